@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QEventLoop>
+#include <QTimer>
+#include <QTest>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+namespace kovnel::test {
+
+struct TaskTimeout : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Runs a task to completion on a nested event loop and rethrows what it threw.
+// (QCoro::waitFor hangs for ever when the task throws.)
+template<typename T>
+T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+{
+    using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
+    struct State {
+        QEventLoop loop;
+        std::optional<Stored> value;
+        std::exception_ptr error;
+        bool done = false;
+    };
+    auto st = std::make_shared<State>();
+    auto wrapper = [](QCoro::Task<T> t, std::shared_ptr<State> s) -> QCoro::Task<> {
+        try {
+            if constexpr (std::is_void_v<T>) {
+                co_await std::move(t);
+                s->value = true;
+            } else {
+                s->value.emplace(co_await std::move(t));
+            }
+        } catch (...) {
+            s->error = std::current_exception();
+        }
+        s->done = true;
+        s->loop.quit();
+    };
+    auto running = wrapper(std::move(task), st);
+    if (!st->done) {
+        QTimer::singleShot(timeout, &st->loop, [st] { st->loop.exit(1); });
+        if (st->loop.exec() != 0 && !st->done)
+            throw TaskTimeout("task did not finish in time");
+    }
+    if (st->error)
+        std::rethrow_exception(st->error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*st->value);
+}
+
+// Spins the event loop until pred() holds or the time runs out; returns pred().
+template<typename Pred>
+bool waitUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    return QTest::qWaitFor(pred, int(timeout.count()));
+}
+
+} // namespace kovnel::test
