@@ -7,6 +7,8 @@
 # kovnel_add_test(<name> [GLOB] SOURCES ... [DEPS ...])
 #   One GoogleTest executable linked with the shared test support and discovered by ctest.
 
+set(KOVNEL_PCH_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core QCoro6::Network
+  nlohmann_json::nlohmann_json)
 set(KOVNEL_WARNINGS -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
 
 function(kovnel_common_settings target)
@@ -21,6 +23,9 @@ function(kovnel_common_settings target)
   if(TARGET kovnel_pch AND NOT "${target}" STREQUAL "kovnel_pch")
     get_target_property(_nopch ${target} KOVNEL_NO_PCH)
     if(NOT _nopch)
+      # The header was compiled with these libraries' definitions; a target without them
+      # could not use it.
+      target_link_libraries(${target} PRIVATE ${KOVNEL_PCH_LIBS})
       target_precompile_headers(${target} REUSE_FROM kovnel_pch)
     endif()
   endif()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/clock.h"
+#include "tests/support/printers.h"
 #include "app/core/preference_store.h"
 #include "app/core/secret_store.h"
 

@@ -1,0 +1,656 @@
+#include "app/data/api_client.h"
+
+#include "app/core/build_settings.h"
+#include "app/data/offline/offline_store.h"
+#include "app/data/session_store.h"
+
+#include <QCoroFuture>
+#include <QCoroNetworkReply>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace kovnel {
+
+namespace {
+
+const QString kSessionExpired = QStringLiteral("Oturum süresi doldu, tekrar giriş yapın.");
+const QString kUnreachable = QStringLiteral("Sunucuya şu anda ulaşılamıyor. Bağlantı gelince yeniden denenecek.");
+const QString kTimeout = QStringLiteral("Sunucuya ulaşılamadı: bağlantı zaman aşımına uğradı.");
+const QString kConnection = QStringLiteral("Sunucuya bağlanılamadı. İnternet bağlantınızı kontrol edin.");
+const QString kCertificate = QStringLiteral("Sunucu sertifikası doğrulanamadı.");
+const QString kCancelled = QStringLiteral("İstek iptal edildi.");
+
+QCoro::Task<> ignoreFailure(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+Query cleaned(const Query &query)
+{
+    Query out;
+    out.reserve(query.size());
+    for (const auto &[name, value] : query)
+        if (value.text())
+            out.emplace_back(name, value);
+    return out;
+}
+
+bool isHttpLevelError(QNetworkReply::NetworkError e)
+{
+    const int code = int(e);
+    return (code >= 201 && code <= 299) || (code >= 401 && code <= 499) ||
+           e == QNetworkReply::ProtocolInvalidOperationError;
+}
+
+bool isConnectionFailure(QNetworkReply::NetworkError e)
+{
+    switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyConnectionClosedError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The body as the server meant it: JSON when it says so, else text; nothing when empty.
+std::optional<Json> decodeBody(const QByteArray &body, const QString &contentType)
+{
+    if (body.isEmpty())
+        return Json();
+    if (contentType.contains(u"json", Qt::CaseInsensitive)) {
+        try {
+            return parseJson(body);
+        } catch (const DecodeError &) {
+            return std::nullopt;
+        }
+    }
+    return Json(std::string(body.constData(), size_t(body.size())));
+}
+
+Json lenientBody(const QByteArray &body)
+{
+    if (body.isEmpty())
+        return Json();
+    try {
+        return parseJson(body);
+    } catch (const DecodeError &) {
+        return Json();
+    }
+}
+
+} // namespace
+
+struct ApiClient::Request {
+    QByteArray method;
+    QString path;
+    Query query;
+    std::optional<QByteArray> jsonBody;
+    std::optional<MultipartForm> form;
+    bool skipAuth = false;
+    bool downloadBearer = false; // downloads set their own bearer header, read afresh per attempt
+    std::chrono::milliseconds sendTimeout{0};
+    std::chrono::milliseconds receiveTimeout{0};
+    Progress uploadProgress;
+    Progress downloadProgress;
+    QString sinkPath;      // stream the body into this file
+    bool toBytes = false;  // raw body wanted (no decoding)
+};
+
+enum class Failure { none, timeout, connection, certificate, cancelled, badStatus, other };
+
+struct ApiClient::Answer {
+    std::optional<int> status;
+    QByteArray body;
+    QString contentType;
+    Failure failure = Failure::none;
+};
+
+void MultipartForm::addField(QString name, QString value) { m_fields.push_back({std::move(name), std::move(value)}); }
+
+void MultipartForm::addFile(QString name, QString filePath, QString fileName, QString contentType)
+{
+    m_files.push_back({std::move(name), std::move(filePath), std::move(fileName), std::move(contentType)});
+}
+
+namespace {
+QByteArray quotedHeaderValue(const QString &s)
+{
+    QByteArray b = s.toUtf8();
+    b.replace('\\', "\\\\").replace('"', "\\\"").replace('\r', ' ').replace('\n', ' ');
+    return b;
+}
+} // namespace
+
+QHttpMultiPart *MultipartForm::build(QObject *parent) const
+{
+    auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType, parent);
+    for (const auto &f : m_fields) {
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QByteArray(QByteArray("form-data; name=\"") + quotedHeaderValue(f.name) + '"'));
+        part.setBody(f.value.toUtf8());
+        multi->append(part);
+    }
+    for (const auto &f : m_files) {
+        auto *file = new QFile(f.path, multi);
+        if (!file->open(QIODevice::ReadOnly)) {
+            delete multi;
+            throw AppError(QStringLiteral("Dosya okunamadı: ") + f.fileName);
+        }
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QByteArray(QByteArray("form-data; name=\"") + quotedHeaderValue(f.name) + "\"; filename=\"" +
+                                  quotedHeaderValue(f.fileName) + '"'));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, f.contentType.toUtf8());
+        part.setBodyDevice(file);
+        multi->append(part);
+    }
+    return multi;
+}
+
+ApiClient::ApiClient(std::shared_ptr<SessionStore> session, SessionExpired onSessionExpired, ApiClientOptions options)
+    : m_session(std::move(session)),
+      m_onSessionExpired(std::move(onSessionExpired)),
+      m_options(std::move(options)),
+      m_nam(std::make_unique<QNetworkAccessManager>())
+{
+    m_builtInBase = m_options.baseUrl.isEmpty() ? builtInServerUrl() : m_options.baseUrl;
+    m_baseUrl = m_builtInBase;
+    // Same-origin only: a redirect elsewhere would carry the bearer token to another host.
+    m_nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+ApiClient::~ApiClient() = default;
+
+QString ApiClient::updateBaseUrl(QString url)
+{
+    m_baseUrl = url;
+    return url;
+}
+
+void ApiClient::reportConnection(bool up)
+{
+    if (!m_retired && m_options.onConnectionChanged)
+        m_options.onConnectionChanged(up);
+}
+
+QString ApiClient::messageFrom(const Json &body, int status)
+{
+    if (body.is_object()) {
+        const Json *picked = nullptr;
+        for (const char *key : {"title", "detail", "message"}) {
+            auto it = body.find(key);
+            if (it != body.end() && !it->is_null()) {
+                picked = &*it;
+                break;
+            }
+        }
+        if (picked && picked->is_string()) {
+            const QString text = qs(picked->get_ref<const std::string &>());
+            if (!text.trimmed().isEmpty())
+                return text;
+        }
+    }
+    switch (status) {
+    case 400:
+        return QStringLiteral("Gönderilen bilgiler geçersiz.");
+    case 401:
+        return QStringLiteral("Oturum geçersiz, tekrar giriş yapın.");
+    case 403:
+        return QStringLiteral("Bu işlem için yetkiniz yok.");
+    case 404:
+        return QStringLiteral("Kayıt bulunamadı.");
+    default:
+        return QStringLiteral("İşlem tamamlanamadı (hata kodu %1).").arg(status);
+    }
+}
+
+QString ApiClient::cacheKey(const QString &path, const Query &query) const
+{
+    if (query.empty())
+        return m_builtInBase + path;
+    std::vector<std::pair<QString, QString>> pairs;
+    pairs.reserve(query.size());
+    for (const auto &[name, value] : query)
+        pairs.emplace_back(name, value.text().value_or(QString()));
+    std::stable_sort(pairs.begin(), pairs.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QString key = m_builtInBase + path + u'?';
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (i)
+            key += u'&';
+        key += pairs[i].first + u'=' + pairs[i].second;
+    }
+    return key;
+}
+
+namespace {
+
+ApiException toApiException(const ApiClient::Answer &a);
+
+} // namespace
+
+QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
+{
+    auto self = shared_from_this();
+    QNetworkRequest req;
+    QByteArray encoded = m_baseUrl.toUtf8() + QUrl::toPercentEncoding(request.path, "/!$&'()*+,;=:@-._~");
+    if (!request.query.empty()) {
+        encoded += '?';
+        bool first = true;
+        for (const auto &[name, value] : request.query) {
+            if (!first)
+                encoded += '&';
+            first = false;
+            encoded += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(*value.text());
+        }
+    }
+    req.setUrl(QUrl::fromEncoded(encoded, QUrl::StrictMode));
+    req.setRawHeader("Accept", "application/json");
+    if (!request.skipAuth || request.downloadBearer) {
+        const auto token = co_await m_session->readAccessToken();
+        if (token)
+            req.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    }
+
+    Answer answer;
+    bool timedOut = false;
+    bool tooLarge = false;
+    QFile sink;
+    QTimer timer;
+    timer.setSingleShot(true);
+
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(nullptr, [](QNetworkReply *r) {
+        if (r)
+            r->deleteLater();
+    });
+    if (request.form) {
+        QHttpMultiPart *multi = request.form->build(nullptr);
+        reply.reset(m_nam->post(req, multi));
+        multi->setParent(reply.get());
+    } else if (request.jsonBody) {
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+        reply.reset(m_nam->sendCustomRequest(req, request.method, *request.jsonBody));
+    } else {
+        reply.reset(m_nam->sendCustomRequest(req, request.method));
+    }
+    QNetworkReply *r = reply.get();
+
+    const auto arm = [&timer](std::chrono::milliseconds d) { timer.start(d); };
+    arm(m_options.connectTimeout);
+    QObject::connect(&timer, &QTimer::timeout, r, [&timedOut, r] {
+        timedOut = true;
+        r->abort();
+    });
+    QObject::connect(r, &QNetworkReply::uploadProgress, r, [&, r](qint64 sent, qint64 total) {
+        if (sent > 0 && !r->isFinished())
+            arm(request.sendTimeout);
+        if (request.uploadProgress && total > 0)
+            request.uploadProgress(sent, total);
+    });
+    QObject::connect(r, &QNetworkReply::requestSent, r, [&] { arm(request.receiveTimeout); });
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&, r] {
+        arm(request.receiveTimeout);
+        const QVariant st = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!request.sinkPath.isEmpty() && st.isValid() && st.toInt() < 500 && !sink.isOpen()) {
+            QDir().mkpath(QFileInfo(request.sinkPath).absolutePath());
+            sink.setFileName(request.sinkPath);
+            if (!sink.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                r->abort();
+        }
+    });
+    QObject::connect(r, &QNetworkReply::readyRead, r, [&, r] {
+        arm(request.receiveTimeout);
+        if (sink.isOpen()) {
+            const QByteArray chunk = r->readAll();
+            if (sink.write(chunk) != chunk.size())
+                r->abort();
+        } else if (request.sinkPath.isEmpty() && r->bytesAvailable() + answer.body.size() > m_options.maxAnswerBytes) {
+            tooLarge = true;
+            r->abort();
+        } else if (request.sinkPath.isEmpty()) {
+            answer.body += r->readAll();
+        }
+    });
+    QObject::connect(r, &QNetworkReply::downloadProgress, r, [&](qint64 received, qint64 total) {
+        if (request.downloadProgress)
+            request.downloadProgress(received, total);
+    });
+
+    if (!r->isFinished())
+        co_await r;
+    timer.stop();
+
+    const QVariant st = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (st.isValid())
+        answer.status = st.toInt();
+    if (sink.isOpen()) {
+        if (r->isOpen())
+            sink.write(r->readAll());
+        sink.close();
+    } else if (request.sinkPath.isEmpty() && !tooLarge && r->isOpen()) {
+        answer.body += r->readAll();
+    }
+    answer.contentType = r->header(QNetworkRequest::ContentTypeHeader).toString();
+
+    const auto error = r->error();
+    if (timedOut) {
+        answer.failure = Failure::timeout;
+    } else if (tooLarge) {
+        answer.failure = Failure::other;
+        answer.body.clear();
+    } else if (answer.status && *answer.status >= 500) {
+        answer.failure = Failure::badStatus;
+    } else if (error == QNetworkReply::NoError || (answer.status && isHttpLevelError(error))) {
+        answer.failure = Failure::none;
+    } else if (error == QNetworkReply::TimeoutError) {
+        answer.failure = Failure::timeout;
+    } else if (error == QNetworkReply::SslHandshakeFailedError) {
+        answer.failure = Failure::certificate;
+    } else if (error == QNetworkReply::OperationCanceledError) {
+        answer.failure = Failure::cancelled;
+    } else if (!answer.status && isConnectionFailure(error)) {
+        answer.failure = Failure::connection;
+    } else {
+        answer.failure = Failure::other;
+    }
+    co_return answer;
+}
+
+namespace {
+
+ApiException toApiException(const ApiClient::Answer &a)
+{
+    switch (a.failure) {
+    case Failure::timeout:
+        return ApiException(kTimeout, a.status, true);
+    case Failure::connection:
+        return ApiException(kConnection, a.status, true);
+    case Failure::certificate:
+        return ApiException(kCertificate, a.status, false);
+    case Failure::cancelled:
+        return ApiException(kCancelled, a.status, false);
+    case Failure::badStatus:
+        return ApiException(ApiClient::messageFrom(lenientBody(a.body), *a.status), a.status, false);
+    case Failure::none:
+    case Failure::other:
+        break;
+    }
+    if (a.status)
+        return ApiException(ApiClient::messageFrom(lenientBody(a.body), *a.status), a.status, false);
+    return ApiException(ApiClient::messageFrom(Json(), 0), std::nullopt, true);
+}
+
+} // namespace
+
+QCoro::Task<Json> ApiClient::send(Request request)
+{
+    auto self = shared_from_this();
+    Answer a = co_await sendOnce(request);
+    if (a.failure != Failure::none)
+        throw toApiException(a);
+    // Sign-in requests carry no bearer token: their 401 is a wrong password, not an expired
+    // session, so it must reach the screen as the server's message.
+    const bool renewable = !request.skipAuth || request.downloadBearer;
+    if (a.status == 401 && renewable) {
+        co_await renewSession();
+        a = co_await sendOnce(request);
+        if (a.failure != Failure::none)
+            throw toApiException(a);
+    }
+    const int status = a.status.value_or(0);
+    if (status >= 200 && status <= 299) {
+        if (request.toBytes || !request.sinkPath.isEmpty())
+            co_return Json();
+        auto decoded = decodeBody(a.body, a.contentType);
+        if (!decoded)
+            throw ApiException(messageFrom(Json(), status), status, false);
+        co_return std::move(*decoded);
+    }
+    Json body;
+    if (request.toBytes)
+        body = lenientBody(a.body);
+    else if (request.sinkPath.isEmpty())
+        body = decodeBody(a.body, a.contentType).value_or(Json());
+    throw ApiException(messageFrom(body, status), status, false);
+}
+
+QCoro::Task<> ApiClient::renewSession()
+{
+    auto self = shared_from_this();
+    const RefreshOutcome outcome = co_await tryRefresh();
+    switch (outcome) {
+    case RefreshOutcome::refreshed:
+        co_return;
+    case RefreshOutcome::rejected:
+        if (!m_retired && m_onSessionExpired)
+            co_await m_onSessionExpired();
+        throw ApiException(kSessionExpired, 401, false);
+    case RefreshOutcome::unreachable:
+        throw ApiException(kUnreachable, std::nullopt, true);
+    }
+}
+
+QCoro::Task<ApiClient::RefreshOutcome> ApiClient::tryRefresh()
+{
+    auto self = shared_from_this();
+    QFuture<RefreshOutcome> future;
+    if (m_refresh) {
+        future = *m_refresh;
+    } else {
+        auto promise = std::make_shared<QPromise<RefreshOutcome>>();
+        promise->start();
+        future = promise->future();
+        m_refresh = future;
+        runRefresh(promise); // may finish synchronously and empty the slot again
+    }
+    // Each waiter awaits its own copy: a shared QCoro task would hand the result to one only.
+    co_return co_await future;
+}
+
+QCoro::Task<> ApiClient::runRefresh(std::shared_ptr<QPromise<RefreshOutcome>> promise)
+{
+    auto self = shared_from_this();
+    std::optional<RefreshOutcome> outcome;
+    std::exception_ptr error;
+    try {
+        outcome = co_await performRefresh();
+    } catch (const ApiException &) {
+        error = std::current_exception();
+    } catch (const AppError &e) {
+        error = std::make_exception_ptr(ApiException(e.message(), std::nullopt, false));
+    } catch (...) {
+        error = std::make_exception_ptr(ApiException(
+            QStringLiteral("Oturum yenilenemedi: ") + describeException(std::current_exception()), std::nullopt, false));
+    }
+    // Empty the slot first, so that a 401 arriving after this starts a fresh renewal.
+    m_refresh.reset();
+    if (outcome)
+        promise->addResult(*outcome);
+    else
+        promise->setException(error);
+    promise->finish();
+}
+
+QCoro::Task<ApiClient::RefreshOutcome> ApiClient::performRefresh()
+{
+    auto self = shared_from_this();
+    const auto refreshToken = co_await m_session->readRefreshToken();
+    if (!refreshToken)
+        co_return RefreshOutcome::rejected;
+    Request r;
+    r.method = "POST";
+    r.path = QStringLiteral("/api/auth/refresh");
+    OrderedJson body;
+    body["refreshToken"] = ss(*refreshToken);
+    r.jsonBody = dumpJson(body);
+    r.skipAuth = true;
+    r.sendTimeout = m_options.sendTimeout;
+    r.receiveTimeout = m_options.receiveTimeout;
+    const Answer a = co_await sendOnce(r);
+    if (a.failure != Failure::none)
+        co_return RefreshOutcome::unreachable;
+    const int status = a.status.value_or(0);
+    if (status < 200 || status > 299)
+        co_return RefreshOutcome::rejected;
+    const Json answer = decodeBody(a.body, a.contentType).value_or(Json());
+    const auto access = jsonString(answer, "accessToken");
+    const auto refresh = jsonString(answer, "refreshToken");
+    if (!access || !refresh)
+        throw ApiException(messageFrom(Json(), status), status, false);
+    co_await m_session->saveTokens(*access, *refresh);
+    co_return RefreshOutcome::refreshed;
+}
+
+QCoro::Task<Json> ApiClient::get(QString path, Query query, bool cacheable)
+{
+    auto self = shared_from_this();
+    const Query clean = cleaned(query);
+    Request r;
+    r.method = "GET";
+    r.path = path;
+    r.query = clean;
+    r.sendTimeout = m_options.sendTimeout;
+    r.receiveTimeout = m_options.receiveTimeout;
+    std::exception_ptr caught;
+    try {
+        Json answer = co_await send(r);
+        reportConnection(true);
+        if (cacheable && m_options.offline && !m_retired && !answer.is_null())
+            ignoreFailure(m_options.offline->saveResponse(cacheKey(path, clean), QString::fromUtf8(dumpJson(answer))));
+        co_return answer;
+    } catch (const ApiException &e) {
+        if (!e.isConnectionError())
+            throw;
+        caught = std::current_exception();
+    }
+    reportConnection(false);
+    if (cacheable && m_options.offline && !m_retired) {
+        const auto cached = co_await m_options.offline->readResponse(cacheKey(path, clean));
+        if (cached)
+            co_return cached->decode();
+    }
+    std::rethrow_exception(caught);
+}
+
+QCoro::Task<Json> ApiClient::post(QString path, std::optional<OrderedJson> body, bool skipAuth,
+                                  std::optional<std::chrono::milliseconds> timeout)
+{
+    Request r;
+    r.method = "POST";
+    r.path = path;
+    if (body)
+        r.jsonBody = dumpJson(*body);
+    r.skipAuth = skipAuth;
+    r.sendTimeout = timeout.value_or(m_options.sendTimeout);
+    r.receiveTimeout = timeout.value_or(m_options.receiveTimeout);
+    co_return co_await send(r);
+}
+
+QCoro::Task<Json> ApiClient::put(QString path, OrderedJson body)
+{
+    Request r;
+    r.method = "PUT";
+    r.path = path;
+    r.jsonBody = dumpJson(body);
+    r.sendTimeout = m_options.sendTimeout;
+    r.receiveTimeout = m_options.receiveTimeout;
+    co_return co_await send(r);
+}
+
+QCoro::Task<Json> ApiClient::delete_(QString path)
+{
+    Request r;
+    r.method = "DELETE";
+    r.path = path;
+    r.sendTimeout = m_options.sendTimeout;
+    r.receiveTimeout = m_options.receiveTimeout;
+    co_return co_await send(r);
+}
+
+QCoro::Task<Json> ApiClient::upload(QString path, MultipartForm form, Progress onSendProgress)
+{
+    Request r;
+    r.method = "POST";
+    r.path = path;
+    r.form = std::move(form);
+    r.uploadProgress = std::move(onSendProgress);
+    r.sendTimeout = m_options.uploadSendTimeout;
+    r.receiveTimeout = m_options.uploadReceiveTimeout;
+    co_return co_await send(r);
+}
+
+QCoro::Task<QString> ApiClient::downloadToFile(QString path, QString targetPath, Progress onReceiveProgress)
+{
+    Request r;
+    r.method = "GET";
+    r.path = path;
+    r.skipAuth = true;
+    r.downloadBearer = true;
+    r.sinkPath = targetPath;
+    r.downloadProgress = std::move(onReceiveProgress);
+    r.sendTimeout = m_options.sendTimeout;
+    r.receiveTimeout = m_options.downloadReceiveTimeout;
+    co_await send(r);
+    co_return targetPath;
+}
+
+QCoro::Task<QByteArray> ApiClient::downloadBytes(QString path, Progress onReceiveProgress)
+{
+    // The body is needed raw, so this runs its own two attempts rather than send()'s decoding.
+    auto self = shared_from_this();
+    Request r;
+    r.method = "GET";
+    r.path = path;
+    r.skipAuth = true;
+    r.downloadBearer = true;
+    r.toBytes = true;
+    r.downloadProgress = std::move(onReceiveProgress);
+    r.sendTimeout = m_options.sendTimeout;
+    r.receiveTimeout = m_options.downloadReceiveTimeout;
+    Answer a = co_await sendOnce(r);
+    if (a.failure != Failure::none)
+        throw toApiException(a);
+    if (a.status == 401) {
+        co_await renewSession();
+        a = co_await sendOnce(r);
+        if (a.failure != Failure::none)
+            throw toApiException(a);
+    }
+    const int status = a.status.value_or(0);
+    if (status >= 200 && status <= 299)
+        co_return a.body;
+    throw ApiException(messageFrom(lenientBody(a.body), status), status, false);
+}
+
+QCoro::Task<std::optional<Json>> ApiClient::mutateQueueable(OrderedJson body, QString label, QString path)
+{
+    auto self = shared_from_this();
+    try {
+        Json answer = co_await post(path, body);
+        reportConnection(true);
+        co_return answer;
+    } catch (const ApiException &e) {
+        if (!e.isConnectionError() || !m_options.offline || m_retired)
+            throw;
+    }
+    reportConnection(false);
+    co_await m_options.offline->enqueue(QString::fromUtf8(dumpJson(body)), label, QStringLiteral("POST"), path);
+    co_return std::nullopt;
+}
+
+} // namespace kovnel

@@ -1,0 +1,342 @@
+#include "app/data/offline/sqlite_offline_store.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+#include <sqlite3.h>
+#include <variant>
+
+namespace kovnel {
+
+namespace detail {
+
+// Owned jointly by the store and the jobs in flight; touched only on the worker thread.
+struct SqliteConnection {
+    QString path;
+    sqlite3 *db = nullptr;
+
+    ~SqliteConnection()
+    {
+        if (db)
+            sqlite3_close_v2(db);
+    }
+};
+
+} // namespace detail
+
+namespace {
+
+using detail::SqliteConnection;
+
+[[noreturn]] void fail(sqlite3 *db, const char *what)
+{
+    const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("veritabanı yok");
+    throw OfflineStoreError(QString::fromUtf8(what) + QStringLiteral(": ") + detail);
+}
+
+void exec(sqlite3 *db, const char *sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString detail = err ? QString::fromUtf8(err) : QString();
+        sqlite3_free(err);
+        throw OfflineStoreError(QStringLiteral("SQL çalıştırılamadı: ") + detail);
+    }
+}
+
+// A prepared statement that finalises itself; binds and steps with error checks.
+class Statement {
+public:
+    Statement(sqlite3 *db, const char *sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK)
+            fail(db, "SQL hazırlanamadı");
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    void bind(int i, const QString &s)
+    {
+        const QByteArray b = s.toUtf8();
+        check(sqlite3_bind_text(m_stmt, i, b.constData(), int(b.size()), SQLITE_TRANSIENT));
+    }
+    void bind(int i, const std::optional<QString> &s)
+    {
+        if (s)
+            bind(i, *s);
+        else
+            check(sqlite3_bind_null(m_stmt, i));
+    }
+    void bind(int i, qint64 v) { check(sqlite3_bind_int64(m_stmt, i, v)); }
+
+    // true while there is a row
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        fail(m_db, "SQL adımı başarısız");
+    }
+
+    int type(int col) const { return sqlite3_column_type(m_stmt, col); }
+    qint64 integer(int col, const char *name) const
+    {
+        if (type(col) != SQLITE_INTEGER)
+            throw OfflineStoreError(QStringLiteral("Beklenmeyen sütun türü: ") + QString::fromUtf8(name));
+        return sqlite3_column_int64(m_stmt, col);
+    }
+    QString text(int col, const char *name) const
+    {
+        if (type(col) != SQLITE_TEXT)
+            throw OfflineStoreError(QStringLiteral("Beklenmeyen sütun türü: ") + QString::fromUtf8(name));
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, col)),
+                                 sqlite3_column_bytes(m_stmt, col));
+    }
+    std::optional<QString> optText(int col, const char *name) const
+    {
+        if (type(col) == SQLITE_NULL)
+            return std::nullopt;
+        return text(col, name);
+    }
+
+private:
+    void check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            fail(m_db, "SQL bağlanamadı");
+    }
+    sqlite3 *m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+};
+
+void ensureOpen(SqliteConnection &c)
+{
+    if (c.db)
+        return;
+    const QFileInfo info(c.path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw OfflineStoreError(QStringLiteral("Klasör oluşturulamadı: ") + info.absolutePath());
+    sqlite3 *db = nullptr;
+    const QByteArray path = QFile::encodeName(c.path);
+    const int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("açılamadı");
+        sqlite3_close_v2(db);
+        throw OfflineStoreError(QStringLiteral("Veritabanı açılamadı: ") + detail);
+    }
+    try {
+        sqlite3_busy_timeout(db, 5000);
+        // Reading the version touches the file, so a file that is not a database fails here.
+        int version = 0;
+        {
+            Statement s(db, "PRAGMA user_version");
+            if (s.step())
+                version = int(s.integer(0, "user_version"));
+        }
+        exec(db, "PRAGMA journal_mode=WAL");
+        exec(db, "PRAGMA synchronous=NORMAL");
+        if (version == 0) {
+            exec(db, "BEGIN");
+            exec(db, "CREATE TABLE onbellek (anahtar TEXT PRIMARY KEY, govde TEXT NOT NULL, kayit_zamani INTEGER NOT NULL)");
+            exec(db, "CREATE TABLE giden_kuyrugu (id INTEGER PRIMARY KEY AUTOINCREMENT, yontem TEXT NOT NULL, "
+                     "yol TEXT NOT NULL, govde TEXT, etiket TEXT NOT NULL, olusturma INTEGER NOT NULL, "
+                     "deneme INTEGER NOT NULL DEFAULT 0, son_hata TEXT)");
+            exec(db, "CREATE INDEX ix_onbellek_zaman ON onbellek(kayit_zamani)");
+            exec(db, "PRAGMA user_version = 1");
+            exec(db, "COMMIT");
+        }
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    c.db = db;
+}
+
+// Carries a job's result or its failure back from the worker: QtConcurrent would turn a
+// plain exception into QUnhandledException and lose its text.
+template<typename R>
+using Outcome = std::variant<std::conditional_t<std::is_void_v<R>, std::monostate, R>, QString>;
+
+template<typename R, typename Fn>
+QCoro::Task<R> onWorker(QThreadPool *pool, std::shared_ptr<SqliteConnection> conn, Fn fn)
+{
+    auto future = QtConcurrent::run(pool, [conn, fn]() -> Outcome<R> {
+        try {
+            ensureOpen(*conn);
+            if constexpr (std::is_void_v<R>) {
+                fn(conn->db);
+                return std::monostate{};
+            } else {
+                return fn(conn->db);
+            }
+        } catch (const AppError &e) {
+            return e.message();
+        } catch (const std::exception &e) {
+            return QString::fromUtf8(e.what());
+        }
+    });
+    Outcome<R> out = co_await future;
+    if (out.index() == 1)
+        throw OfflineStoreError(std::get<1>(out));
+    if constexpr (!std::is_void_v<R>)
+        co_return std::move(std::get<0>(out));
+}
+
+QDateTime fromMs(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime(); }
+
+} // namespace
+
+SqliteOfflineStore::SqliteOfflineStore(QString fileName, QString folder, std::shared_ptr<const Clock> clock)
+    : m_clock(std::move(clock)), m_db(std::make_shared<SqliteConnection>())
+{
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    m_db->path = folder + u'/' + fileName;
+    m_worker.setMaxThreadCount(1);
+}
+
+SqliteOfflineStore::~SqliteOfflineStore() { m_worker.waitForDone(); }
+
+QString SqliteOfflineStore::filePath() const { return m_db->path; }
+
+QCoro::Task<> SqliteOfflineStore::open()
+{
+    co_await onWorker<void>(&m_worker, m_db, [](sqlite3 *) {});
+}
+
+QCoro::Task<> SqliteOfflineStore::saveResponse(QString key, QString body)
+{
+    const qint64 now = m_clock->now().toMSecsSinceEpoch();
+    co_await onWorker<void>(&m_worker, m_db, [key, body, now](sqlite3 *db) {
+        Statement s(db, "INSERT OR REPLACE INTO onbellek (anahtar, govde, kayit_zamani) VALUES (?, ?, ?)");
+        s.bind(1, key);
+        s.bind(2, body);
+        s.bind(3, now);
+        s.step();
+    });
+    // Pruning on every save would cost a count each time; ten-second marks keep the table
+    // near its limit at a fraction of the cost.
+    if (m_clock->now().time().second() % 10 == 0)
+        co_await prune();
+}
+
+QCoro::Task<> SqliteOfflineStore::prune()
+{
+    co_await onWorker<void>(&m_worker, m_db, [](sqlite3 *db) {
+        qint64 count = 0;
+        {
+            Statement s(db, "SELECT COUNT(*) FROM onbellek");
+            if (s.step())
+                count = s.integer(0, "COUNT");
+        }
+        if (count <= kCacheLimit)
+            return;
+        Statement del(db, "DELETE FROM onbellek WHERE rowid IN "
+                          "(SELECT rowid FROM onbellek ORDER BY kayit_zamani ASC LIMIT ?)");
+        del.bind(1, count - kCacheLimit);
+        del.step();
+    });
+}
+
+QCoro::Task<std::optional<CachedResponse>> SqliteOfflineStore::readResponse(QString key)
+{
+    co_return co_await onWorker<std::optional<CachedResponse>>(
+        &m_worker, m_db, [key](sqlite3 *db) -> std::optional<CachedResponse> {
+            Statement s(db, "SELECT govde, kayit_zamani FROM onbellek WHERE anahtar = ? LIMIT 1");
+            s.bind(1, key);
+            if (!s.step())
+                return std::nullopt;
+            s.integer(1, "kayit_zamani");
+            return CachedResponse{s.text(0, "govde")};
+        });
+}
+
+QCoro::Task<> SqliteOfflineStore::clearResponses()
+{
+    co_await onWorker<void>(&m_worker, m_db, [](sqlite3 *db) { exec(db, "DELETE FROM onbellek"); });
+}
+
+QCoro::Task<OutboxEntry> SqliteOfflineStore::enqueue(std::optional<QString> body, QString label, QString method,
+                                                     QString path)
+{
+    OutboxEntry e;
+    e.yontem = method;
+    e.yol = path;
+    e.govde = body;
+    e.etiket = label;
+    const qint64 now = m_clock->now().toMSecsSinceEpoch();
+    e.olusturma = fromMs(now);
+    e.id = co_await onWorker<qint64>(&m_worker, m_db, [e, now](sqlite3 *db) -> qint64 {
+        Statement s(db, "INSERT INTO giden_kuyrugu (yontem, yol, govde, etiket, olusturma, deneme) VALUES (?, ?, ?, ?, ?, 0)");
+        s.bind(1, e.yontem);
+        s.bind(2, e.yol);
+        s.bind(3, e.govde);
+        s.bind(4, e.etiket);
+        s.bind(5, now);
+        s.step();
+        return sqlite3_last_insert_rowid(db);
+    });
+    co_return e;
+}
+
+QCoro::Task<std::vector<OutboxEntry>> SqliteOfflineStore::pending()
+{
+    co_return co_await onWorker<std::vector<OutboxEntry>>(&m_worker, m_db, [](sqlite3 *db) {
+        std::vector<OutboxEntry> out;
+        Statement s(db, "SELECT id, yontem, yol, govde, etiket, olusturma, deneme, son_hata FROM giden_kuyrugu ORDER BY id ASC");
+        while (s.step()) {
+            OutboxEntry e;
+            e.id = s.integer(0, "id");
+            e.yontem = s.text(1, "yontem");
+            e.yol = s.text(2, "yol");
+            e.govde = s.optText(3, "govde");
+            e.etiket = s.text(4, "etiket");
+            e.olusturma = fromMs(s.integer(5, "olusturma"));
+            e.deneme = s.type(6) == SQLITE_NULL ? 0 : int(s.integer(6, "deneme"));
+            s.optText(7, "son_hata");
+            out.push_back(std::move(e));
+        }
+        return out;
+    });
+}
+
+QCoro::Task<int> SqliteOfflineStore::pendingCount()
+{
+    co_return co_await onWorker<int>(&m_worker, m_db, [](sqlite3 *db) {
+        Statement s(db, "SELECT COUNT(*) AS sayi FROM giden_kuyrugu");
+        if (!s.step() || s.type(0) == SQLITE_NULL)
+            return 0;
+        return int(s.integer(0, "sayi"));
+    });
+}
+
+QCoro::Task<> SqliteOfflineStore::remove(qint64 id)
+{
+    co_await onWorker<void>(&m_worker, m_db, [id](sqlite3 *db) {
+        Statement s(db, "DELETE FROM giden_kuyrugu WHERE id = ?");
+        s.bind(1, id);
+        s.step();
+    });
+}
+
+QCoro::Task<> SqliteOfflineStore::markFailed(qint64 id, QString error)
+{
+    co_await onWorker<void>(&m_worker, m_db, [id, error](sqlite3 *db) {
+        Statement s(db, "UPDATE giden_kuyrugu SET deneme = deneme + 1, son_hata = ? WHERE id = ?");
+        s.bind(1, error);
+        s.bind(2, id);
+        s.step();
+    });
+}
+
+QCoro::Task<> SqliteOfflineStore::clearOutbox()
+{
+    co_await onWorker<void>(&m_worker, m_db, [](sqlite3 *db) { exec(db, "DELETE FROM giden_kuyrugu"); });
+}
+
+} // namespace kovnel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/core/clock.h"
+#include "app/data/offline/offline_store.h"
+
+#include <QThreadPool>
+#include <memory>
+
+namespace kovnel {
+
+namespace detail {
+struct SqliteConnection;
+}
+
+// The cache and outbox in "ofis_cevrimdisi.db". Every SQLite call runs on one worker thread,
+// in the order the calls were made; the UI thread only awaits the results.
+class SqliteOfflineStore final : public OfflineStore {
+public:
+    static constexpr int kSchemaVersion = 1;
+    static constexpr int kCacheLimit = 400;
+
+    // folder: where the file lives; empty means the application-support folder.
+    explicit SqliteOfflineStore(QString fileName = QStringLiteral("ofis_cevrimdisi.db"), QString folder = QString(),
+                                std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+    ~SqliteOfflineStore() override;
+
+    // Opens (and on first use creates) the database now; throws OfflineStoreError.
+    QCoro::Task<> open();
+    QString filePath() const;
+
+    QCoro::Task<> saveResponse(QString key, QString body) override;
+    QCoro::Task<std::optional<CachedResponse>> readResponse(QString key) override;
+    QCoro::Task<> clearResponses() override;
+    QCoro::Task<OutboxEntry> enqueue(std::optional<QString> body, QString label, QString method, QString path) override;
+    QCoro::Task<std::vector<OutboxEntry>> pending() override;
+    QCoro::Task<int> pendingCount() override;
+    QCoro::Task<> remove(qint64 id) override;
+    QCoro::Task<> markFailed(qint64 id, QString error) override;
+    QCoro::Task<> clearOutbox() override;
+
+private:
+    QCoro::Task<> prune();
+
+    std::shared_ptr<const Clock> m_clock;
+    std::shared_ptr<detail::SqliteConnection> m_db;
+    QThreadPool m_worker;
+};
+
+} // namespace kovnel

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "testserver/demo_office.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kovnel::fake {
+
+struct LoggedRequest {
+    std::string method;
+    std::string path;
+    std::string rawQuery; // as sent, without "?"
+    std::multimap<std::string, std::string> headers;
+    std::string body;
+
+    std::string header(const std::string &name) const;
+};
+
+// A scripted misbehaviour for one path.
+struct Fault {
+    int status = 0;             // answer this status with `body` instead of the real handler
+    std::string body;
+    std::string contentType = "application/json";
+    int delayMs = 0;            // wait before answering (really or with `status`)
+    bool hang = false;          // never answer (until the server stops)
+    bool dropMidBody = false;   // send headers and part of the body, then close
+    int times = -1;             // how many requests it applies to; -1: all
+};
+
+// The office server for tests and the demo: in-memory, seeded with Turkish demo data,
+// bound to 127.0.0.1 only. Handlers run on the server's own threads; all state is guarded.
+class FakeOfficeServer {
+public:
+    FakeOfficeServer();
+    ~FakeOfficeServer();
+    FakeOfficeServer(const FakeOfficeServer &) = delete;
+    FakeOfficeServer &operator=(const FakeOfficeServer &) = delete;
+
+    // Binds 127.0.0.1 (port 0: any free port) and starts serving; returns the port.
+    int start(int port = 0);
+    void stop();
+    // Stops listening (clients get "connection refused") and comes back on the same port.
+    void goOffline();
+    void goOnline();
+    int port() const { return m_port; }
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+    std::vector<LoggedRequest> requests() const;
+    std::vector<LoggedRequest> requestsTo(const std::string &path) const;
+    void clearLog();
+
+    // method "" matches every method
+    void setFault(const std::string &method, const std::string &path, Fault fault);
+    void clearFaults();
+
+    void setAccessTokenLifetime(std::chrono::milliseconds lifetime);
+    void expireAccessTokens();
+    // Issues a session for a user without a sign-in request: {access, refresh}.
+    std::pair<std::string, std::string> issueTokens(long long userId);
+
+    using Handler = std::function<void(const httplib::Request &, httplib::Response &)>;
+    // Extra routes for tests; pattern as httplib (regex). Added before the office's own.
+    void route(const std::string &method, const std::string &pattern, Handler handler);
+
+    // Runs fn with the office locked.
+    template<typename Fn>
+    auto withOffice(Fn fn)
+    {
+        std::lock_guard lock(m_mutex);
+        return fn(m_office);
+    }
+
+    // The signed-in account of a request, or nullopt after answering 401 itself.
+    std::optional<Account> authorize(const httplib::Request &req, httplib::Response &res);
+    // Same, and 403 when the account lacks the permission.
+    std::optional<Account> authorize(const httplib::Request &req, httplib::Response &res, const std::string &permission);
+
+private:
+    void installRoutes(httplib::Server &srv);
+    void listenOn(int port);
+    bool applyFault(const httplib::Request &req, httplib::Response &res);
+    void waitInterruptible(std::chrono::milliseconds d);
+
+    struct Session {
+        long long userId;
+        std::chrono::steady_clock::time_point expires;
+    };
+    struct ExtraRoute {
+        std::string method, pattern;
+        Handler handler;
+    };
+
+    mutable std::mutex m_mutex;
+    DemoOffice m_office;
+    std::map<std::string, Session> m_access;
+    std::map<std::string, long long> m_refresh;
+    std::chrono::milliseconds m_accessLifetime{std::chrono::hours(1)};
+    long long m_tokenCounter = 0;
+    std::vector<LoggedRequest> m_log;
+    std::vector<std::pair<std::string, std::pair<std::string, Fault>>> m_faults; // method, path, fault
+    std::vector<ExtraRoute> m_routes;
+
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+    std::mutex m_waitMutex;
+    std::condition_variable m_waitCv;
+    std::atomic<bool> m_stopping{false};
+};
+
+} // namespace kovnel::fake
