@@ -120,8 +120,11 @@ int FakeOfficeServer::start(int port)
 void FakeOfficeServer::listenOn(int port)
 {
     auto srv = std::make_unique<httplib::Server>();
-    // Without this, stopping waits for idle keep-alive connections to time out.
-    srv->set_keep_alive_timeout(0);
+    // One request per connection, and every answer says "Connection: close": no socket sits
+    // idle, so stopping never waits for keep-alive connections, and no client reuses a socket
+    // the server is about to drop. (A zero keep-alive time-out would instead drop requests
+    // whose bytes arrive a moment after the connection.)
+    srv->set_keep_alive_max_count(1);
     srv->set_payload_max_length(64 * 1024 * 1024);
     installRoutes(*srv);
     int bound = 0;

@@ -39,7 +39,12 @@ QCoro::Task<OutboxEntry> MemoryOfflineStore::enqueue(std::optional<QString> body
     co_return e;
 }
 
-QCoro::Task<std::vector<OutboxEntry>> MemoryOfflineStore::pending() { co_return m_entries; }
+QCoro::Task<std::vector<OutboxEntry>> MemoryOfflineStore::pending()
+{
+    // g++ 12 moves from a member named in co_return; copy it into a local first.
+    std::vector<OutboxEntry> copy = m_entries;
+    co_return copy;
+}
 
 QCoro::Task<int> MemoryOfflineStore::pendingCount() { co_return int(m_entries.size()); }
 

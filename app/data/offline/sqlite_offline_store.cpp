@@ -162,10 +162,12 @@ void ensureOpen(SqliteConnection &c)
 template<typename R>
 using Outcome = std::variant<std::conditional_t<std::is_void_v<R>, std::monostate, R>, QString>;
 
+// Runs fn(db) on the worker. Deliberately not a coroutine: handing a closure to a coroutine
+// by value is miscompiled by g++ 12 (the closure's members are destroyed twice).
 template<typename R, typename Fn>
-QCoro::Task<R> onWorker(QThreadPool *pool, std::shared_ptr<SqliteConnection> conn, Fn fn)
+QFuture<Outcome<R>> submit(QThreadPool *pool, std::shared_ptr<SqliteConnection> conn, Fn fn)
 {
-    auto future = QtConcurrent::run(pool, [conn, fn]() -> Outcome<R> {
+    return QtConcurrent::run(pool, [conn, fn]() -> Outcome<R> {
         try {
             ensureOpen(*conn);
             if constexpr (std::is_void_v<R>) {
@@ -180,11 +182,15 @@ QCoro::Task<R> onWorker(QThreadPool *pool, std::shared_ptr<SqliteConnection> con
             return QString::fromUtf8(e.what());
         }
     });
-    Outcome<R> out = co_await future;
+}
+
+template<typename R>
+R unwrap(Outcome<R> out)
+{
     if (out.index() == 1)
         throw OfflineStoreError(std::get<1>(out));
     if constexpr (!std::is_void_v<R>)
-        co_return std::move(std::get<0>(out));
+        return std::move(std::get<0>(out));
 }
 
 QDateTime fromMs(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime(); }
@@ -206,19 +212,21 @@ QString SqliteOfflineStore::filePath() const { return m_db->path; }
 
 QCoro::Task<> SqliteOfflineStore::open()
 {
-    co_await onWorker<void>(&m_worker, m_db, [](sqlite3 *) {});
+    auto job = submit<void>(&m_worker, m_db, [](sqlite3 *) {});
+    unwrap<void>(co_await job);
 }
 
 QCoro::Task<> SqliteOfflineStore::saveResponse(QString key, QString body)
 {
     const qint64 now = m_clock->now().toMSecsSinceEpoch();
-    co_await onWorker<void>(&m_worker, m_db, [key, body, now](sqlite3 *db) {
+    auto job = submit<void>(&m_worker, m_db, [key, body, now](sqlite3 *db) {
         Statement s(db, "INSERT OR REPLACE INTO onbellek (anahtar, govde, kayit_zamani) VALUES (?, ?, ?)");
         s.bind(1, key);
         s.bind(2, body);
         s.bind(3, now);
         s.step();
     });
+    unwrap<void>(co_await job);
     // Pruning on every save would cost a count each time; ten-second marks keep the table
     // near its limit at a fraction of the cost.
     if (m_clock->now().time().second() % 10 == 0)
@@ -227,7 +235,7 @@ QCoro::Task<> SqliteOfflineStore::saveResponse(QString key, QString body)
 
 QCoro::Task<> SqliteOfflineStore::prune()
 {
-    co_await onWorker<void>(&m_worker, m_db, [](sqlite3 *db) {
+    auto job = submit<void>(&m_worker, m_db, [](sqlite3 *db) {
         qint64 count = 0;
         {
             Statement s(db, "SELECT COUNT(*) FROM onbellek");
@@ -241,11 +249,12 @@ QCoro::Task<> SqliteOfflineStore::prune()
         del.bind(1, count - kCacheLimit);
         del.step();
     });
+    unwrap<void>(co_await job);
 }
 
 QCoro::Task<std::optional<CachedResponse>> SqliteOfflineStore::readResponse(QString key)
 {
-    co_return co_await onWorker<std::optional<CachedResponse>>(
+    auto job = submit<std::optional<CachedResponse>>(
         &m_worker, m_db, [key](sqlite3 *db) -> std::optional<CachedResponse> {
             Statement s(db, "SELECT govde, kayit_zamani FROM onbellek WHERE anahtar = ? LIMIT 1");
             s.bind(1, key);
@@ -254,11 +263,13 @@ QCoro::Task<std::optional<CachedResponse>> SqliteOfflineStore::readResponse(QStr
             s.integer(1, "kayit_zamani");
             return CachedResponse{s.text(0, "govde")};
         });
+    co_return unwrap<std::optional<CachedResponse>>(co_await job);
 }
 
 QCoro::Task<> SqliteOfflineStore::clearResponses()
 {
-    co_await onWorker<void>(&m_worker, m_db, [](sqlite3 *db) { exec(db, "DELETE FROM onbellek"); });
+    auto job = submit<void>(&m_worker, m_db, [](sqlite3 *db) { exec(db, "DELETE FROM onbellek"); });
+    unwrap<void>(co_await job);
 }
 
 QCoro::Task<OutboxEntry> SqliteOfflineStore::enqueue(std::optional<QString> body, QString label, QString method,
@@ -271,7 +282,7 @@ QCoro::Task<OutboxEntry> SqliteOfflineStore::enqueue(std::optional<QString> body
     e.etiket = label;
     const qint64 now = m_clock->now().toMSecsSinceEpoch();
     e.olusturma = fromMs(now);
-    e.id = co_await onWorker<qint64>(&m_worker, m_db, [e, now](sqlite3 *db) -> qint64 {
+    auto job = submit<qint64>(&m_worker, m_db, [e, now](sqlite3 *db) -> qint64 {
         Statement s(db, "INSERT INTO giden_kuyrugu (yontem, yol, govde, etiket, olusturma, deneme) VALUES (?, ?, ?, ?, ?, 0)");
         s.bind(1, e.yontem);
         s.bind(2, e.yol);
@@ -281,12 +292,13 @@ QCoro::Task<OutboxEntry> SqliteOfflineStore::enqueue(std::optional<QString> body
         s.step();
         return sqlite3_last_insert_rowid(db);
     });
+    e.id = unwrap<qint64>(co_await job);
     co_return e;
 }
 
 QCoro::Task<std::vector<OutboxEntry>> SqliteOfflineStore::pending()
 {
-    co_return co_await onWorker<std::vector<OutboxEntry>>(&m_worker, m_db, [](sqlite3 *db) {
+    auto job = submit<std::vector<OutboxEntry>>(&m_worker, m_db, [](sqlite3 *db) {
         std::vector<OutboxEntry> out;
         Statement s(db, "SELECT id, yontem, yol, govde, etiket, olusturma, deneme, son_hata FROM giden_kuyrugu ORDER BY id ASC");
         while (s.step()) {
@@ -303,40 +315,45 @@ QCoro::Task<std::vector<OutboxEntry>> SqliteOfflineStore::pending()
         }
         return out;
     });
+    co_return unwrap<std::vector<OutboxEntry>>(co_await job);
 }
 
 QCoro::Task<int> SqliteOfflineStore::pendingCount()
 {
-    co_return co_await onWorker<int>(&m_worker, m_db, [](sqlite3 *db) {
+    auto job = submit<int>(&m_worker, m_db, [](sqlite3 *db) {
         Statement s(db, "SELECT COUNT(*) AS sayi FROM giden_kuyrugu");
         if (!s.step() || s.type(0) == SQLITE_NULL)
             return 0;
         return int(s.integer(0, "sayi"));
     });
+    co_return unwrap<int>(co_await job);
 }
 
 QCoro::Task<> SqliteOfflineStore::remove(qint64 id)
 {
-    co_await onWorker<void>(&m_worker, m_db, [id](sqlite3 *db) {
+    auto job = submit<void>(&m_worker, m_db, [id](sqlite3 *db) {
         Statement s(db, "DELETE FROM giden_kuyrugu WHERE id = ?");
         s.bind(1, id);
         s.step();
     });
+    unwrap<void>(co_await job);
 }
 
 QCoro::Task<> SqliteOfflineStore::markFailed(qint64 id, QString error)
 {
-    co_await onWorker<void>(&m_worker, m_db, [id, error](sqlite3 *db) {
+    auto job = submit<void>(&m_worker, m_db, [id, error](sqlite3 *db) {
         Statement s(db, "UPDATE giden_kuyrugu SET deneme = deneme + 1, son_hata = ? WHERE id = ?");
         s.bind(1, error);
         s.bind(2, id);
         s.step();
     });
+    unwrap<void>(co_await job);
 }
 
 QCoro::Task<> SqliteOfflineStore::clearOutbox()
 {
-    co_await onWorker<void>(&m_worker, m_db, [](sqlite3 *db) { exec(db, "DELETE FROM giden_kuyrugu"); });
+    auto job = submit<void>(&m_worker, m_db, [](sqlite3 *db) { exec(db, "DELETE FROM giden_kuyrugu"); });
+    unwrap<void>(co_await job);
 }
 
 } // namespace kovnel

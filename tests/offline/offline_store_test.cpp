@@ -1,0 +1,187 @@
+#include "app/data/offline/memory_offline_store.h"
+#include "app/data/offline/sqlite_offline_store.h"
+#include "tests/support/fakes.h"
+#include "tests/support/run_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Both stores keep the same contract; the differences have their own tests below.
+class OfflineStoreContract : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        clock = std::make_shared<ManualClock>(QDateTime(QDate(2025, 3, 1), QTime(9, 30, 1), Qt::LocalTime));
+        if (GetParam()) {
+            auto s = std::make_shared<SqliteOfflineStore>(u"ofis_cevrimdisi.db"_s, dir.path(), clock);
+            runTask(s->open());
+            store = s;
+        } else {
+            store = std::make_shared<MemoryOfflineStore>(clock);
+        }
+    }
+    QTemporaryDir dir;
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<OfflineStore> store;
+};
+
+TEST_P(OfflineStoreContract, CacheKeepsTheLatestAnswerPerKey)
+{
+    EXPECT_FALSE(runTask(store->readResponse(u"k"_s)).has_value());
+    runTask(store->saveResponse(u"k"_s, uR"({"a":1})"_s));
+    clock->advance(1000);
+    runTask(store->saveResponse(u"k"_s, uR"({"a":"İş"})"_s));
+    const auto cached = runTask(store->readResponse(u"k"_s));
+    ASSERT_TRUE(cached.has_value());
+    EXPECT_EQ(cached->decode()["a"], "İş");
+    runTask(store->clearResponses());
+    EXPECT_FALSE(runTask(store->readResponse(u"k"_s)).has_value());
+}
+
+TEST_P(OfflineStoreContract, OutboxKeepsOrderCountsAndFailures)
+{
+    EXPECT_TRUE(runTask(store->pending()).empty());
+    EXPECT_EQ(runTask(store->pendingCount()), 0);
+    const auto a = runTask(store->enqueue(uR"({"text":"bir"})"_s, u"Yorum: bir"_s, u"POST"_s, u"/api/work/1/comments"_s));
+    const auto b = runTask(store->enqueue(std::nullopt, u"Durum"_s, u"POST"_s, u"/api/work/2/status"_s));
+    EXPECT_LT(a.id, b.id);
+    EXPECT_EQ(a.olusturma, clock->now());
+    EXPECT_EQ(a.deneme, 0);
+
+    runTask(store->markFailed(a.id, u"reddedildi"_s));
+    runTask(store->markFailed(a.id, u"reddedildi"_s));
+    runTask(store->markFailed(9999, u"yok"_s));
+    auto list = runTask(store->pending());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], a.copyWith(2));
+    EXPECT_EQ(list[1], b);
+    EXPECT_EQ(runTask(store->pendingCount()), 2);
+
+    runTask(store->remove(a.id));
+    runTask(store->remove(12345));
+    list = runTask(store->pending());
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].id, b.id);
+
+    // ids never come back, also after the outbox was emptied
+    runTask(store->clearOutbox());
+    EXPECT_EQ(runTask(store->pendingCount()), 0);
+    const auto c = runTask(store->enqueue(std::nullopt, u"x"_s, u"POST"_s, u"/p"_s));
+    EXPECT_EQ(c.id, b.id + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, OfflineStoreContract, ::testing::Values(false, true),
+                         [](const auto &p) { return p.param ? "Sqlite" : "Memory"; });
+
+class SqliteStoreTest : public ::testing::Test {
+protected:
+    std::shared_ptr<SqliteOfflineStore> open()
+    {
+        auto s = std::make_shared<SqliteOfflineStore>(u"ofis_cevrimdisi.db"_s, dir.path(), clock);
+        runTask(s->open());
+        return s;
+    }
+    int rowCount()
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(dir.filePath(u"ofis_cevrimdisi.db"_s)).constData(), &db);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM onbellek", -1, &st, nullptr);
+        sqlite3_step(st);
+        const int n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return n;
+    }
+    QTemporaryDir dir;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(QDateTime(QDate(2025, 3, 1), QTime(9, 0, 1)));
+};
+
+TEST_F(SqliteStoreTest, PrunesToTheNewest400OnlyOnTenSecondMarks)
+{
+    auto store = open();
+    for (int i = 0; i < 405; ++i) {
+        // seconds 1..9 of successive minutes: never a pruning second
+        clock->set(QDateTime(QDate(2025, 3, 1), QTime(9, 0, 1)).addSecs(qint64(i) * 60));
+        runTask(store->saveResponse(u"anahtar-%1"_s.arg(i), u"{}"_s));
+    }
+    EXPECT_EQ(rowCount(), 405);
+
+    clock->set(QDateTime(QDate(2025, 3, 2), QTime(10, 0, 21)));
+    runTask(store->saveResponse(u"yeni-21"_s, u"{}"_s));
+    EXPECT_EQ(rowCount(), 406);
+
+    clock->set(QDateTime(QDate(2025, 3, 2), QTime(10, 0, 20)).addSecs(60));
+    runTask(store->saveResponse(u"yeni-20"_s, u"{}"_s));
+    EXPECT_EQ(rowCount(), 400);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_FALSE(runTask(store->readResponse(u"anahtar-%1"_s.arg(i))).has_value()) << i;
+    EXPECT_TRUE(runTask(store->readResponse(u"anahtar-7"_s)).has_value());
+    EXPECT_TRUE(runTask(store->readResponse(u"yeni-20"_s)).has_value());
+}
+
+TEST_F(SqliteStoreTest, SurvivesARestart)
+{
+    {
+        auto store = open();
+        runTask(store->saveResponse(u"k"_s, u"[1]"_s));
+        runTask(store->enqueue(u"{}"_s, u"Zaman: 1 sa"_s, u"POST"_s, u"/api/work/3/time"_s));
+    }
+    auto again = open();
+    EXPECT_EQ(runTask(again->readResponse(u"k"_s))->govde, u"[1]");
+    const auto pending = runTask(again->pending());
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].etiket, u"Zaman: 1 sa");
+    EXPECT_EQ(pending[0].olusturma, clock->now());
+}
+
+TEST_F(SqliteStoreTest, UnusableFilesFailToOpen)
+{
+    {
+        QFile f(dir.filePath(u"ofis_cevrimdisi.db"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    auto corrupt = std::make_shared<SqliteOfflineStore>(u"ofis_cevrimdisi.db"_s, dir.path(), clock);
+    EXPECT_THROW(runTask(corrupt->open()), OfflineStoreError);
+
+    // a folder that cannot be created (its parent is a file)
+    auto blocked = std::make_shared<SqliteOfflineStore>(u"ofis_cevrimdisi.db"_s,
+                                                        dir.filePath(u"ofis_cevrimdisi.db/alt"_s), clock);
+    EXPECT_THROW(runTask(blocked->open()), OfflineStoreError);
+    EXPECT_THROW(runTask(blocked->pendingCount()), OfflineStoreError);
+}
+
+TEST_F(SqliteStoreTest, RowsOfTheWrongTypeFailTheRead)
+{
+    auto store = open();
+    runTask(store->saveResponse(u"k"_s, u"{}"_s));
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(dir.filePath(u"ofis_cevrimdisi.db"_s)).constData(), &db);
+    sqlite3_exec(db, "UPDATE onbellek SET kayit_zamani = 'dün'", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "INSERT INTO giden_kuyrugu (yontem, yol, etiket, olusturma) VALUES ('POST', '/p', 'e', 'bugün')",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_THROW(runTask(store->readResponse(u"k"_s)), OfflineStoreError);
+    EXPECT_THROW(runTask(store->pending()), OfflineStoreError);
+}
+
+TEST(MemoryStoreTest, IdsContinueAfterClearingTheOutbox)
+{
+    MemoryOfflineStore store;
+    runTask(store.enqueue(std::nullopt, u"a"_s, u"POST"_s, u"/a"_s));
+    runTask(store.enqueue(std::nullopt, u"b"_s, u"POST"_s, u"/b"_s));
+    runTask(store.clearOutbox());
+    EXPECT_EQ(runTask(store.enqueue(std::nullopt, u"c"_s, u"POST"_s, u"/c"_s)).id, 3);
+}
+
+} // namespace
