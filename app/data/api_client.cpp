@@ -291,10 +291,13 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
     QNetworkReply *r = reply.get();
 
     const auto arm = [&timer](std::chrono::milliseconds d) { timer.start(d); };
+    // Aborting from inside one of the reply's own signals would finish the reply, and resume
+    // this coroutine, in the middle of that signal; defer it to the event loop instead.
+    const auto abortLater = [r] { QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection); };
     arm(m_options.connectTimeout);
-    QObject::connect(&timer, &QTimer::timeout, r, [&timedOut, r] {
+    QObject::connect(&timer, &QTimer::timeout, r, [&timedOut, abortLater] {
         timedOut = true;
-        r->abort();
+        abortLater();
     });
     QObject::connect(r, &QNetworkReply::uploadProgress, r, [&, r](qint64 sent, qint64 total) {
         if (sent > 0 && !r->isFinished())
@@ -310,7 +313,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
             QDir().mkpath(QFileInfo(request.sinkPath).absolutePath());
             sink.setFileName(request.sinkPath);
             if (!sink.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                r->abort();
+                abortLater();
         }
     });
     QObject::connect(r, &QNetworkReply::readyRead, r, [&, r] {
@@ -318,10 +321,11 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
         if (sink.isOpen()) {
             const QByteArray chunk = r->readAll();
             if (sink.write(chunk) != chunk.size())
-                r->abort();
+                abortLater();
         } else if (request.sinkPath.isEmpty() && r->bytesAvailable() + answer.body.size() > m_options.maxAnswerBytes) {
             tooLarge = true;
-            r->abort();
+            r->readAll();
+            abortLater();
         } else if (request.sinkPath.isEmpty()) {
             answer.body += r->readAll();
         }
@@ -334,6 +338,9 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
     if (!r->isFinished())
         co_await r;
     timer.stop();
+    // The lambdas above refer to this frame; nothing may call them once it is gone.
+    QObject::disconnect(r, nullptr, r, nullptr);
+    QObject::disconnect(&timer, nullptr, nullptr, nullptr);
 
     const QVariant st = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (st.isValid())
@@ -348,7 +355,7 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
     answer.contentType = r->header(QNetworkRequest::ContentTypeHeader).toString();
 
     const auto error = r->error();
-    if (timedOut) {
+    if (timedOut && error == QNetworkReply::OperationCanceledError) {
         answer.failure = Failure::timeout;
     } else if (tooLarge) {
         answer.failure = Failure::other;
