@@ -1,0 +1,160 @@
+#include "app/core/provider.h"
+
+namespace kovnel {
+
+namespace detail {
+
+Core::~Core()
+{
+    for (auto &[key, n] : nodes)
+        dispose(n.get());
+    for (auto &[key, f] : families)
+        for (Node *n : f->members())
+            dispose(n);
+}
+
+void Core::dispose(Node *n)
+{
+    n->detachValue();
+    auto disposers = std::move(n->disposers);
+    n->disposers.clear();
+    for (auto &fn : disposers)
+        fn();
+}
+
+void Core::ensureBuilt(Node *n)
+{
+    if (!n->dirty)
+        return;
+    if (n->building)
+        throw AppError(QStringLiteral("Döngüsel sağlayıcı bağımlılığı: ") + QString::fromUtf8(n->name));
+    rebuild(n);
+}
+
+void Core::rebuild(Node *n)
+{
+    dispose(n);
+    for (Node *dep : n->dependencies)
+        dep->dependents.erase(n);
+    n->dependencies.clear();
+    ++n->generation;
+    n->dirty = false;
+    n->building = true;
+    try {
+        n->build(*this);
+    } catch (...) {
+        n->building = false;
+        n->dirty = true; // a failed value build is tried again on the next read
+        throw;
+    }
+    n->building = false;
+    n->everBuilt = true;
+}
+
+bool Core::observed(const Node *n) const
+{
+    for (const auto &w : n->watchers)
+        if (w.context)
+            return true;
+    for (const Node *d : n->dependents)
+        if (observed(d))
+            return true;
+    return false;
+}
+
+void Core::invalidate(Node *n)
+{
+    if (!n->everBuilt || n->building)
+        return;
+    if (observed(n)) {
+        rebuild(n);
+        changed(n);
+        return;
+    }
+    // Nobody looks: forget the value now, build again on the next read.
+    if (n->dirty)
+        return;
+    dispose(n);
+    n->dirty = true;
+    const auto dependents = n->dependents;
+    for (Node *d : dependents)
+        invalidate(d);
+}
+
+void Core::changed(Node *n)
+{
+    const auto watchers = n->watchers;
+    for (const auto &w : watchers)
+        if (w.context)
+            w.notify();
+    const auto dependents = n->dependents;
+    for (Node *d : dependents)
+        invalidate(d);
+}
+
+void Core::addDependency(Node *dependent, Node *dependency)
+{
+    if (dependent == dependency)
+        return;
+    dependent->dependencies.insert(dependency);
+    dependency->dependents.insert(dependent);
+}
+
+quint64 Core::addWatcher(Node *n, QObject *context, std::function<void()> notify)
+{
+    const quint64 id = nextWatcherId++;
+    n->watchers.push_back({id, QPointer<QObject>(context), std::move(notify)});
+    std::weak_ptr<Core> weak = self;
+    QObject::connect(context, &QObject::destroyed, [weak, n, id] {
+        if (auto core = weak.lock())
+            core->removeWatcher(n, id);
+    });
+    return id;
+}
+
+void Core::removeWatcher(Node *n, quint64 id)
+{
+    std::erase_if(n->watchers, [id](const Node::Watcher &w) { return w.id == id; });
+}
+
+} // namespace detail
+
+ProviderContainer::ProviderContainer() : m_core(std::make_shared<detail::Core>())
+{
+    m_core->self = m_core;
+    m_core->container = this;
+}
+
+ProviderContainer::~ProviderContainer()
+{
+    m_core->container = nullptr;
+    m_core.reset();
+}
+
+std::shared_ptr<detail::Core> Ref::lock() const
+{
+    auto core = m_core.lock();
+    if (core && !core->container)
+        return nullptr;
+    return core;
+}
+
+void Ref::onDispose(std::function<void()> fn) const
+{
+    if (auto core = lock(); core && current())
+        m_node->disposers.push_back(std::move(fn));
+}
+
+ProviderContainer *Ref::container() const
+{
+    auto core = lock();
+    return core ? core->container : nullptr;
+}
+
+bool Ref::current() const
+{
+    auto core = m_core.lock();
+    return core && core->container && m_node->generation == m_generation;
+}
+
+} // namespace kovnel

@@ -1,0 +1,240 @@
+#include "app/core/provider.h"
+#include "tests/support/run_task.h"
+
+#include <QCoroTimer>
+#include <gtest/gtest.h>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Providers used by the tests; counters show how often bodies ran.
+int g_builds = 0;
+int g_fetches = 0;
+int g_disposed = 0;
+
+const Provider<QString> storeProvider{"store", [](Ref) -> QString {
+                                          throw AppError(u"SessionStore main() içinde sağlanmalı."_s);
+                                      }};
+const Provider<QString> clientProvider{"client", [](Ref ref) -> QString {
+                                           ++g_builds;
+                                           ref.onDispose([] { ++g_disposed; });
+                                           return ref.watch(storeProvider) + u"-istemci"_s;
+                                       }};
+const StateProvider<QString> searchProvider{"search", [](Ref) { return QString(); }};
+const StateProvider<int> pageProvider{"page", [](Ref ref) {
+                                          ref.watch(searchProvider);
+                                          return 1;
+                                      }};
+
+QCoro::Task<QString> fetchList(Ref ref)
+{
+    ++g_fetches;
+    const QString client = ref.watch(clientProvider);
+    const QString search = ref.watch(searchProvider);
+    const int page = ref.watch(pageProvider);
+    co_await QCoro::sleepFor(5ms);
+    if (search == u"hata")
+        throw AppError(u"Kayıt bulunamadı."_s);
+    co_return u"%1|%2|%3"_s.arg(client, search).arg(page);
+}
+const FutureProvider<QString> listProvider{"list", fetchList};
+
+QCoro::Task<QString> fetchDetail(Ref ref, int id)
+{
+    ++g_fetches;
+    ref.watch(clientProvider);
+    co_await QCoro::sleepFor(1ms);
+    co_return u"dosya-%1"_s.arg(id);
+}
+const FutureFamily<QString, int> detailProvider{"detail", fetchDetail};
+
+QCoro::Task<int> lengthOfList(Ref ref)
+{
+    const QString list = co_await ref.future(listProvider);
+    co_return int(list.size());
+}
+const FutureProvider<int> lengthProvider{"length", lengthOfList};
+
+class Counter : public Notifier<int> {
+public:
+    Counter() : Notifier<int>(0) {}
+    void bump() { setState(state() + 1); }
+};
+const ControllerProvider<Counter> counterProvider{"counter", [](Ref) { return std::make_shared<Counter>(); }};
+
+class ProviderTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_builds = g_fetches = g_disposed = 0; }
+};
+
+TEST_F(ProviderTest, MissingOverrideFailsEveryDependentWithItsMessage)
+{
+    ProviderContainer c;
+    try {
+        c.read(clientProvider);
+        FAIL() << "expected a failure";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.message(), u"SessionStore main() içinde sağlanmalı.");
+    }
+    EXPECT_THROW(runTask(c.future(lengthProvider)), AppError);
+}
+
+TEST_F(ProviderTest, ValuesAreLazyKeptAndRebuiltOnInvalidation)
+{
+    ProviderContainer c;
+    c.overrideWith(storeProvider, u"depo"_s);
+    EXPECT_EQ(g_builds, 0);
+    EXPECT_EQ(c.read(clientProvider), u"depo-istemci");
+    EXPECT_EQ(c.read(clientProvider), u"depo-istemci");
+    EXPECT_EQ(g_builds, 1);
+    c.invalidate(clientProvider);
+    EXPECT_EQ(g_disposed, 1); // the old value is let go at once
+    EXPECT_EQ(c.read(clientProvider), u"depo-istemci");
+    EXPECT_EQ(g_builds, 2);
+}
+
+TEST_F(ProviderTest, FutureWatchersSeeLoadingThenDataAndDependenciesRefetch)
+{
+    ProviderContainer c;
+    c.overrideWith(storeProvider, u"depo"_s);
+    QObject screen;
+    std::vector<QString> seen;
+    c.watch(listProvider, &screen, [&seen](const AsyncValue<QString> &v) {
+        seen.push_back(v.isLoading() ? (v.hasData() ? u"yenileniyor:"_s + v.value() : u"yükleniyor"_s)
+                                     : v.hasError() ? u"hata:"_s + v.errorMessage() : v.value());
+    });
+    ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, (std::vector<QString>{u"yükleniyor"_s, u"depo-istemci||1"_s}));
+
+    // the page is reset when the search changes, and the list fetches once more per change
+    c.set(pageProvider, 3);
+    ASSERT_TRUE(waitUntil([&] { return seen.back() == u"depo-istemci||3"; }));
+    c.set(searchProvider, u"ali"_s);
+    EXPECT_EQ(c.read(pageProvider), 1);
+    ASSERT_TRUE(waitUntil([&] { return seen.back() == u"depo-istemci|ali|1"; }));
+    EXPECT_TRUE(std::find(seen.begin(), seen.end(), u"yenileniyor:depo-istemci||3"_s) != seen.end());
+
+    c.set(searchProvider, u"hata"_s);
+    ASSERT_TRUE(waitUntil([&] { return seen.back().startsWith(u"hata:"); }));
+    EXPECT_EQ(seen.back(), u"hata:Kayıt bulunamadı.");
+
+    // rebuilding the client rebuilds the list that watches it
+    const int before = g_fetches;
+    c.invalidate(clientProvider);
+    c.set(searchProvider, u""_s);
+    ASSERT_TRUE(waitUntil([&] { return seen.back() == u"depo-istemci||1"; }));
+    EXPECT_GE(g_fetches, before + 1);
+}
+
+TEST_F(ProviderTest, NoWatcherMeansNoFetchUntilRead)
+{
+    ProviderContainer c;
+    c.overrideWith(storeProvider, u"depo"_s);
+    EXPECT_EQ(runTask(c.future(listProvider)), u"depo-istemci||1");
+    EXPECT_EQ(g_fetches, 1);
+    c.set(searchProvider, u"x"_s); // nobody watches the list: it only becomes stale
+    QTest::qWait(20);
+    EXPECT_EQ(g_fetches, 1);
+    EXPECT_EQ(runTask(c.future(listProvider)), u"depo-istemci|x|1");
+    EXPECT_EQ(g_fetches, 2);
+}
+
+TEST_F(ProviderTest, FamilyMembersAreKeyedByValueAndInvalidatedAloneOrTogether)
+{
+    ProviderContainer c;
+    c.overrideWith(storeProvider, u"depo"_s);
+    QObject screen;
+    int updates = 0;
+    for (int id : {1, 2, 3})
+        c.watch(detailProvider(id), &screen, [&updates](const AsyncValue<QString> &) { ++updates; });
+    ASSERT_TRUE(waitUntil([&] { return !c.read(detailProvider(3)).isLoading(); }));
+    EXPECT_EQ(c.read(detailProvider(2)).value(), u"dosya-2");
+    EXPECT_EQ(g_fetches, 3);
+    c.read(detailProvider(2)); // same argument: same member, no fetch
+    EXPECT_EQ(g_fetches, 3);
+
+    c.invalidate(detailProvider(2));
+    ASSERT_TRUE(waitUntil([&] { return !c.read(detailProvider(2)).isLoading(); }));
+    EXPECT_EQ(g_fetches, 4);
+
+    c.invalidate(detailProvider);
+    ASSERT_TRUE(waitUntil([&] { return g_fetches == 7; }));
+}
+
+TEST_F(ProviderTest, WatchersGoAwayWithTheirContext)
+{
+    ProviderContainer c;
+    int calls = 0;
+    {
+        QObject screen;
+        c.watch(searchProvider, &screen, [&calls](const QString &) { ++calls; });
+        c.set(searchProvider, u"a"_s);
+        EXPECT_EQ(calls, 2);
+    }
+    c.set(searchProvider, u"b"_s);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(c.core().nodes.at(searchProvider.key())->watchers.empty());
+}
+
+TEST_F(ProviderTest, ListenGivesPreviousAndNextAndControllersNotify)
+{
+    ProviderContainer c;
+    QObject screen;
+    std::vector<std::pair<int, int>> changes;
+    c.listen(counterProvider, &screen, [&changes](int prev, int next) { changes.emplace_back(prev, next); });
+    auto counter = c.read(counterProvider);
+    counter->bump();
+    counter->bump();
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}}));
+
+    // a replaced controller no longer reaches the watchers
+    c.invalidate(counterProvider);
+    counter->bump();
+    EXPECT_EQ(changes.size(), 3u); // the rebuild itself was a change (2 -> 0)
+    EXPECT_EQ(changes.back(), std::make_pair(2, 0));
+    EXPECT_NE(c.read(counterProvider), counter);
+}
+
+TEST_F(ProviderTest, LateResultOfASupersededFetchIsDropped)
+{
+    ProviderContainer c;
+    c.overrideWith(storeProvider, u"depo"_s);
+    QObject screen;
+    std::vector<QString> data;
+    c.watch(listProvider, &screen, [&data](const AsyncValue<QString> &v) {
+        if (v.isData())
+            data.push_back(v.value());
+    });
+    c.set(searchProvider, u"bir"_s);
+    c.set(searchProvider, u"iki"_s);
+    ASSERT_TRUE(waitUntil([&] { return !data.empty() && data.back() == u"depo-istemci|iki|1"; }));
+    QTest::qWait(20);
+    EXPECT_EQ(data, std::vector<QString>{u"depo-istemci|iki|1"_s});
+}
+
+TEST_F(ProviderTest, AwaitingAFutureFromAnotherProvider)
+{
+    ProviderContainer c;
+    c.overrideWith(storeProvider, u"depo"_s);
+    EXPECT_EQ(runTask(c.future(lengthProvider)), int(u"depo-istemci||1"_s.size()));
+    c.set(searchProvider, u"abc"_s);
+    EXPECT_EQ(runTask(c.future(lengthProvider)), int(u"depo-istemci|abc|1"_s.size()));
+}
+
+TEST_F(ProviderTest, ContainerEndDisposesValuesAndPendingFetchesDoNothing)
+{
+    {
+        ProviderContainer c;
+        c.overrideWith(storeProvider, u"depo"_s);
+        c.read(listProvider); // starts a fetch that outlives the container
+        EXPECT_EQ(g_disposed, 0);
+    }
+    EXPECT_EQ(g_disposed, 1);
+    QTest::qWait(20); // the fetch finishes into nothing
+}
+
+} // namespace
