@@ -1,5 +1,7 @@
 #include "app/features/ses/engine/sayi_okuma.h"
 
+#include "tests/ses/qstring_yazdir.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
