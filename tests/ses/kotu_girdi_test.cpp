@@ -92,6 +92,9 @@ TEST(KotuGirdi, EveryPublicStepReturnsTextInTime)
         const QString a = alfabeyeUydur(g.metin);
         const QStringList c = cumlelereBol(g.metin);
         const QList<OkumaCumlesi> o = okumaCumleleri(g.metin);
+        const QStringList u = ses::uzunuBol(g.metin);
+        ilkKelimeyiKoru(g.metin);
+        sonNoktalama(g.metin);
         const qint64 gecen = saat.elapsed();
         EXPECT_LT(gecen, kSinirMs);
         for (const auto &cumle : o) {
@@ -104,6 +107,8 @@ TEST(KotuGirdi, EveryPublicStepReturnsTextInTime)
         }
         if (g.metin.isEmpty()) {
             EXPECT_TRUE(h.isEmpty() && n.isEmpty() && m.isEmpty() && a.isEmpty() && c.isEmpty() && o.isEmpty());
+        } else {
+            EXPECT_FALSE(u.isEmpty());
         }
     }
 }

@@ -244,10 +244,11 @@ QStringList cumlelereBol(const QString &metin)
 
 namespace ses {
 
-QStringList uzunuBol(const QString &cumle)
+QStringList uzunuBol(const QString &metin)
 {
-    if (cumle.size() <= kEnUzunParca)
-        return {cumle};
+    if (metin.size() <= kEnUzunParca)
+        return {metin};
+    const QString cumle = gecerliUtf16(metin);
     static const QRegularExpression ayirici = desenDerle(uR"((?<=[,;:])\s+)");
     QStringList parcalar;
     QString parca;
