@@ -74,7 +74,7 @@ TEST(ShowMessage, ANewMessageReplacesTheShownOne)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), u"İkinci hata"_s);
     EXPECT_TRUE(bars.first()->isVisible());
-    EXPECT_TRUE(bars.first()->property("error").toBool());
+    EXPECT_TRUE(bars.first()->property("messageError").toBool());
     // Kept inside the window, at the bottom.
     EXPECT_LE(bars.first()->geometry().bottom(), window.height());
     EXPECT_GT(bars.first()->geometry().top(), window.height() / 2);

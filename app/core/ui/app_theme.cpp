@@ -114,7 +114,11 @@ QString buildStyleSheet(const ColorScheme &s)
            " QDateTimeEdit:focus, QSpinBox:focus, QComboBox:focus { border: %1px solid %2; }\n"_s
                .arg(AppTheme::inputFocusedBorderWidth)
                .arg(col(C::primary));
-    css += u"*[error=\"true\"] { border: %1px solid %2; }\n*[error=\"true\"]:focus { border: %3px solid %2; }\n"_s
+    // A field that failed validation carries the dynamic property error=true.
+    const QString inputs = u"QLineEdit%1, QPlainTextEdit%1, QTextEdit%1, QDateEdit%1, QTimeEdit%1, QDateTimeEdit%1,"
+                           " QSpinBox%1, QComboBox%1"_s;
+    css += QString(inputs.arg(u"[error=\"true\"]"_s) + u" { border: %1px solid %2; }\n"_s
+                   + inputs.arg(u"[error=\"true\"]:focus"_s) + u" { border: %3px solid %2; }\n"_s)
                .arg(AppTheme::inputBorderWidth)
                .arg(col(C::danger))
                .arg(AppTheme::inputFocusedBorderWidth);

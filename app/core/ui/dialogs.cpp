@@ -93,14 +93,14 @@ public:
         const QColor fg = isError ? AppColors::dangerDeep.resolved() : AppColors::onInkPanel.resolved();
         setStyleSheet(u"QFrame#kovnel-message-bar { background: %1; border-radius: 12px; }"
                       " QLabel { color: %2; background: transparent; }"_s.arg(cssColor(bg), cssColor(fg)));
-        setProperty("error", isError);
+        setProperty("messageError", isError);
         place();
         show();
         raise();
         m_timer.start(isError ? 5000 : 2000);
     }
 
-    bool isError() const { return property("error").toBool(); }
+    bool isError() const { return property("messageError").toBool(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
