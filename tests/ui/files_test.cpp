@@ -3,7 +3,10 @@
 #include "app/core/ui/files.h"
 #include "tests/support/run_task.h"
 
+#include <QDBusConnection>
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -214,6 +217,84 @@ TEST(AppLinks, OpensThePrivacyPageOrSaysItCouldNot)
     EXPECT_TRUE(recorder.urls.first().toString().endsWith(u"/hukuk/gizlilik/"_s));
     EXPECT_EQ(recorder.urls.first().scheme(), u"https"_s);
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// The file manager of the desktop, as seen on the session bus.
+class FakeFileManager : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QList<QStringList> shown;
+public Q_SLOTS:
+    void ShowItems(const QStringList &uris, const QString &startupId)
+    {
+        Q_UNUSED(startupId);
+        shown.append(uris);
+    }
+};
+
+// The session bus connection is made once per process, so the bus case runs in a child copy
+// of this test binary on a private dbus-daemon.
+TEST(FileManagerBus, ShowItemsReachesTheFileManagerElseTheFolderOpens)
+{
+    if (!qEnvironmentVariableIsSet("KOVNEL_FILE_MANAGER_CHILD")) {
+        if (QStandardPaths::findExecutable(u"dbus-daemon"_s).isEmpty())
+            GTEST_SKIP() << "dbus-daemon is not installed";
+        QProcess daemon;
+        daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
+        ASSERT_TRUE(daemon.waitForStarted());
+        ASSERT_TRUE(test::waitUntil([&] { return daemon.canReadLine(); }));
+        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, address);
+        env.insert(u"KOVNEL_FILE_MANAGER_CHILD"_s, u"1"_s);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_filter=FileManagerBus.ShowItemsReachesTheFileManagerElseTheFolderOpens"_s});
+        const bool finished = child.waitForFinished(60000);
+        const QString output = QString::fromUtf8(child.readAll());
+        daemon.terminate();
+        daemon.waitForFinished();
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test"_s)) << output.toStdString();
+        return;
+    }
+
+    QTemporaryDir dir;
+    const QString opened = dir.filePath(u"opened.log"_s);
+    const QString opener = dir.filePath(u"xdg-open"_s);
+    {
+        QFile f(opener);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$OPENED_LOG\"\n");
+    }
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("PATH", (dir.path() + u":/usr/bin:/bin"_s).toUtf8());
+    qputenv("OPENED_LOG", opened.toUtf8());
+    const QString file = dir.filePath(u"tebliğ #1; $x.pdf"_s);
+    QFile(file).open(QIODevice::WriteOnly);
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    ASSERT_TRUE(bus.isConnected());
+    FakeFileManager manager;
+    ASSERT_TRUE(bus.registerService(u"org.freedesktop.FileManager1"_s));
+    ASSERT_TRUE(bus.registerObject(u"/org/freedesktop/FileManager1"_s, &manager, QDBusConnection::ExportAllSlots));
+    test::runTask(klasordeGoster(file));
+    ASSERT_EQ(manager.shown.size(), 1);
+    EXPECT_EQ(manager.shown.first(), QStringList{QUrl::fromLocalFile(file).toString()});
+    EXPECT_FALSE(QFile::exists(opened));
+
+    // No file manager on the bus: the folder opens instead.
+    bus.unregisterObject(u"/org/freedesktop/FileManager1"_s);
+    ASSERT_TRUE(bus.unregisterService(u"org.freedesktop.FileManager1"_s));
+    test::runTask(klasordeGoster(file));
+    EXPECT_EQ(manager.shown.size(), 1);
+    QFile log(opened);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()), dir.path() + u"\n"_s);
 }
 
 } // namespace

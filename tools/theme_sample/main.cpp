@@ -193,6 +193,30 @@ int main(int argc, char **argv)
             return 1;
         }
         err << file << "\n";
+
+        // The dialogs, opened on the page and grabbed while they wait for the user.
+        const QString suffix = dark ? u"-dark.png"_s : u"-light.png"_s;
+        auto grabDialog = [&](const QString &objectName, const QString &name) {
+            QCoreApplication::processEvents();
+            for (QWidget *w : page->findChildren<QWidget *>(objectName)) {
+                if (w->isVisible()) {
+                    w->grab().save(QDir(out).filePath(name + suffix));
+                    err << QDir(out).filePath(name + suffix) << "\n";
+                    w->close();
+                }
+            }
+            QCoreApplication::processEvents();
+        };
+        auto c = confirm(page, u"Dosya silinsin mi?"_s,
+                         u"İstanbul 3. Asliye Hukuk dosyası ve bütün belgeleri silinecek. Bu işlem geri alınamaz."_s,
+                         u"Sil"_s, u"Vazgeç"_s, true);
+        grabDialog(u"kovnel-dialog"_s, u"dialog-confirm"_s);
+        auto t = promptText(page, u"Not ekle"_s, u"Duruşma notunuzu yazın"_s, u"Ekle"_s);
+        grabDialog(u"kovnel-dialog"_s, u"dialog-prompt"_s);
+        const QStringList states{u"Derdest"_s, u"Karar verildi"_s, u"İstinafta"_s, u"Kapalı"_s};
+        auto sheet = pickFromSheet(page, u"Dosya durumu"_s, states, std::optional<QString>(u"İstinafta"_s),
+                                   [](const QString &x) { return x; });
+        grabDialog(u"kovnel-sheet"_s, u"sheet"_s);
         delete page;
     }
     return 0;

@@ -415,6 +415,7 @@ QCoro::Task<std::optional<QVariant>> showSheet(QWidget *context, DialogRequest r
         row->setObjectName(u"sheet-row-%1"_s.arg(i));
         if (i < req.checked.size() && req.checked.at(i)) {
             row->setIcon(QIcon(AppFonts::iconPixmap(AppIcons::check, AppColors::accent, 20, 2.0)));
+            row->setIconSize(QSize(20, 20));
             row->setLayoutDirection(Qt::RightToLeft); // the check mark at the end of the row
         }
         QObject::connect(row, &QPushButton::clicked, dialog, [d = dialog.data(), i] { d->done(100 + i); });
