@@ -33,8 +33,22 @@ const TurkishNames &names()
     return n;
 }
 
-QString two(int v) { return QString::number(v).rightJustified(2, u'0'); }
-QString four(int v) { return QString::number(v).rightJustified(4, u'0'); }
+// Digits written straight into place: these run for every row of long lists.
+void put2(QChar *p, int v)
+{
+    p[0] = QChar(u'0' + (v / 10) % 10);
+    p[1] = QChar(u'0' + v % 10);
+}
+
+QString four(int v)
+{
+    if (v < 0 || v > 9999)
+        return QString::number(v);
+    QString s(4, Qt::Uninitialized);
+    put2(s.data(), v / 100);
+    put2(s.data() + 2, v % 100);
+    return s;
+}
 
 const QString &monthLong(const QDate &d) { return names().monthLong.at(d.month() - 1); }
 const QString &monthShortName(const QDate &d) { return names().monthShort.at(d.month() - 1); }
@@ -54,7 +68,17 @@ QString Fmt::defaultSeparator() { return u" — "_s; }
 QString Fmt::date(const QDateTime &d)
 {
     const QDate x = d.date();
-    return two(x.day()) + u'.' + two(x.month()) + u'.' + four(x.year());
+    if (x.year() < 0 || x.year() > 9999)
+        return QLocale(QLocale::Turkish, QLocale::Turkey).toString(x, u"dd.MM.yyyy"_s);
+    QString s(10, Qt::Uninitialized);
+    QChar *p = s.data();
+    put2(p, x.day());
+    p[2] = u'.';
+    put2(p + 3, x.month());
+    p[5] = u'.';
+    put2(p + 6, x.year() / 100);
+    put2(p + 8, x.year() % 100);
+    return s;
 }
 
 QString Fmt::dateTime(const QDateTime &d) { return date(d) + u' ' + time(d); }
@@ -62,7 +86,11 @@ QString Fmt::dateTime(const QDateTime &d) { return date(d) + u' ' + time(d); }
 QString Fmt::time(const QDateTime &d)
 {
     const QTime t = d.time();
-    return two(t.hour()) + u':' + two(t.minute());
+    QString s(5, Qt::Uninitialized);
+    put2(s.data(), t.hour());
+    s[2] = u':';
+    put2(s.data() + 3, t.minute());
+    return s;
 }
 
 QString Fmt::monthYear(const QDateTime &d) { return monthLong(d.date()) + u' ' + four(d.date().year()); }
