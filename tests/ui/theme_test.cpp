@@ -3,6 +3,7 @@
 #include "app/core/ui/app_text.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/font_notices.h"
+#include "tests/support/run_task.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -187,6 +188,34 @@ TEST(AppTheme, StyleSheetPaintsControlsWithTokens)
         edit->style()->polish(edit);
         EXPECT_EQ(edgePixel(edit), AppColors::danger.value());
     }
+    app->setStyleSheet(savedSheet);
+    app->setPalette(savedPalette);
+}
+
+TEST(AppTheme, ModeSwitchAndPageFade)
+{
+    DarkModeGuard guard;
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    const QString savedSheet = app->styleSheet();
+    const QPalette savedPalette = app->palette();
+    AppTheme::applyMode(*app, true);
+    EXPECT_TRUE(AdaptiveColor::darkMode);
+    EXPECT_EQ(app->palette().color(QPalette::Window).rgba(), 0xFF0D0F14u);
+    AppTheme::applyMode(*app, false);
+    EXPECT_FALSE(AdaptiveColor::darkMode);
+    EXPECT_EQ(app->palette().color(QPalette::Window).rgba(), 0xFFF2F3F6u);
+
+    const AppTheme::InputBorder focused = AppTheme::inputBorder(AppColors::primary, 1.6);
+    EXPECT_EQ(focused.color.rgba(), 0xFF14161Cu);
+    EXPECT_EQ(focused.width, 1.6);
+    EXPECT_EQ(focused.radius, 12);
+    EXPECT_EQ(AppTheme::inputBorder(AppColors::line).width, 1.5);
+
+    QWidget page;
+    page.show();
+    AppTheme::softFadeIn(&page, 60);
+    ASSERT_NE(page.graphicsEffect(), nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return page.graphicsEffect() == nullptr; }, std::chrono::seconds(2)));
     app->setStyleSheet(savedSheet);
     app->setPalette(savedPalette);
 }

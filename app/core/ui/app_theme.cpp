@@ -3,6 +3,9 @@
 #include "app/core/ui/app_fonts.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -200,6 +203,31 @@ void AppTheme::apply(QApplication &app) const
     app.setPalette(palette);
     app.setFont(defaultFont);
     app.setStyleSheet(styleSheet);
+}
+
+void AppTheme::applyMode(QApplication &app, bool dark)
+{
+    AdaptiveColor::darkMode = dark;
+    (dark ? AppTheme::dark() : AppTheme::light()).apply(app);
+    for (QWidget *w : QApplication::allWidgets())
+        w->update();
+}
+
+void AppTheme::softFadeIn(QWidget *page, int durationMs)
+{
+    if (!page)
+        return;
+    auto *effect = new QGraphicsOpacityEffect(page);
+    effect->setOpacity(0.0);
+    page->setGraphicsEffect(effect);
+    auto *animation = new QPropertyAnimation(effect, "opacity", effect);
+    animation->setDuration(durationMs);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    // The effect goes once the page is fully shown: it would keep the page in an offscreen buffer.
+    QObject::connect(animation, &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
+    animation->start();
 }
 
 } // namespace kovnel

@@ -9,6 +9,7 @@
 #include <QString>
 
 class QApplication;
+class QWidget;
 
 namespace kovnel {
 
@@ -53,6 +54,25 @@ struct AppTheme {
 
     // Installs palette, default font and style sheet on the application (fonts are loaded first).
     void apply(QApplication &app) const;
+
+    // For the application object: sets AdaptiveColor::darkMode, installs the matching theme and
+    // repaints every widget, since painted tokens cannot notice the change themselves.
+    static void applyMode(QApplication &app, bool dark);
+
+    // The outline of an input: radius 12 and the given colour and width.
+    struct InputBorder {
+        QColor color;
+        qreal width = 1.5;
+        qreal radius = 12;
+    };
+    static InputBorder inputBorder(const AdaptiveColor &color, qreal width = inputBorderWidth)
+    {
+        return {color.resolved(), width, inputRadius};
+    }
+
+    // The page transition of desktop platforms: the incoming page fades in on an ease-out curve;
+    // the page below does not move.
+    static void softFadeIn(QWidget *page, int durationMs = 300);
 
     // Corner radii and fixed sizes of the standard controls.
     static constexpr qreal inputRadius = 12;
