@@ -10,6 +10,7 @@
 #include "app/core/ui/dialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFontInfo>
 #include <QHBoxLayout>
@@ -196,13 +197,16 @@ int main(int argc, char **argv)
 
         // The dialogs, opened on the page and grabbed while they wait for the user.
         const QString suffix = dark ? u"-dark.png"_s : u"-light.png"_s;
-        auto grabDialog = [&](const QString &objectName, const QString &name) {
+        auto grabDialog = [&](const QString &objectName, const QString &name, bool accept = false) {
             QCoreApplication::processEvents();
             for (QWidget *w : page->findChildren<QWidget *>(objectName)) {
                 if (w->isVisible()) {
                     w->grab().save(QDir(out).filePath(name + suffix));
                     err << QDir(out).filePath(name + suffix) << "\n";
-                    w->close();
+                    if (auto *d = qobject_cast<QDialog *>(w); d && accept)
+                        d->accept();
+                    else
+                        w->close();
                 }
             }
             QCoreApplication::processEvents();
@@ -217,6 +221,9 @@ int main(int argc, char **argv)
         auto sheet = pickFromSheet(page, u"Dosya durumu"_s, states, std::optional<QString>(u"İstinafta"_s),
                                    [](const QString &x) { return x; });
         grabDialog(u"kovnel-sheet"_s, u"sheet"_s);
+        auto when = pickDateTime(page, QDateTime(QDate(2025, 2, 5), QTime(9, 30), Qt::LocalTime));
+        grabDialog(u"kovnel-dialog"_s, u"date-picker"_s, true);
+        grabDialog(u"kovnel-dialog"_s, u"time-picker"_s);
         delete page;
     }
     return 0;

@@ -21,7 +21,9 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextCharFormat>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -319,6 +321,26 @@ QCoro::Task<std::optional<QVariant>> showDatePicker(QWidget *context, DialogRequ
     calendar->setDateRange(req.firstDate, req.lastDate);
     // An initial day outside the range is clamped by the calendar to the nearest end.
     calendar->setSelectedDate(req.initialDate);
+    // Token colours instead of the widget's stock look (red weekends, green arrows).
+    QTextCharFormat dayFormat;
+    dayFormat.setForeground(AppColors::ink.resolved());
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        calendar->setWeekdayTextFormat(Qt::DayOfWeek(day), dayFormat); // the header takes it too
+    QTextCharFormat headerFormat;
+    headerFormat.setForeground(AppColors::faint.resolved());
+    headerFormat.setFont(AppText::caption.withWeight(700).font());
+    calendar->setHeaderTextFormat(headerFormat);
+    calendar->setStyleSheet(u"QCalendarWidget QWidget#qt_calendar_navigationbar { background: %1; }"
+                            " QCalendarWidget QToolButton { color: %2; background: transparent; border: none;"
+                            " padding: 6px; %3 }"
+                            " QCalendarWidget QAbstractItemView { background: %1; color: %2;"
+                            " selection-background-color: %4; selection-color: %5; }"_s
+                                .arg(cssColor(AppColors::surface), cssColor(AppColors::ink), cssFont(AppText::title),
+                                     cssColor(AppColors::primary), cssColor(AppColors::onPrimary)));
+    if (auto *prev = calendar->findChild<QToolButton *>(u"qt_calendar_prevmonth"_s))
+        prev->setIcon(QIcon(AppFonts::iconPixmap(AppIcons::chevronLeft, AppColors::ink, 20, 2.0)));
+    if (auto *next = calendar->findChild<QToolButton *>(u"qt_calendar_nextmonth"_s))
+        next->setIcon(QIcon(AppFonts::iconPixmap(AppIcons::chevronRight, AppColors::ink, 20, 2.0)));
     layout->addWidget(calendar);
     QHBoxLayout *row = buttonRow(layout);
     QPushButton *cancel = addButton(dialog, row, u"İptal"_s, "text", "dialog-cancel");
@@ -345,8 +367,9 @@ QCoro::Task<std::optional<QVariant>> showTimePicker(QWidget *context, DialogRequ
     auto *edit = new QTimeEdit(req.initialTime, dialog);
     edit->setObjectName(u"dialog-time"_s);
     edit->setDisplayFormat(u"HH:mm"_s);
-    edit->setFont(AppText::display.font());
+    edit->setButtonSymbols(QAbstractSpinBox::NoButtons);
     edit->setAlignment(Qt::AlignCenter);
+    edit->setStyleSheet(u"QTimeEdit { padding: 8px; %1 }"_s.arg(cssFont(AppText::display)));
     layout->addWidget(edit);
     QHBoxLayout *row = buttonRow(layout);
     QPushButton *cancel = addButton(dialog, row, u"İptal"_s, "text", "dialog-cancel");
