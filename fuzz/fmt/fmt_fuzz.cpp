@@ -33,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Fmt::lowerTr(upper);
 
     const QString initials = Fmt::initials(text);
-    check((initials == u"?"_s) == text.simplified().isEmpty());
+    if (text.simplified().isEmpty())
+        check(initials == u"?"_s);
+    else
+        check(!initials.isEmpty() && initials == Fmt::upperTr(initials)); // "?" as a name is fine
 
     const QString masked = Fmt::maskIdentity(text);
     if (text.trimmed().size() == 11)

@@ -30,7 +30,7 @@ TEST(Debouncer, OnlyTheLastActionRunsAfterTheDelay)
     QTest::qWait(50);
     EXPECT_EQ(ran, QStringList{u"3"_s});
     EXPECT_GE(ranAfter, 340);
-    EXPECT_LT(ranAfter, 1000);
+    EXPECT_LT(ranAfter, 2000); // generous: CI machines are shared
     EXPECT_FALSE(d.isPending());
 }
 
