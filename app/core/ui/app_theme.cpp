@@ -1,0 +1,233 @@
+#include "app/core/ui/app_theme.h"
+
+#include "app/core/ui/app_fonts.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace kovnel {
+
+QString cssColor(const QColor &c)
+{
+    return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+QString cssFont(const TextStyle &style)
+{
+    QString s = u"font-family: \"%1\"; font-size: %2pt; font-weight: %3;"_s.arg(QString::fromUtf16(style.family))
+                    .arg(pointsFromPixels(style.size))
+                    .arg(style.weight);
+    return s;
+}
+
+namespace {
+
+ColorScheme buildScheme(bool dark)
+{
+    using C = AppColors;
+    ColorScheme s;
+    s.dark = dark;
+    s.primary = C::primary;
+    s.onPrimary = C::onPrimary;
+    s.secondary = C::accent;
+    s.onSecondary = Qt::white;
+    s.tertiary = C::success;
+    s.onTertiary = Qt::white;
+    s.error = C::danger;
+    s.onError = Qt::white;
+    s.primaryContainer = C::accentSoft;
+    s.onPrimaryContainer = C::accentDeep;
+    s.secondaryContainer = C::accentSoft;
+    s.onSecondaryContainer = C::accentDeep;
+    s.tertiaryContainer = C::successSoft;
+    s.onTertiaryContainer = C::success;
+    s.errorContainer = C::dangerSoft;
+    s.onErrorContainer = C::dangerDeep;
+    s.surface = C::surface;
+    s.onSurface = C::ink;
+    s.onSurfaceVariant = C::muted;
+    s.surfaceContainerLowest = C::surface;
+    s.surfaceContainerLow = C::surfaceLow;
+    s.surfaceContainer = C::canvas;
+    s.surfaceContainerHigh = C::surfaceHigh;
+    s.surfaceContainerHighest = C::surfaceHigh;
+    s.outline = C::faint;
+    s.outlineVariant = C::line;
+    s.shadow = QColor::fromRgba(FixedColors::segmentShadow);
+    s.scrim = QColor::fromRgba(FixedColors::scrim);
+    s.inverseSurface = C::inkPanel;
+    s.onInverseSurface = C::onInkPanel;
+    s.inversePrimary = C::accentLight;
+    return s;
+}
+
+QPalette buildPalette(const ColorScheme &s)
+{
+    using C = AppColors;
+    QPalette p;
+    const QColor canvas = C::canvas;
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = g == QPalette::Disabled;
+        const QColor text = disabled ? C::faint.resolved() : s.onSurface;
+        p.setColor(g, QPalette::Window, canvas);
+        p.setColor(g, QPalette::WindowText, text);
+        p.setColor(g, QPalette::Base, s.surface);
+        p.setColor(g, QPalette::AlternateBase, s.surfaceContainerLow);
+        p.setColor(g, QPalette::Text, text);
+        p.setColor(g, QPalette::PlaceholderText, C::faint.resolved());
+        p.setColor(g, QPalette::Button, s.surface);
+        p.setColor(g, QPalette::ButtonText, text);
+        p.setColor(g, QPalette::BrightText, Qt::white);
+        p.setColor(g, QPalette::Highlight, C::accent.resolved());
+        p.setColor(g, QPalette::HighlightedText, Qt::white);
+        p.setColor(g, QPalette::Link, C::accent.resolved());
+        p.setColor(g, QPalette::LinkVisited, C::accentDeep.resolved());
+        p.setColor(g, QPalette::ToolTipBase, s.inverseSurface);
+        p.setColor(g, QPalette::ToolTipText, s.onInverseSurface);
+        p.setColor(g, QPalette::Light, s.surface);
+        p.setColor(g, QPalette::Midlight, C::divider.resolved());
+        p.setColor(g, QPalette::Mid, C::line.resolved());
+        p.setColor(g, QPalette::Dark, C::faint.resolved());
+        p.setColor(g, QPalette::Shadow, s.shadow);
+    }
+    return p;
+}
+
+// Qt draws style-sheet borders in whole pixels: 1.5 becomes 2 on a 1x screen, which keeps the
+// focused border (1.6) visibly the same width; the colour carries the change.
+QString buildStyleSheet(const ColorScheme &s)
+{
+    using C = AppColors;
+    auto col = [](const AdaptiveColor &a) { return cssColor(a.resolved()); };
+    QString css;
+    // Page background.
+    css += u"QMainWindow, QStackedWidget#page { background: %1; }\n"_s.arg(col(C::canvas));
+    // Inputs.
+    css += u"QLineEdit, QPlainTextEdit, QTextEdit, QDateEdit, QTimeEdit, QDateTimeEdit, QSpinBox, QComboBox {"
+           " background: %1; color: %2; border: %3px solid %4; border-radius: 12px; padding: 14px; %5"
+           " selection-background-color: %6; selection-color: white; }\n"_s
+               .arg(col(C::surface), col(C::ink))
+               .arg(AppTheme::inputBorderWidth)
+               .arg(col(C::line), cssFont(AppText::body), col(C::accent));
+    css += u"QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QDateEdit:focus, QTimeEdit:focus,"
+           " QDateTimeEdit:focus, QSpinBox:focus, QComboBox:focus { border: %1px solid %2; }\n"_s
+               .arg(AppTheme::inputFocusedBorderWidth)
+               .arg(col(C::primary));
+    // A field that failed validation carries the dynamic property error=true.
+    const QString inputs = u"QLineEdit%1, QPlainTextEdit%1, QTextEdit%1, QDateEdit%1, QTimeEdit%1, QDateTimeEdit%1,"
+                           " QSpinBox%1, QComboBox%1"_s;
+    css += QString(inputs.arg(u"[error=\"true\"]"_s) + u" { border: %1px solid %2; }\n"_s
+                   + inputs.arg(u"[error=\"true\"]:focus"_s) + u" { border: %3px solid %2; }\n"_s)
+               .arg(AppTheme::inputBorderWidth)
+               .arg(col(C::danger))
+               .arg(AppTheme::inputFocusedBorderWidth);
+    css += u"QPlainTextEdit, QTextEdit { padding: 8px; }\n"_s;
+    // Filled button: the default look of a push button.
+    css += u"QPushButton { background: %1; color: %2; border: none; border-radius: 13px; min-height: 52px;"
+           " padding: 0px 20px; %3 }\n"_s.arg(cssColor(s.primary),
+                                                cssColor(s.onPrimary), cssFont(AppText::button));
+    css += u"QPushButton:disabled { background: %1; color: %2; }\n"_s.arg(col(C::line), col(C::faint));
+    css += u"QPushButton[kind=\"destructive\"] { background: %1; color: %2; }\n"_s.arg(cssColor(s.error),
+                                                                                       cssColor(s.onError));
+    // Outlined button.
+    css += u"QPushButton[kind=\"outlined\"] { background: transparent; color: %1; border: 1px solid %2;"
+           " border-radius: 12px; min-height: 48px; padding: 0px 18px; %3 }\n"_s
+               .arg(col(C::ink), col(C::line), cssFont(AppText::button.withSize(13.5)));
+    // Text button.
+    css += u"QPushButton[kind=\"text\"] { background: transparent; color: %1; border: none; min-height: 40px;"
+           " padding: 0px 12px; %2 }\n"_s.arg(col(C::accent), cssFont(AppText::button.withSize(13)));
+    css += u"QPushButton[kind=\"text\"]:hover { background: %1; }\n"_s.arg(cssColor(C::accent.withAlpha(20)));
+    // Chip.
+    css += u"QPushButton[kind=\"chip\"] { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
+           " min-height: 0px; padding: 4px 6px; %4 }\n"_s
+               .arg(col(C::surface), col(C::muted), col(C::line), cssFont(AppText::small.withWeight(600)));
+    css += u"QPushButton[kind=\"chip\"]:checked { background: %1; color: %2; border-color: %1; }\n"_s.arg(
+        col(C::primary), col(C::onPrimary));
+    // Tabs.
+    css += u"QTabWidget::pane { border: none; border-top: 1px solid %1; }\n"_s.arg(col(C::divider));
+    css += u"QTabBar::tab { background: transparent; color: %1; padding: 10px 14px; border: none;"
+           " border-bottom: 2px solid transparent; %2 }\n"_s.arg(col(C::faint), cssFont(AppText::tabUnselected));
+    css += u"QTabBar::tab:selected { color: %1; border-bottom: 2px solid %2; %3 }\n"_s.arg(
+        col(C::ink), col(C::primary), cssFont(AppText::tabSelected));
+    // Dialogs and sheets.
+    css += u"QDialog { background: %1; }\n"_s.arg(col(C::surface));
+    // Progress.
+    css += u"QProgressBar { background: %1; border: none; border-radius: 2px; max-height: 4px; color: transparent; }\n"
+           "QProgressBar::chunk { background: %2; border-radius: 2px; }\n"_s.arg(col(C::surfaceHigh), col(C::accent));
+    // Tool tips and menus.
+    css += u"QToolTip { background: %1; color: %2; border: none; padding: 6px 8px; border-radius: 6px; }\n"_s.arg(
+        col(C::inkPanel), col(C::onInkPanel));
+    css += u"QMenu { background: %1; color: %2; border: 1px solid %3; padding: 6px; }\n"
+           "QMenu::item { padding: 8px 14px; border-radius: 8px; }\n"
+           "QMenu::item:selected { background: %4; }\n"_s.arg(col(C::surface), col(C::ink), col(C::line),
+                                                                 col(C::surfaceHigh));
+    // Scroll bars: slim and quiet.
+    css += u"QScrollBar:vertical { background: transparent; width: 10px; margin: 0px; }\n"
+           "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; margin: 2px; }\n"
+           "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0px; }\n"
+           "QScrollBar::handle:horizontal { background: %1; border-radius: 4px; min-width: 32px; margin: 2px; }\n"
+           "QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }\n"
+           "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }\n"_s.arg(col(C::line));
+    // Dividers drawn as frames.
+    css += u"QFrame[kind=\"divider\"] { background: %1; border: none; max-height: 1px; min-height: 1px; }\n"_s.arg(
+        col(C::divider));
+    return css;
+}
+
+} // namespace
+
+AppTheme AppTheme::base(Brightness brightness)
+{
+    AppTheme t;
+    t.brightness = brightness;
+    const bool dark = brightness == Brightness::dark;
+    t.scheme = buildScheme(dark);
+    t.palette = buildPalette(t.scheme);
+    t.defaultFont = AppText::body.font();
+    t.styleSheet = buildStyleSheet(t.scheme);
+    t.cardElevation = dark ? 0 : 1;
+    t.lightStatusBarContent = dark;
+    return t;
+}
+
+AppTheme AppTheme::light() { return base(Brightness::light); }
+AppTheme AppTheme::dark() { return base(Brightness::dark); }
+
+void AppTheme::apply(QApplication &app) const
+{
+    AppFonts::load();
+    app.setPalette(palette);
+    app.setFont(defaultFont);
+    app.setStyleSheet(styleSheet);
+}
+
+void AppTheme::applyMode(QApplication &app, bool dark)
+{
+    AdaptiveColor::darkMode = dark;
+    (dark ? AppTheme::dark() : AppTheme::light()).apply(app);
+    for (QWidget *w : QApplication::allWidgets())
+        w->update();
+}
+
+void AppTheme::softFadeIn(QWidget *page, int durationMs)
+{
+    if (!page)
+        return;
+    auto *effect = new QGraphicsOpacityEffect(page);
+    effect->setOpacity(0.0);
+    page->setGraphicsEffect(effect);
+    auto *animation = new QPropertyAnimation(effect, "opacity", effect);
+    animation->setDuration(durationMs);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    // The effect goes once the page is fully shown: it would keep the page in an offscreen buffer.
+    QObject::connect(animation, &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
+    animation->start();
+}
+
+} // namespace kovnel

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+class QWidget;
+
+namespace kovnel {
+
+// The user's Downloads folder, created (with its parents) when missing; the temporary folder,
+// untouched, when the system names none.
+QString indirilenlerKlasoru();
+
+// Opens a file with the program the desktop has for its type ("xdg-open" with the path as its
+// one argument; never through a shell). When that fails and the screen is still there, puts a
+// copy into Downloads (under a free name, never over another file), shows it in the file
+// manager and tells the user that no program here opens `typeLabel` files. Failing to start
+// the opener at all throws AppError.
+QCoro::Task<> dosyayiAc(QWidget *context, QString path, QString typeLabel);
+
+// Shows the file selected in the file manager (FileManager1.ShowItems over the session bus),
+// or opens its folder when no file manager answers. Never fails.
+QCoro::Task<> klasordeGoster(QString path);
+
+struct AppLinks {
+    AppLinks() = delete;
+    // The privacy-policy page in the browser; "Bağlantı açılamadı." when the desktop refuses.
+    static void ac(QWidget *context);
+    static QString privacyUrl();
+};
+
+} // namespace kovnel

@@ -1,0 +1,318 @@
+#include "app/core/app_error.h"
+#include "app/core/ui/dialogs.h"
+#include "tests/support/fakes.h"
+#include "tests/support/run_task.h"
+
+#include <QCalendarWidget>
+#include <QCoroTimer>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace kovnel;
+using namespace Qt::StringLiterals;
+using Msg = ScriptedDialogs::Message;
+
+namespace {
+
+QCoro::Task<> succeed() { co_return; }
+QCoro::Task<> failWithAppError()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    throw AppError(u"Sunucuya şu anda ulaşılamıyor. Bağlantı gelince yeniden denenecek."_s);
+}
+QCoro::Task<> failWithPlainError() { throw std::runtime_error("disk dolu"); co_return; }
+QCoro::Task<> slowFailure()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    throw AppError(u"Kayıt bulunamadı."_s);
+}
+
+TEST(RunGuarded, ShowsTheRightMessageAndReturnsTheOutcome)
+{
+    QWidget screen;
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(test::runTask(runGuarded(&screen, succeed, u"Kaydedildi."_s)));
+    EXPECT_TRUE(test::runTask(runGuarded(&screen, succeed)));
+    EXPECT_FALSE(test::runTask(runGuarded(&screen, failWithAppError, u"Kaydedildi."_s)));
+    EXPECT_FALSE(test::runTask(runGuarded(&screen, failWithPlainError)));
+    EXPECT_EQ(dialogs.messages,
+              (QList<Msg>{{u"Kaydedildi."_s, false},
+                          {u"Sunucuya şu anda ulaşılamıyor. Bağlantı gelince yeniden denenecek."_s, true},
+                          {u"Beklenmeyen bir hata oluştu: disk dolu"_s, true}}));
+}
+
+TEST(RunGuarded, ScreenClosedWhileRunningShowsNothing)
+{
+    ScriptedDialogs dialogs;
+    auto *screen = new QWidget;
+    QTimer::singleShot(10, screen, [screen] { screen->deleteLater(); });
+    EXPECT_FALSE(test::runTask(runGuarded(screen, slowFailure)));
+    auto *other = new QWidget;
+    QTimer::singleShot(0, other, [other] { other->deleteLater(); });
+    auto slowSuccess = []() -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(50)); };
+    EXPECT_TRUE(test::runTask(runGuarded(other, slowSuccess, u"Kaydedildi."_s)));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST(ShowMessage, ANewMessageReplacesTheShownOne)
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    showMessage(&window, u"Birinci"_s);
+    showMessage(&window, u"İkinci hata"_s, true);
+    const auto bars = window.findChildren<QWidget *>(u"kovnel-message-bar"_s);
+    ASSERT_EQ(bars.size(), 1);
+    auto *text = bars.first()->findChild<QLabel *>(u"kovnel-message-text"_s);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), u"İkinci hata"_s);
+    EXPECT_TRUE(bars.first()->isVisible());
+    EXPECT_TRUE(bars.first()->property("messageError").toBool());
+    // Kept inside the window, at the bottom.
+    EXPECT_LE(bars.first()->geometry().bottom(), window.height());
+    EXPECT_GT(bars.first()->geometry().top(), window.height() / 2);
+
+    showMessage(&window, u"Kısa"_s);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(test::waitUntil([&] { return !bars.first()->isVisible(); }, std::chrono::seconds(4)));
+    EXPECT_GE(t.elapsed(), 1900); // a normal message stays two seconds
+}
+
+TEST(Confirm, OnlyTheConfirmButtonSaysYes)
+{
+    QWidget screen;
+    ScriptedDialogs dialogs;
+    dialogs.answer(true).answer(false).dismiss();
+    EXPECT_TRUE(test::runTask(confirm(&screen, u"Silinsin mi?"_s, u"Geri alınamaz."_s, u"Sil"_s, u"Vazgeç"_s, true)));
+    EXPECT_FALSE(test::runTask(confirm(&screen, u"Silinsin mi?"_s, u"Geri alınamaz."_s, u"Sil"_s)));
+    EXPECT_FALSE(test::runTask(confirm(&screen, u"Silinsin mi?"_s, u"Geri alınamaz."_s, u"Sil"_s)));
+    ASSERT_EQ(dialogs.requests.size(), 3);
+    EXPECT_TRUE(dialogs.requests[0].destructive);
+    EXPECT_FALSE(dialogs.requests[1].destructive);
+    EXPECT_EQ(dialogs.requests[1].cancelLabel, u"Vazgeç"_s);
+    EXPECT_EQ(dialogs.requests[1].title, u"Silinsin mi?"_s);
+}
+
+TEST(PromptText, TrimsAndTurnsBlankIntoNone)
+{
+    QWidget screen;
+    ScriptedDialogs dialogs;
+    dialogs.answer(u"  Duruşma ertelendi.\n"_s).answer(u"   "_s).dismiss();
+    EXPECT_EQ(test::runTask(promptText(&screen, u"Not"_s, u"Notunuz"_s, u"Ekle"_s)), u"Duruşma ertelendi."_s);
+    EXPECT_EQ(test::runTask(promptText(&screen, u"Not"_s, u"Notunuz"_s, u"Ekle"_s, false)), std::nullopt);
+    EXPECT_EQ(test::runTask(promptText(&screen, u"Not"_s, u"Notunuz"_s, u"Ekle"_s)), std::nullopt);
+    EXPECT_TRUE(dialogs.requests[0].multiline);
+    EXPECT_FALSE(dialogs.requests[1].multiline);
+    EXPECT_EQ(dialogs.requests[0].message, u"Notunuz"_s);
+}
+
+TEST(PickDateTime, DefaultsRangeAndCancelledTime)
+{
+    QWidget screen;
+    test::ManualClock clock(QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::LocalTime));
+    const QDate chosen(2025, 3, 14);
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answer(chosen).dismiss(); // time picker cancelled
+        const auto r = test::runTask(pickDateTime(&screen, std::nullopt, true, &clock));
+        EXPECT_EQ(r, QDateTime(chosen, QTime(17, 0), Qt::LocalTime));
+        ASSERT_EQ(dialogs.requests.size(), 2);
+        const DialogRequest &day = dialogs.requests[0];
+        EXPECT_EQ(day.initialDate, QDate(2025, 3, 1));
+        EXPECT_EQ(day.firstDate, QDate(2020, 1, 1));
+        EXPECT_EQ(day.lastDate, QDate(2030, 1, 1));
+        EXPECT_EQ(day.message, u"Tarih seçin"_s);
+        EXPECT_EQ(day.confirmLabel, u"Tamam"_s);
+        EXPECT_EQ(dialogs.requests[1].initialTime, QTime(17, 0));
+    }
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answer(chosen).answer(QTime(8, 45));
+        const QDateTime initial(QDate(2025, 2, 2), QTime(10, 15), Qt::LocalTime);
+        EXPECT_EQ(test::runTask(pickDateTime(&screen, initial, true, &clock)),
+                  QDateTime(chosen, QTime(8, 45), Qt::LocalTime));
+        EXPECT_EQ(dialogs.requests[0].initialDate, QDate(2025, 2, 2));
+        EXPECT_EQ(dialogs.requests[1].initialTime, QTime(10, 15));
+    }
+    {
+        ScriptedDialogs dialogs;
+        dialogs.answer(chosen).answer(QTime(8, 45));
+        EXPECT_EQ(test::runTask(pickDateTime(&screen, std::nullopt, false, &clock)),
+                  QDateTime(chosen, QTime(0, 0), Qt::LocalTime));
+        EXPECT_EQ(dialogs.requests.size(), 1); // never asks for a time
+    }
+    {
+        ScriptedDialogs dialogs;
+        dialogs.dismiss();
+        EXPECT_EQ(test::runTask(pickDateTime(&screen, std::nullopt, true, &clock)), std::nullopt);
+    }
+    {
+        ScriptedDialogs dialogs;
+        auto *closing = new QWidget;
+        dialogs.answer(chosen, [closing] { delete closing; }).answer(QTime(8, 45));
+        EXPECT_EQ(test::runTask(pickDateTime(closing, std::nullopt, true, &clock)), std::nullopt);
+        EXPECT_EQ(dialogs.requests.size(), 1);
+    }
+}
+
+struct Court {
+    int id;
+    QString name;
+    friend bool operator==(const Court &, const Court &) = default;
+};
+
+TEST(PickFromSheet, MarksTheCurrentItemAndReturnsTheTappedOne)
+{
+    QWidget screen;
+    ScriptedDialogs dialogs;
+    const QList<Court> courts{{1, u"Asliye Hukuk"_s}, {2, u"İş Mahkemesi"_s}, {3, u"İcra"_s}};
+    auto label = [](const Court &c) { return c.name; };
+    dialogs.answer(2).dismiss().answer(0);
+    auto picked = test::runTask(pickFromSheet(&screen, u"Mahkeme"_s, courts, std::optional<Court>(courts[1]), label));
+    ASSERT_TRUE(picked.has_value());
+    EXPECT_EQ(picked->id, 3);
+    EXPECT_EQ(dialogs.requests[0].items, (QStringList{u"Asliye Hukuk"_s, u"İş Mahkemesi"_s, u"İcra"_s}));
+    EXPECT_EQ(dialogs.requests[0].checked, (QList<bool>{false, true, false}));
+    EXPECT_FALSE(test::runTask(pickFromSheet(&screen, u"Mahkeme"_s, courts, std::optional<Court>(), label)));
+    EXPECT_EQ(dialogs.requests[1].checked, (QList<bool>{false, false, false}));
+    const QList<Court> none;
+    EXPECT_FALSE(test::runTask(pickFromSheet(&screen, u"Mahkeme"_s, none, std::optional<Court>(), label)));
+}
+
+// ---- the real dialogs, driven like a user would ------------------------------------------
+
+// Runs `act` on the dialog as soon as it is open on the window.
+template<typename Act>
+void whenDialogOpens(QWidget *window, const QString &name, Act act)
+{
+    auto *poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [window, name, act, poll] {
+        for (QDialog *d : window->findChildren<QDialog *>(name)) {
+            if (d->isVisible()) {
+                poll->stop();
+                poll->deleteLater();
+                act(d);
+                return;
+            }
+        }
+    });
+    poll->start(10);
+}
+
+TEST(RealDialogs, ConfirmButtonsAndEscape)
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    whenDialogOpens(&window, u"kovnel-dialog"_s, [](QDialog *d) {
+        auto *ok = d->findChild<QPushButton *>(u"dialog-confirm"_s);
+        EXPECT_EQ(ok->text(), u"Sil"_s);
+        EXPECT_EQ(ok->property("kind").toString(), u"destructive"_s);
+        EXPECT_EQ(d->findChild<QPushButton *>(u"dialog-cancel"_s)->text(), u"Vazgeç"_s);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    EXPECT_TRUE(test::runTask(confirm(&window, u"Silinsin mi?"_s, u"Geri alınamaz."_s, u"Sil"_s, u"Vazgeç"_s, true)));
+
+    whenDialogOpens(&window, u"kovnel-dialog"_s, [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
+    EXPECT_FALSE(test::runTask(confirm(&window, u"Silinsin mi?"_s, u"Geri alınamaz."_s, u"Sil"_s)));
+
+    // The window closing under an open dialog ends the wait with "no".
+    auto *doomed = new QWidget;
+    doomed->show();
+    whenDialogOpens(doomed, u"kovnel-dialog"_s, [doomed](QDialog *) { doomed->deleteLater(); });
+    EXPECT_FALSE(test::runTask(confirm(doomed, u"Başlık"_s, u"Metin"_s, u"Tamam"_s)));
+}
+
+TEST(RealDialogs, PromptSendsTheTrimmedText)
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    whenDialogOpens(&window, u"kovnel-dialog"_s, [](QDialog *d) {
+        auto *field = d->findChild<QLineEdit *>(u"dialog-field"_s);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->placeholderText(), u"Dosya adı"_s);
+        QTest::keyClicks(field, QStringLiteral("  Dilek"));
+        field->insert(u"çe İş  "_s); // QTest types ASCII only
+        QTest::mouseClick(d->findChild<QPushButton *>(u"dialog-confirm"_s), Qt::LeftButton);
+    });
+    EXPECT_EQ(test::runTask(promptText(&window, u"Yeniden adlandır"_s, u"Dosya adı"_s, u"Kaydet"_s, false)),
+              u"Dilekçe İş"_s);
+
+    whenDialogOpens(&window, u"kovnel-dialog"_s, [](QDialog *d) {
+        auto *field = d->findChild<QPlainTextEdit *>(u"dialog-field"_s);
+        ASSERT_NE(field, nullptr);
+        field->setPlainText(u"   \n  "_s);
+        QTest::mouseClick(d->findChild<QPushButton *>(u"dialog-confirm"_s), Qt::LeftButton);
+    });
+    EXPECT_EQ(test::runTask(promptText(&window, u"Not"_s, u"Notunuz"_s, u"Ekle"_s)), std::nullopt);
+}
+
+TEST(RealDialogs, DateAndTimePickers)
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    test::ManualClock clock(QDateTime(QDate(2025, 3, 1), QTime(9, 30), Qt::LocalTime));
+    int step = 0;
+    std::function<void(QDialog *)> act = [&](QDialog *d) {
+        if (step++ == 0) {
+            auto *cal = d->findChild<QCalendarWidget *>(u"dialog-calendar"_s);
+            ASSERT_NE(cal, nullptr);
+            EXPECT_EQ(cal->minimumDate(), QDate(2020, 1, 1));
+            EXPECT_EQ(cal->maximumDate(), QDate(2030, 1, 1));
+            EXPECT_EQ(cal->selectedDate(), QDate(2025, 3, 1));
+            cal->setSelectedDate(QDate(2025, 4, 23));
+            QTest::mouseClick(d->findChild<QPushButton *>(u"dialog-confirm"_s), Qt::LeftButton);
+            whenDialogOpens(d->parentWidget(), u"kovnel-dialog"_s, act);
+        } else {
+            auto *time = d->findChild<QTimeEdit *>(u"dialog-time"_s);
+            ASSERT_NE(time, nullptr);
+            EXPECT_EQ(time->time(), QTime(17, 0));
+            time->setTime(QTime(10, 5));
+            QTest::mouseClick(d->findChild<QPushButton *>(u"dialog-confirm"_s), Qt::LeftButton);
+        }
+    };
+    whenDialogOpens(&window, u"kovnel-dialog"_s, act);
+    EXPECT_EQ(test::runTask(pickDateTime(&window, std::nullopt, true, &clock)),
+              QDateTime(QDate(2025, 4, 23), QTime(10, 5), Qt::LocalTime));
+
+    // A record older than the range opens clamped to its first day rather than failing.
+    whenDialogOpens(&window, u"kovnel-dialog"_s, [](QDialog *d) {
+        EXPECT_EQ(d->findChild<QCalendarWidget *>(u"dialog-calendar"_s)->selectedDate(), QDate(2020, 1, 1));
+        QTest::mouseClick(d->findChild<QPushButton *>(u"dialog-confirm"_s), Qt::LeftButton);
+    });
+    EXPECT_EQ(test::runTask(pickDateTime(&window, QDateTime(QDate(2011, 5, 5), QTime(9, 0)), false, &clock)),
+              QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::LocalTime));
+}
+
+TEST(RealDialogs, SheetRowsAndDismiss)
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    const QStringList items{u"Açık"_s, u"Kapalı"_s, u"Derdest"_s};
+    auto label = [](const QString &s) { return s; };
+    whenDialogOpens(&window, u"kovnel-sheet"_s, [](QDialog *d) {
+        auto *row = d->findChild<QPushButton *>(u"sheet-row-2"_s);
+        ASSERT_NE(row, nullptr);
+        EXPECT_FALSE(d->findChild<QPushButton *>(u"sheet-row-0"_s)->icon().isNull()); // the current one
+        EXPECT_TRUE(row->icon().isNull());
+        QTest::mouseClick(row, Qt::LeftButton);
+    });
+    EXPECT_EQ(test::runTask(pickFromSheet(&window, u"Durum"_s, items, std::optional<QString>(u"Açık"_s), label)),
+              u"Derdest"_s);
+
+    whenDialogOpens(&window, u"kovnel-sheet"_s, [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
+    EXPECT_EQ(test::runTask(pickFromSheet(&window, u"Durum"_s, items, std::optional<QString>(), label)), std::nullopt);
+}
+
+} // namespace
