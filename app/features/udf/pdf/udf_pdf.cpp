@@ -111,21 +111,18 @@ struct ParagrafOgesi : Oge {
         p.drawText(QPointF(x + isaretX, y + fm.ascent()), isaret);
     }
 
-    // Draws lines [ilk, son) with the top of line `ilk` at y.
+    // Draws lines [ilk, son) with the top of line `ilk` at y. Line by line rather than through
+    // the document layout, which also draws lines that only touch a clip rectangle.
     void satirlariCiz(QPainter &p, double x, double y, int ilk, int son) const
     {
         if (!belge)
             return;
-        const double bas = satirUstu(ilk), bit = satirUstu(son);
+        QTextLayout *duzen = belge->begin().layout();
         p.save();
-        p.translate(x + metinX, y - bas);
+        p.translate(x + metinX, y - satirUstu(ilk));
         p.setPen(Qt::black);
-        QAbstractTextDocumentLayout::PaintContext ctx;
-        ctx.palette.setColor(QPalette::Text, Qt::black);
-        const QRectF kesit(-belge->textWidth(), bas, 3 * belge->textWidth(), bit - bas);
-        ctx.clip = kesit;
-        p.setClipRect(kesit);
-        belge->documentLayout()->draw(&p, ctx);
+        for (int i = ilk; i < son; ++i)
+            duzen->lineAt(i).draw(&p, duzen->position());
         p.restore();
     }
 
@@ -153,8 +150,11 @@ struct SatirOgesi : Oge {
     void ciz(QPainter &p, double x, double y) const override
     {
         for (const auto &c : hucreler) {
-            if (c.dolgu)
-                p.fillRect(QRectF(x + c.x, y, c.genislik, h), *c.dolgu);
+            if (c.dolgu) {
+                // Below the previous row's bottom line, which the fill would otherwise half cover.
+                const double ustCizgi = kenarli && !ilkSatir ? 0.25 * k : 0;
+                p.fillRect(QRectF(x + c.x, y + ustCizgi, c.genislik, h - ustCizgi), *c.dolgu);
+            }
             yiginCiz(c.icerik, p, x + c.x + 5.4 * k, y + 2 * k);
         }
         if (!kenarli)
@@ -591,7 +591,9 @@ QCoro::Task<QByteArray> udfPdfUret(UdfBelgesi belge, QString baslik)
         std::exception_ptr hata;
     };
     // The worker hands its failure back as it is, not wrapped by QtConcurrent.
-    Sonuc sonuc = co_await QtConcurrent::run([belge = std::move(belge), baslik = std::move(baslik)] {
+    // The future is made in its own statement: g++ 12 destroys a lambda temporary inside a
+    // co_await expression twice.
+    QFuture<Sonuc> is = QtConcurrent::run([belge, baslik] {
         Sonuc s;
         try {
             s.baytlar = udfPdfBaytlari(belge, baslik);
@@ -600,6 +602,7 @@ QCoro::Task<QByteArray> udfPdfUret(UdfBelgesi belge, QString baslik)
         }
         return s;
     });
+    Sonuc sonuc = co_await is;
     if (sonuc.hata)
         std::rethrow_exception(sonuc.hata);
     co_return std::move(sonuc.baytlar);
