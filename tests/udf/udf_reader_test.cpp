@@ -125,6 +125,11 @@ TEST(UdfReader, HostileFilesFailCleanly)
          sarmala(belgeXml(u"a"_s, u"<table><row>"_s + u"<cell/>"_s.repeated(1025) + u"</row></table>"_s))},
         {"tables nested too deep", sarmala(belgeXml(u"a"_s, ic))},
         {"elements nested too deep", sarmala(derinXml)},
+        {"entity expansion", sarmala("<?xml version=\"1.0\"?><!DOCTYPE t [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
+                                     "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+                                     "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+                                     "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
+                                     "<t><content>&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;</content><elements/></t>")},
         {"runs multiplying the pool", sarmala(belgeXml(QString(1000000, u'x'), u"<paragraph>"_s + runs + u"</paragraph>"_s))},
     };
     for (const auto &d : durumlar) {
