@@ -173,6 +173,15 @@ TEST(UdfPdf, PageGeometry)
     EXPECT_NEAR(alt.xMax, 595.2756 - 28.35, 0.6); // right-aligned at the right margin
     EXPECT_LE(alt.yMax, 842 - 28.35 + 0.5);
 
+    // Page 2: the hanging marker (column 18 for "1.", left indent 20) and the table cells
+    // (inner space 5.4; columns 100:300 of the text width 524.4056).
+    const auto k2 = kelimeler(pdf, 2);
+    EXPECT_NEAR(kelime(k2, u"1."_s).xMin, 42.52 + 2, 0.6);
+    EXPECT_NEAR(kelime(k2, u"Maddeİçeriği0"_s).xMin, 42.52 + 20, 0.6);
+    EXPECT_NEAR(kelime(k2, u"Taraf0"_s).xMin, 42.52 + 5.4, 0.6);
+    EXPECT_NEAR(kelime(k2, u"Adres0"_s).xMin, 42.52 + 524.4056 / 4 + 5.4, 0.6);
+    EXPECT_NEAR(kelime(k2, u"Taraf1"_s).yMin - kelime(k2, u"Taraf0"_s).yMin, 13.8 + 4, 0.3);
+
     const QByteArray yatay = udfPdfBaytlari(dilekce(true), u"x"_s);
     EXPECT_TRUE(poppler(u"pdfinfo"_s, yatay).contains(QRegularExpression(u"Page size:\\s+842 x 595"_s)));
 }
@@ -190,9 +199,21 @@ TEST(UdfPdf, EmptyParagraphHeightAndImageScaling)
     const auto k = kelimeler(pdf);
     EXPECT_NEAR(kelime(k, u"ALT"_s).yMin - kelime(k, u"ÜST"_s).yMin, 2 * 13.8, 0.3);
 
-    const QStringList satirlar = poppler(u"pdfimages"_s, pdf, {u"-list"_s}).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(satirlar.size(), 3);
-    const QStringList alan = satirlar[2].split(u' ', Qt::SkipEmptyParts);
+    // Extra line spacing of 1 adds the base size (12) between lines.
+    UdfYazici ara;
+    const QByteArray aralikli = udfPdfBaytlari(
+        UdfBelgesi::coz(ara.udf(ara.paragraf({u"kelime "_s.repeated(200)}, u"LineSpacing=\"1\""_s))), u"x"_s);
+    QList<double> satirlar;
+    for (const auto &w : kelimeler(aralikli))
+        if (satirlar.isEmpty() || w.yMin > satirlar.last() + 1)
+            satirlar.append(w.yMin);
+    ASSERT_GE(satirlar.size(), 3);
+    EXPECT_NEAR(satirlar[1] - satirlar[0], 13.8 + 12, 0.3);
+    EXPECT_NEAR(satirlar[2] - satirlar[1], 13.8 + 12, 0.3);
+
+    const QStringList liste = poppler(u"pdfimages"_s, pdf, {u"-list"_s}).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(liste.size(), 3);
+    const QStringList alan = liste[2].split(u' ', Qt::SkipEmptyParts);
     // columns: page num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
     ASSERT_GE(alan.size(), 14);
     EXPECT_NEAR(alan[12].toDouble(), 262 / (524.4056 / 72), 1.0);
