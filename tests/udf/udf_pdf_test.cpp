@@ -275,6 +275,11 @@ TEST(UdfPdf, PageBreaksAndHostileGeometry)
         EXPECT_GE(sayfaSayisi(pdf), 1);
     }
 
+    // A file of nothing but page breaks stops at a bound instead of writing for hours.
+    const QByteArray sonlar = zipla({{u"content.xml"_s,
+        "<template><elements>" + QByteArray("<page-break/>").repeated(2500) + "</elements></template>"}});
+    EXPECT_THROW(udfPdfYaz(UdfBelgesi::coz(sonlar), u"x"_s, true), UdfPdfHatasi);
+
     // Margins that leave no room for text fail in both attempts.
     const QByteArray kenar = zipla({{u"content.xml"_s,
         "<template><properties><pageFormat leftMargin=\"400\" rightMargin=\"400\"/></properties><elements/></template>"}});

@@ -36,7 +36,12 @@ constexpr double enAzDikeyKenar = 28.35;
 constexpr int cozunurluk = 720;                 // device units per inch: 10 per point
 constexpr double k = cozunurluk / 72.0;         // points -> device units
 constexpr double enBuyukYaziBoyu = 1000;        // points; beyond this a size is not typeset
-constexpr qint64 enBuyukResimPikseli = 40'000'000;
+// Decoded pictures stay in memory until the PDF is written: one A4 scan at 300 dpi is about
+// 9 M pixels. Pictures beyond these bounds are left out like undecodable ones.
+constexpr qint64 enBuyukResimPikseli = 25'000'000;
+constexpr qint64 toplamResimPikseli = 100'000'000;
+// Far beyond any court document; keeps a file of nothing but page breaks from running for hours.
+constexpr int enFazlaSayfa = 2000;
 
 QMutex tinosKilidi;
 QString tinosAilesi; // set once all four faces loaded
@@ -340,8 +345,10 @@ private:
         tampon.setData(r.veri);
         QImageReader okuyucu(&tampon);
         const QSize boy = okuyucu.size();
-        if (!boy.isValid() || qint64(boy.width()) * boy.height() > enBuyukResimPikseli)
+        const qint64 piksel = boy.isValid() ? qint64(boy.width()) * boy.height() : 0;
+        if (piksel <= 0 || piksel > enBuyukResimPikseli || m_resimPikselleri + piksel > toplamResimPikseli)
             return;
+        m_resimPikselleri += piksel;
         QImage img = okuyucu.read();
         if (img.isNull())
             return;
@@ -398,6 +405,7 @@ private:
     QString m_aile;
     double m_bicimOlcegi; // text-format lengths -> device units
     int m_resimSayaci = 0;
+    qint64 m_resimPikselleri = 0;
 };
 
 // ---- pages ------------------------------------------------------------------------------------------
@@ -429,8 +437,12 @@ public:
 private:
     void yeniSayfa(bool ilk)
     {
-        if (!ilk && !m_yazici.newPage())
-            throw UdfPdfHatasi(u"PDF sayfası eklenemedi."_s);
+        if (!ilk) {
+            if (++m_sayfa >= enFazlaSayfa)
+                throw UdfPdfHatasi(u"Belge PDF için çok uzun."_s);
+            if (!m_yazici.newPage())
+                throw UdfPdfHatasi(u"PDF sayfası eklenemedi."_s);
+        }
         yiginCiz(m_ustBilgi, m_ressam, m_sol, m_ust - toplamYukseklik(m_ustBilgi));
         yiginCiz(m_altBilgi, m_ressam, m_sol, m_altBilgiY);
         m_y = 0;
@@ -494,6 +506,7 @@ private:
     double m_altBilgiY;
     bool m_sade;
     double m_y = 0;
+    int m_sayfa = 0;
 };
 
 double guvenli(double v, double varsayilan) { return std::isfinite(v) ? v : varsayilan; }
