@@ -15,8 +15,8 @@ namespace kovnel::test {
 // A zip archive in memory with the given entries (deflated).
 QByteArray zipla(const QList<QPair<QString, QByteArray>> &girdiler);
 
-// Builds a content.xml: pool text pieces are appended with `parca`, which returns the
-// "startOffset"/"length" attributes (in UTF-16 units) of the piece just added.
+// Builds a content.xml: texts are appended to the pool with `parca`, which returns the
+// "startOffset"/"length" attributes (in UTF-16 units) of the text just added.
 class UdfYazici {
 public:
     QString parca(const QString &metin);

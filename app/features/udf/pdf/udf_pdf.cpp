@@ -48,7 +48,7 @@ QString tinosAilesi; // set once all four faces loaded
 
 double boyutSinirla(double pt) { return std::clamp(pt, 1.0, enBuyukYaziBoyu); }
 
-// ---- laid-out pieces -------------------------------------------------------------------------
+// ---- laid-out elements -------------------------------------------------------------------------
 // Every length below is in device units (k per point).
 
 struct Oge {
