@@ -1,0 +1,624 @@
+#include "app/features/udf/pdf/udf_pdf.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QImageReader>
+#include <QMutex>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoroFuture>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+// Qt's reference resolution for lengths inside text formats (96 here, 72 on macOS).
+Q_GUI_EXPORT int qt_defaultDpiY();
+
+namespace kovnel {
+
+namespace {
+
+constexpr double a4Genislik = 595.275590551181;
+constexpr double a4Yukseklik = 841.8897637795275;
+constexpr double enAzDikeyKenar = 28.35;
+constexpr int cozunurluk = 720;                 // device units per inch: 10 per point
+constexpr double k = cozunurluk / 72.0;         // points -> device units
+constexpr double enBuyukYaziBoyu = 1000;        // points; beyond this a size is not typeset
+// Decoded pictures stay in memory until the PDF is written: one A4 scan at 300 dpi is about
+// 9 M pixels. Pictures beyond these bounds are left out like undecodable ones.
+constexpr qint64 enBuyukResimPikseli = 25'000'000;
+constexpr qint64 toplamResimPikseli = 100'000'000;
+// Far beyond any court document; keeps a file of nothing but page breaks from running for hours.
+constexpr int enFazlaSayfa = 2000;
+
+QMutex tinosKilidi;
+QString tinosAilesi; // set once all four faces loaded
+
+double boyutSinirla(double pt) { return std::clamp(pt, 1.0, enBuyukYaziBoyu); }
+
+// ---- laid-out elements -------------------------------------------------------------------------
+// Every length below is in device units (k per point).
+
+struct Oge {
+    virtual ~Oge() = default;
+    virtual double yukseklik() const = 0;
+    virtual void ciz(QPainter &p, double x, double y) const = 0;
+    virtual bool sayfaSonu() const { return false; }
+    virtual bool bolunebilir() const { return false; }
+};
+using Ogeler = std::vector<std::unique_ptr<Oge>>;
+
+double toplamYukseklik(const Ogeler &ogeler)
+{
+    double h = 0;
+    for (const auto &o : ogeler)
+        h += o->yukseklik();
+    return h;
+}
+
+void yiginCiz(const Ogeler &ogeler, QPainter &p, double x, double y)
+{
+    for (const auto &o : ogeler) {
+        o->ciz(p, x, y);
+        y += o->yukseklik();
+    }
+}
+
+struct SayfaSonuOgesi : Oge {
+    double yukseklik() const override { return 0; }
+    void ciz(QPainter &, double, double) const override {}
+    bool sayfaSonu() const override { return true; }
+};
+
+struct BoslukOgesi : Oge {
+    explicit BoslukOgesi(double h_) : h(h_) {}
+    double h;
+    double yukseklik() const override { return h; }
+    void ciz(QPainter &, double, double) const override {}
+};
+
+struct ParagrafOgesi : Oge {
+    double ust = 0, alt = 0;   // space above and below
+    double metinX = 0;         // left edge of the text, from the block's left edge
+    double bosYukseklik = 0;   // height of a paragraph without text
+    std::unique_ptr<QTextDocument> belge;
+    std::vector<double> satirUstleri; // top of each line in document coordinates
+    double belgeYuksekligi = 0;
+    // hanging marker
+    QString isaret;
+    QFont isaretYazisi;
+    double isaretX = 0;
+
+    bool bolunebilir() const override { return belge != nullptr; }
+    double yukseklik() const override { return ust + (belge ? belgeYuksekligi : bosYukseklik) + alt; }
+    int satirSayisi() const { return int(satirUstleri.size()); }
+    double satirUstu(int i) const { return i < satirSayisi() ? satirUstleri[size_t(i)] : belgeYuksekligi; }
+
+    void isaretCiz(QPainter &p, double x, double y) const
+    {
+        if (isaret.isEmpty())
+            return;
+        p.setFont(isaretYazisi);
+        p.setPen(Qt::black);
+        const QFontMetricsF fm(isaretYazisi, p.device());
+        p.drawText(QPointF(x + isaretX, y + fm.ascent()), isaret);
+    }
+
+    // Draws lines [ilk, son) with the top of line `ilk` at y. Line by line rather than through
+    // the document layout, which also draws lines that only touch a clip rectangle.
+    void satirlariCiz(QPainter &p, double x, double y, int ilk, int son) const
+    {
+        if (!belge)
+            return;
+        QTextLayout *duzen = belge->begin().layout();
+        p.save();
+        p.translate(x + metinX, y - satirUstu(ilk));
+        p.setPen(Qt::black);
+        for (int i = ilk; i < son; ++i)
+            duzen->lineAt(i).draw(&p, duzen->position());
+        p.restore();
+    }
+
+    void ciz(QPainter &p, double x, double y) const override
+    {
+        isaretCiz(p, x, y + ust);
+        satirlariCiz(p, x, y + ust, 0, satirSayisi());
+    }
+};
+
+struct HucreKutusu {
+    double x = 0, genislik = 0;
+    std::optional<QColor> dolgu;
+    Ogeler icerik;
+};
+
+struct SatirOgesi : Oge {
+    double h = 0;
+    double genislik = 0;
+    bool kenarli = false;
+    bool ilkSatir = false;
+    std::vector<HucreKutusu> hucreler;
+
+    double yukseklik() const override { return h; }
+    void ciz(QPainter &p, double x, double y) const override
+    {
+        for (const auto &c : hucreler) {
+            if (c.dolgu) {
+                // Below the previous row's bottom line, which the fill would otherwise half cover.
+                const double ustCizgi = kenarli && !ilkSatir ? 0.25 * k : 0;
+                p.fillRect(QRectF(x + c.x, y + ustCizgi, c.genislik, h - ustCizgi), *c.dolgu);
+            }
+            yiginCiz(c.icerik, p, x + c.x + 5.4 * k, y + 2 * k);
+        }
+        if (!kenarli)
+            return;
+        p.save();
+        QPen kalem(Qt::black);
+        kalem.setWidthF(0.5 * k);
+        p.setPen(kalem);
+        p.drawLine(QPointF(x, y + h), QPointF(x + genislik, y + h));
+        if (ilkSatir)
+            p.drawLine(QPointF(x, y), QPointF(x + genislik, y));
+        p.drawLine(QPointF(x, y), QPointF(x, y + h));
+        for (const auto &c : hucreler)
+            p.drawLine(QPointF(x + c.x + c.genislik, y), QPointF(x + c.x + c.genislik, y + h));
+        p.restore();
+    }
+};
+
+// ---- the typesetter -----------------------------------------------------------------------------
+
+class Dizgi {
+public:
+    Dizgi(bool sade_, double resimSiniri_, QPaintDevice *aygit_, QString aile_)
+        : sade(sade_), resimSiniri(resimSiniri_), m_aygit(aygit_), m_aile(std::move(aile_)),
+          m_bicimOlcegi(double(aygit_->logicalDpiY()) / qt_defaultDpiY())
+    {
+    }
+
+    const bool sade;
+    const double resimSiniri; // points
+
+    // x in points.
+    Ogeler bloklar(const UdfBloklar &bloklar_, double x)
+    {
+        Ogeler sonuc;
+        ekle(sade ? duzlestir(bloklar_) : bloklar_, x, sonuc);
+        return sonuc;
+    }
+
+private:
+    static UdfBloklar duzlestir(const UdfBloklar &bloklar_)
+    {
+        UdfBloklar sonuc;
+        for (const auto &b : bloklar_) {
+            if (b->tur() != UdfBlok::Tur::tablo) {
+                sonuc.append(b);
+                continue;
+            }
+            for (const auto &satir : static_cast<const UdfTablo &>(*b).satirlar)
+                for (const auto &h : satir.hucreler)
+                    sonuc.append(duzlestir(h.bloklar));
+        }
+        return sonuc;
+    }
+
+    void ekle(const UdfBloklar &bloklar_, double x, Ogeler &sonuc)
+    {
+        for (const auto &b : bloklar_) {
+            switch (b->tur()) {
+            case UdfBlok::Tur::paragraf:
+                sonuc.push_back(paragraf(static_cast<const UdfParagraf &>(*b), x));
+                break;
+            case UdfBlok::Tur::tablo:
+                tablo(static_cast<const UdfTablo &>(*b), x, sonuc);
+                break;
+            case UdfBlok::Tur::sayfaSonu:
+                sonuc.push_back(std::make_unique<SayfaSonuOgesi>());
+                break;
+            }
+        }
+    }
+
+    QFont yazi(double pt, bool kalin = false, bool italik = false) const
+    {
+        QFont f(m_aile);
+        f.setPointSizeF(boyutSinirla(pt));
+        f.setBold(kalin);
+        f.setItalic(italik);
+        return f;
+    }
+
+    std::unique_ptr<Oge> paragraf(const UdfParagraf &p, double x)
+    {
+        double a = 12;
+        for (const auto &r : p.parcalar)
+            if (r->tur() == UdfParca::Tur::metin)
+                if (const auto &m = static_cast<const UdfMetin &>(*r); m.boyut) {
+                    a = *m.boyut;
+                    break;
+                }
+        a = boyutSinirla(a);
+        const double d = std::max(x - p.solGirinti - p.sagGirinti, 40.0);
+        const bool asili = p.isaret && !sade;
+        const double m = asili ? std::max(0.5 * double(p.isaret->size()) + 0.5, 1.5) * a : 0;
+        const double L = asili ? std::max(p.solGirinti, m) : p.solGirinti;
+
+        auto oge = std::make_unique<ParagrafOgesi>();
+        oge->ust = p.ustBosluk * k;
+        oge->alt = p.altBosluk * k;
+        oge->metinX = L * k;
+        if (asili) {
+            oge->isaret = *p.isaret;
+            oge->isaretYazisi = yazi(a);
+            oge->isaretX = (L - m) * k;
+        }
+
+        const bool girinti = p.ilkSatirGirintisi > 0;
+        const bool sadeIsaret = sade && p.isaret;
+        if (!girinti && !sadeIsaret && p.parcalar.isEmpty() && !asili) {
+            oge->bosYukseklik = 1.15 * a * k;
+            return oge;
+        }
+
+        auto belge = std::make_unique<QTextDocument>();
+        belge->setUndoRedoEnabled(false);
+        belge->documentLayout()->setPaintDevice(m_aygit);
+        belge->setDocumentMargin(0);
+        belge->setDefaultFont(yazi(a));
+        QTextCursor imlec(belge.get());
+        QTextBlockFormat bf;
+        switch (p.hiza) {
+        case UdfHiza::sol: bf.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
+        case UdfHiza::orta: bf.setAlignment(Qt::AlignHCenter); break;
+        case UdfHiza::sag: bf.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
+        case UdfHiza::iki: bf.setAlignment(Qt::AlignJustify); break;
+        }
+        if (girinti)
+            bf.setTextIndent(p.ilkSatirGirintisi * k); // device units, unlike the line height
+        if (p.satirAraligi > 0 && std::isfinite(p.satirAraligi))
+            bf.setLineHeight(std::min(p.satirAraligi, 100.0) * a * k / m_bicimOlcegi,
+                             QTextBlockFormat::LineDistanceHeight);
+        imlec.setBlockFormat(bf);
+
+        QTextCharFormat duz;
+        duz.setFont(yazi(a));
+        if (sadeIsaret)
+            imlec.insertText(*p.isaret + u' ', duz);
+        for (const auto &r : p.parcalar) {
+            switch (r->tur()) {
+            case UdfParca::Tur::metin: {
+                const auto &t = static_cast<const UdfMetin &>(*r);
+                QTextCharFormat cf;
+                cf.setFont(yazi(t.boyut.value_or(a), t.kalin, t.italik));
+                cf.setFontUnderline(t.altiCizili);
+                if (t.renk)
+                    cf.setForeground(QColor::fromRgba(*t.renk));
+                if (t.zemin)
+                    cf.setBackground(QColor::fromRgba(*t.zemin));
+                imlec.insertText(t.metin, cf);
+                break;
+            }
+            case UdfParca::Tur::sekme:
+                imlec.insertText(u"    "_s, duz);
+                break;
+            case UdfParca::Tur::resim:
+                if (!sade)
+                    resim(static_cast<const UdfResim &>(*r), d, *belge, imlec);
+                break;
+            }
+        }
+
+        belge->setTextWidth(std::max(x - L - p.sagGirinti, 1.0) * k);
+        QTextLayout *duzen = belge->begin().layout();
+        for (int i = 0; i < duzen->lineCount(); ++i)
+            oge->satirUstleri.push_back(duzen->lineAt(i).y());
+        oge->belgeYuksekligi = belge->size().height();
+        oge->belge = std::move(belge);
+        return oge;
+    }
+
+    void resim(const UdfResim &r, double d, QTextDocument &belge, QTextCursor &imlec)
+    {
+        if (!(r.genislik > 0) || !(r.yukseklik > 0))
+            return;
+        double f = 1;
+        if (r.genislik > d)
+            f = std::min(f, d / r.genislik);
+        if (r.yukseklik > resimSiniri)
+            f = std::min(f, resimSiniri / r.yukseklik);
+        const double bw = r.genislik * f, bh = r.yukseklik * f;
+
+        QBuffer tampon;
+        tampon.setData(r.veri);
+        QImageReader okuyucu(&tampon);
+        const QSize boy = okuyucu.size();
+        const qint64 piksel = boy.isValid() ? qint64(boy.width()) * boy.height() : 0;
+        if (piksel <= 0 || piksel > enBuyukResimPikseli || m_resimPikselleri + piksel > toplamResimPikseli)
+            return;
+        m_resimPikselleri += piksel;
+        QImage img = okuyucu.read();
+        if (img.isNull())
+            return;
+        // Fitted inside the box with its own proportions.
+        const QSizeF sig = QSizeF(img.size()).scaled(QSizeF(bw, bh), Qt::KeepAspectRatio);
+        const QUrl ad(u"resim:"_s + QString::number(++m_resimSayaci));
+        belge.addResource(QTextDocument::ImageResource, ad, img);
+        QTextImageFormat bicim;
+        bicim.setName(ad.toString());
+        bicim.setWidth(sig.width() * k / m_bicimOlcegi);
+        bicim.setHeight(sig.height() * k / m_bicimOlcegi);
+        imlec.insertImage(bicim);
+    }
+
+    void tablo(const UdfTablo &t, double x, Ogeler &sonuc)
+    {
+        if (t.sutunlar.isEmpty())
+            return;
+        double toplam = t.toplamGenislik();
+        const bool kenarli = t.kenarli();
+        sonuc.push_back(std::make_unique<BoslukOgesi>(2 * k));
+        bool ilk = true;
+        for (const auto &satir : t.satirlar) {
+            const auto duzen = t.satirDuzeni(satir);
+            auto oge = std::make_unique<SatirOgesi>();
+            oge->genislik = x * k;
+            oge->kenarli = kenarli;
+            oge->ilkSatir = ilk;
+            ilk = false;
+            double imlec = 0;
+            for (const auto &[hucre, pay] : duzen) {
+                const double oran = std::isfinite(toplam) && toplam > 0 && std::isfinite(pay)
+                                        ? pay / toplam
+                                        : 1.0 / double(duzen.size());
+                const double sw = x * oran;
+                HucreKutusu kutu;
+                kutu.x = imlec * k;
+                kutu.genislik = sw * k;
+                if (hucre) {
+                    if (hucre->dolgu)
+                        kutu.dolgu = QColor::fromRgba(*hucre->dolgu);
+                    ekle(hucre->bloklar, std::max(sw - 10.8, 20.0), kutu.icerik);
+                }
+                oge->h = std::max(oge->h, toplamYukseklik(kutu.icerik) + 4 * k);
+                oge->hucreler.push_back(std::move(kutu));
+                imlec += sw;
+            }
+            sonuc.push_back(std::move(oge));
+        }
+        sonuc.push_back(std::make_unique<BoslukOgesi>(2 * k));
+    }
+
+    QPaintDevice *m_aygit;
+    QString m_aile;
+    double m_bicimOlcegi; // text-format lengths -> device units
+    int m_resimSayaci = 0;
+    qint64 m_resimPikselleri = 0;
+};
+
+// ---- pages ------------------------------------------------------------------------------------------
+
+class Sayfalayici {
+public:
+    Sayfalayici(QPdfWriter &yazici, QPainter &ressam, double sol, double ust, double yukseklik,
+                const Ogeler &ustBilgi, const Ogeler &altBilgi, double altBilgiY, bool sade)
+        : m_yazici(yazici), m_ressam(ressam), m_sol(sol), m_ust(ust), m_yukseklik(yukseklik),
+          m_ustBilgi(ustBilgi), m_altBilgi(altBilgi), m_altBilgiY(altBilgiY), m_sade(sade)
+    {
+    }
+
+    void yerlestir(const Ogeler &govde)
+    {
+        yeniSayfa(true);
+        for (const auto &o : govde) {
+            if (o->sayfaSonu()) {
+                yeniSayfa(false);
+                continue;
+            }
+            if (o->bolunebilir())
+                paragrafYerlestir(static_cast<const ParagrafOgesi &>(*o));
+            else
+                kutuYerlestir(*o);
+        }
+    }
+
+private:
+    void yeniSayfa(bool ilk)
+    {
+        if (!ilk) {
+            if (++m_sayfa >= enFazlaSayfa)
+                throw UdfPdfHatasi(u"Belge PDF için çok uzun."_s);
+            if (!m_yazici.newPage())
+                throw UdfPdfHatasi(u"PDF sayfası eklenemedi."_s);
+        }
+        yiginCiz(m_ustBilgi, m_ressam, m_sol, m_ust - toplamYukseklik(m_ustBilgi));
+        yiginCiz(m_altBilgi, m_ressam, m_sol, m_altBilgiY);
+        m_y = 0;
+    }
+
+    double kalan() const { return m_yukseklik - m_y; }
+
+    [[noreturn]] static void sigmiyor()
+    {
+        throw UdfPdfHatasi(u"Bir tablo satırı ya da resim sayfaya sığmıyor."_s);
+    }
+
+    void kutuYerlestir(const Oge &o)
+    {
+        const double h = o.yukseklik();
+        if (h > kalan() && m_y > 0)
+            yeniSayfa(false);
+        if (h > m_yukseklik && !m_sade)
+            sigmiyor();
+        o.ciz(m_ressam, m_sol, m_ust + m_y);
+        m_y = std::min(m_y + h, m_yukseklik);
+    }
+
+    void paragrafYerlestir(const ParagrafOgesi &p)
+    {
+        const int n = p.satirSayisi();
+        const double ilkSatir = n > 0 ? p.satirUstu(1) - p.satirUstu(0) : 0;
+        if (p.ust + ilkSatir > kalan() && m_y > 0)
+            yeniSayfa(false);
+        m_y = std::min(m_y + p.ust, m_yukseklik);
+        p.isaretCiz(m_ressam, m_sol, m_ust + m_y);
+        int i = 0;
+        while (i < n) {
+            // As many lines as fit here.
+            int j = i;
+            while (j < n && p.satirUstu(j + 1) - p.satirUstu(i) <= kalan())
+                ++j;
+            if (j == i) {
+                if (m_y > 0) {
+                    yeniSayfa(false);
+                    continue;
+                }
+                if (!m_sade)
+                    sigmiyor();
+                j = i + 1; // a line taller than the page: drawn cut rather than never
+            }
+            p.satirlariCiz(m_ressam, m_sol, m_ust + m_y, i, j);
+            m_y = std::min(m_y + p.satirUstu(j) - p.satirUstu(i), m_yukseklik);
+            i = j;
+            if (i < n)
+                yeniSayfa(false);
+        }
+        m_y = std::min(m_y + p.alt, m_yukseklik);
+    }
+
+    QPdfWriter &m_yazici;
+    QPainter &m_ressam;
+    double m_sol, m_ust, m_yukseklik;
+    const Ogeler &m_ustBilgi;
+    const Ogeler &m_altBilgi;
+    double m_altBilgiY;
+    bool m_sade;
+    double m_y = 0;
+    int m_sayfa = 0;
+};
+
+double guvenli(double v, double varsayilan) { return std::isfinite(v) ? v : varsayilan; }
+
+} // namespace
+
+QString udfTinosYukle()
+{
+    QMutexLocker kilit(&tinosKilidi);
+    if (!tinosAilesi.isEmpty())
+        return tinosAilesi;
+    QString aile;
+    for (const char16_t *yuz : {u"Regular", u"Bold", u"Italic", u"BoldItalic"}) {
+        const QString ad = u":/assets/fonts/Tinos-"_s + QStringView(yuz) + u".ttf"_s;
+        QFile dosya(ad);
+        if (!dosya.open(QIODevice::ReadOnly))
+            throw UdfPdfHatasi(u"Yazı tipi yüklenemedi: "_s + ad);
+        const int id = QFontDatabase::addApplicationFontFromData(dosya.readAll());
+        const QStringList aileler = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        if (aileler.isEmpty())
+            throw UdfPdfHatasi(u"Yazı tipi yüklenemedi: "_s + ad);
+        aile = aileler.first();
+    }
+    tinosAilesi = aile;
+    return aile;
+}
+
+QByteArray udfPdfYaz(const UdfBelgesi &belge, const QString &baslik, bool sade)
+{
+    const QString aile = udfTinosYukle();
+    const UdfSayfa &s = belge.sayfa;
+    const double sayfaG = s.yatay ? a4Yukseklik : a4Genislik;
+    const double sayfaY = s.yatay ? a4Genislik : a4Yukseklik;
+    const double sol = guvenli(s.solKenar, 42.52), sag = guvenli(s.sagKenar, 28.35);
+    const double ust = std::max(guvenli(s.ustKenar, 14.17), enAzDikeyKenar);
+    const double alt = std::max(guvenli(s.altKenar, 14.17), enAzDikeyKenar);
+    const double X = sayfaG - sol - sag;
+    if (!(X >= 1) || !(sayfaY - ust - alt >= 1))
+        throw UdfPdfHatasi(u"Sayfa kenar boşlukları yazıya yer bırakmıyor."_s);
+
+    QBuffer cikti;
+    cikti.open(QIODevice::WriteOnly);
+    QPdfWriter yazici(&cikti);
+    yazici.setResolution(cozunurluk);
+    yazici.setTitle(baslik);
+    yazici.setCreator(u"Kovnel"_s);
+    yazici.setPageLayout(QPageLayout(QPageSize(QSizeF(a4Genislik, a4Yukseklik), QPageSize::Point, QString(),
+                                               QPageSize::ExactMatch),
+                                     s.yatay ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0)));
+
+    Dizgi dizgi(sade, 0.8 * (sayfaY - ust - alt), &yazici, aile);
+    const Ogeler ustBilgi = dizgi.bloklar(belge.ustBilgi, X);
+    const Ogeler altBilgi = dizgi.bloklar(belge.altBilgi, X);
+    const Ogeler govde = dizgi.bloklar(belge.govde, X);
+
+    const double ustH = toplamYukseklik(ustBilgi), altH = toplamYukseklik(altBilgi);
+    const double govdeUst = ust * k + ustH;
+    const double govdeH = (sayfaY - alt) * k - altH - govdeUst;
+    if (govdeH < 10 * k)
+        throw UdfPdfHatasi(u"Üst ve alt bilgi sayfaya sığmıyor."_s);
+
+    QPainter ressam;
+    if (!ressam.begin(&yazici))
+        throw UdfPdfHatasi(u"PDF yazılamadı."_s);
+    try {
+        Sayfalayici sayfalar(yazici, ressam, sol * k, govdeUst, govdeH, ustBilgi, altBilgi,
+                             (sayfaY - alt) * k - altH, sade);
+        sayfalar.yerlestir(govde);
+    } catch (...) {
+        ressam.end();
+        throw;
+    }
+    if (!ressam.end())
+        throw UdfPdfHatasi(u"PDF yazılamadı."_s);
+    return cikti.data();
+}
+
+QByteArray udfPdfBaytlari(const UdfBelgesi &belge, const QString &baslik)
+{
+    udfTinosYukle();
+    try {
+        return udfPdfYaz(belge, baslik, false);
+    } catch (...) {
+        qWarning().noquote() << u"UDF biçimli PDF olmadı, sade yazılıyor: "_s + describeException(std::current_exception());
+    }
+    return udfPdfYaz(belge, baslik, true);
+}
+
+QCoro::Task<QByteArray> udfPdfUret(UdfBelgesi belge, QString baslik)
+{
+    udfTinosYukle(); // font registration stays on the caller's thread
+    struct Sonuc {
+        QByteArray baytlar;
+        std::exception_ptr hata;
+    };
+    // The worker hands its failure back as it is, not wrapped by QtConcurrent.
+    // The future is made in its own statement: g++ 12 destroys a lambda temporary inside a
+    // co_await expression twice.
+    QFuture<Sonuc> is = QtConcurrent::run([belge, baslik] {
+        Sonuc s;
+        try {
+            s.baytlar = udfPdfBaytlari(belge, baslik);
+        } catch (...) {
+            s.hata = std::current_exception();
+        }
+        return s;
+    });
+    Sonuc sonuc = co_await is;
+    if (sonuc.hata)
+        std::rethrow_exception(sonuc.hata);
+    co_return std::move(sonuc.baytlar);
+}
+
+} // namespace kovnel

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/core/app_error.h"
+#include "app/features/udf/reader/udf_belgesi.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+namespace kovnel {
+
+// A failure of the PDF typesetter (missing font, a page with no room for text).
+class UdfPdfHatasi : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// Registers the four Tinos faces compiled into the program (":/assets/fonts/Tinos-*.ttf") with
+// the application's font database, once per process, and returns the family name to ask for.
+// Throws UdfPdfHatasi when a face cannot be loaded; a later call tries again.
+QString udfTinosYukle();
+
+// One typesetting attempt: an A4 PDF of the document, formatted or in plain mode (tables
+// flattened into their paragraphs, no images, list markers written in front of the text).
+// Throws when the layout cannot be made, e.g. a table row taller than a page.
+QByteArray udfPdfYaz(const UdfBelgesi &belge, const QString &baslik, bool sade);
+
+// The whole job on the calling thread: fonts, a formatted attempt, and when that fails one
+// plain attempt (announced on the console). A failure of the plain attempt is thrown.
+QByteArray udfPdfBaytlari(const UdfBelgesi &belge, const QString &baslik);
+
+// udfPdfBaytlari on a short-lived worker thread; the fonts are registered on the caller's.
+QCoro::Task<QByteArray> udfPdfUret(UdfBelgesi belge, QString baslik);
+
+} // namespace kovnel

@@ -1,0 +1,809 @@
+#include "app/features/udf/reader/udf_belgesi.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <quazip.h>
+#include <quazipfile.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace kovnel {
+
+namespace {
+
+const QString &bozukDosya()
+{
+    static const QString s = u"Bu dosya bir UDF belgesi değil ya da bozuk."_s;
+    return s;
+}
+
+const QString &okunamadi()
+{
+    static const QString s = u"UDF belgesinin içeriği okunamadı."_s;
+    return s;
+}
+
+[[noreturn]] void icerikOkunamadi() { throw UdfHatasi(okunamadi()); }
+
+// ---- reading conventions --------------------------------------------------------------------
+
+// A 64-bit integer: optional sign, decimal digits or "0x" and hex digits, white space around
+// ignored. Anything else, or a value outside 64 bits, is "no value".
+std::optional<qint64> tamsayiOku(QStringView s)
+{
+    s = s.trimmed();
+    qsizetype i = 0;
+    bool eksi = false;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+        eksi = s[i] == u'-';
+        ++i;
+    }
+    int taban = 10;
+    if (s.size() - i > 2 && s[i] == u'0' && (s[i + 1] == u'x' || s[i + 1] == u'X')) {
+        taban = 16;
+        i += 2;
+    }
+    if (i >= s.size())
+        return std::nullopt;
+    const quint64 sinir = eksi ? quint64(std::numeric_limits<qint64>::max()) + 1
+                               : quint64(std::numeric_limits<qint64>::max());
+    quint64 deger = 0;
+    for (; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        int rakam;
+        if (c >= u'0' && c <= u'9')
+            rakam = c - u'0';
+        else if (taban == 16 && c >= u'a' && c <= u'f')
+            rakam = c - u'a' + 10;
+        else if (taban == 16 && c >= u'A' && c <= u'F')
+            rakam = c - u'A' + 10;
+        else
+            return std::nullopt;
+        if (deger > (sinir - quint64(rakam)) / quint64(taban))
+            return std::nullopt;
+        deger = deger * quint64(taban) + quint64(rakam);
+    }
+    if (eksi)
+        return deger == sinir ? std::numeric_limits<qint64>::min() : -qint64(deger);
+    return qint64(deger);
+}
+
+// A decimal floating-point number. Infinities and NaN count as unreadable: no length, size or
+// width of a document can use them.
+std::optional<double> sayiOku(QStringView s)
+{
+    bool ok = false;
+    const double d = s.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+// The file's colours are signed 32-bit ARGB values in which an alpha of 0 means opaque.
+std::optional<quint32> argbOku(QStringView s)
+{
+    const auto v = tamsayiOku(s);
+    if (!v)
+        return std::nullopt;
+    quint32 c = quint32(quint64(*v) & 0xFFFFFFFFu);
+    if ((c >> 24) == 0)
+        c = (c & 0xFFFFFFu) | 0xFF000000u;
+    return c;
+}
+
+// ---- a small element tree --------------------------------------------------------------------
+
+struct Eleman {
+    QString ad; // qualified name, as written
+    QXmlStreamAttributes nitelikler;
+    std::vector<std::unique_ptr<Eleman>> cocuklar;
+
+    QStringView yerelAd() const
+    {
+        const qsizetype i = ad.lastIndexOf(u':');
+        return i < 0 ? QStringView(ad) : QStringView(ad).mid(i + 1);
+    }
+
+    const Eleman *cocuk(QStringView ad_) const
+    {
+        for (const auto &c : cocuklar)
+            if (c->ad == ad_)
+                return c.get();
+        return nullptr;
+    }
+
+    std::optional<QStringView> nitelik(QStringView ad_) const
+    {
+        for (const auto &n : nitelikler)
+            if (n.qualifiedName() == ad_)
+                return n.value();
+        return std::nullopt;
+    }
+
+    std::optional<qint64> tamsayi(QStringView ad_) const
+    {
+        const auto v = nitelik(ad_);
+        return v ? tamsayiOku(*v) : std::nullopt;
+    }
+
+    std::optional<double> sayi(QStringView ad_) const
+    {
+        const auto v = nitelik(ad_);
+        return v ? sayiOku(*v) : std::nullopt;
+    }
+
+    double sayi(QStringView ad_, double varsayilan) const { return sayi(ad_).value_or(varsayilan); }
+
+    bool bayrak(QStringView ad_) const
+    {
+        const auto v = nitelik(ad_);
+        return v && *v == u"true";
+    }
+};
+
+struct Agac {
+    std::unique_ptr<Eleman> kok;
+    QString havuz; // the text below the document element's first "content" child
+};
+
+Agac xmlOku(const QString &metin)
+{
+    Agac agac;
+    QXmlStreamReader xml(metin);
+    // Prefixes are matched by name, never resolved: a file with an undeclared prefix still reads.
+    xml.setNamespaceProcessing(false);
+    std::vector<Eleman *> yigin;
+    bool havuzBulundu = false;
+    size_t havuzDerinligi = 0; // stack depth of the pool element while inside it, else 0
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (yigin.size() >= size_t(udf_sinirlar::xmlDerinligi))
+                icerikOkunamadi();
+            auto e = std::make_unique<Eleman>();
+            e->ad = xml.qualifiedName().toString();
+            e->nitelikler = xml.attributes();
+            Eleman *p = e.get();
+            if (yigin.empty()) {
+                agac.kok = std::move(e);
+            } else {
+                if (yigin.size() == 1 && !havuzBulundu && p->ad == u"content") {
+                    havuzBulundu = true;
+                    havuzDerinligi = 2;
+                }
+                yigin.back()->cocuklar.push_back(std::move(e));
+            }
+            yigin.push_back(p);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            if (havuzDerinligi && yigin.size() == havuzDerinligi)
+                havuzDerinligi = 0;
+            if (!yigin.empty())
+                yigin.pop_back();
+            break;
+        case QXmlStreamReader::Characters:
+            if (havuzDerinligi)
+                agac.havuz += xml.text();
+            break;
+        default:
+            break;
+        }
+    }
+    if (xml.hasError() || !agac.kok)
+        icerikOkunamadi();
+    return agac;
+}
+
+// ---- the parser --------------------------------------------------------------------------------
+
+class Cozumleyici {
+public:
+    explicit Cozumleyici(const Agac &agac) : m_agac(agac) {}
+
+    UdfBelgesi coz(const Eleman &elements)
+    {
+        havuzuKur(elements);
+        varsayilanlar(elements);
+        UdfBelgesi belge;
+        belge.sayfa = m_sayfa;
+        for (const auto &c : elements.cocuklar) {
+            const QStringView ad = c->yerelAd();
+            if (ad == u"header") {
+                for (const auto &b : c->cocuklar)
+                    if (auto blok = this->blok(*b, 0))
+                        belge.ustBilgi.append(std::move(blok));
+            } else if (ad == u"footer") {
+                for (const auto &b : c->cocuklar)
+                    if (auto blok = this->blok(*b, 0))
+                        belge.altBilgi.append(std::move(blok));
+            } else if (ad == u"page-break") {
+                belge.govde.append(UdfSayfaSonu::ornek());
+            } else if (auto blok = this->blok(*c, 0)) {
+                belge.govde.append(std::move(blok));
+            }
+        }
+        return belge;
+    }
+
+private:
+    // ---- pool ----
+    void havuzuKur(const Eleman &elements)
+    {
+        QString t = m_agac.havuz;
+        t.replace(u"\r\n"_s, u"\n"_s);
+        t.replace(u'\r', u'\n');
+        qsizetype ciftler = 0;
+        for (qsizetype i = 0; i + 1 < t.size(); ++i)
+            if (t[i].isHighSurrogate() && t[i + 1].isLowSurrogate()) {
+                ++ciftler;
+                ++i;
+            }
+        if (ciftler > 0) {
+            const long double birimler = t.size();
+            const long double noktalar = t.size() - ciftler;
+            const long double m = enBuyukUc(elements);
+            if (std::fabs(m - noktalar) < std::fabs(m - birimler)) {
+                m_noktalar.reserve(size_t(noktalar));
+                for (qsizetype i = 0; i < t.size(); ++i) {
+                    if (i + 1 < t.size() && t[i].isHighSurrogate() && t[i + 1].isLowSurrogate()) {
+                        m_noktalar.push_back(QChar::surrogateToUcs4(t[i], t[i + 1]));
+                        ++i;
+                    } else {
+                        m_noktalar.push_back(t[i].unicode());
+                    }
+                }
+                m_noktaKipi = true;
+                return;
+            }
+        }
+        m_havuz = std::move(t);
+    }
+
+    // Largest startOffset + length below `e`, 0 when no element carries both as integers.
+    static long double enBuyukUc(const Eleman &e)
+    {
+        long double m = 0;
+        std::vector<const Eleman *> yigin{&e};
+        while (!yigin.empty()) {
+            const Eleman *x = yigin.back();
+            yigin.pop_back();
+            for (const auto &c : x->cocuklar) {
+                const auto bas = c->tamsayi(u"startOffset");
+                const auto uz = c->tamsayi(u"length");
+                if (bas && uz)
+                    m = std::max(m, (long double)*bas + (long double)*uz);
+                yigin.push_back(c.get());
+            }
+        }
+        return m;
+    }
+
+    qint64 havuzBoyu() const { return m_noktaKipi ? qint64(m_noktalar.size()) : qint64(m_havuz.size()); }
+
+    // The pool text a run points to, or nothing when its offsets are unusable.
+    std::optional<QString> kes(const Eleman &e) const
+    {
+        const auto bas = e.tamsayi(u"startOffset");
+        const auto uz = e.tamsayi(u"length");
+        const qint64 boy = havuzBoyu();
+        if (!bas || !uz || *bas < 0 || *uz <= 0 || *bas >= boy)
+            return std::nullopt;
+        const qint64 son = *uz > boy - *bas ? boy : *bas + *uz;
+        if (m_noktaKipi)
+            return QString::fromUcs4(m_noktalar.data() + *bas, son - *bas);
+        return m_havuz.mid(*bas, son - *bas);
+    }
+
+    void butce(qsizetype uzunluk)
+    {
+        m_metinKarakterleri += uzunluk;
+        if (m_metinKarakterleri > udf_sinirlar::metinKarakterleri)
+            icerikOkunamadi();
+    }
+
+    // ---- styles and page ----
+    void varsayilanlar(const Eleman &elements)
+    {
+        const Eleman &kok = *m_agac.kok;
+        const QString istenen = elements.nitelik(u"resolver").value_or(u"hvl-default").toString();
+        if (const Eleman *styles = kok.cocuk(u"styles")) {
+            const Eleman *secilen = nullptr;
+            for (const QStringView ad : {QStringView(istenen), QStringView(u"default")}) {
+                for (const auto &s : styles->cocuklar)
+                    if (s->ad == u"style" && s->nitelik(u"name") == ad) {
+                        secilen = s.get();
+                        break;
+                    }
+                if (secilen)
+                    break;
+            }
+            if (secilen) {
+                m_boyut = secilen->sayi(u"size", 12);
+                if (const auto f = secilen->nitelik(u"family"))
+                    m_aile = f->toString();
+            }
+        }
+        m_sayfa = UdfSayfa::varsayilan();
+        if (const Eleman *props = kok.cocuk(u"properties"))
+            if (const Eleman *pf = props->cocuk(u"pageFormat")) {
+                m_sayfa.solKenar = pf->sayi(u"leftMargin", 42.52);
+                m_sayfa.sagKenar = pf->sayi(u"rightMargin", 28.35);
+                m_sayfa.ustKenar = pf->sayi(u"topMargin", 14.17);
+                m_sayfa.altKenar = pf->sayi(u"bottomMargin", 14.17);
+                m_sayfa.yatay = pf->nitelik(u"paperOrientation") == u"0";
+            }
+    }
+
+    // ---- blocks ----
+    UdfBlokPtr blok(const Eleman &e, int tabloDerinligi)
+    {
+        const QStringView ad = e.yerelAd();
+        if (ad == u"paragraph")
+            return paragraf(e);
+        if (ad == u"table")
+            return tablo(e, tabloDerinligi + 1);
+        if (ad == u"page-break")
+            return UdfSayfaSonu::ornek();
+        return nullptr;
+    }
+
+    std::shared_ptr<UdfParagraf> paragraf(const Eleman &e)
+    {
+        auto p = std::make_shared<UdfParagraf>();
+        const std::optional<double> pBoyut = e.sayi(u"size");
+        std::optional<QString> pAile;
+        if (const auto f = e.nitelik(u"family"))
+            pAile = f->toString();
+
+        for (const auto &c : e.cocuklar)
+            if (auto parca = this->parca(*c, pBoyut, pAile))
+                p->parcalar.append(std::move(parca));
+
+        const auto hiza = e.nitelik(u"Alignment");
+        p->hiza = hiza == u"1" ? UdfHiza::orta : hiza == u"2" ? UdfHiza::sag : hiza == u"3" ? UdfHiza::iki : UdfHiza::sol;
+        p->solGirinti = e.sayi(u"LeftIndent", 0);
+        p->sagGirinti = e.sayi(u"RightIndent", 0);
+        p->ilkSatirGirintisi = e.sayi(u"FirstLineIndent", 0);
+        p->satirAraligi = e.sayi(u"LineSpacing", 0);
+        p->ustBosluk = e.sayi(u"SpaceAbove", 0);
+        p->altBosluk = e.sayi(u"SpaceBelow", 0);
+        p->isaret = isaret(e);
+        if (p->isaret)
+            butce(p->isaret->size());
+        return p;
+    }
+
+    UdfParcaPtr parca(const Eleman &e, std::optional<double> pBoyut, const std::optional<QString> &pAile)
+    {
+        const QStringView ad = e.yerelAd();
+        if (ad == u"content")
+            return icerikParcasi(e, pBoyut, pAile);
+        if (ad == u"space") {
+            auto m = std::make_shared<UdfMetin>();
+            m->metin = u" "_s;
+            m->boyut = pBoyut;
+            return m;
+        }
+        if (ad == u"tab")
+            return UdfSekme::ornek();
+        if (ad == u"image")
+            return resim(e);
+        if (ad == u"field") {
+            const auto varsayilan = e.nitelik(u"default");
+            if (varsayilan && !varsayilan->isEmpty()) {
+                auto m = std::make_shared<UdfMetin>();
+                m->metin = varsayilan->toString();
+                m->boyut = pBoyut;
+                butce(m->metin.size());
+                return m;
+            }
+            // Form fields filled in by the editor keep their text in the pool, like content runs.
+            return icerikParcasi(e, pBoyut, pAile);
+        }
+        return nullptr;
+    }
+
+    UdfParcaPtr icerikParcasi(const Eleman &e, std::optional<double> pBoyut, const std::optional<QString> &pAile)
+    {
+        std::optional<QString> kesit = kes(e);
+        if (!kesit)
+            return nullptr;
+        QString t = std::move(*kesit);
+        t.removeIf([](QChar c) {
+            const char16_t u = c.unicode();
+            return u == 0x200B || u == 0xFFFC || u == u'\r' || u == u'\n';
+        });
+        if (t.isEmpty())
+            return nullptr;
+        butce(t.size());
+        auto m = std::make_shared<UdfMetin>();
+        m->metin = std::move(t);
+        m->kalin = e.bayrak(u"bold");
+        m->italik = e.bayrak(u"italic");
+        m->altiCizili = e.bayrak(u"underline");
+        m->boyut = e.sayi(u"size");
+        if (!m->boyut)
+            m->boyut = pBoyut ? *pBoyut : m_boyut;
+        if (const auto f = e.nitelik(u"family"))
+            m->aile = f->toString();
+        else if (pAile)
+            m->aile = pAile;
+        else
+            m->aile = m_aile;
+        if (const auto fg = e.nitelik(u"foreground"))
+            if (const auto c = argbOku(*fg); c && (*c & 0xFFFFFFu) != 0)
+                m->renk = c;
+        if (const auto bg = e.nitelik(u"background"))
+            m->zemin = dolguRengi(*bg);
+        return m;
+    }
+
+    static std::optional<quint32> dolguRengi(QStringView s)
+    {
+        const auto c = argbOku(s);
+        if (!c || (*c & 0xFFFFFFu) == 0xFFFFFFu)
+            return std::nullopt;
+        return c;
+    }
+
+    static UdfParcaPtr resim(const Eleman &e)
+    {
+        const auto veri = e.nitelik(u"imageData");
+        if (!veri || veri->isEmpty())
+            return nullptr;
+        QByteArray ascii;
+        ascii.reserve(veri->size());
+        for (const QChar c : *veri) {
+            if (c.isSpace())
+                continue;
+            if (c.unicode() > 0x7F)
+                return nullptr; // not Base64
+            ascii.append(char(c.unicode()));
+        }
+        auto sonuc = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
+        if (!sonuc)
+            return nullptr;
+        auto r = std::make_shared<UdfResim>();
+        r->veri = std::move(*sonuc);
+        r->genislik = e.sayi(u"width", 100);
+        r->yukseklik = e.sayi(u"height", 100);
+        return r;
+    }
+
+    // ---- list markers ----
+    std::optional<QString> isaret(const Eleman &e)
+    {
+        if (e.bayrak(u"Bulleted")) {
+            const auto tur = e.nitelik(u"BulletType");
+            if (tur == u"BULLET_TYPE_RECTANGLE")
+                return u"■"_s;
+            if (tur == u"BULLET_TYPE_ARROW")
+                return u"➤"_s;
+            if (tur == u"BULLET_TYPE_DIAMOND")
+                return u"◆"_s;
+            if (tur == u"BULLET_TYPE_DIAMOND_2")
+                return u"◊"_s;
+            if (tur == u"BULLET_TYPE_TRIANGLE")
+                return u"▲"_s;
+            if (tur == u"BULLET_TYPE_RECTANGLE_D")
+                return u"□"_s;
+            return u"•"_s;
+        }
+        if (!e.bayrak(u"Numbered"))
+            return std::nullopt;
+
+        const QString liste = e.nitelik(u"ListId").value_or(QStringView()).toString();
+        const qint64 seviye = e.tamsayi(u"ListLevel").value_or(0);
+        const QString onek = liste + u'/';
+        const QString anahtar = onek + QString::number(seviye);
+        qint64 n = 1;
+        if (auto it = std::find_if(m_sayaclar.begin(), m_sayaclar.end(),
+                                   [&](const auto &kv) { return kv.first == anahtar; });
+            it != m_sayaclar.end())
+            n = ++it->second;
+        else
+            m_sayaclar.emplace_back(anahtar, 1);
+        // Deeper levels of the same list start again at 1.
+        std::erase_if(m_sayaclar, [&](const std::pair<QString, qint64> &kv) {
+            if (!kv.first.startsWith(onek))
+                return false;
+            return tamsayiOku(QStringView(kv.first).mid(onek.size())).value_or(0) > seviye;
+        });
+
+        const QString tur = e.nitelik(u"NumberType").value_or(u"NUMBER_TYPE_NUMBER_DOT").toString();
+        QString yazi;
+        if (tur.startsWith(u"NUMBER_TYPE_CHAR_SMALL"))
+            yazi = harf(n);
+        else if (tur.startsWith(u"NUMBER_TYPE_CHAR_BIG"))
+            yazi = harf(n).toUpper();
+        else if (tur.startsWith(u"NUMBER_TYPE_ROMAN_SMALL"))
+            yazi = roma(n).toLower();
+        else if (tur.startsWith(u"NUMBER_TYPE_ROMAN_BIG"))
+            yazi = roma(n);
+        else
+            yazi = QString::number(n);
+        // Files from the editor spell it "PARANTHESE".
+        const bool parantez = tur.endsWith(u"PARENTHESIS") || tur.endsWith(u"PARANTHESE");
+        return yazi + (parantez ? u')' : u'.');
+    }
+
+    static QString harf(qint64 n)
+    {
+        QString s;
+        while (n > 0) {
+            s.prepend(QChar(u'a' + char16_t((n - 1) % 26)));
+            n = (n - 1) / 26;
+        }
+        return s;
+    }
+
+    static QString roma(qint64 n)
+    {
+        static const std::pair<int, const char16_t *> degerler[] = {
+            {1000, u"M"}, {900, u"CM"}, {500, u"D"}, {400, u"CD"}, {100, u"C"}, {90, u"XC"}, {50, u"L"},
+            {40, u"XL"}, {10, u"X"}, {9, u"IX"}, {5, u"V"}, {4, u"IV"}, {1, u"I"}};
+        QString s;
+        for (const auto &[deger, yazi] : degerler)
+            while (n >= deger) {
+                s += QStringView(yazi);
+                n -= deger;
+            }
+        return s;
+    }
+
+    // ---- tables ----
+    std::shared_ptr<UdfTablo> tablo(const Eleman &e, int derinlik)
+    {
+        if (derinlik > udf_sinirlar::tabloDerinligi)
+            icerikOkunamadi();
+        auto t = std::make_shared<UdfTablo>();
+        QList<double> genislikler;
+        if (const auto spans = e.nitelik(u"columnSpans"))
+            for (const QStringView parca : spans->split(u','))
+                if (const auto d = sayiOku(parca))
+                    genislikler.append(*d);
+
+        // A table marked borderless draws no lines unless a cell asks for them.
+        const int varsayilanKenar = e.nitelik(u"border") == u"borderNone" ? 0 : 15;
+        qint64 enGenisSatir = 0;
+        for (const auto &r : e.cocuklar) {
+            if (r->ad != u"row")
+                continue;
+            UdfSatir satir;
+            qint64 toplam = 0;
+            for (const auto &c : r->cocuklar) {
+                if (c->ad != u"cell")
+                    continue;
+                UdfHucre h;
+                for (const auto &b : c->cocuklar)
+                    if (auto blok = this->blok(*b, derinlik))
+                        h.bloklar.append(std::move(blok));
+                const qint64 yayilim = c->tamsayi(u"colspan").value_or(1);
+                if (yayilim > udf_sinirlar::sutunSayisi || yayilim < -udf_sinirlar::sutunSayisi)
+                    icerikOkunamadi();
+                h.yayilim = int(yayilim);
+                toplam += yayilim;
+                if (const auto f = c->nitelik(u"fillColor"))
+                    h.dolgu = dolguRengi(*f);
+                if (c->nitelik(u"border") == u"borderNone") {
+                    h.kenarlik = 0;
+                } else {
+                    const auto spec = c->tamsayi(u"borderSpec");
+                    h.kenarlik = spec ? (*spec == 0 ? 0 : int(std::clamp<qint64>(*spec, INT_MIN, INT_MAX)))
+                                      : varsayilanKenar;
+                }
+                satir.hucreler.append(std::move(h));
+            }
+            enGenisSatir = std::max(enGenisSatir, toplam);
+            t->satirlar.append(std::move(satir));
+        }
+
+        const auto sayi = e.tamsayi(u"columnCount");
+        const qint64 sutun = sayi ? *sayi : enGenisSatir;
+        if (sutun < 0 || sutun > udf_sinirlar::sutunSayisi)
+            icerikOkunamadi();
+        if (sutun != genislikler.size())
+            t->sutunlar = QList<double>(sutun, 1.0);
+        else
+            t->sutunlar = std::move(genislikler);
+        return t;
+    }
+
+    const Agac &m_agac;
+    QString m_havuz;                 // UTF-16 pool
+    std::vector<char32_t> m_noktalar; // code-point pool
+    bool m_noktaKipi = false;
+    double m_boyut = 12;
+    std::optional<QString> m_aile;
+    UdfSayfa m_sayfa;
+    std::vector<std::pair<QString, qint64>> m_sayaclar; // list counters in insertion order
+    qint64 m_metinKarakterleri = 0;
+};
+
+QString icerikMetni(const QByteArray &baytlar)
+{
+    QBuffer tampon;
+    tampon.setData(baytlar);
+    QuaZip zip(&tampon);
+    if (!zip.open(QuaZip::mdUnzip))
+        throw UdfHatasi(bozukDosya());
+    if (!zip.setCurrentFile(u"content.xml"_s, QuaZip::csSensitive))
+        throw UdfHatasi(bozukDosya());
+    QuaZipFile dosya(&zip);
+    if (!dosya.open(QIODevice::ReadOnly))
+        icerikOkunamadi();
+    // Read by hand with a ceiling: the sizes in the archive's directory are the file's own claim.
+    QByteArray icerik;
+    char parca[64 * 1024];
+    for (;;) {
+        const qint64 n = dosya.read(parca, sizeof parca);
+        if (n < 0)
+            icerikOkunamadi();
+        if (n == 0)
+            break;
+        if (icerik.size() + n > udf_sinirlar::icerikBaytlari)
+            icerikOkunamadi();
+        icerik.append(parca, n);
+    }
+    dosya.close();
+    if (dosya.getZipError() != UNZ_OK)
+        icerikOkunamadi(); // CRC mismatch and the like
+    QString metin = QString::fromUtf8(icerik);
+    if (metin.startsWith(QChar(0xFEFF)))
+        metin.remove(0, 1);
+    return metin;
+}
+
+} // namespace
+
+// ---- public ----------------------------------------------------------------------------------------
+
+const UdfSayfa &UdfSayfa::varsayilan()
+{
+    static const UdfSayfa s;
+    return s;
+}
+
+const std::shared_ptr<const UdfSekme> &UdfSekme::ornek()
+{
+    static const std::shared_ptr<const UdfSekme> s = std::make_shared<const UdfSekme>();
+    return s;
+}
+
+const std::shared_ptr<const UdfSayfaSonu> &UdfSayfaSonu::ornek()
+{
+    static const std::shared_ptr<const UdfSayfaSonu> s = std::make_shared<const UdfSayfaSonu>();
+    return s;
+}
+
+UdfBelgesi UdfBelgesi::coz(const QByteArray &baytlar)
+{
+    const QString metin = icerikMetni(baytlar);
+    const Agac agac = xmlOku(metin);
+    const Eleman *elements = agac.kok->cocuk(u"elements");
+    if (!elements)
+        throw UdfHatasi(bozukDosya());
+    Cozumleyici c(agac);
+    return c.coz(*elements);
+}
+
+QString UdfParagraf::metin() const
+{
+    QString s;
+    if (isaret)
+        s = *isaret + u' ';
+    for (const auto &p : parcalar) {
+        switch (p->tur()) {
+        case UdfParca::Tur::metin:
+            s += static_cast<const UdfMetin &>(*p).metin;
+            break;
+        case UdfParca::Tur::sekme:
+            s += u'\t';
+            break;
+        case UdfParca::Tur::resim:
+            break;
+        }
+    }
+    return s;
+}
+
+namespace {
+
+double etkinGenislik(double w) { return w > 0 ? w : 1.0; }
+
+QString hucreMetni(const UdfHucre &h)
+{
+    QStringList parcalar;
+    for (const auto &b : h.bloklar)
+        if (b->tur() == UdfBlok::Tur::paragraf)
+            parcalar.append(static_cast<const UdfParagraf &>(*b).metin());
+    return parcalar.join(u' ');
+}
+
+void bloklariYaz(const UdfBloklar &bloklar, QString &s)
+{
+    for (const auto &b : bloklar) {
+        switch (b->tur()) {
+        case UdfBlok::Tur::paragraf:
+            s += static_cast<const UdfParagraf &>(*b).metin();
+            s += u'\n';
+            break;
+        case UdfBlok::Tur::tablo:
+            for (const auto &satir : static_cast<const UdfTablo &>(*b).satirlar) {
+                QStringList hucreler;
+                for (const auto &h : satir.hucreler)
+                    hucreler.append(hucreMetni(h));
+                s += hucreler.join(u'\t');
+                s += u'\n';
+            }
+            break;
+        case UdfBlok::Tur::sayfaSonu:
+            s += u'\n';
+            break;
+        }
+    }
+}
+
+} // namespace
+
+QString UdfBelgesi::duzMetin() const
+{
+    QString s;
+    bloklariYaz(ustBilgi, s);
+    bloklariYaz(govde, s);
+    bloklariYaz(altBilgi, s);
+    qsizetype son = s.size();
+    while (son > 0 && s[son - 1].isSpace())
+        --son;
+    s.truncate(son);
+    return s;
+}
+
+double UdfTablo::toplamGenislik() const
+{
+    double t = 0;
+    for (double w : sutunlar)
+        t += etkinGenislik(w);
+    return t;
+}
+
+bool UdfTablo::kenarli() const
+{
+    for (const auto &r : satirlar)
+        for (const auto &h : r.hucreler)
+            if (h.kenarlik != 0)
+                return true;
+    return false;
+}
+
+QList<std::pair<const UdfHucre *, double>> UdfTablo::satirDuzeni(const UdfSatir &satir) const
+{
+    QList<std::pair<const UdfHucre *, double>> sonuc;
+    const qsizetype n = sutunlar.size();
+    qsizetype imlec = 0;
+    for (const UdfHucre &h : satir.hucreler) {
+        if (imlec >= n)
+            break;
+        const qsizetype son = std::min<qsizetype>(imlec + std::max(h.yayilim, 1), n);
+        double w = 0;
+        for (qsizetype i = imlec; i < son; ++i)
+            w += etkinGenislik(sutunlar[i]);
+        sonuc.append({&h, w});
+        imlec = son;
+    }
+    if (imlec < n) {
+        double w = 0;
+        for (qsizetype i = imlec; i < n; ++i)
+            w += etkinGenislik(sutunlar[i]);
+        sonuc.append({nullptr, w});
+    }
+    return sonuc;
+}
+
+} // namespace kovnel

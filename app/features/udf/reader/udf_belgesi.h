@@ -1,0 +1,173 @@
+#pragma once
+
+#include "app/core/app_error.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace kovnel {
+
+// The reader's only failure; the message is one of two fixed Turkish texts (see udf_belgesi.cpp).
+class UdfHatasi : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// Page setup; every length is in PDF points.
+struct UdfSayfa {
+    double solKenar = 42.52;
+    double sagKenar = 28.35;
+    double ustKenar = 14.17;
+    double altKenar = 14.17;
+    bool yatay = false;
+
+    static const UdfSayfa &varsayilan();
+};
+
+enum class UdfHiza { sol, orta, sag, iki };
+
+// ---- runs ---------------------------------------------------------------------------------
+
+class UdfParca {
+public:
+    enum class Tur { metin, sekme, resim };
+    virtual ~UdfParca() = default;
+    Tur tur() const { return m_tur; }
+
+protected:
+    explicit UdfParca(Tur t) : m_tur(t) {}
+
+private:
+    Tur m_tur;
+};
+using UdfParcaPtr = std::shared_ptr<const UdfParca>;
+
+class UdfMetin : public UdfParca {
+public:
+    UdfMetin() : UdfParca(Tur::metin) {}
+    QString metin;
+    bool kalin = false;
+    bool italik = false;
+    bool altiCizili = false;
+    std::optional<double> boyut;
+    std::optional<QString> aile;
+    std::optional<quint32> renk;  // ARGB
+    std::optional<quint32> zemin; // ARGB
+};
+
+// A tab; all tabs share one instance.
+class UdfSekme : public UdfParca {
+public:
+    UdfSekme() : UdfParca(Tur::sekme) {}
+    static const std::shared_ptr<const UdfSekme> &ornek();
+};
+
+class UdfResim : public UdfParca {
+public:
+    UdfResim() : UdfParca(Tur::resim) {}
+    QByteArray veri; // the image file as stored, undecoded
+    double genislik = 100;
+    double yukseklik = 100;
+};
+
+// ---- blocks -------------------------------------------------------------------------------
+
+class UdfBlok {
+public:
+    enum class Tur { paragraf, tablo, sayfaSonu };
+    virtual ~UdfBlok() = default;
+    Tur tur() const { return m_tur; }
+
+protected:
+    explicit UdfBlok(Tur t) : m_tur(t) {}
+
+private:
+    Tur m_tur;
+};
+using UdfBlokPtr = std::shared_ptr<const UdfBlok>;
+using UdfBloklar = QList<UdfBlokPtr>;
+
+class UdfParagraf : public UdfBlok {
+public:
+    UdfParagraf() : UdfBlok(Tur::paragraf) {}
+    QList<UdfParcaPtr> parcalar;
+    UdfHiza hiza = UdfHiza::sol;
+    double solGirinti = 0;
+    double sagGirinti = 0;
+    double ilkSatirGirintisi = 0;
+    double satirAraligi = 0; // extra spacing as a factor of the font size
+    double ustBosluk = 0;
+    double altBosluk = 0;
+    std::optional<QString> isaret; // list marker, e.g. "•", "3." or "iv)"
+
+    // Marker and one blank (when there is a marker), then the runs: text, "\t" for a tab,
+    // nothing for an image.
+    QString metin() const;
+};
+
+// A page break; all page breaks share one instance.
+class UdfSayfaSonu : public UdfBlok {
+public:
+    UdfSayfaSonu() : UdfBlok(Tur::sayfaSonu) {}
+    static const std::shared_ptr<const UdfSayfaSonu> &ornek();
+};
+
+struct UdfHucre {
+    UdfBloklar bloklar;
+    int yayilim = 1;               // columns spanned, stored as the file gives it (may be <= 0)
+    std::optional<quint32> dolgu;  // ARGB fill
+    int kenarlik = 15;             // border mask; only 0 versus anything else matters
+};
+
+struct UdfSatir {
+    QList<UdfHucre> hucreler;
+};
+
+class UdfTablo : public UdfBlok {
+public:
+    UdfTablo() : UdfBlok(Tur::tablo) {}
+    QList<double> sutunlar; // widths in the file's units; only ratios matter
+    QList<UdfSatir> satirlar;
+
+    // Sum of the effective widths of all columns (a width not above 0 counts as 1).
+    double toplamGenislik() const;
+    // Whether any cell has a border; decides the lines of the whole table.
+    bool kenarli() const;
+    // The row in column order: each shown cell with the summed width of the columns it covers,
+    // and (cell == nullptr) one filler for the columns the row leaves empty. The widths add up
+    // to toplamGenislik(). Pointers point into `satir`.
+    QList<std::pair<const UdfHucre *, double>> satirDuzeni(const UdfSatir &satir) const;
+};
+
+// A parsed UDF document. Immutable and cheap to copy (the blocks are shared).
+class UdfBelgesi {
+public:
+    UdfSayfa sayfa;
+    UdfBloklar ustBilgi;
+    UdfBloklar govde;
+    UdfBloklar altBilgi;
+
+    // Parses the whole file. Throws UdfHatasi for anything that is not a readable UDF document;
+    // never returns a partial document.
+    static UdfBelgesi coz(const QByteArray &baytlar);
+
+    // Header, body and footer as plain text, trailing white space removed.
+    QString duzMetin() const;
+};
+
+// Bounds that keep a hostile file from exhausting memory or the stack; a file beyond them is
+// reported as unreadable.
+namespace udf_sinirlar {
+inline constexpr qint64 icerikBaytlari = 48LL * 1024 * 1024;  // uncompressed content.xml
+inline constexpr int xmlDerinligi = 256;                      // element nesting
+inline constexpr int tabloDerinligi = 32;                     // tables inside cells
+inline constexpr qint64 sutunSayisi = 1024;                   // columnCount and |colspan|
+inline constexpr qint64 metinKarakterleri = 64LL * 1024 * 1024; // all texts the model holds
+} // namespace udf_sinirlar
+
+} // namespace kovnel

@@ -1,0 +1,300 @@
+#include "app/features/udf/pdf/udf_pdf.h"
+#include "app/features/udf/reader/udf_belgesi.h"
+#include "tests/support/run_task.h"
+#include "tests/udf/udf_fixture.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs one of poppler's tools on the PDF and returns what it printed.
+QString poppler(const QString &arac, const QByteArray &pdf, QStringList args = {})
+{
+    static QTemporaryDir dizin;
+    const QString yol = dizin.filePath(u"belge.pdf"_s);
+    QFile f(yol);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf);
+    f.close();
+    QProcess p;
+    args << yol;
+    if (arac == u"pdftotext")
+        args << u"-"_s;
+    p.start(arac, args);
+    EXPECT_TRUE(p.waitForFinished(30000)) << arac.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << arac.toStdString() << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int sayfaSayisi(const QByteArray &pdf)
+{
+    const auto m = QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(poppler(u"pdfinfo"_s, pdf));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString sayfaMetni(const QByteArray &pdf, int sayfa)
+{
+    return poppler(u"pdftotext"_s, pdf, {u"-f"_s, QString::number(sayfa), u"-l"_s, QString::number(sayfa)});
+}
+
+struct Kelime {
+    QString metin;
+    double xMin, yMin, xMax, yMax;
+};
+
+QList<Kelime> kelimeler(const QByteArray &pdf, int sayfa = 1)
+{
+    const QString html = poppler(u"pdftotext"_s, pdf,
+                                 {u"-bbox"_s, u"-f"_s, QString::number(sayfa), u"-l"_s, QString::number(sayfa)});
+    static const QRegularExpression re(
+        u"<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
+    QList<Kelime> s;
+    for (auto it = re.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        s.append({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                  m.captured(4).toDouble()});
+    }
+    return s;
+}
+
+Kelime kelime(const QList<Kelime> &k, const QString &metin)
+{
+    for (const auto &w : k)
+        if (w.metin == metin)
+            return w;
+    ADD_FAILURE() << "word not found: " << metin.toStdString();
+    return {};
+}
+
+QByteArray png(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(QColor(30, 90, 200));
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return b.data();
+}
+
+const QString govdeParagrafi =
+    u"Davacı vekili olarak müvekkilimiz adına işbu davayı açma zorunluluğu doğmuştur; taraflar arasındaki "
+    "sözleşme gereğince ödenmesi gereken bedel süresinde ödenmemiştir. "_s;
+
+// A two-page petition: header and footer, a title, body paragraphs, a numbered list,
+// a table with a fill and a span, and an image.
+UdfBelgesi dilekce(bool yatay = false, int paragraflar = 14)
+{
+    UdfYazici y;
+    QString els = u"<header>"_s + y.paragraf({u"ÜSTBİLGİ"_s}, u"Alignment=\"1\""_s) + u"</header>"_s;
+    els += y.paragraf({u"DİLEKÇE"_s}, u"Alignment=\"1\" SpaceBelow=\"10\""_s);
+    for (int i = 0; i < paragraflar; ++i)
+        els += y.paragraf({govdeParagrafi.repeated(3)}, u"Alignment=\"3\" FirstLineIndent=\"28\" SpaceBelow=\"6\""_s);
+    for (int i = 0; i < 3; ++i)
+        els += y.paragraf({u"Maddeİçeriği%1"_s.arg(i)}, u"Numbered=\"true\" ListId=\"1\" LeftIndent=\"20\""_s);
+    QString satirlar;
+    for (int i = 0; i < 4; ++i)
+        satirlar += u"<row><cell>"_s + y.paragraf({u"Taraf%1"_s.arg(i)}) + u"</cell><cell fillColor=\"-3355444\">"_s
+                    + y.paragraf({u"Adres%1"_s.arg(i)}) + u"</cell></row>"_s;
+    satirlar += u"<row><cell colspan=\"2\">"_s + y.paragraf({u"Yayılan"_s}) + u"</cell></row>"_s;
+    els += u"<table columnCount=\"2\" columnSpans=\"100,300\">"_s + satirlar + u"</table>"_s;
+    els += u"<paragraph><image width=\"40\" height=\"20\" imageData=\""_s + QString::fromLatin1(png(40, 20).toBase64())
+           + u"\"/></paragraph>"_s;
+    els += y.paragraf({u"SONSATIR"_s});
+    els += u"<footer>"_s + y.paragraf({u"ALTBİLGİ"_s}, u"Alignment=\"2\""_s) + u"</footer>"_s;
+    if (yatay)
+        y.ek = u"<properties><pageFormat paperOrientation=\"0\"/></properties>"_s;
+    return UdfBelgesi::coz(y.udf(els));
+}
+
+TEST(UdfPdf, TwoPagesWithHeaderFooterListTableAndImage)
+{
+    const QByteArray pdf = udfPdfBaytlari(dilekce(), u"dilekce.pdf"_s);
+    ASSERT_TRUE(pdf.startsWith("%PDF-"));
+
+    const QString bilgi = poppler(u"pdfinfo"_s, pdf);
+    EXPECT_EQ(sayfaSayisi(pdf), 2);
+    // Qt writes whole points: A4 becomes 595 x 842.
+    EXPECT_TRUE(bilgi.contains(QRegularExpression(u"Page size:\\s+595(\\.\\d+)? x 842"_s))) << bilgi.toStdString();
+    EXPECT_TRUE(bilgi.contains(QRegularExpression(u"Title:\\s+dilekce.pdf"_s)));
+    EXPECT_TRUE(bilgi.contains(QRegularExpression(u"Creator:\\s+Kovnel"_s)));
+
+    // Tinos is embedded; no other font is needed for this text.
+    const QStringList fontlar = poppler(u"pdffonts"_s, pdf).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(fontlar.isEmpty());
+    for (const QString &f : fontlar) {
+        SCOPED_TRACE(f.toStdString());
+        EXPECT_TRUE(f.startsWith(u"Tinos"_s));
+        EXPECT_TRUE(f.contains(QRegularExpression(u"\\s+yes\\s+(yes|no)\\s+yes\\s"_s)));
+    }
+
+    // Header first and footer last on every page; the body in document order.
+    for (int s = 1; s <= 2; ++s) {
+        SCOPED_TRACE(s);
+        const QString m = sayfaMetni(pdf, s).trimmed();
+        EXPECT_TRUE(m.startsWith(u"ÜSTBİLGİ"_s));
+        EXPECT_TRUE(m.endsWith(u"ALTBİLGİ"_s));
+    }
+    const QString tum = poppler(u"pdftotext"_s, pdf);
+    qsizetype onceki = -1;
+    for (const QString &parca : {u"DİLEKÇE"_s, u"Davacı"_s, u"1. Maddeİçeriği0"_s, u"3. Maddeİçeriği2"_s,
+                                 u"Taraf0"_s, u"Yayılan"_s, u"SONSATIR"_s}) {
+        SCOPED_TRACE(parca.toStdString());
+        const qsizetype i = tum.indexOf(parca, std::max<qsizetype>(onceki, 0));
+        EXPECT_GT(i, onceki);
+        onceki = i;
+    }
+    EXPECT_TRUE(tum.contains(u"Adres3"_s));
+    // Every word once: nothing is written twice around the page split.
+    EXPECT_EQ(tum.count(u"Davacı"_s), 14 * 3);
+    EXPECT_EQ(poppler(u"pdfimages"_s, pdf, {u"-list"_s}).split(u'\n', Qt::SkipEmptyParts).size(), 2 + 1);
+}
+
+TEST(UdfPdf, PageGeometry)
+{
+    const QByteArray pdf = udfPdfBaytlari(dilekce(), u"x"_s);
+    const auto k1 = kelimeler(pdf, 1);
+    // Header inside the raised top margin (14.17 -> 28.35), body at the left margin.
+    const Kelime ust = kelime(k1, u"ÜSTBİLGİ"_s);
+    EXPECT_GE(ust.yMin, 28.35 - 0.5);
+    EXPECT_LT(ust.yMin, 28.35 + 6);
+    const Kelime davaci = kelime(k1, u"Davacı"_s);
+    EXPECT_NEAR(davaci.xMin, 42.52 + 28, 0.6); // first-line indent
+    const Kelime alt = kelime(k1, u"ALTBİLGİ"_s);
+    EXPECT_NEAR(alt.xMax, 595.2756 - 28.35, 0.6); // right-aligned at the right margin
+    EXPECT_LE(alt.yMax, 842 - 28.35 + 0.5);
+
+    // Page 2: the hanging marker (column 18 for "1.", left indent 20) and the table cells
+    // (inner space 5.4; columns 100:300 of the text width 524.4056).
+    const auto k2 = kelimeler(pdf, 2);
+    EXPECT_NEAR(kelime(k2, u"1."_s).xMin, 42.52 + 2, 0.6);
+    EXPECT_NEAR(kelime(k2, u"Maddeİçeriği0"_s).xMin, 42.52 + 20, 0.6);
+    EXPECT_NEAR(kelime(k2, u"Taraf0"_s).xMin, 42.52 + 5.4, 0.6);
+    EXPECT_NEAR(kelime(k2, u"Adres0"_s).xMin, 42.52 + 524.4056 / 4 + 5.4, 0.6);
+    EXPECT_NEAR(kelime(k2, u"Taraf1"_s).yMin - kelime(k2, u"Taraf0"_s).yMin, 13.8 + 4, 0.3);
+
+    const QByteArray yatay = udfPdfBaytlari(dilekce(true), u"x"_s);
+    EXPECT_TRUE(poppler(u"pdfinfo"_s, yatay).contains(QRegularExpression(u"Page size:\\s+842 x 595"_s)));
+}
+
+TEST(UdfPdf, EmptyParagraphHeightAndImageScaling)
+{
+    // Text width with the default page is 524.4056; an image twice as wide and 400 high is
+    // drawn at the text width and 200 high.
+    UdfYazici y;
+    const QByteArray resim = png(262, 100); // the box's own proportions
+    const QString els = y.paragraf({u"ÜST"_s}) + u"<paragraph/>"_s + y.paragraf({u"ALT"_s})
+                        + u"<paragraph><image width=\"1048.8112\" height=\"400\" imageData=\""_s
+                        + QString::fromLatin1(resim.toBase64()) + u"\"/></paragraph>"_s;
+    const QByteArray pdf = udfPdfBaytlari(UdfBelgesi::coz(y.udf(els)), u"x"_s);
+    const auto k = kelimeler(pdf);
+    EXPECT_NEAR(kelime(k, u"ALT"_s).yMin - kelime(k, u"ÜST"_s).yMin, 2 * 13.8, 0.3);
+
+    // Extra line spacing of 1 adds the base size (12) between lines.
+    UdfYazici ara;
+    const QByteArray aralikli = udfPdfBaytlari(
+        UdfBelgesi::coz(ara.udf(ara.paragraf({u"kelime "_s.repeated(200)}, u"LineSpacing=\"1\""_s))), u"x"_s);
+    QList<double> satirlar;
+    for (const auto &w : kelimeler(aralikli))
+        if (satirlar.isEmpty() || w.yMin > satirlar.last() + 1)
+            satirlar.append(w.yMin);
+    ASSERT_GE(satirlar.size(), 3);
+    EXPECT_NEAR(satirlar[1] - satirlar[0], 13.8 + 12, 0.3);
+    EXPECT_NEAR(satirlar[2] - satirlar[1], 13.8 + 12, 0.3);
+
+    const QStringList liste = poppler(u"pdfimages"_s, pdf, {u"-list"_s}).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(liste.size(), 3);
+    const QStringList alan = liste[2].split(u' ', Qt::SkipEmptyParts);
+    // columns: page num type width height color comp bpc enc interp object ID x-ppi y-ppi ...
+    ASSERT_GE(alan.size(), 14);
+    EXPECT_NEAR(alan[12].toDouble(), 262 / (524.4056 / 72), 1.0);
+    EXPECT_NEAR(alan[13].toDouble(), 100 / (200 / 72.0), 1.0);
+}
+
+TEST(UdfPdf, RowTallerThanAPageFallsBackToPlainMode)
+{
+    UdfYazici y;
+    QString hucre;
+    for (int i = 0; i < 80; ++i)
+        hucre += y.paragraf({u"HücreSatırı%1"_s.arg(i)});
+    const QString els = y.paragraf({u"Birinci"_s}, u"Numbered=\"true\""_s)
+                        + u"<table><row><cell>"_s + hucre + u"</cell><cell>"_s + y.paragraf({u"Yanhücre"_s})
+                        + u"</cell></row></table><paragraph><image imageData=\""_s
+                        + QString::fromLatin1(png(10, 10).toBase64()) + u"\"/></paragraph>"_s;
+    const UdfBelgesi b = UdfBelgesi::coz(y.udf(els));
+
+    EXPECT_THROW(udfPdfYaz(b, u"x"_s, false), UdfPdfHatasi);
+    const QByteArray pdf = udfPdfBaytlari(b, u"x"_s);
+    EXPECT_GE(sayfaSayisi(pdf), 2);
+    const QString metin = poppler(u"pdftotext"_s, pdf);
+    EXPECT_TRUE(metin.startsWith(u"1. Birinci\n"_s)) << metin.left(40).toStdString();
+    EXPECT_TRUE(metin.contains(u"HücreSatırı79\nYanhücre"_s)); // flattened row by row, cell by cell
+    EXPECT_EQ(poppler(u"pdfimages"_s, pdf, {u"-list"_s}).split(u'\n', Qt::SkipEmptyParts).size(), 2); // none
+}
+
+TEST(UdfPdf, PageBreaksAndHostileGeometry)
+{
+    UdfYazici y;
+    const QByteArray iki = udfPdfBaytlari(
+        UdfBelgesi::coz(y.udf(y.paragraf({u"A"_s}) + u"<page-break/>"_s + y.paragraf({u"B"_s}))), u"x"_s);
+    EXPECT_EQ(sayfaSayisi(iki), 2);
+    EXPECT_EQ(sayfaMetni(iki, 2).trimmed(), u"B"_s);
+    EXPECT_EQ(sayfaSayisi(udfPdfBaytlari(UdfBelgesi(), u"bos"_s)), 1);
+
+    // A PNG whose header claims 100000 x 100000 pixels.
+    QByteArray dev = png(1, 1);
+    dev.replace(16, 8, QByteArray::fromHex("000186a0000186a0"));
+    struct Durum {
+        const char *ad;
+        QString els;
+    };
+    const Durum durumlar[] = {
+        {"huge font", u"<paragraph size=\"100000\"><content startOffset=\"0\" length=\"4\"/></paragraph>"_s},
+        {"negative font", u"<paragraph><content startOffset=\"0\" length=\"4\" size=\"-3\"/></paragraph>"_s},
+        {"indents wider than the page",
+         u"<paragraph LeftIndent=\"100000\" RightIndent=\"5000\" FirstLineIndent=\"90000\"><content startOffset=\"0\" length=\"4\"/></paragraph>"_s},
+        {"huge spacing", u"<paragraph LineSpacing=\"1e300\" SpaceAbove=\"1e300\"><content startOffset=\"0\" length=\"4\"/></paragraph>"_s},
+        {"huge image", u"<paragraph><image width=\"1e300\" height=\"1e300\" imageData=\""_s
+                           + QString::fromLatin1(png(2, 2).toBase64()) + u"\"/></paragraph>"_s},
+        {"image claiming 10^10 pixels", u"<paragraph><image imageData=\""_s + QString::fromLatin1(dev.toBase64()) + u"\"/></paragraph>"_s},
+        {"huge column widths", u"<table columnSpans=\"1e308,1e308\"><row><cell/><cell/></row></table>"_s},
+    };
+    for (const auto &d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        const QByteArray pdf = udfPdfBaytlari(UdfBelgesi::coz(zipla({{u"content.xml"_s,
+            (u"<template><content>abcd</content><elements>"_s + d.els + u"</elements></template>"_s).toUtf8()}})), u"x"_s);
+        EXPECT_GE(sayfaSayisi(pdf), 1);
+    }
+
+    // A file of nothing but page breaks stops at a bound instead of writing for hours.
+    const QByteArray sonlar = zipla({{u"content.xml"_s,
+        "<template><elements>" + QByteArray("<page-break/>").repeated(2500) + "</elements></template>"}});
+    EXPECT_THROW(udfPdfYaz(UdfBelgesi::coz(sonlar), u"x"_s, true), UdfPdfHatasi);
+
+    // Margins that leave no room for text fail in both attempts.
+    const QByteArray kenar = zipla({{u"content.xml"_s,
+        "<template><properties><pageFormat leftMargin=\"400\" rightMargin=\"400\"/></properties><elements/></template>"}});
+    EXPECT_THROW(udfPdfBaytlari(UdfBelgesi::coz(kenar), u"x"_s), UdfPdfHatasi);
+}
+
+TEST(UdfPdf, AsynchronousRunOnAWorker)
+{
+    const QByteArray pdf = runTask(udfPdfUret(dilekce(false, 2), u"x"_s));
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_TRUE(poppler(u"pdftotext"_s, pdf).contains(u"SONSATIR"_s));
+
+    const QByteArray kenar = zipla({{u"content.xml"_s,
+        "<template><properties><pageFormat topMargin=\"500\" bottomMargin=\"500\"/></properties><elements/></template>"}});
+    EXPECT_THROW(runTask(udfPdfUret(UdfBelgesi::coz(kenar), u"x"_s)), UdfPdfHatasi);
+}
+
+} // namespace
