@@ -4,5 +4,4 @@
 
 #include <ostream>
 
-// Readable QString values in failure messages instead of byte dumps.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/printers.h"
