@@ -1,0 +1,135 @@
+#include "app/data/offline_controller.h"
+
+#include "app/core/async.h"
+#include "app/data/providers.h"
+
+namespace kovnel {
+
+OfflineSync::OfflineSync(std::shared_ptr<OfflineStore> store, std::shared_ptr<ApiClient> client)
+    : m_store(std::move(store)), m_client(std::move(client))
+{
+}
+
+QCoro::Task<> OfflineSync::replay(OutboxEntry entry)
+{
+    std::optional<OrderedJson> body;
+    if (entry.govde)
+        body = OrderedJson::parse(entry.govde->toUtf8().toStdString());
+    if (entry.yontem == u"PUT")
+        co_await m_client->put(entry.yol, body.value_or(OrderedJson()));
+    else if (entry.yontem == u"DELETE")
+        co_await m_client->delete_(entry.yol);
+    else
+        co_await m_client->post(entry.yol, body);
+}
+
+QCoro::Task<SyncResult> OfflineSync::flush()
+{
+    if (m_busy)
+        co_return SyncResult{};
+    auto self = shared_from_this();
+    m_busy = true;
+    SyncResult result;
+    std::exception_ptr failure;
+    try {
+        const std::vector<OutboxEntry> entries = co_await m_store->pending();
+        for (const OutboxEntry &entry : entries) {
+            std::optional<ApiException> refused;
+            try {
+                co_await replay(entry);
+            } catch (const ApiException &e) {
+                refused = e;
+            }
+            if (!refused) {
+                co_await m_store->remove(entry.id);
+                ++result.sent;
+                continue;
+            }
+            if (refused->isConnectionError()) {
+                result.remaining = co_await m_store->pendingCount();
+                result.offline = true;
+                m_busy = false;
+                co_return result;
+            }
+            co_await m_store->markFailed(entry.id, refused->message());
+            ++result.failed;
+            if (entry.deneme + 1 >= kMaxRefusals)
+                co_await m_store->remove(entry.id);
+        }
+        result.remaining = co_await m_store->pendingCount();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_busy = false;
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return result;
+}
+
+OfflineController::OfflineController(Ref ref, std::function<QDateTime()> now)
+    : Notifier<OfflineState>(OfflineState{}), m_ref(std::move(ref)), m_now(std::move(now))
+{
+}
+
+void OfflineController::reportConnection(bool online)
+{
+    if (online == state().isOnline)
+        return;
+    OfflineState::Changes c;
+    c.isOnline = online;
+    if (online)
+        c.lastOnlineAt = m_now();
+    setState(state().copyWith(c));
+    if (online)
+        startDetached(runSync(shared_from_this()), QStringLiteral("Bekleyen değişiklikler gönderilemedi: "));
+}
+
+QCoro::Task<> OfflineController::runSync(std::shared_ptr<OfflineController> self) { co_await self->sync(); }
+
+QCoro::Task<SyncResult> OfflineController::sync()
+{
+    if (state().isSyncing)
+        co_return SyncResult{};
+    auto self = shared_from_this();
+    setState(state().copyWith({.isSyncing = true}));
+    SyncResult result;
+    bool ok = false;
+    try {
+        auto replayer = m_ref.read(offlineSyncProvider);
+        result = co_await replayer->flush();
+        ok = true;
+    } catch (...) {
+    }
+    if (!ok) {
+        setState(state().copyWith({.isSyncing = false}));
+        co_return SyncResult{};
+    }
+    OfflineState::Changes c;
+    c.pendingCount = result.remaining;
+    c.isOnline = !result.offline;
+    c.isSyncing = false;
+    if (!result.offline)
+        c.lastOnlineAt = m_now();
+    setState(state().copyWith(c));
+    co_return result;
+}
+
+QCoro::Task<> OfflineController::refreshPendingCount()
+{
+    auto self = shared_from_this();
+    auto store = m_ref.read(offlineStoreProvider);
+    const int count = co_await store->pendingCount();
+    if (count != state().pendingCount)
+        setState(state().copyWith({.pendingCount = count}));
+}
+
+QCoro::Task<> OfflineController::clear()
+{
+    auto self = shared_from_this();
+    auto store = m_ref.read(offlineStoreProvider);
+    co_await store->clearResponses();
+    co_await store->clearOutbox();
+    setState(OfflineState{});
+}
+
+} // namespace kovnel
