@@ -56,8 +56,22 @@ std::optional<QDateTime> parseIsoDateTime(const QString &text)
     const QTime time(hour, minute, second, msec);
     if (!time.isValid())
         return std::nullopt;
-    if (m.capturedLength(8) == 0)
-        return QDateTime(date, time, Qt::LocalTime);
+    if (m.capturedLength(8) == 0) {
+        const QDateTime local(date, time, Qt::LocalTime);
+        if (local.isValid())
+            return local;
+        // A wall-clock time that the local zone skips when it moves its clocks forward is read
+        // with the offset in force before the change (as mktime does): 03:30 on a night that
+        // jumps from 03:00 to 04:00 becomes 04:30. Qt would hand back an invalid time instead,
+        // which later prints as a wrong instant or null.
+        const QDateTime before(date.addDays(-1), time, Qt::LocalTime);
+        if (!before.isValid())
+            return std::nullopt;
+        const QDateTime resolved = QDateTime(date, time, Qt::UTC).addSecs(-before.offsetFromUtc()).toLocalTime();
+        if (!resolved.isValid())
+            return std::nullopt;
+        return resolved;
+    }
     int offset = 0;
     if (m.capturedLength(9)) {
         const int oh = m.captured(10).toInt();

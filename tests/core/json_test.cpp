@@ -115,6 +115,18 @@ TEST(IsoDate, ParsesTheForms)
     }
 }
 
+TEST(IsoDate, LocalTimeSkippedBySummerTimeIsStillAnInstant)
+{
+    // Istanbul moved its clocks from 03:00 to 04:00 on 29 March 2015; 03:30 did not exist there.
+    const auto d = parseIsoDateTime(QStringLiteral("2015-03-29T03:30:00"));
+    ASSERT_TRUE(d.has_value());
+    ASSERT_TRUE(d->isValid());
+    EXPECT_EQ(d->toString(QStringLiteral("yyyy-MM-dd HH:mm")), u"2015-03-29 04:30");
+    EXPECT_EQ(formatUtcIso(*d), u"2015-03-29T01:30:00.000Z");
+    // The hour before the change is untouched.
+    EXPECT_EQ(formatUtcIso(*parseIsoDateTime(QStringLiteral("2015-03-29T02:30:00"))), u"2015-03-29T00:30:00.000Z");
+}
+
 TEST(IsoDate, WritesUtcWithMilliseconds)
 {
     const QDateTime local(QDate(2025, 3, 1), QTime(12, 30, 0, 7), Qt::LocalTime);
