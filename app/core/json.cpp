@@ -1,6 +1,7 @@
 #include "app/core/json.h"
 
 #include <QTimeZone>
+#include <cstdlib>
 #include <limits>
 
 namespace kovnel {
@@ -190,9 +191,13 @@ std::optional<QDateTime> parseIsoDateTime(const QString &text)
     const QTime time(f.hour, f.minute, f.second, f.msec);
     if (!time.isValid())
         return std::nullopt;
-    if (!f.hasOffset)
-        return localTime(date, time);
-    return QDateTime(date, time, Qt::UTC).addSecs(-f.offsetSeconds).toLocalTime();
+    const std::optional<QDateTime> result =
+        f.hasOffset ? QDateTime(date, time, Qt::UTC).addSecs(-f.offsetSeconds).toLocalTime() : localTime(date, time);
+    // An offset can push the instant past year 999999 in UTC, where formatUtcIso would write a
+    // text this reader refuses: a record read once could then not be read back from its cache.
+    if (result && std::abs(result->toUTC().date().year()) > 999999)
+        return std::nullopt;
+    return result;
 }
 
 QString formatUtcIso(const QDateTime &time)

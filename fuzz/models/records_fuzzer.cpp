@@ -17,18 +17,23 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 using namespace kovnel;
 
 namespace {
 
+// Only the decoding may fail; what is done with the record afterwards must not.
 template<typename T, typename Use>
 void tryDecode(const Json &json, Use use)
 {
+    std::optional<T> record;
     try {
-        use(T::fromJson(json));
+        record = T::fromJson(json);
     } catch (const DecodeError &) {
+        return;
     }
+    use(*record);
 }
 
 template<typename T>

@@ -132,6 +132,19 @@ TEST(IsoDate, LocalTimeSkippedBySummerTimeIsStillAnInstant)
     EXPECT_EQ(formatUtcIso(*parseIsoDateTime(QStringLiteral("2015-03-29T02:30:00"))), u"2015-03-29T00:30:00.000Z");
 }
 
+TEST(IsoDate, EveryDateReadCanBeWrittenAndReadAgain)
+{
+    for (const char *text : {"999999-12-31T23:59:59Z", "-999999-01-01T00:00:00Z", "2025-03-01T09:30:00.123-23:59"}) {
+        SCOPED_TRACE(text);
+        const auto d = parseIsoDateTime(QString::fromUtf8(text));
+        ASSERT_TRUE(d.has_value());
+        EXPECT_EQ(parseIsoDateTime(formatUtcIso(*d)), d);
+    }
+    // In UTC these fall outside the years that can be written back.
+    EXPECT_FALSE(parseIsoDateTime(QStringLiteral("999999-12-31T23:59:59-01:00")).has_value());
+    EXPECT_FALSE(parseIsoDateTime(QStringLiteral("-999999-01-01T00:00:00+01:00")).has_value());
+}
+
 TEST(IsoDate, WritesUtcWithMilliseconds)
 {
     const QDateTime local(QDate(2025, 3, 1), QTime(12, 30, 0, 7), Qt::LocalTime);

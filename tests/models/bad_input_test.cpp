@@ -32,6 +32,7 @@ TEST(BadInput, AlwaysADecodeError)
         R"({"items": [{"id": 123456789012345678901234567890}]})",
         R"({"items": [{"id": -9223372036854775809}]})",
         R"({"items": [{"id": 1, "openedAt": "99999999-01-01"}]})",
+        R"({"items": [{"id": 1, "openedAt": "999999-12-31T23:59:59-01:00"}]})",
         R"({"items": [{"id": 1, "title": "\ud800"}]})",
         "{\"items\": [{\"id\": 1, \"title\": \"\xc3\x28\"}]}",
         std::string(kRawNul, sizeof kRawNul - 1),
@@ -49,7 +50,7 @@ TEST(BadInput, ExtremeButValidValuesDecode)
 {
     const auto row = Paged<CaseListItem>::fromJson(parseJson(QByteArrayLiteral(
         R"({"items": [{"id": 9223372036854775807, "title": "\u0130\u015f \ud83d\ude00", "openedAt": "-9999-01-01T00:00:00Z",)"
-        R"( "openWorkCount": -5, "nextHearingAt": "999999-12-31T23:59:59.999-23:59"}]})")));
+        R"( "openWorkCount": -5, "nextHearingAt": "999999-12-31T23:59:59.999+23:59"}]})")));
     ASSERT_EQ(row.items.size(), 1u);
     EXPECT_EQ(row.items[0].id, 9223372036854775807LL);
     EXPECT_EQ(row.items[0].title, QString::fromUtf8("İş 😀"));

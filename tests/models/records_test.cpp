@@ -431,7 +431,7 @@ TEST(Dashboard, FullAndSmallest)
     const auto minimal = decode<Dashboard>(R"({"mine": {}})");
     EXPECT_EQ(minimal.mine, (MyWorkSummary{0, 0, 0}));
     EXPECT_TRUE(minimal.awaitingMyApproval.empty() && minimal.upcomingHearings.empty());
-    EXPECT_FALSE(minimal.office); // no office part, not an empty one
+    EXPECT_FALSE(minimal.office); // no office figures at all, not empty ones
     EXPECT_EQ(decode<OfficeSummary>("{}"), (OfficeSummary{0, {}}));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared pieces of the record decoders: how an enumeration key is read. Everything else comes
+// Shared helpers of the record decoders: how an enumeration key is read. Everything else comes
 // from JsonReader (app/core/json.h).
 
 #include "app/core/json.h"
@@ -30,7 +30,7 @@ auto readEnum(const JsonReader &reader, const char *key)
         return member;
 }
 
-// The date rules of the records: `_date` is JsonReader::optDate, `_requiredDate` is
-// JsonReader::dateOrNow (absent gives the local time of decoding).
+// Dates of records: JsonReader::optDate when absent stays absent, JsonReader::dateOrNow when
+// absent means the local time of decoding; both are in local time.
 
 } // namespace kovnel
