@@ -1,7 +1,7 @@
 #include "app/core/json.h"
 
-#include <QRegularExpression>
 #include <QTimeZone>
+#include <cstdlib>
 #include <limits>
 
 namespace kovnel {
@@ -27,49 +27,177 @@ QByteArray dumpJson(const OrderedJson &value)
     return QByteArray(s.data(), qsizetype(s.size()));
 }
 
+namespace {
+
+// The fields of an ISO 8601 text, before any range check.
+struct IsoFields {
+    int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    bool hasOffset = false;
+    int offsetSeconds = 0;
+    bool offsetInRange = true;
+};
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
+// count ASCII digits at pos as a number, or -1 when there are not that many.
+int digitsAt(QStringView s, qsizetype pos, int count)
+{
+    if (pos + count > s.size())
+        return -1;
+    int value = 0;
+    for (int k = 0; k < count; ++k) {
+        const QChar c = s[pos + k];
+        if (!isAsciiDigit(c))
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+// The shape of the text once the year's digits are fixed:
+//   [-]MM[-]DD[(T| )hh[[:]mm[[:]ss[(.|,)fraction]]][[ ](Z|z|(+|-)hh[[:]mm])]]
+// Returns false when the text does not have that shape.
+bool matchAfterYear(QStringView s, qsizetype i, IsoFields &f)
+{
+    const qsizetype n = s.size();
+    auto twoDigits = [&](int &out) {
+        const int v = digitsAt(s, i, 2);
+        if (v < 0)
+            return false;
+        out = v;
+        i += 2;
+        return true;
+    };
+    // An optional separator followed by two digits, taken only when both are there.
+    auto optionalPair = [&](int &out) {
+        qsizetype j = i;
+        if (j < n && s[j] == u':')
+            ++j;
+        const int v = digitsAt(s, j, 2);
+        if (v < 0)
+            return false;
+        out = v;
+        i = j + 2;
+        return true;
+    };
+
+    if (i < n && s[i] == u'-')
+        ++i;
+    if (!twoDigits(f.month))
+        return false;
+    if (i < n && s[i] == u'-')
+        ++i;
+    if (!twoDigits(f.day))
+        return false;
+    if (i == n)
+        return true;
+    if (s[i] != u'T' && s[i] != u' ')
+        return false;
+    ++i;
+    if (!twoDigits(f.hour))
+        return false;
+    if (optionalPair(f.minute) && optionalPair(f.second) && i + 1 < n && (s[i] == u'.' || s[i] == u',')
+        && isAsciiDigit(s[i + 1])) {
+        ++i;
+        const qsizetype fractionStart = i;
+        while (i < n && isAsciiDigit(s[i]))
+            ++i;
+        // Milliseconds: the first three digits, padded on the right.
+        int ms = 0;
+        for (qsizetype k = 0; k < 3; ++k)
+            ms = ms * 10 + (fractionStart + k < i ? s[fractionStart + k].unicode() - u'0' : 0);
+        f.msec = ms;
+    }
+    if (i == n)
+        return true;
+    if (s[i] == u' ')
+        ++i;
+    if (i < n && (s[i] == u'Z' || s[i] == u'z')) {
+        f.hasOffset = true;
+        return i + 1 == n;
+    }
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+        const bool negative = s[i] == u'-';
+        ++i;
+        int oh = 0, om = 0;
+        if (!twoDigits(oh))
+            return false;
+        optionalPair(om);
+        if (i != n)
+            return false;
+        f.hasOffset = true;
+        f.offsetInRange = oh <= 23 && om <= 59;
+        f.offsetSeconds = (negative ? -1 : 1) * (oh * 60 + om) * 60;
+        return true;
+    }
+    return false;
+}
+
+// A wall-clock time that the local zone skips when it moves its clocks forward is read with the
+// offset in force before the change (as mktime does): 03:30 on a night that jumps from 03:00 to
+// 04:00 becomes 04:30. Qt would hand back an invalid time instead, which later prints as a
+// wrong instant or null.
+std::optional<QDateTime> localTime(QDate date, QTime time)
+{
+    const QDateTime local(date, time, Qt::LocalTime);
+    if (local.isValid())
+        return local;
+    const QDateTime before(date.addDays(-1), time, Qt::LocalTime);
+    if (!before.isValid())
+        return std::nullopt;
+    const QDateTime resolved = QDateTime(date, time, Qt::UTC).addSecs(-before.offsetFromUtc()).toLocalTime();
+    if (!resolved.isValid())
+        return std::nullopt;
+    return resolved;
+}
+
+} // namespace
+
+// Hand-written rather than a regular expression: record decoding parses one or two dates per
+// list row, and the expression cost more than the rest of the row.
 std::optional<QDateTime> parseIsoDateTime(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
+    const QStringView s(text);
+    qsizetype i = 0;
+    bool negativeYear = false;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+        negativeYear = s[i] == u'-';
+        ++i;
+    }
+    qsizetype run = 0;
+    while (i + run < s.size() && run < 6 && isAsciiDigit(s[i + run]))
+        ++run;
+    // Four to six digits of year: the longest that leaves a valid shape wins, so that the
+    // compact 20250301 still reads as year 2025.
+    IsoFields f;
+    bool matched = false;
+    for (int yearLength = int(run); yearLength >= 4 && !matched; --yearLength) {
+        f = IsoFields{};
+        f.year = digitsAt(s, i, yearLength);
+        matched = matchAfterYear(s, i + yearLength, f);
+    }
+    if (!matched || !f.offsetInRange)
         return std::nullopt;
-    const int year = m.captured(1).toInt();
-    const int month = m.captured(2).toInt();
-    const int day = m.captured(3).toInt();
-    const QDate date(year, month, day);
+    if (negativeYear)
+        f.year = -f.year;
+    const QDate date(f.year, f.month, f.day);
     if (!date.isValid())
         return std::nullopt;
-    int hour = 0, minute = 0, second = 0, msec = 0;
-    if (m.capturedLength(4)) {
-        hour = m.captured(4).toInt();
-        minute = m.capturedLength(5) ? m.captured(5).toInt() : 0;
-        second = m.capturedLength(6) ? m.captured(6).toInt() : 0;
-        if (m.capturedLength(7)) {
-            QString frac = m.captured(7).left(3);
-            while (frac.size() < 3)
-                frac += u'0';
-            msec = frac.toInt();
-        }
-    }
     // 24:00 is not accepted; out-of-range fields make the text invalid rather than rolling over.
-    const QTime time(hour, minute, second, msec);
+    const QTime time(f.hour, f.minute, f.second, f.msec);
     if (!time.isValid())
         return std::nullopt;
-    if (m.capturedLength(8) == 0)
-        return QDateTime(date, time, Qt::LocalTime);
-    int offset = 0;
-    if (m.capturedLength(9)) {
-        const int oh = m.captured(10).toInt();
-        const int om = m.capturedLength(11) ? m.captured(11).toInt() : 0;
-        if (oh > 23 || om > 59)
-            return std::nullopt;
-        offset = (oh * 60 + om) * 60;
-        if (m.captured(9) == u"-")
-            offset = -offset;
-    }
-    const QDateTime utc = QDateTime(date, time, Qt::UTC).addSecs(-offset);
-    return utc.toLocalTime();
+    const std::optional<QDateTime> result =
+        f.hasOffset ? QDateTime(date, time, Qt::UTC).addSecs(-f.offsetSeconds).toLocalTime() : localTime(date, time);
+    // An offset can push the instant past year 999999 in UTC, where formatUtcIso would write a
+    // text this reader refuses: a record read once could then not be read back from its cache.
+    if (result && std::abs(result->toUTC().date().year()) > 999999)
+        return std::nullopt;
+    return result;
 }
 
 QString formatUtcIso(const QDateTime &time)

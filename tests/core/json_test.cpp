@@ -100,6 +100,10 @@ TEST(IsoDate, ParsesTheForms)
         {"2025-03-01 09:30", "2025-03-01 09:30:00.000"},
         {"2025-03-01", "2025-03-01 00:00:00.000"},
         {"2025-03-01T09:30:00.5", "2025-03-01 09:30:00.500"},
+        {"20250301T093000,25+0100", "2025-03-01 11:30:00.250"},
+        {"20250301", "2025-03-01 00:00:00.000"},
+        {"+002025-03-01T09:30 Z", "2025-03-01 12:30:00.000"},
+        {"2025-03-01T09z", "2025-03-01 12:00:00.000"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -109,10 +113,36 @@ TEST(IsoDate, ParsesTheForms)
         EXPECT_EQ(d->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), QString::fromUtf8(c.expectedLocal));
     }
     for (const char *bad : {"", "2025-13-01", "2025-02-30", "dün", "2025-03-01T25:00:00Z", "2025-03-01T09:30:00+24:00",
-                            "2025-03-01T"}) {
+                            "2025-03-01T", "2025-03-01\n", "2025-03-01T09:30:00.Z", "2025-03-01T09:3", "٢٠٢٥-03-01",
+                            "2025-03-01T09:30:00+01:0", "2025-03-01T09:30:00 "}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(parseIsoDateTime(QString::fromUtf8(bad)).has_value());
     }
+}
+
+TEST(IsoDate, LocalTimeSkippedBySummerTimeIsStillAnInstant)
+{
+    // Istanbul moved its clocks from 03:00 to 04:00 on 29 March 2015; 03:30 did not exist there.
+    const auto d = parseIsoDateTime(QStringLiteral("2015-03-29T03:30:00"));
+    ASSERT_TRUE(d.has_value());
+    ASSERT_TRUE(d->isValid());
+    EXPECT_EQ(d->toString(QStringLiteral("yyyy-MM-dd HH:mm")), u"2015-03-29 04:30");
+    EXPECT_EQ(formatUtcIso(*d), u"2015-03-29T01:30:00.000Z");
+    // The hour before the change is untouched.
+    EXPECT_EQ(formatUtcIso(*parseIsoDateTime(QStringLiteral("2015-03-29T02:30:00"))), u"2015-03-29T00:30:00.000Z");
+}
+
+TEST(IsoDate, EveryDateReadCanBeWrittenAndReadAgain)
+{
+    for (const char *text : {"999999-12-31T23:59:59Z", "-999999-01-01T00:00:00Z", "2025-03-01T09:30:00.123-23:59"}) {
+        SCOPED_TRACE(text);
+        const auto d = parseIsoDateTime(QString::fromUtf8(text));
+        ASSERT_TRUE(d.has_value());
+        EXPECT_EQ(parseIsoDateTime(formatUtcIso(*d)), d);
+    }
+    // In UTC these fall outside the years that can be written back.
+    EXPECT_FALSE(parseIsoDateTime(QStringLiteral("999999-12-31T23:59:59-01:00")).has_value());
+    EXPECT_FALSE(parseIsoDateTime(QStringLiteral("-999999-01-01T00:00:00+01:00")).has_value());
 }
 
 TEST(IsoDate, WritesUtcWithMilliseconds)
