@@ -1,97 +1,15 @@
 #include "testserver/fake_office_server.h"
 
+#include "testserver/routes.h"
+
 #include <QLocale>
 #include <QString>
 #include <algorithm>
 
 namespace kovnel::fake {
 
-namespace {
+using namespace routes;
 
-void sendJson(httplib::Response &res, int status, const OJson &body)
-{
-    res.status = status;
-    res.set_content(body.dump(), "application/json; charset=utf-8");
-}
-
-void sendTitle(httplib::Response &res, int status, const std::string &title)
-{
-    OJson b;
-    b["title"] = title;
-    b["status"] = status;
-    sendJson(res, status, b);
-}
-
-std::optional<OJson> bodyObject(const httplib::Request &req, httplib::Response &res)
-{
-    try {
-        OJson j = OJson::parse(req.body);
-        if (j.is_object())
-            return j;
-    } catch (const std::exception &) {
-    }
-    sendTitle(res, 400, "Gönderilen bilgiler geçersiz.");
-    return std::nullopt;
-}
-
-int intParam(const httplib::Request &req, const char *name, int fallback)
-{
-    if (!req.has_param(name))
-        return fallback;
-    try {
-        return std::stoi(req.get_param_value(name));
-    } catch (const std::exception &) {
-        return fallback;
-    }
-}
-
-std::string lowerTr(const std::string &s)
-{
-    static const QLocale tr(QLocale::Turkish, QLocale::Turkey);
-    return tr.toLower(QString::fromStdString(s)).toStdString();
-}
-
-bool contains(const OJson &o, const char *key, const std::string &needleLower)
-{
-    auto it = o.find(key);
-    return it != o.end() && it->is_string() && lowerTr(it->get<std::string>()).find(needleLower) != std::string::npos;
-}
-
-OJson paged(const std::vector<OJson> &all, const httplib::Request &req)
-{
-    const int page = std::max(1, intParam(req, "page", 1));
-    const int pageSize = std::clamp(intParam(req, "pageSize", 25), 1, 200);
-    const size_t from = size_t(page - 1) * size_t(pageSize);
-    OJson items = OJson::array();
-    for (size_t i = from; i < all.size() && i < from + size_t(pageSize); ++i)
-        items.push_back(all[i]);
-    OJson out;
-    out["items"] = items;
-    out["page"] = page;
-    out["pageSize"] = pageSize;
-    out["totalCount"] = all.size();
-    out["hasNextPage"] = from + size_t(pageSize) < all.size();
-    return out;
-}
-
-OJson caseListItem(const OJson &k)
-{
-    OJson o;
-    for (const char *key : {"id", "fileNumber", "title", "category", "status", "clientName", "clientId", "openedAt",
-                            "openWorkCount", "responsibleLawyer", "courtName", "nextHearingAt"})
-        o[key] = k.contains(key) ? k[key] : OJson();
-    return o;
-}
-
-OJson clientListItem(const OJson &c)
-{
-    OJson o;
-    for (const char *key : {"id", "fullName", "type", "isActive", "activeCaseCount", "phone", "email"})
-        o[key] = c.contains(key) ? c[key] : OJson();
-    return o;
-}
-
-} // namespace
 
 std::string LoggedRequest::header(const std::string &name) const
 {
@@ -232,6 +150,29 @@ std::pair<std::string, std::string> FakeOfficeServer::issueTokens(long long user
     return {access, refresh};
 }
 
+std::optional<long long> FakeOfficeServer::consumeRefreshToken(const std::string &token)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_refresh.find(token);
+    if (it == m_refresh.end())
+        return std::nullopt;
+    const long long user = it->second;
+    m_refresh.erase(it);
+    return user;
+}
+
+void FakeOfficeServer::revokeRefreshToken(const std::string &token)
+{
+    std::lock_guard lock(m_mutex);
+    m_refresh.erase(token);
+}
+
+void FakeOfficeServer::revokeAccessToken(const std::string &token)
+{
+    std::lock_guard lock(m_mutex);
+    m_access.erase(token);
+}
+
 void FakeOfficeServer::route(const std::string &method, const std::string &pattern, Handler handler)
 {
     std::lock_guard lock(m_mutex);
@@ -351,114 +292,10 @@ void FakeOfficeServer::installRoutes(httplib::Server &srv)
         sendJson(res, 200, b);
     });
 
-    srv.Post("/api/auth/login", [this](const httplib::Request &req, httplib::Response &res) {
-        auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const std::string email = body->value("email", "");
-        const std::string password = body->value("password", "");
-        std::optional<Account> account;
-        {
-            std::lock_guard lock(m_mutex);
-            if (Account *a = m_office.accountByEmail(email))
-                account = *a;
-        }
-        if (!account || account->password != password)
-            return sendTitle(res, 401, "E-posta adresi veya şifre hatalı.");
-        if (account->requiresCode)
-            return sendTitle(res, 428, "Bu hesapla e-postanıza gönderilen kodla giriş yapmalısınız.");
-        const auto [access, refresh] = issueTokens(account->user["id"].get<long long>());
-        OJson out;
-        out["accessToken"] = access;
-        out["refreshToken"] = refresh;
-        out["user"] = account->user;
-        out["permissions"] = account->permissions;
-        sendJson(res, 200, out);
-    });
-
-    srv.Post("/api/auth/refresh", [this](const httplib::Request &req, httplib::Response &res) {
-        auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const auto token = body->find("refreshToken");
-        std::optional<long long> userId;
-        if (token != body->end() && token->is_string()) {
-            std::lock_guard lock(m_mutex);
-            auto it = m_refresh.find(token->get<std::string>());
-            if (it != m_refresh.end()) {
-                userId = it->second;
-                m_refresh.erase(it); // renewal tokens are single-use
-            }
-        }
-        if (!userId)
-            return sendTitle(res, 401, "Oturum yenilenemedi.");
-        const auto [access, refresh] = issueTokens(*userId);
-        OJson out;
-        out["accessToken"] = access;
-        out["refreshToken"] = refresh;
-        sendJson(res, 200, out);
-    });
-
-    srv.Get("/api/auth/me", [this](const httplib::Request &req, httplib::Response &res) {
-        auto account = authorize(req, res);
-        if (!account)
-            return;
-        OJson out;
-        out["user"] = account->user;
-        out["permissions"] = account->permissions;
-        sendJson(res, 200, out);
-    });
-
-    srv.Post("/api/auth/logout", [this](const httplib::Request &req, httplib::Response &res) {
-        try {
-            const OJson body = OJson::parse(req.body);
-            if (body.is_object() && body.contains("refreshToken") && body["refreshToken"].is_string()) {
-                std::lock_guard lock(m_mutex);
-                m_refresh.erase(body["refreshToken"].get<std::string>());
-            }
-        } catch (const std::exception &) {
-        }
-        const std::string auth = req.get_header_value("Authorization");
-        if (auth.rfind("Bearer ", 0) == 0) {
-            std::lock_guard lock(m_mutex);
-            m_access.erase(auth.substr(7));
-        }
-        res.status = 204;
-    });
-
-    srv.Get("/api/cases", [this](const httplib::Request &req, httplib::Response &res) {
-        if (!authorize(req, res, "cases.read"))
-            return;
-        const std::string search = req.has_param("search") ? lowerTr(req.get_param_value("search")) : "";
-        const std::string status = req.has_param("status") ? req.get_param_value("status") : "";
-        std::vector<OJson> rows;
-        {
-            std::lock_guard lock(m_mutex);
-            for (const auto &k : m_office.cases) {
-                if (!status.empty() && k["status"] != status)
-                    continue;
-                if (!search.empty() && !contains(k, "title", search) && !contains(k, "fileNumber", search) &&
-                    !contains(k, "clientName", search))
-                    continue;
-                rows.push_back(caseListItem(k));
-            }
-        }
-        sendJson(res, 200, paged(rows, req));
-    });
-
-    srv.Get("/api/clients", [this](const httplib::Request &req, httplib::Response &res) {
-        if (!authorize(req, res, "clients.read"))
-            return;
-        const std::string search = req.has_param("search") ? lowerTr(req.get_param_value("search")) : "";
-        std::vector<OJson> rows;
-        {
-            std::lock_guard lock(m_mutex);
-            for (const auto &c : m_office.clients)
-                if (search.empty() || contains(c, "fullName", search))
-                    rows.push_back(clientListItem(c));
-        }
-        sendJson(res, 200, paged(rows, req));
-    });
+    installAuthRoutes(*this, srv);
+    installRecordRoutes(*this, srv);
+    installCourtSyncRoutes(*this, srv);
+    installAiRoutes(*this, srv);
 
     // Anything else is unknown to this server, answered the way the real one does.
     srv.set_error_handler([this](const httplib::Request &req, httplib::Response &res) {

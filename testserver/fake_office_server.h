@@ -69,6 +69,10 @@ public:
     void expireAccessTokens();
     // Issues a session for a user without a sign-in request: {access, refresh}.
     std::pair<std::string, std::string> issueTokens(long long userId);
+    // The user of a renewal token, which is used up by this (renewal tokens are single-use).
+    std::optional<long long> consumeRefreshToken(const std::string &token);
+    void revokeRefreshToken(const std::string &token);
+    void revokeAccessToken(const std::string &token);
 
     using Handler = std::function<void(const httplib::Request &, httplib::Response &)>;
     // Extra routes for tests; pattern as httplib (regex). Added before the office's own.
