@@ -1,5 +1,8 @@
 #include "testserver/demo_office.h"
 
+#include "testserver/demo_ai.h"
+#include "testserver/demo_courtsync.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -141,6 +144,8 @@ DemoOffice DemoOffice::seeded()
             if (c["id"] == client["id"] && std::string(status) == "Aktif")
                 c["activeCaseCount"] = c["activeCaseCount"].get<int>() + 1;
     }
+    o.courtSync = seedCourtSync(o);
+    o.ai = seedAi(o);
     return o;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -15,11 +16,16 @@ struct Account {
     bool requiresCode = false;        // password sign-in answers 428
 };
 
+struct CourtSyncDemo; // demo_courtsync.h
+struct AiDemo;        // demo_ai.h
+
 // The seeded office: Turkish demo data, deterministic, big enough to page through.
 struct DemoOffice {
     std::vector<Account> accounts;
     std::vector<OJson> clients;
     std::vector<OJson> cases;
+    std::shared_ptr<CourtSyncDemo> courtSync;
+    std::shared_ptr<AiDemo> ai;
 
     static DemoOffice seeded();
     Account *accountByEmail(const std::string &email);
