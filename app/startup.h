@@ -4,7 +4,7 @@
 #include "app/core/preference_store.h"
 #include "app/core/secret_store.h"
 #include "app/data/offline/offline_store.h"
-#include "app/data/session_store.h"
+#include "app/data/api/session_store.h"
 
 #include <QCoroTask>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/provider.h"
-#include "app/data/api_client.h"
+#include "app/data/api/api_client.h"
 #include "app/data/offline/offline_store.h"
 
 #include <QDateTime>

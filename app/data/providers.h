@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/core/provider.h"
-#include "app/data/api_client.h"
+#include "app/data/api/api_client.h"
 #include "app/data/offline/offline_store.h"
 #include "app/data/offline_controller.h"
-#include "app/data/session_store.h"
+#include "app/data/api/session_store.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/data/api_client.h"
+#include "app/data/api/api_client.h"
 #include "app/data/offline/memory_offline_store.h"
-#include "app/data/session_store.h"
+#include "app/data/api/session_store.h"
 #include "testserver/fake_office_server.h"
 #include "tests/support/fakes.h"
 #include "tests/support/run_task.h"

@@ -1,4 +1,4 @@
-#include "app/data/session_store.h"
+#include "app/data/api/session_store.h"
 #include "tests/support/fakes.h"
 #include "tests/support/run_task.h"
 

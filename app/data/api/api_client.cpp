@@ -1,8 +1,8 @@
-#include "app/data/api_client.h"
+#include "app/data/api/api_client.h"
 
 #include "app/core/build_settings.h"
 #include "app/data/offline/offline_store.h"
-#include "app/data/session_store.h"
+#include "app/data/api/session_store.h"
 
 #include <QCoroFuture>
 #include <QCoroNetworkReply>
