@@ -112,6 +112,7 @@ void FakeOfficeServer::clearLog()
 {
     std::lock_guard lock(m_mutex);
     m_log.clear();
+    m_open.clear();
 }
 
 void FakeOfficeServer::setFault(const std::string &method, const std::string &path, Fault fault)
@@ -173,6 +174,23 @@ void FakeOfficeServer::revokeAccessToken(const std::string &token)
     m_access.erase(token);
 }
 
+void FakeOfficeServer::confirmRegistration(long long kayitId, bool withSession)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_auth.registrations.find(kayitId);
+    if (it != m_auth.registrations.end())
+        it->second.state = withSession ? AuthDemo::Registration::State::withSession
+                                       : AuthDemo::Registration::State::emailOnly;
+}
+
+void FakeOfficeServer::expireRegistration(long long kayitId)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_auth.registrations.find(kayitId);
+    if (it != m_auth.registrations.end())
+        it->second.state = AuthDemo::Registration::State::expired;
+}
+
 void FakeOfficeServer::route(const std::string &method, const std::string &pattern, Handler handler)
 {
     std::lock_guard lock(m_mutex);
@@ -223,6 +241,7 @@ bool FakeOfficeServer::applyFault(const httplib::Request &req, httplib::Response
         for (const auto &[k, v] : req.headers)
             logged.headers.emplace(k, v);
         m_log.push_back(std::move(logged));
+        m_open[&req] = m_log.size() - 1;
         for (auto &[method, pf] : m_faults) {
             if ((method.empty() || method == req.method) && pf.first == req.path && pf.second.times != 0) {
                 if (pf.second.times > 0)
@@ -266,6 +285,21 @@ void FakeOfficeServer::installRoutes(httplib::Server &srv)
     srv.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
         return applyFault(req, res) ? httplib::Server::HandlerResponse::Handled
                                     : httplib::Server::HandlerResponse::Unhandled;
+    });
+    srv.set_post_routing_handler([this](const httplib::Request &req, httplib::Response &) {
+        std::lock_guard lock(m_mutex);
+        auto it = m_open.find(&req);
+        if (it == m_open.end())
+            return;
+        if (it->second < m_log.size()) {
+            auto &entry = m_log[it->second];
+            entry.body = req.body;
+            // a multipart body arrives parsed: keep its text parts readable in the log
+            for (const auto &[name, file] : req.files)
+                if (file.filename.empty())
+                    entry.body += name + "=" + file.content + "\n";
+        }
+        m_open.erase(it);
     });
 
     std::vector<ExtraRoute> extra;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testserver/demo_auth.h"
 #include "testserver/demo_office.h"
 
 #include <httplib.h>
@@ -85,6 +86,15 @@ public:
         std::lock_guard lock(m_mutex);
         return fn(m_office);
     }
+    template<typename Fn>
+    auto withAuth(Fn fn)
+    {
+        std::lock_guard lock(m_mutex);
+        return fn(m_auth, m_office);
+    }
+    // Test hooks for registration links.
+    void confirmRegistration(long long kayitId, bool withSession);
+    void expireRegistration(long long kayitId);
 
     // The signed-in account of a request, or nullopt after answering 401 itself.
     std::optional<Account> authorize(const httplib::Request &req, httplib::Response &res);
@@ -108,11 +118,14 @@ private:
 
     mutable std::mutex m_mutex;
     DemoOffice m_office;
+    AuthDemo m_auth;
     std::map<std::string, Session> m_access;
     std::map<std::string, long long> m_refresh;
     std::chrono::milliseconds m_accessLifetime{std::chrono::hours(1)};
     long long m_tokenCounter = 0;
     std::vector<LoggedRequest> m_log;
+    // Requests being handled -> their log entry; the body is only read after routing starts.
+    std::map<const httplib::Request *, size_t> m_open;
     std::vector<std::pair<std::string, std::pair<std::string, Fault>>> m_faults; // method, path, fault
     std::vector<ExtraRoute> m_routes;
 

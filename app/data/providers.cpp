@@ -13,7 +13,17 @@ const Provider<std::shared_ptr<OfflineStore>> offlineStoreProvider{
     }};
 
 namespace {
-QCoro::Task<> noExpiryHandler() { co_return; }
+
+// Runs when a token renewal is refused: the sign-in controller the container holds at that
+// moment signs the user out.
+QCoro::Task<> expireSession(Ref ref)
+{
+    if (!ref.container())
+        co_return;
+    auto auth = ref.read(authControllerProvider);
+    co_await auth->handleExpiredSession();
+}
+
 } // namespace
 
 const Provider<std::shared_ptr<ApiClient>> apiClientProvider{
@@ -28,7 +38,7 @@ const Provider<std::shared_ptr<ApiClient>> apiClientProvider{
             if (ref.container())
                 ref.read(offlineProvider)->reportConnection(online);
         };
-        auto client = std::make_shared<ApiClient>(session, [] { return noExpiryHandler(); }, options);
+        auto client = std::make_shared<ApiClient>(session, [ref] { return expireSession(ref); }, options);
         ref.onDispose([client] { client->retire(); });
         return client;
     }};
@@ -40,5 +50,27 @@ const Provider<std::shared_ptr<OfflineSync>> offlineSyncProvider{
 
 const ControllerProvider<OfflineController> offlineProvider{
     "offline", [](Ref ref) { return std::make_shared<OfflineController>(ref); }};
+
+const Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider{
+    "authRepository", [](Ref ref) { return std::make_shared<AuthRepository>(ref.watch(apiClientProvider)); }};
+
+const ControllerProvider<AuthController> authControllerProvider{
+    "authController", [](Ref ref) { return std::make_shared<AuthController>(ref); }};
+
+const Provider<std::shared_ptr<LocalNotifications>> localNotificationsProvider{
+    "localNotifications", [](Ref) -> std::shared_ptr<LocalNotifications> {
+        throw AppError(QStringLiteral("LocalNotifications main() içinde sağlanmalı."));
+    }};
+
+const ControllerProvider<ThemeModeController> themeModeProvider{
+    "themeMode", [](Ref ref) { return std::make_shared<ThemeModeController>(ref); }};
+
+const ControllerProvider<PushEnabledController> pushEnabledProvider{
+    "pushEnabled", [](Ref ref) { return std::make_shared<PushEnabledController>(ref); }};
+
+void forgetPrivateCopies(Ref ref)
+{
+    Q_UNUSED(ref);
+}
 
 } // namespace kovnel

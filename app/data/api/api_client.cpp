@@ -248,7 +248,9 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
 {
     auto self = shared_from_this();
     QNetworkRequest req;
-    QByteArray encoded = m_baseUrl.toUtf8() + QUrl::toPercentEncoding(request.path, "/!$&'()*+,;=:@-._~");
+    // "%" stays as it is: callers percent-encode a path component that may hold "/" or "?"
+    // themselves; anything else a URL path cannot carry is encoded here.
+    QByteArray encoded = m_baseUrl.toUtf8() + QUrl::toPercentEncoding(request.path, "/!$&'()*+,;=:@-._~%");
     if (!request.query.empty()) {
         encoded += '?';
         bool first = true;

@@ -115,6 +115,8 @@ public:
     ApiClient(const ApiClient &) = delete;
     ApiClient &operator=(const ApiClient &) = delete;
 
+    // Paths are under the base address. A component that may hold "/", "?" or "%" must come
+    // percent-encoded (pathComponent); other characters are encoded here.
     QCoro::Task<Json> get(QString path, Query query = {}, bool cacheable = true);
     QCoro::Task<Json> post(QString path, std::optional<OrderedJson> body = std::nullopt, bool skipAuth = false,
                            std::optional<std::chrono::milliseconds> timeout = std::nullopt);
@@ -135,6 +137,9 @@ public:
     bool isRetired() const { return m_retired; }
 
     QString cacheKey(const QString &path, const Query &cleanedQuery) const;
+
+    // One path component, percent-encoded so that "/", "?" and "%" in it stay part of it.
+    static QString pathComponent(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
     // The server's message from an answer body, else a fixed text for the status.
     static QString messageFrom(const Json &body, int status);

@@ -112,3 +112,17 @@ bool SessionStore::ogreticiGoruldu(qint64 userId) const
 std::optional<QString> SessionStore::serverUrl() const { return m_prefs->string(kServerUrl); }
 
 } // namespace kovnel
+
+namespace kovnel {
+
+std::optional<qint64> SessionStore::offlineOwner() const { return m_prefs->integer(kOfflineOwner); }
+
+void SessionStore::setOfflineOwner(std::optional<qint64> userId)
+{
+    if (userId)
+        m_prefs->setValue(kOfflineOwner, *userId);
+    else
+        m_prefs->remove(kOfflineOwner);
+}
+
+} // namespace kovnel

@@ -36,6 +36,11 @@ public:
     bool ogreticiGoruldu(qint64 userId) const;
     std::optional<QString> serverUrl() const;
 
+    // The user whose answers and queued writes the offline store holds, so that another user
+    // signing in on the same machine never sees them or sends them.
+    std::optional<qint64> offlineOwner() const;
+    void setOfflineOwner(std::optional<qint64> userId);
+
     static QString normalizeServerUrl(QString url);
 
     static inline const QString kAccessToken = QStringLiteral("access_token");
@@ -47,6 +52,7 @@ public:
     static inline const QString kOkumaSesi = QStringLiteral("okuma_sesi");
     static inline const QString kOgreticiPrefix = QStringLiteral("ogretici_goruldu_v1_");
     static inline const QString kServerUrl = QStringLiteral("server_url");
+    static inline const QString kOfflineOwner = QStringLiteral("cevrimdisi_sahibi");
 
 private:
     std::shared_ptr<SecretStore> m_secrets;

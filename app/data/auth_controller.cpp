@@ -1,0 +1,211 @@
+#include "app/data/auth_controller.h"
+
+#include "app/core/async.h"
+#include "app/data/anlik_bildirim.h"
+#include "app/data/providers.h"
+
+namespace kovnel {
+
+AuthController::AuthController(Ref ref) : Notifier<AuthState>(AuthState{}), m_ref(std::move(ref)) {}
+
+std::shared_ptr<AuthRepository> AuthController::repository() const { return m_ref.read(authRepositoryProvider); }
+
+QCoro::Task<> AuthController::forgetOtherUsersData(qint64 userId)
+{
+    auto store = m_ref.read(sessionStoreProvider);
+    const auto owner = store->offlineOwner();
+    if (owner == userId)
+        co_return;
+    // Another user's cached answers and queued writes must never reach this one, nor be sent
+    // under this one's session.
+    if (owner)
+        co_await m_ref.read(offlineProvider)->clear();
+    forgetPrivateCopies(m_ref);
+    store->setOfflineOwner(userId);
+}
+
+QCoro::Task<> AuthController::enterSignedIn(AppUser user, QStringList permissions, bool writeProfile)
+{
+    auto self = shared_from_this();
+    co_await forgetOtherUsersData(user.id);
+    AuthState s;
+    s.status = AuthStatus::signedIn;
+    s.user = user;
+    s.permissions = permissions;
+    setState(s);
+    if (writeProfile) {
+        Json profile = Json::object();
+        profile["user"] = Json::parse(dumpJson(user.toJson()).toStdString());
+        Json list = Json::array();
+        for (const QString &p : permissions)
+            list.push_back(ss(p));
+        profile["permissions"] = list;
+        startDetached(m_ref.read(sessionStoreProvider)->saveProfile(profile),
+                      QStringLiteral("Profil kaydedilemedi: "));
+    }
+}
+
+QCoro::Task<> AuthController::openSession(AuthResult result)
+{
+    auto self = shared_from_this();
+    co_await m_ref.read(sessionStoreProvider)->saveTokens(result.accessToken, result.refreshToken);
+    m_heldPassword.reset();
+    co_await enterSignedIn(result.user, result.permissions, true);
+}
+
+QCoro::Task<> AuthController::becomeSignedOut()
+{
+    m_heldPassword.reset();
+    AuthState s;
+    s.status = AuthStatus::signedOut;
+    setState(s);
+    co_return;
+}
+
+QCoro::Task<> AuthController::restore()
+{
+    auto self = shared_from_this();
+    auto store = m_ref.read(sessionStoreProvider);
+    std::optional<QString> token;
+    try {
+        token = co_await store->readAccessToken();
+    } catch (const AppError &e) {
+        // A keychain that cannot be read must not leave the program on the splash screen:
+        // the splash shows the message with its retry.
+        AuthState s;
+        s.message = e.message();
+        setState(s);
+        co_return;
+    }
+    if (!token) {
+        co_await becomeSignedOut();
+        co_return;
+    }
+    if (state().message)
+        setState(AuthState{});
+
+    std::optional<ApiException> failure;
+    try {
+        const MeAnswer me = co_await repository()->me();
+        co_await enterSignedIn(me.user, me.permissions, true);
+        co_return;
+    } catch (const ApiException &e) {
+        failure = e;
+    }
+    if (failure->statusCode() == 401) {
+        co_await store->clearTokens();
+        // The refused session's cached answers and queued writes go with it.
+        co_await m_ref.read(offlineProvider)->clear();
+        forgetPrivateCopies(m_ref);
+        store->setOfflineOwner(std::nullopt);
+        co_await becomeSignedOut();
+        co_return;
+    }
+    const auto profile = store->cachedProfile();
+    if (profile) {
+        JsonReader r(*profile, "Profil");
+        const AppUser user = r.requiredObject("user", [](const Json &j) { return AppUser::fromJson(j); });
+        co_await enterSignedIn(user, r.stringList("permissions"), false);
+        co_return;
+    }
+    AuthState s;
+    s.message = failure->message();
+    setState(s);
+}
+
+QCoro::Task<> AuthController::signIn(QString email, QString password)
+{
+    auto self = shared_from_this();
+    const AuthResult result = co_await repository()->login(email.trimmed(), password, deviceInfo());
+    co_await m_ref.read(sessionStoreProvider)->saveTokens(result.accessToken, result.refreshToken);
+    m_heldPassword = result.user.mustChangePassword ? std::optional<QString>(password) : std::nullopt;
+    co_await enterSignedIn(result.user, result.permissions, true);
+}
+
+QCoro::Task<> AuthController::kodlaGiris(QString email, QString code, QString newPassword)
+{
+    auto self = shared_from_this();
+    const std::optional<QString> np = newPassword.isEmpty() ? std::nullopt : std::optional<QString>(newPassword);
+    const AuthResult result = co_await repository()->loginWithCode(email.trimmed(), code.trimmed(), np, deviceInfo());
+    co_await openSession(result);
+}
+
+QCoro::Task<> AuthController::sifreyiKodlaBelirle(QString email, QString code, QString newPassword)
+{
+    auto self = shared_from_this();
+    const AuthResult result =
+        co_await repository()->passwordReset(email.trimmed(), code.trimmed(), newPassword, deviceInfo());
+    co_await openSession(result);
+}
+
+QCoro::Task<> AuthController::sifreKoduIste(QString email)
+{
+    auto self = shared_from_this();
+    co_await repository()->passwordCode(email.trimmed());
+}
+
+QCoro::Task<KayitBeklemesi> AuthController::kayitBaglantisiIste(QString fullName, QString email)
+{
+    auto self = shared_from_this();
+    co_return co_await repository()->registerLink(fullName.trimmed(), email.trimmed());
+}
+
+QCoro::Task<AuthController::KayitSonucu> AuthController::kayitBaglantisiniYokla(KayitBeklemesi link)
+{
+    auto self = shared_from_this();
+    const KayitDurumu d = co_await repository()->registerLinkStatus(link, deviceInfo());
+    if (!d.tamamlandi)
+        co_return KayitSonucu{};
+    if (d.oturum)
+        co_await openSession(*d.oturum);
+    co_return KayitSonucu{d.eposta, true};
+}
+
+QCoro::Task<> AuthController::changePassword(QString current, QString newPassword)
+{
+    auto self = shared_from_this();
+    const AuthResult result = co_await repository()->changePassword(current, newPassword, deviceInfo());
+    co_await m_ref.read(sessionStoreProvider)->saveTokens(result.accessToken, result.refreshToken);
+    m_heldPassword.reset();
+    co_await enterSignedIn(result.user, result.permissions, true);
+}
+
+QCoro::Task<> AuthController::changeServerUrl(QString url)
+{
+    auto self = shared_from_this();
+    co_await m_ref.read(sessionStoreProvider)->setServerUrl(url);
+    m_ref.invalidate(apiClientProvider);
+}
+
+QCoro::Task<> AuthController::yapayZekaRizasi(bool verildi)
+{
+    auto self = shared_from_this();
+    const AppUser user = co_await repository()->yapayZekaRizasi(verildi);
+    co_await enterSignedIn(user, state().permissions, true);
+}
+
+QCoro::Task<> AuthController::signOut()
+{
+    auto self = shared_from_this();
+    auto store = m_ref.read(sessionStoreProvider);
+    const auto refreshToken = co_await store->readRefreshToken();
+    auto client = m_ref.read(apiClientProvider);
+    co_await AnlikBildirim::sil(client);
+    try {
+        co_await repository()->logout(refreshToken);
+    } catch (const ApiException &) {
+        // Signing out works without the server.
+    }
+    co_await store->clearTokens();
+    co_await becomeSignedOut();
+    m_ref.invalidate(apiClientProvider);
+}
+
+QCoro::Task<> AuthController::handleExpiredSession()
+{
+    auto self = shared_from_this();
+    co_await m_ref.read(sessionStoreProvider)->clearTokens();
+    co_await becomeSignedOut();
+}
+
+} // namespace kovnel
