@@ -1,0 +1,162 @@
+#include "app/routing/router.h"
+
+#include "app/routing/auth_redirect.h"
+
+#include <QUrlQuery>
+
+namespace kovnel {
+
+qint64 RouteState::pathId() const
+{
+    bool ok = false;
+    const qint64 id = params.value(QStringLiteral("id")).toLongLong(&ok);
+    if (!ok)
+        throw AppError(QStringLiteral("Geçersiz kayıt numarası: ") + params.value(QStringLiteral("id")));
+    return id;
+}
+
+std::optional<qint64> RouteState::queryId(const QString &name) const
+{
+    const auto text = queryText(name);
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = text->toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
+std::optional<QString> RouteState::queryText(const QString &name) const
+{
+    const QUrlQuery q(uri);
+    if (!q.hasQueryItem(name))
+        return std::nullopt;
+    return q.queryItemValue(name, QUrl::FullyDecoded);
+}
+
+Router::Router(std::vector<RouteDef> routes, std::function<AuthState()> authState,
+               std::function<QWidget *(const RouteState &)> notFound, QObject *parent)
+    : QObject(parent),
+      m_routes(std::move(routes)),
+      m_authState(std::move(authState)),
+      m_notFound(std::move(notFound)),
+      m_view(new QStackedWidget)
+{
+    m_view->setObjectName(QStringLiteral("routerView"));
+}
+
+Router::~Router()
+{
+    if (m_view && !m_view->parent())
+        delete m_view;
+}
+
+int Router::match(const QString &path, QHash<QString, QString> *params) const
+{
+    const QStringList segments = path.split(u'/');
+    for (size_t i = 0; i < m_routes.size(); ++i) {
+        const QStringList pattern = m_routes[i].pattern.split(u'/');
+        if (pattern.size() != segments.size())
+            continue;
+        QHash<QString, QString> found;
+        bool ok = true;
+        for (qsizetype s = 0; s < pattern.size() && ok; ++s) {
+            if (pattern[s].startsWith(u':')) {
+                if (segments[s].isEmpty())
+                    ok = false;
+                else
+                    found.insert(pattern[s].mid(1), segments[s]);
+            } else if (pattern[s] != segments[s]) {
+                ok = false;
+            }
+        }
+        if (ok) {
+            if (params)
+                *params = found;
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+QString Router::resolve(const QString &location) const
+{
+    QString current = location;
+    const AuthState state = m_authState();
+    // Each hop is final for its own location; a chain ends within a few.
+    for (int hop = 0; hop < 8; ++hop) {
+        const auto next = authRedirect(state, current);
+        if (!next || *next == current)
+            break;
+        current = *next;
+    }
+    return current;
+}
+
+QWidget *Router::build(const QString &location, std::any extra)
+{
+    RouteState st;
+    st.uri = QUrl(location);
+    st.path = st.uri.path();
+    st.extra = std::move(extra);
+    const int index = match(st.path, &st.params);
+    if (index >= 0) {
+        try {
+            return m_routes[size_t(index)].build(st);
+        } catch (const AppError &) {
+            // a path whose id is not a number: no such page
+        }
+    }
+    return m_notFound(st);
+}
+
+void Router::go(const QString &location, std::any extra)
+{
+    const QString target = resolve(location);
+    for (auto &e : m_stack)
+        if (e.page)
+            e.page->deleteLater();
+    m_stack.clear();
+    m_stack.push_back({target, build(target, std::move(extra))});
+    show();
+}
+
+void Router::push(const QString &location, std::any extra)
+{
+    const QString target = resolve(location);
+    m_stack.push_back({target, build(target, std::move(extra))});
+    show();
+}
+
+void Router::pop()
+{
+    if (!canPop())
+        return;
+    if (m_stack.back().page)
+        m_stack.back().page->deleteLater();
+    m_stack.pop_back();
+    show();
+}
+
+void Router::refresh()
+{
+    const QString current = location();
+    if (current.isEmpty())
+        return;
+    const QString target = resolve(current);
+    if (target != current)
+        go(target);
+}
+
+void Router::show()
+{
+    if (!m_view)
+        return;
+    for (auto &e : m_stack)
+        if (e.page && m_view->indexOf(e.page) < 0)
+            m_view->addWidget(e.page);
+    if (QWidget *top = currentPage())
+        m_view->setCurrentWidget(top);
+    Q_EMIT locationChanged(location());
+}
+
+} // namespace kovnel

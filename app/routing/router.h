@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/data/auth_controller.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QUrl>
+#include <any>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kovnel {
+
+// What a page builder gets of the navigation.
+struct RouteState {
+    QUrl uri;        // the whole location
+    QString path;    // the location without its query
+    QHash<QString, QString> params;
+    std::any extra;  // an object handed over with go or push
+
+    // The path parameter "id" as a decimal integer; throws when it is not one.
+    qint64 pathId() const;
+    // A query parameter as a decimal integer, nullopt when absent or not an integer.
+    std::optional<qint64> queryId(const QString &name) const;
+    std::optional<QString> queryText(const QString &name) const;
+    template<typename T>
+    const T *extraAs() const
+    {
+        return std::any_cast<T>(&extra);
+    }
+};
+
+// Route paths are matched segment by segment, case-sensitively; ":name" takes one segment.
+struct RouteDef {
+    QString pattern;
+    std::function<QWidget *(const RouteState &)> build;
+};
+
+// The one router: a flat table of routes, the sign-in redirect, and the page stack shown in
+// its view. Going to a location replaces the stack; pushing adds a page on top.
+class Router : public QObject {
+    Q_OBJECT
+public:
+    Router(std::vector<RouteDef> routes, std::function<AuthState()> authState,
+           std::function<QWidget *(const RouteState &)> notFound, QObject *parent = nullptr);
+    ~Router() override;
+
+    // The widget that shows the top page; owned by whoever places it (the main window).
+    QStackedWidget *view() const { return m_view; }
+
+    void go(const QString &location, std::any extra = {});
+    void push(const QString &location, std::any extra = {});
+    bool canPop() const { return m_stack.size() > 1; }
+    void pop();
+
+    // Runs the redirect on the current location again (the sign-in state changed in a way
+    // that matters).
+    void refresh();
+
+    QString location() const { return m_stack.empty() ? QString() : m_stack.back().location; }
+    int depth() const { return int(m_stack.size()); }
+    QWidget *currentPage() const { return m_stack.empty() ? nullptr : m_stack.back().page.data(); }
+
+    // The location after the redirect chain (at most a few hops).
+    QString resolve(const QString &location) const;
+    // Matching without building: the index of the route, or -1.
+    int match(const QString &path, QHash<QString, QString> *params = nullptr) const;
+
+Q_SIGNALS:
+    void locationChanged(const QString &location);
+
+private:
+    struct Entry {
+        QString location;
+        QPointer<QWidget> page;
+    };
+    QWidget *build(const QString &location, std::any extra);
+    void show();
+
+    std::vector<RouteDef> m_routes;
+    std::function<AuthState()> m_authState;
+    std::function<QWidget *(const RouteState &)> m_notFound;
+    QPointer<QStackedWidget> m_view;
+    std::vector<Entry> m_stack;
+};
+
+} // namespace kovnel

@@ -1,0 +1,148 @@
+#include "app/routing/auth_redirect.h"
+#include "app/routing/router.h"
+#include "tests/support/printers.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace kovnel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+AuthState unknownState() { return AuthState{}; }
+AuthState signedOut()
+{
+    AuthState s;
+    s.status = AuthStatus::signedOut;
+    return s;
+}
+AuthState signedIn(bool mustChange = false)
+{
+    AuthState s;
+    s.status = AuthStatus::signedIn;
+    AppUser u;
+    u.id = 1;
+    u.mustChangePassword = mustChange;
+    s.user = u;
+    return s;
+}
+
+TEST(AuthRedirect, Table)
+{
+    struct Case {
+        const char *name;
+        AuthState state;
+        const char16_t *location;
+        const char16_t *expected; // nullptr: stay
+    };
+    AuthState signedInNoUser;
+    signedInNoUser.status = AuthStatus::signedIn;
+    const Case cases[] = {
+        {"cold start", unknownState(), u"/", u"/splash?next=%2F"},
+        {"restore keeps the whole location", unknownState(), u"/cases/3?tab=2", u"/splash?next=%2Fcases%2F3%3Ftab%3D2"},
+        {"splash stays while restoring", unknownState(), u"/splash?next=%2Fx", nullptr},
+        {"server first", unknownState(), u"/server", u"/"},
+        {"server signed in", signedIn(), u"/server", u"/"},
+        {"splash back to the location", signedIn(), u"/splash?next=%2Fcases%2F3%3Ftab%3D2", u"/cases/3?tab=2"},
+        {"splash without next", signedIn(), u"/splash", u"/"},
+        {"splash next signed-out page", signedIn(), u"/splash?next=%2Fkod%3Fe%3Dx", u"/"},
+        {"splash next set-password", signedIn(), u"/splash?next=%2Fsifre-belirle", u"/"},
+        {"signed-in user on login", signedIn(), u"/login", u"/"},
+        {"signed-in user on kod with query", signedIn(), u"/kod?e=a", u"/"},
+        {"signed-in user on set-password", signedIn(), u"/sifre-belirle", u"/"},
+        {"signed-in user stays", signedIn(), u"/cases/3", nullptr},
+        {"must change from home", signedIn(true), u"/", u"/sifre-belirle"},
+        {"must change from login", signedIn(true), u"/login", u"/sifre-belirle"},
+        {"must change from splash", signedIn(true), u"/splash?next=%2F", u"/sifre-belirle"},
+        {"must change stays", signedIn(true), u"/sifre-belirle", nullptr},
+        {"signed out splash to signed-out next", signedOut(), u"/splash?next=%2Fkod%3Fe%3Dx", u"/kod?e=x"},
+        {"signed out splash other next", signedOut(), u"/splash?next=%2Fcases%2F3", u"/login"},
+        {"signed out on signed-out page", signedOut(), u"/sifre?e=a", nullptr},
+        {"signed out elsewhere", signedOut(), u"/cases/3", u"/login"},
+        {"signed in without user counts as out", signedInNoUser, u"/", u"/login"},
+        {"unknown path signed out", signedOut(), u"/yok/boyle", u"/login"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = authRedirect(c.state, QString::fromUtf16(c.location));
+        if (c.expected)
+            EXPECT_EQ(got, std::optional<QString>(QString::fromUtf16(c.expected)));
+        else
+            EXPECT_FALSE(got.has_value()) << got->toStdString();
+    }
+    EXPECT_TRUE(girissizSayfa(u"/kod?e=1"_s));
+    EXPECT_FALSE(girissizSayfa(u"/kodlar"_s));
+}
+
+class RouterTest : public ::testing::Test {
+protected:
+    static QWidget *page(const QString &text)
+    {
+        auto *l = new QLabel(text);
+        l->setObjectName(text);
+        return l;
+    }
+    Router makeRouter()
+    {
+        std::vector<RouteDef> routes = {
+            {u"/splash"_s, [](const RouteState &) { return page(u"splash"_s); }},
+            {u"/login"_s, [](const RouteState &s) { return page(u"login:"_s + s.queryText(u"e"_s).value_or(u"-"_s)); }},
+            {u"/"_s, [](const RouteState &) { return page(u"home"_s); }},
+            {u"/cases/new"_s, [](const RouteState &s) {
+                 return page(u"case-form:"_s + (s.queryId(u"clientId"_s) ? QString::number(*s.queryId(u"clientId"_s)) : u"-"_s));
+             }},
+            {u"/cases/:id"_s, [](const RouteState &s) { return page(u"case:"_s + QString::number(s.pathId())); }},
+            {u"/hearings/edit"_s, [](const RouteState &s) {
+                 const QString *h = s.extraAs<QString>();
+                 return page(u"hearing:"_s + (h ? *h : u"-"_s));
+             }},
+        };
+        return Router(std::move(routes), [this] { return auth; }, [](const RouteState &s) { return page(u"yok:"_s + s.path); });
+    }
+    QString shown(Router &r) { return r.currentPage() ? r.currentPage()->objectName() : QString(); }
+    AuthState auth;
+};
+
+TEST_F(RouterTest, BuildsPagesWithTheirArgumentsAndKeepsAStack)
+{
+    auth = signedIn();
+    Router r = makeRouter();
+    r.go(u"/"_s);
+    EXPECT_EQ(shown(r), u"home");
+    r.push(u"/cases/new?clientId=104"_s);
+    EXPECT_EQ(shown(r), u"case-form:104");
+    r.push(u"/cases/new?clientId=abc"_s);
+    EXPECT_EQ(shown(r), u"case-form:-");
+    r.push(u"/cases/1003"_s);
+    EXPECT_EQ(shown(r), u"case:1003");
+    EXPECT_EQ(r.depth(), 4);
+    r.pop();
+    EXPECT_EQ(shown(r), u"case-form:-");
+    r.push(u"/hearings/edit"_s, std::any(u"duruşma"_s));
+    EXPECT_EQ(shown(r), u"hearing:duruşma");
+    r.go(u"/cases/x"_s);
+    EXPECT_EQ(shown(r), u"yok:/cases/x");
+    EXPECT_EQ(r.depth(), 1);
+    r.go(u"/Cases/3"_s);
+    EXPECT_EQ(shown(r), u"yok:/Cases/3");
+    EXPECT_FALSE(r.canPop());
+}
+
+TEST_F(RouterTest, FollowsTheSignInStateThroughRefresh)
+{
+    Router r = makeRouter();
+    r.go(u"/cases/3?tab=2"_s);
+    EXPECT_EQ(r.location(), u"/splash?next=%2Fcases%2F3%3Ftab%3D2");
+    auth = signedIn();
+    r.refresh();
+    EXPECT_EQ(r.location(), u"/cases/3?tab=2");
+    EXPECT_EQ(shown(r), u"case:3");
+    auth = signedOut();
+    r.refresh();
+    EXPECT_EQ(shown(r), u"login:-");
+    r.go(u"/login?e=ali%40ornek.test"_s);
+    EXPECT_EQ(shown(r), u"login:ali@ornek.test");
+}
+
+} // namespace
