@@ -120,11 +120,27 @@ struct ApiClient::Answer {
     Failure failure = Failure::none;
 };
 
-void MultipartForm::addField(QString name, QString value) { m_fields.push_back({std::move(name), std::move(value)}); }
+void MultipartForm::addField(QString name, QString value)
+{
+    m_parts.push_back({.name = std::move(name), .value = std::move(value)});
+}
 
 void MultipartForm::addFile(QString name, QString filePath, QString fileName, QString contentType)
 {
-    m_files.push_back({std::move(name), std::move(filePath), std::move(fileName), std::move(contentType)});
+    m_parts.push_back({.name = std::move(name),
+                       .isFile = true,
+                       .path = std::move(filePath),
+                       .fileName = std::move(fileName),
+                       .contentType = std::move(contentType)});
+}
+
+void MultipartForm::addBytes(QString name, QByteArray content, QString fileName, QString contentType)
+{
+    m_parts.push_back({.name = std::move(name),
+                       .isFile = true,
+                       .bytes = std::move(content),
+                       .fileName = std::move(fileName),
+                       .contentType = std::move(contentType)});
 }
 
 namespace {
@@ -139,25 +155,29 @@ QByteArray quotedHeaderValue(const QString &s)
 QHttpMultiPart *MultipartForm::build(QObject *parent) const
 {
     auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType, parent);
-    for (const auto &f : m_fields) {
+    for (const auto &f : m_parts) {
         QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QByteArray(QByteArray("form-data; name=\"") + quotedHeaderValue(f.name) + '"'));
-        part.setBody(f.value.toUtf8());
-        multi->append(part);
-    }
-    for (const auto &f : m_files) {
-        auto *file = new QFile(f.path, multi);
-        if (!file->open(QIODevice::ReadOnly)) {
-            delete multi;
-            throw AppError(QStringLiteral("Dosya okunamadı: ") + f.fileName);
+        if (!f.isFile) {
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QByteArray(QByteArray("form-data; name=\"") + quotedHeaderValue(f.name) + '"'));
+            part.setBody(f.value.toUtf8());
+            multi->append(part);
+            continue;
         }
-        QHttpPart part;
         part.setHeader(QNetworkRequest::ContentDispositionHeader,
                        QByteArray(QByteArray("form-data; name=\"") + quotedHeaderValue(f.name) + "\"; filename=\"" +
                                   quotedHeaderValue(f.fileName) + '"'));
         part.setHeader(QNetworkRequest::ContentTypeHeader, f.contentType.toUtf8());
-        part.setBodyDevice(file);
+        if (f.bytes) {
+            part.setBody(*f.bytes);
+        } else {
+            auto *file = new QFile(f.path, multi);
+            if (!file->open(QIODevice::ReadOnly)) {
+                delete multi;
+                throw AppError(QStringLiteral("Dosya okunamadı: ") + f.fileName);
+            }
+            part.setBodyDevice(file);
+        }
         multi->append(part);
     }
     return multi;
@@ -603,11 +623,14 @@ QCoro::Task<Json> ApiClient::upload(QString path, MultipartForm form, Progress o
     co_return co_await send(r);
 }
 
-QCoro::Task<QString> ApiClient::downloadToFile(QString path, QString targetPath, Progress onReceiveProgress)
+QCoro::Task<QString> ApiClient::downloadToFile(QString path, QString targetPath, Progress onReceiveProgress, Query query)
 {
     Request r;
     r.method = "GET";
     r.path = path;
+    for (auto &entry : query)
+        if (entry.second.text())
+            r.query.push_back(std::move(entry));
     r.skipAuth = true;
     r.downloadBearer = true;
     r.sinkPath = targetPath;

@@ -3,6 +3,7 @@
 #include "app/core/app_error.h"
 #include "app/core/json.h"
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QFuture>
 #include <QPromise>
@@ -63,27 +64,30 @@ private:
 using Query = std::vector<std::pair<QString, QueryValue>>;
 
 // A multipart form kept as a description, so that a request repeated after a token renewal
-// sends the files again from the start.
+// sends the files again from the start. Parts go out in the order they were added.
 class MultipartForm {
 public:
     void addField(QString name, QString value);
     void addFile(QString name, QString filePath, QString fileName,
                  QString contentType = QStringLiteral("application/octet-stream"));
+    // A file whose content is already in memory (a picker that hands over bytes).
+    void addBytes(QString name, QByteArray content, QString fileName,
+                  QString contentType = QStringLiteral("application/octet-stream"));
     // Opens the files now; throws AppError when one cannot be read.
     QHttpMultiPart *build(QObject *parent) const;
 
-    struct Field {
-        QString name, value;
+    struct Part {
+        QString name;
+        QString value;               // a field's text
+        bool isFile = false;
+        QString path;                // a file on disk, read when the form is built
+        std::optional<QByteArray> bytes; // or its content in memory
+        QString fileName, contentType;
     };
-    struct File {
-        QString name, path, fileName, contentType;
-    };
-    const std::vector<Field> &fields() const { return m_fields; }
-    const std::vector<File> &files() const { return m_files; }
+    const std::vector<Part> &parts() const { return m_parts; }
 
 private:
-    std::vector<Field> m_fields;
-    std::vector<File> m_files;
+    std::vector<Part> m_parts;
 };
 
 using Progress = std::function<void(qint64 done, qint64 total)>;
@@ -123,7 +127,9 @@ public:
     QCoro::Task<Json> put(QString path, OrderedJson body);
     QCoro::Task<Json> delete_(QString path);
     QCoro::Task<Json> upload(QString path, MultipartForm form, Progress onSendProgress = {});
-    QCoro::Task<QString> downloadToFile(QString path, QString targetPath, Progress onReceiveProgress = {});
+    // The query goes out like the one of get(): null entries dropped, each value encoded.
+    QCoro::Task<QString> downloadToFile(QString path, QString targetPath, Progress onReceiveProgress = {},
+                                        Query query = {});
     QCoro::Task<QByteArray> downloadBytes(QString path, Progress onReceiveProgress = {});
     // nullopt: the server could not be reached and the write waits in the outbox.
     QCoro::Task<std::optional<Json>> mutateQueueable(OrderedJson body, QString label, QString path);

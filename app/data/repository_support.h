@@ -1,0 +1,54 @@
+#pragma once
+
+// Small helpers shared by the repositories: ids in paths, list answers, optional enum values.
+
+#include "app/core/app_error.h"
+#include "app/core/json.h"
+#include "app/data/api/api_client.h"
+#include "app/data/models/server_enum.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace kovnel::repo {
+
+inline QString withId(const QString &prefix, qint64 id) { return prefix + QString::number(id); }
+inline QString withId(const QString &prefix, qint64 id, const QString &suffix)
+{
+    return prefix + QString::number(id) + suffix;
+}
+
+// A list answer must be a JSON array of objects; anything else is bad server data, not an
+// empty list.
+template<typename T, typename Decode>
+std::vector<T> decodeList(const Json &answer, Decode decode, const char *what)
+{
+    if (!answer.is_array())
+        throw DecodeError(QStringLiteral("%1: liste beklenirken başka bir yanıt geldi.").arg(QLatin1StringView(what)));
+    std::vector<T> out;
+    out.reserve(answer.size());
+    for (const Json &element : answer) {
+        if (!element.is_object())
+            throw DecodeError(QStringLiteral("%1: liste öğesi nesne değil.").arg(QLatin1StringView(what)));
+        out.push_back(decode(element));
+    }
+    return out;
+}
+
+template<ServerEnum E>
+QueryValue wire(const std::optional<E> &member)
+{
+    if (!member)
+        return nullptr;
+    return toApi(*member);
+}
+
+template<ServerEnum E>
+OrderedJson wireJson(E member)
+{
+    const std::string_view w = wireValue(member);
+    return std::string(w);
+}
+
+} // namespace kovnel::repo
