@@ -1,22 +1,40 @@
 #include "app/core/async.h"
-#include "app/startup.h"
+#include "app/core/ui/app_fonts.h"
+#include "app/core/ui/app_theme.h"
+#include "app/kovnel_root.h"
+#include "host/platform/color_scheme.h"
 #include "host/platform/keychain_secret_store.h"
 #include "host/platform/settings_preference_store.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMainWindow>
+#include <QTranslator>
 
 namespace {
 
-QCoro::Task<> start(QMainWindow *window)
+std::shared_ptr<kovnel::SessionStore> newSessionStore()
+{
+    return std::make_shared<kovnel::SessionStore>(std::make_shared<kovnel::KeychainSecretStore>(QStringLiteral("Kovnel")),
+                                                  std::make_shared<kovnel::SettingsPreferenceStore>());
+}
+
+QCoro::Task<> followColorScheme(kovnel::KovnelRoot *root, kovnel::ColorSchemeWatcher *watcher)
+{
+    QPointer<kovnel::KovnelRoot> guard(root);
+    const auto dark = co_await watcher->prefersDark();
+    if (guard && guard->app())
+        guard->app()->setSystemDark(dark.value_or(false));
+}
+
+QCoro::Task<> run(kovnel::KovnelRoot *root, QMainWindow *window, kovnel::ColorSchemeWatcher *scheme)
 {
     kovnel::StartupSeams seams;
     seams.secrets = std::make_shared<kovnel::KeychainSecretStore>(QStringLiteral("Kovnel"));
     seams.preferences = std::make_shared<kovnel::SettingsPreferenceStore>();
-    const kovnel::OpenedStores stores = co_await kovnel::openStores(seams);
-    Q_UNUSED(stores);
-    Q_UNUSED(window);
+    co_await root->start(seams, window);
+    co_await followColorScheme(root, scheme);
 }
 
 } // namespace
@@ -28,12 +46,34 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Kovnel"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Kovnel"));
     QGuiApplication::setQuitOnLastWindowClosed(true);
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
+
+    kovnel::AppFonts::load();
+    kovnel::AppTheme::applyMode(app, false);
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Kovnel"));
     window.resize(1280, 820);
     window.setMinimumSize(390, 600);
     window.show();
-    kovnel::startDetached(start(&window), QStringLiteral("Başlatılamadı: "));
-    return app.exec();
+
+    kovnel::KovnelRoot::Options options;
+    options.storeFactory = newSessionStore;
+    kovnel::KovnelRoot root(&app, options);
+    kovnel::ColorSchemeWatcher scheme;
+    QObject::connect(&scheme, &kovnel::ColorSchemeWatcher::changed, &root, [&root](bool dark) {
+        if (root.app())
+            root.app()->setSystemDark(dark);
+    });
+    scheme.watch();
+    kovnel::startDetached(run(&root, &window, &scheme), QStringLiteral("Başlatılamadı: "));
+    const int code = app.exec();
+    // The router's view belongs to the window; let it go before the container does.
+    window.takeCentralWidget();
+    return code;
 }

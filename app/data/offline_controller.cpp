@@ -111,6 +111,12 @@ QCoro::Task<SyncResult> OfflineController::sync()
     if (!result.offline)
         c.lastOnlineAt = m_now();
     setState(state().copyWith(c));
+    if (result.sent > 0) {
+        // what the replayed writes changed shows in these
+        m_ref.invalidate(workListProvider);
+        m_ref.invalidate(dashboardProvider);
+        m_ref.invalidate(monthHearingsProvider);
+    }
     co_return result;
 }
 

@@ -68,9 +68,6 @@ const ControllerProvider<ThemeModeController> themeModeProvider{
 const ControllerProvider<PushEnabledController> pushEnabledProvider{
     "pushEnabled", [](Ref ref) { return std::make_shared<PushEnabledController>(ref); }};
 
-void forgetPrivateCopies(Ref ref)
-{
-    Q_UNUSED(ref);
-}
+void forgetPrivateCopies() {}
 
 } // namespace kovnel

@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         ApiFixture::SetUp();
-        server.withAuth([](fake::AuthDemo &auth, fake::DemoOffice &) { auth.autoConfirm = std::chrono::milliseconds(-1); });
+        server.withAuth([](fake::AuthDemo &a, fake::DemoOffice &) { a.autoConfirm = std::chrono::milliseconds(-1); });
         qputenv("KOVNEL_SERVER_URL", server.baseUrl().c_str());
         container = std::make_unique<ProviderContainer>();
         container->overrideWith(sessionStoreProvider, std::static_pointer_cast<SessionStore>(session));

@@ -1,0 +1,64 @@
+#include "app/kovnel_root.h"
+
+#include "app/data/notification_sync.h"
+#include "app/data/providers.h"
+#include "app/router_provider.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QMainWindow>
+
+namespace kovnel {
+
+KovnelRoot::KovnelRoot(QApplication *app, Options options, QObject *parent)
+    : QObject(parent), m_qapp(app), m_options(std::move(options))
+{
+}
+
+KovnelRoot::~KovnelRoot()
+{
+    // The application object listens to the container; it goes first.
+    m_app.reset();
+    m_container.reset();
+}
+
+QCoro::Task<> KovnelRoot::start(StartupSeams seams, QMainWindow *window)
+{
+    QPointer<KovnelRoot> guard(this);
+    QPointer<QMainWindow> win(window);
+    OpenedStores stores = co_await openStores(seams);
+    if (!guard)
+        co_return;
+    m_stores = stores;
+
+    m_notifications = std::make_shared<LocalNotifications>(m_options.bus);
+    std::optional<QString> notifyFailure;
+    try {
+        co_await m_notifications->hazirla();
+    } catch (const std::exception &e) {
+        notifyFailure = QString::fromUtf8(e.what());
+    }
+    if (!guard)
+        co_return;
+    if (notifyFailure)
+        qWarning().noquote() << QStringLiteral("Bildirimler hazırlanamadı: ") + *notifyFailure;
+
+    m_container = std::make_unique<ProviderContainer>();
+    m_container->overrideWith(sessionStoreProvider, m_stores.session);
+    m_container->overrideWith(offlineStoreProvider, m_stores.offline);
+    m_container->overrideWith(localNotificationsProvider, m_notifications);
+
+    PelvoroApp::Options appOptions;
+    appOptions.pollInterval = m_options.pollInterval;
+    auto notifications = m_notifications;
+    auto factory = m_options.storeFactory;
+    appOptions.poll = [notifications, factory](std::shared_ptr<SessionStore> store) {
+        return NotificationSync::calistir(store, notifications, factory);
+    };
+    m_app = std::make_unique<PelvoroApp>(*m_container, m_qapp, appOptions);
+    if (win)
+        win->setCentralWidget(m_container->read(routerProvider)->view());
+    m_app->start();
+}
+
+} // namespace kovnel

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/core/local_notifications.h"
+
+#include <QDBusConnection>
+#include "app/core/provider.h"
+#include "app/pelvoro_app.h"
+#include "app/startup.h"
+
+#include <QObject>
+#include <memory>
+
+class QApplication;
+class QMainWindow;
+
+namespace kovnel {
+
+// The composition root: owns the stores, the container, the desktop notifications and the
+// application object for the whole run.
+class KovnelRoot : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        std::chrono::milliseconds pollInterval{45000};
+        // Builds a session store for a poll that runs without one.
+        std::function<std::shared_ptr<SessionStore>()> storeFactory;
+        QDBusConnection bus = QDBusConnection::sessionBus();
+    };
+    KovnelRoot(QApplication *app, Options options, QObject *parent = nullptr);
+    ~KovnelRoot() override;
+
+    // Opens the stores, prepares notifications, builds the container and puts the router's
+    // view into the window.
+    QCoro::Task<> start(StartupSeams seams, QMainWindow *window);
+
+    ProviderContainer &container() { return *m_container; }
+    PelvoroApp *app() const { return m_app.get(); }
+
+private:
+    QApplication *m_qapp;
+    Options m_options;
+    OpenedStores m_stores;
+    std::shared_ptr<LocalNotifications> m_notifications;
+    std::unique_ptr<ProviderContainer> m_container;
+    std::unique_ptr<PelvoroApp> m_app;
+};
+
+} // namespace kovnel

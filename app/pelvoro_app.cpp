@@ -1,0 +1,134 @@
+#include "app/pelvoro_app.h"
+
+#include "app/core/adaptive_color.h"
+#include "app/core/async.h"
+#include "app/core/ui/app_theme.h"
+#include "app/data/anlik_bildirim.h"
+#include "app/data/providers.h"
+#include "app/router_provider.h"
+#include "app/routing/router.h"
+
+#include <QApplication>
+
+namespace kovnel {
+
+namespace {
+bool isSignedIn(const AuthState &s) { return s.status == AuthStatus::signedIn && s.user; }
+
+// The answer is not used: there is nothing to do differently when it is no.
+QCoro::Task<> askPermission(std::shared_ptr<LocalNotifications> notifications) { co_await notifications->izinIste(); }
+} // namespace
+
+PelvoroApp::PelvoroApp(ProviderContainer &container, QApplication *app, Options options, QObject *parent)
+    : QObject(parent), m_container(container), m_app(app), m_options(std::move(options))
+{
+    m_pollTimer.setInterval(m_options.pollInterval);
+    connect(&m_pollTimer, &QTimer::timeout, this, &PelvoroApp::startPoll);
+}
+
+void PelvoroApp::start()
+{
+    m_container.listen(authControllerProvider, this, [this](const AuthState &prev, const AuthState &next) {
+        onAuthChanged(isSignedIn(prev), isSignedIn(next));
+    });
+    m_container.watch(themeModeProvider, this, [this](ThemeMode) { applyAppearance(); });
+    auto notifications = m_container.read(localNotificationsProvider);
+    connect(notifications.get(), &LocalNotifications::dokunulanChanged, this, &PelvoroApp::onTapped);
+    if (m_app)
+        connect(m_app, &QGuiApplication::applicationStateChanged, this, &PelvoroApp::applicationStateChanged);
+    // The restore starts after the first frame: until it ends the router shows the splash.
+    QTimer::singleShot(0, this, [this] {
+        startDetached(m_container.read(authControllerProvider)->restore(), QStringLiteral("Oturum açılamadı: "));
+    });
+}
+
+void PelvoroApp::onAuthChanged(bool wasSignedIn, bool signedIn)
+{
+    if (wasSignedIn == signedIn)
+        return;
+    auto notifications = m_container.read(localNotificationsProvider);
+    auto offline = m_container.read(offlineProvider);
+    if (signedIn) {
+        startDetached(askPermission(notifications), QStringLiteral("Bildirim izni istenemedi: "));
+        restartPollTimer();
+        startPoll();
+        if (m_container.read(sessionStoreProvider)->pushEnabled())
+            startDetached(AnlikBildirim::kaydet(m_container.read(apiClientProvider)),
+                          QStringLiteral("Anlık bildirim anahtarı kaydedilemedi: "));
+        startDetached(offline->refreshPendingCount(), QStringLiteral("Bekleyen değişiklikler sayılamadı: "));
+        return;
+    }
+    m_pollTimer.stop();
+    startDetached(notifications->hepsiniKaldir(), QStringLiteral("Bildirimler kaldırılamadı: "));
+    startDetached(offline->clear(), QStringLiteral("Çevrimdışı deposu temizlenemedi: "));
+    forgetPrivateCopies();
+    // Nothing fetched for this session may be shown to whoever signs in next.
+    forgetServerData(m_container);
+}
+
+void PelvoroApp::restartPollTimer() { m_pollTimer.start(); }
+
+void PelvoroApp::startPoll()
+{
+    ++m_pollsStarted;
+    startDetached(poll(QPointer<PelvoroApp>(this)), QStringLiteral("Bildirim yoklaması başarısız: "));
+}
+
+QCoro::Task<> PelvoroApp::poll(QPointer<PelvoroApp> self)
+{
+    if (!self || !self->m_options.poll)
+        co_return;
+    if (!isSignedIn(self->m_container.read(authControllerProvider)->state()))
+        co_return;
+    auto store = self->m_container.read(sessionStoreProvider);
+    const int shown = co_await self->m_options.poll(store);
+    if (!self || shown <= 0)
+        co_return;
+    invalidateNotifications(self->m_container);
+}
+
+void PelvoroApp::applicationStateChanged(Qt::ApplicationState state)
+{
+    if (state != Qt::ApplicationActive) {
+        m_pollTimer.stop();
+        return;
+    }
+    startPoll();
+    restartPollTimer();
+    const AuthState auth = m_container.read(authControllerProvider)->state();
+    if (isSignedIn(auth) && m_container.read(sessionStoreProvider)->pushEnabled())
+        startDetached(AnlikBildirim::gerekirseKaydet(m_container.read(apiClientProvider)),
+                      QStringLiteral("Anlık bildirim anahtarı kaydedilemedi: "));
+}
+
+void PelvoroApp::setSystemDark(bool dark)
+{
+    m_systemDark = dark;
+    applyAppearance();
+}
+
+void PelvoroApp::applyAppearance()
+{
+    const ThemeMode mode = m_container.read(themeModeProvider)->state();
+    const bool dark = mode == ThemeMode::dark || (mode == ThemeMode::system && m_systemDark);
+    if (m_dark == dark)
+        return;
+    m_dark = dark;
+    AdaptiveColor::darkMode = dark;
+    if (m_app)
+        AppTheme::applyMode(*m_app, dark);
+}
+
+void PelvoroApp::onTapped()
+{
+    auto notifications = m_container.read(localNotificationsProvider);
+    const auto payload = notifications->dokunulan();
+    if (!payload)
+        return;
+    notifications->setDokunulan(std::nullopt);
+    if (!isSignedIn(m_container.read(authControllerProvider)->state()))
+        return;
+    m_container.read(routerProvider)->go(*payload);
+}
+
+} // namespace kovnel
