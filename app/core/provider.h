@@ -345,27 +345,22 @@ public:
     ProviderContainer(const ProviderContainer &) = delete;
     ProviderContainer &operator=(const ProviderContainer &) = delete;
 
-    // Gives a value provider a fixed value; before its first use (start-up, tests).
+    // Gives a provider a fixed value (start-up, tests). A provider already in use keeps its
+    // place in the graph and is built again from the new body.
     template<typename T>
     void overrideWith(const Provider<T> &p, T value)
     {
-        auto node = std::make_unique<detail::ValueNode<T>>(p.name());
-        node->body = [value](Ref) { return value; };
-        m_core->nodes[p.key()] = std::move(node);
+        replaceBody(node(p), [value](Ref) { return value; });
     }
     template<typename C>
     void overrideWith(const ControllerProvider<C> &p, std::shared_ptr<C> value)
     {
-        auto node = std::make_unique<detail::ControllerNode<C>>(p.name());
-        node->body = [value](Ref) { return value; };
-        m_core->nodes[p.key()] = std::move(node);
+        replaceBody(node(p), [value](Ref) { return value; });
     }
     template<typename T>
     void overrideWith(const FutureProvider<T> &p, typename FutureProvider<T>::Builder build)
     {
-        auto node = std::make_unique<detail::FutureNode<T>>(p.name());
-        node->body = build;
-        m_core->nodes[p.key()] = std::move(node);
+        replaceBody(node(p), build);
     }
 
     // value and state: the value; future: its AsyncValue; controller: the controller object.
@@ -405,6 +400,14 @@ public:
     // internal
     template<typename P>
     auto *node(const P &p);
+    template<typename N, typename B>
+    void replaceBody(N *n, B body)
+    {
+        n->body = std::move(body);
+        if (n->everBuilt)
+            m_core->invalidate(n);
+        n->dirty = true;
+    }
     detail::Core &core() { return *m_core; }
 
 private:
