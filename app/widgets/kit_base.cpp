@@ -1,6 +1,7 @@
 #include "app/widgets/kit_base.h"
 
 #include "app/core/ui/app_fonts.h"
+#include "app/core/ui/app_theme.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -14,6 +15,21 @@
 namespace kovnel {
 
 namespace kit {
+
+const ColorScheme &scheme()
+{
+    // Each theme reads the tokens in its own mode, whatever the mode of this moment.
+    auto build = [](bool dark) {
+        const bool was = AdaptiveColor::darkMode;
+        AdaptiveColor::darkMode = dark;
+        ColorScheme s = (dark ? AppTheme::dark() : AppTheme::light()).scheme;
+        AdaptiveColor::darkMode = was;
+        return s;
+    };
+    static const ColorScheme light = build(false);
+    static const ColorScheme dark = build(true);
+    return AdaptiveColor::darkMode ? dark : light;
+}
 
 void paintSoftShadow(QPainter &p, const QRectF &surface, qreal radius)
 {

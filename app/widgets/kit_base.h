@@ -13,6 +13,8 @@ class QPainter;
 
 namespace kovnel {
 
+struct ColorScheme;
+
 // A colour parameter of the kit: a token (follows the appearance at every paint) or a plain
 // colour (stays as it is).
 class KitColor {
@@ -40,6 +42,9 @@ namespace kit {
 // The light-mode shadow of cards, row groups and tabs (offset 0,1, blur 3). Painted controls
 // keep this much room around their surface so the shadow stays inside their own rectangle.
 inline constexpr QMargins shadowRoom{2, 1, 2, 3};
+
+// The colour scheme of the current appearance (built once per appearance).
+const ColorScheme &scheme();
 
 // Paints the soft shadow of a rounded surface when the light appearance is current.
 void paintSoftShadow(QPainter &p, const QRectF &surface, qreal radius);
