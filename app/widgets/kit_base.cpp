@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -191,7 +192,8 @@ void Tappable::paintInteraction(QPainter &p, const QRectF &rect, qreal radius, c
         p.drawRoundedRect(rect, radius, radius);
         p.restore();
     }
-    if (hasFocus())
+    // The ring is for keyboard users; a click needs no outline.
+    if (hasFocus() && m_keyboardFocus)
         kit::paintFocusRing(p, rect, radius);
 }
 
@@ -246,6 +248,8 @@ void Tappable::leaveEvent(QEvent *e)
 
 void Tappable::focusInEvent(QFocusEvent *e)
 {
+    m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason
+                      || e->reason() == Qt::ShortcutFocusReason;
     update();
     QWidget::focusInEvent(e);
 }
@@ -366,6 +370,18 @@ QSize KitText::minimumSizeHint() const
 int KitText::heightForWidth(int width) const
 {
     return int(lineHeight() * linesFor(width).size());
+}
+
+void KitText::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    // Layouts give wrapped text the height of one line unless told otherwise: ask for the
+    // height the lines need at this width.
+    if (!m_singleLine && m_maxLines > 1) {
+        const int h = heightForWidth(width());
+        if (h != minimumHeight())
+            setMinimumHeight(h);
+    }
 }
 
 void KitText::paintEvent(QPaintEvent *)

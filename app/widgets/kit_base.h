@@ -99,6 +99,7 @@ protected:
 private:
     std::function<void()> m_onTap;
     Kind m_kind = Kind::button;
+    bool m_keyboardFocus = false;
     bool m_pressed = false;
     bool m_hovered = false;
     bool m_selected = false;
@@ -129,6 +130,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     QStringList linesFor(qreal width) const;

@@ -218,8 +218,7 @@ void OfflineBanner::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), m_background.isValid() ? m_background : targetBackground());
-    if (hasFocus())
-        kit::paintFocusRing(p, rect(), 0);
+    paintInteraction(p, rect(), 0, foreground());
 }
 
 } // namespace kovnel
