@@ -1,6 +1,7 @@
 #include "app/widgets/illustrations.h"
 
 #include "app/core/adaptive_color.h"
+#include "app/widgets/kit_base.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -34,8 +35,7 @@ QColor white(qreal opacity)
 
 void setDecorative(QWidget *w)
 {
-    w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    w->setFocusPolicy(Qt::NoFocus);
+    kit::markDecorative(w);
 }
 
 } // namespace

@@ -15,6 +15,10 @@
 
 namespace kovnel {
 
+namespace {
+void installFactory();
+} // namespace
+
 namespace kit {
 
 const ColorScheme &scheme()
@@ -71,6 +75,14 @@ void paintFocusRing(QPainter &p, const QRectF &rect, qreal radius)
     p.restore();
 }
 
+void markDecorative(QWidget *widget)
+{
+    installFactory();
+    widget->setProperty(decorativeProperty, true);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    widget->setFocusPolicy(Qt::NoFocus);
+}
+
 QString elided(const QString &text, const QFont &font, qreal width)
 {
     return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
@@ -121,22 +133,42 @@ public:
     }
 };
 
+// Decorative drawings: present for layout, invisible to screen readers.
+class DecorativeAccessible : public QAccessibleWidget {
+public:
+    explicit DecorativeAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::NoRole) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        return s;
+    }
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
 QAccessibleInterface *tappableFactory(const QString &, QObject *object)
 {
     if (auto *t = qobject_cast<Tappable *>(object))
         return new TappableAccessible(t);
+    if (object && object->isWidgetType() && object->property(kit::decorativeProperty).toBool())
+        return new DecorativeAccessible(static_cast<QWidget *>(object));
     return nullptr;
 }
 
-} // namespace
-
-Tappable::Tappable(QWidget *parent) : QWidget(parent)
+void installFactory()
 {
     static const bool installed = [] {
         QAccessible::installFactory(&tappableFactory);
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+} // namespace
+
+Tappable::Tappable(QWidget *parent) : QWidget(parent)
+{
+    installFactory();
     setFocusPolicy(Qt::NoFocus);
 }
 

@@ -52,6 +52,9 @@ void paintSoftShadow(QPainter &p, const QRectF &surface, qreal radius);
 void paintIcon(QPainter &p, const AppIcon &icon, const QRectF &box, qreal size, const QColor &color);
 // The outline a focused control shows so that keyboard users can see where they are.
 void paintFocusRing(QPainter &p, const QRectF &rect, qreal radius);
+// Marks a drawing as decoration: screen readers skip it, it takes no mouse and no focus.
+inline constexpr char decorativeProperty[] = "kovnelDecorative";
+void markDecorative(QWidget *widget);
 // Text of one line, cut with an ellipsis to the width.
 QString elided(const QString &text, const QFont &font, qreal width);
 // Font of a style with a replaced size and weight.

@@ -147,7 +147,10 @@ QColor OfflineBanner::foreground() const
 void OfflineBanner::show(const OfflineState &state)
 {
     const bool hadState = m_hasState;
-    const QColor before = hadState && m_state.needsBanner() ? targetBackground() : QColor();
+    const QColor before = hadState && m_state.needsBanner() && m_builtDark == AdaptiveColor::darkMode
+                              ? targetBackground()
+                              : QColor();
+    m_builtDark = AdaptiveColor::darkMode;
     m_state = state;
     m_hasState = true;
     if (!state.needsBanner()) {
@@ -216,6 +219,13 @@ QSize OfflineBanner::sizeHint() const
 
 void OfflineBanner::paintEvent(QPaintEvent *)
 {
+    if (m_builtDark != AdaptiveColor::darkMode) {
+        // The appearance changed: the colours were resolved for the other one. Rebuild after
+        // this paint, not inside it.
+        m_builtDark = AdaptiveColor::darkMode;
+        m_background = QColor();
+        QMetaObject::invokeMethod(this, [this] { show(m_state); }, Qt::QueuedConnection);
+    }
     QPainter p(this);
     p.fillRect(rect(), m_background.isValid() ? m_background : targetBackground());
     paintInteraction(p, rect(), 0, foreground());

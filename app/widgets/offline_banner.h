@@ -75,6 +75,7 @@ private:
     class KitText *m_action;
     QColor m_background;
     QVariantAnimation m_fade;
+    bool m_builtDark = false;
 };
 
 } // namespace kovnel

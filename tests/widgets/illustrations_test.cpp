@@ -1,6 +1,7 @@
 #include "app/core/adaptive_color.h"
 #include "app/widgets/illustrations.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -41,6 +42,29 @@ TEST(Illustrations, CourthouseNoTallerThanItsInsetDrawsNothing)
     // control overshoot, which never reaches the first rows.
     const QImage band = drawn.copy(0, 0, 390, 10);
     EXPECT_EQ(inkedPixels(band), 0);
+}
+
+TEST(Illustrations, DrawingsAreHiddenFromScreenReadersButTheMarkIsNot)
+{
+    // Shown, so that "invisible" can only come from the decoration mark.
+    QWidget host;
+    auto *courthouseWidget = new CourthouseArt(10, &host);
+    auto *scalesWidget = new ScalesArt(0, &host);
+    auto *markWidget = new BrandMark(40, true, &host);
+    host.show();
+    CourthouseArt &courthouse = *courthouseWidget;
+    ScalesArt &scales = *scalesWidget;
+    for (QWidget *w : std::initializer_list<QWidget *>{&courthouse, &scales}) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->state().invisible);
+        EXPECT_TRUE(a->text(QAccessible::Name).isEmpty());
+        EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
+    }
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(markWidget);
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->state().invisible);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Kovnel"));
 }
 
 TEST(Illustrations, ScalesKeepToTheRightEdgeAndStopGrowingAtOneAndAQuarter)
