@@ -114,7 +114,7 @@ public:
         auto *t = static_cast<Tappable *>(widget());
         s.focusable = t->isTappable();
         s.disabled = !t->isTappable();
-        if (t->accessibleKind() == Tappable::Kind::tab) {
+        if (t->isSelectable()) {
             s.checkable = true;
             s.checked = t->isSelected();
             s.selected = t->isSelected();
@@ -196,7 +196,7 @@ void Tappable::setSelected(bool selected)
     if (m_selected == selected)
         return;
     m_selected = selected;
-    if (m_kind == Kind::tab) {
+    if (m_selectable) {
         QAccessible::State changed;
         changed.checked = true;
         changed.selected = true;

@@ -78,6 +78,9 @@ public:
 
     void setAccessibleKind(Kind kind) { m_kind = kind; }
     Kind accessibleKind() const { return m_kind; }
+    // Reports a checked state to accessibility services (tabs, pills, segments).
+    void setSelectable(bool selectable) { m_selectable = selectable; }
+    bool isSelectable() const { return m_selectable; }
     // Selected state for tabs and pills (reported to accessibility services).
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
@@ -103,6 +106,7 @@ private:
     std::function<void()> m_onTap;
     Kind m_kind = Kind::button;
     bool m_keyboardFocus = false;
+    bool m_selectable = false;
     bool m_pressed = false;
     bool m_hovered = false;
     bool m_selected = false;

@@ -144,6 +144,21 @@ void KitDivider::paintEvent(QPaintEvent *)
 
 // ---- AppCard / InkPanel -------------------------------------------------------------------
 
+namespace {
+
+// A tappable card or panel reads as a button named after the texts inside it.
+QString namesInside(QWidget *child)
+{
+    QStringList parts;
+    if (auto *text = qobject_cast<KitText *>(child))
+        parts << text->text();
+    for (auto *text : child->findChildren<KitText *>())
+        parts << text->text();
+    return parts.join(u", ");
+}
+
+} // namespace
+
 AppCard::AppCard(QWidget *child, Options o, QWidget *parent)
     : KitSurface(Look{o.color, o.borderColor, o.radius, true}, o.padding, parent)
 {
@@ -151,6 +166,8 @@ AppCard::AppCard(QWidget *child, Options o, QWidget *parent)
     if (child) {
         child->setParent(this);
         body()->addWidget(child);
+        if (isTappable())
+            setAccessibleName(namesInside(child));
     }
 }
 
@@ -161,6 +178,8 @@ InkPanel::InkPanel(QWidget *child, QMargins padding, std::function<void()> onTap
     if (child) {
         child->setParent(this);
         body()->addWidget(child);
+        if (isTappable())
+            setAccessibleName(namesInside(child));
     }
 }
 

@@ -38,7 +38,9 @@ SelectorItem::SelectorItem(Shape shape, const QString &label, bool selected, std
                            QWidget *parent)
     : Tappable(parent), m_shape(shape), m_label(label), m_icon(icon), m_count(count)
 {
-    setAccessibleKind(Kind::tab);
+    // Line tabs and pills read as tabs; segments as buttons; all with their selected state.
+    setAccessibleKind(shape == Shape::segment ? Kind::button : Kind::tab);
+    setSelectable(true);
     setAccessibleName(count > 0 ? label + u" (" + QString::number(count) + u')' : label);
     setSelected(selected);
     setSizePolicy(shape == Shape::segment ? QSizePolicy::Ignored : QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -114,6 +114,13 @@ TEST(Selectors, SegmentsReportTheirValueAndBadgeOnlyPositiveCounts)
     QTest::mouseClick(tabs.items().at(1), Qt::LeftButton);
     QTest::mouseClick(tabs.items().at(0), Qt::LeftButton);
     EXPECT_EQ(changed, (QStringList{u"shared"_s, u"mine"_s}));
+    QAccessibleInterface *first = QAccessible::queryAccessibleInterface(tabs.items().at(0));
+    QAccessibleInterface *second = QAccessible::queryAccessibleInterface(tabs.items().at(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->role(), QAccessible::Button);
+    EXPECT_TRUE(first->state().checked);
+    EXPECT_FALSE(second->state().checked);
+    EXPECT_EQ(second->text(QAccessible::Name), u"Paylaşılan (3)"_s);
 }
 
 TEST(AppSearchField, EveryChangeGoesOutAtOnceAndTheSearchKeySubmits)
@@ -187,6 +194,12 @@ TEST(Rows, GroupsDivideOnlyBetweenRowsAndInertRowsDoNothing)
     EXPECT_EQ(taps, 2);
     EXPECT_TRUE(live.hasChevron());
     EXPECT_EQ(live.accessibleName(), u"Dosya, 2025/12"_s);
+
+    AppCard card(new KitText(u"Bu hafta 3 duruşma"_s, AppText::body), {.onTap = [&] { ++taps; }});
+    EXPECT_EQ(card.accessibleName(), u"Bu hafta 3 duruşma"_s);
+    EXPECT_EQ(card.focusPolicy(), Qt::StrongFocus);
+    QTest::keyClick(&card, Qt::Key_Space);
+    EXPECT_EQ(taps, 3);
 
     // A long title stops after two lines.
     AppRow longRow(QString(u"Çok uzun bir dosya başlığı "_s).repeated(12));
