@@ -210,14 +210,9 @@ void Tappable::paintInteraction(QPainter &p, const QRectF &rect, qreal radius, c
 {
     if (!m_onTap)
         return;
-    qreal alpha = 0;
-    if (m_pressed)
-        alpha = 0.10;
-    else if (m_hovered)
-        alpha = 0.04;
-    if (alpha > 0) {
+    if (m_veilAlpha > 0) {
         QColor c = tint;
-        c.setAlphaF(alpha);
+        c.setAlphaF(m_veilAlpha);
         p.save();
         p.setPen(Qt::NoPen);
         p.setBrush(c);
@@ -229,11 +224,29 @@ void Tappable::paintInteraction(QPainter &p, const QRectF &rect, qreal radius, c
         kit::paintFocusRing(p, rect, radius);
 }
 
+void Tappable::animateVeil()
+{
+    // Press and hover veils fade over 200 ms.
+    const qreal target = !m_onTap ? 0.0 : m_pressed ? 0.10 : m_hovered ? 0.04 : 0.0;
+    if (!m_veil) {
+        m_veil = new QVariantAnimation(this);
+        m_veil->setDuration(200);
+        connect(m_veil, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_veilAlpha = v.toReal();
+            update();
+        });
+    }
+    m_veil->stop();
+    m_veil->setStartValue(m_veilAlpha);
+    m_veil->setEndValue(target);
+    m_veil->start();
+}
+
 void Tappable::mousePressEvent(QMouseEvent *e)
 {
     if (m_onTap && e->button() == Qt::LeftButton) {
         m_pressed = true;
-        update();
+        animateVeil();
         e->accept();
         return;
     }
@@ -244,7 +257,7 @@ void Tappable::mouseReleaseEvent(QMouseEvent *e)
 {
     if (m_pressed && e->button() == Qt::LeftButton) {
         m_pressed = false;
-        update();
+        animateVeil();
         if (rect().contains(e->position().toPoint()))
             tap();
         e->accept();
@@ -266,7 +279,8 @@ void Tappable::keyPressEvent(QKeyEvent *e)
 void Tappable::enterEvent(QEnterEvent *e)
 {
     m_hovered = true;
-    update();
+    if (m_onTap)
+        animateVeil();
     QWidget::enterEvent(e);
 }
 
@@ -274,7 +288,8 @@ void Tappable::leaveEvent(QEvent *e)
 {
     m_hovered = false;
     m_pressed = false;
-    update();
+    if (m_onTap || m_veilAlpha > 0)
+        animateVeil();
     QWidget::leaveEvent(e);
 }
 

@@ -5,6 +5,7 @@
 #include "app/core/ui/app_text.h"
 
 #include <QMargins>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -103,7 +104,11 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
 
 private:
+    void animateVeil();
+
     std::function<void()> m_onTap;
+    QVariantAnimation *m_veil = nullptr;
+    qreal m_veilAlpha = 0;
     Kind m_kind = Kind::button;
     bool m_keyboardFocus = false;
     bool m_selectable = false;
