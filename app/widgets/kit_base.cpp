@@ -1,0 +1,473 @@
+#include "app/widgets/kit_base.h"
+
+#include "app/core/ui/app_fonts.h"
+#include "app/core/ui/app_theme.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFontMetricsF>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace kovnel {
+
+namespace {
+void installFactory();
+} // namespace
+
+namespace kit {
+
+const ColorScheme &scheme()
+{
+    // Each theme reads the tokens in its own mode, whatever the mode of this moment.
+    auto build = [](bool dark) {
+        const bool was = AdaptiveColor::darkMode;
+        AdaptiveColor::darkMode = dark;
+        ColorScheme s = (dark ? AppTheme::dark() : AppTheme::light()).scheme;
+        AdaptiveColor::darkMode = was;
+        return s;
+    };
+    static const ColorScheme light = build(false);
+    static const ColorScheme dark = build(true);
+    return AdaptiveColor::darkMode ? dark : light;
+}
+
+void paintSoftShadow(QPainter &p, const QRectF &surface, qreal radius)
+{
+    if (AdaptiveColor::darkMode)
+        return;
+    // A blur of 3 approximated by three widening rings of the shadow colour.
+    const QColor base = QColor::fromRgba(FixedColors::softShadow);
+    p.save();
+    p.setPen(Qt::NoPen);
+    const QRectF offset = surface.translated(0, 1);
+    for (int i = 3; i >= 1; --i) {
+        QColor c = base;
+        c.setAlphaF(base.alphaF() * (4 - i) / 4.0);
+        const qreal grow = i * 0.5;
+        p.setBrush(c);
+        p.drawRoundedRect(offset.adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
+    }
+    p.restore();
+}
+
+void paintIcon(QPainter &p, const AppIcon &icon, const QRectF &box, qreal size, const QColor &color)
+{
+    if (icon.isNull())
+        return;
+    p.save();
+    p.setFont(AppFonts::iconFont(size));
+    p.setPen(color);
+    p.drawText(box, Qt::AlignCenter, icon.text());
+    p.restore();
+}
+
+void paintFocusRing(QPainter &p, const QRectF &rect, qreal radius)
+{
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(AppColors::accent.resolved(), 2));
+    p.drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+    p.restore();
+}
+
+void markDecorative(QWidget *widget)
+{
+    installFactory();
+    widget->setProperty(decorativeProperty, true);
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    widget->setFocusPolicy(Qt::NoFocus);
+}
+
+QString elided(const QString &text, const QFont &font, qreal width)
+{
+    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+}
+
+QFont styleFont(const TextStyle &style, std::optional<qreal> size, std::optional<int> weight)
+{
+    TextStyle s = style;
+    if (size)
+        s.size = *size;
+    if (weight)
+        s.weight = *weight;
+    return s.font();
+}
+
+} // namespace kit
+
+namespace {
+
+class TappableAccessible : public QAccessibleWidget {
+public:
+    explicit TappableAccessible(Tappable *w)
+        : QAccessibleWidget(w, w->accessibleKind() == Tappable::Kind::tab ? QAccessible::PageTab : QAccessible::Button)
+    {
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        auto *t = static_cast<Tappable *>(widget());
+        s.focusable = t->isTappable();
+        s.disabled = !t->isTappable();
+        if (t->isSelectable()) {
+            s.checkable = true;
+            s.checked = t->isSelected();
+            s.selected = t->isSelected();
+        }
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        auto *t = static_cast<Tappable *>(widget());
+        return t->isTappable() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            static_cast<Tappable *>(widget())->tap();
+    }
+};
+
+// Decorative drawings: present for layout, invisible to screen readers.
+class DecorativeAccessible : public QAccessibleWidget {
+public:
+    explicit DecorativeAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::NoRole) {}
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.invisible = true;
+        return s;
+    }
+    QString text(QAccessible::Text) const override { return {}; }
+};
+
+QAccessibleInterface *tappableFactory(const QString &, QObject *object)
+{
+    if (auto *t = qobject_cast<Tappable *>(object))
+        return new TappableAccessible(t);
+    if (object && object->isWidgetType() && object->property(kit::decorativeProperty).toBool())
+        return new DecorativeAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+void installFactory()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(&tappableFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+} // namespace
+
+Tappable::Tappable(QWidget *parent) : QWidget(parent)
+{
+    installFactory();
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Tappable::setOnTap(std::function<void()> onTap)
+{
+    m_onTap = std::move(onTap);
+    setFocusPolicy(m_onTap ? Qt::StrongFocus : Qt::NoFocus);
+    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setAttribute(Qt::WA_Hover, bool(m_onTap));
+    update();
+}
+
+void Tappable::tap()
+{
+    if (!m_onTap)
+        return;
+    // The callback may rebuild the screen that owns this control; keep a copy.
+    const auto onTap = m_onTap;
+    Q_EMIT tapped();
+    onTap();
+}
+
+void Tappable::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    if (m_selectable) {
+        QAccessible::State changed;
+        changed.checked = true;
+        changed.selected = true;
+        QAccessibleStateChangeEvent ev(this, changed);
+        QAccessible::updateAccessibility(&ev);
+    }
+    update();
+}
+
+void Tappable::paintInteraction(QPainter &p, const QRectF &rect, qreal radius, const QColor &tint) const
+{
+    if (!m_onTap)
+        return;
+    if (m_veilAlpha > 0) {
+        QColor c = tint;
+        c.setAlphaF(m_veilAlpha);
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(rect, radius, radius);
+        p.restore();
+    }
+    // The ring is for keyboard users; a click needs no outline.
+    if (hasFocus() && m_keyboardFocus)
+        kit::paintFocusRing(p, rect, radius);
+}
+
+void Tappable::animateVeil()
+{
+    // Press and hover veils fade over 200 ms.
+    const qreal target = !m_onTap ? 0.0 : m_pressed ? 0.10 : m_hovered ? 0.04 : 0.0;
+    if (!m_veil) {
+        m_veil = new QVariantAnimation(this);
+        m_veil->setDuration(200);
+        connect(m_veil, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_veilAlpha = v.toReal();
+            update();
+        });
+    }
+    m_veil->stop();
+    m_veil->setStartValue(m_veilAlpha);
+    m_veil->setEndValue(target);
+    m_veil->start();
+}
+
+void Tappable::mousePressEvent(QMouseEvent *e)
+{
+    if (m_onTap && e->button() == Qt::LeftButton) {
+        m_pressed = true;
+        animateVeil();
+        e->accept();
+        return;
+    }
+    QWidget::mousePressEvent(e);
+}
+
+void Tappable::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (m_pressed && e->button() == Qt::LeftButton) {
+        m_pressed = false;
+        animateVeil();
+        if (rect().contains(e->position().toPoint()))
+            tap();
+        e->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(e);
+}
+
+void Tappable::keyPressEvent(QKeyEvent *e)
+{
+    if (m_onTap && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space)) {
+        tap();
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void Tappable::enterEvent(QEnterEvent *e)
+{
+    m_hovered = true;
+    if (m_onTap)
+        animateVeil();
+    QWidget::enterEvent(e);
+}
+
+void Tappable::leaveEvent(QEvent *e)
+{
+    m_hovered = false;
+    m_pressed = false;
+    if (m_onTap || m_veilAlpha > 0)
+        animateVeil();
+    QWidget::leaveEvent(e);
+}
+
+void Tappable::focusInEvent(QFocusEvent *e)
+{
+    m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason
+                      || e->reason() == Qt::ShortcutFocusReason;
+    update();
+    QWidget::focusInEvent(e);
+}
+
+void Tappable::focusOutEvent(QFocusEvent *e)
+{
+    update();
+    QWidget::focusOutEvent(e);
+}
+
+// ---- KitText ------------------------------------------------------------------------------
+
+KitText::KitText(const QString &text, const TextStyle &style, QWidget *parent)
+    : QWidget(parent), m_text(text), m_style(style)
+{
+    setAccessibleName(text);
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+}
+
+void KitText::setText(const QString &text)
+{
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void KitText::setStyle(const TextStyle &style)
+{
+    m_style = style;
+    updateGeometry();
+    update();
+}
+
+void KitText::setColor(const KitColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void KitText::setMaxLines(int lines)
+{
+    m_maxLines = qMax(1, lines);
+    updateGeometry();
+}
+
+void KitText::setAlignment(Qt::Alignment a)
+{
+    m_align = a;
+    update();
+}
+
+void KitText::setSingleLine(bool single)
+{
+    m_singleLine = single;
+    QSizePolicy sp = sizePolicy();
+    sp.setHeightForWidth(!single);
+    setSizePolicy(sp);
+    updateGeometry();
+}
+
+qreal KitText::lineHeight() const
+{
+    return qCeil(m_style.lineHeightPixels());
+}
+
+QStringList KitText::linesFor(qreal width) const
+{
+    const QFont font = m_style.font();
+    if (m_singleLine || m_maxLines == 1 || width <= 0)
+        return {kit::elided(m_text, font, qMax<qreal>(width, 0))};
+    QTextLayout layout(m_text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == m_maxLines - 1) {
+            // The last allowed line carries everything that is left, cut with an ellipsis.
+            const QString rest = m_text.mid(line.textStart()).simplified();
+            lines << kit::elided(rest, font, width);
+            break;
+        }
+        lines << m_text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines << QString();
+    return lines;
+}
+
+int KitText::lineCountFor(int width) const
+{
+    return int(linesFor(width).size());
+}
+
+QSize KitText::sizeHint() const
+{
+    const QFontMetricsF fm(m_style.font());
+    const int w = qCeil(fm.horizontalAdvance(m_text)) + 1;
+    return {w, int(lineHeight())};
+}
+
+QSize KitText::minimumSizeHint() const
+{
+    if (m_singleLine)
+        return {0, int(lineHeight())};
+    return {20, int(lineHeight())};
+}
+
+int KitText::heightForWidth(int width) const
+{
+    return int(lineHeight() * linesFor(width).size());
+}
+
+void KitText::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    // Layouts give wrapped text the height of one line unless told otherwise: ask for the
+    // height the lines need at this width.
+    if (!m_singleLine && m_maxLines > 1) {
+        const int h = heightForWidth(width());
+        if (h != minimumHeight())
+            setMinimumHeight(h);
+    }
+}
+
+void KitText::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(m_style.font());
+    p.setPen(m_color ? m_color->resolved() : m_style.resolvedColor(palette().color(QPalette::WindowText)));
+    const qreal lh = lineHeight();
+    const QStringList lines = linesFor(width());
+    const qreal top = (m_singleLine || lines.size() == 1) ? (height() - lh * lines.size()) / 2 : 0;
+    for (int i = 0; i < lines.size(); ++i)
+        p.drawText(QRectF(0, top + i * lh, width(), lh), int(m_align | Qt::AlignVCenter), lines.at(i));
+}
+
+// ---- KitIcon ------------------------------------------------------------------------------
+
+KitIcon::KitIcon(const AppIcon &icon, qreal size, const AdaptiveColor &color, QWidget *parent)
+    : QWidget(parent), m_icon(icon), m_size(size), m_token(color)
+{
+    setFixedSize(qCeil(size), qCeil(size));
+}
+
+KitIcon::KitIcon(const AppIcon &icon, qreal size, const QColor &color, QWidget *parent)
+    : QWidget(parent), m_icon(icon), m_size(size), m_plain(color)
+{
+    setFixedSize(qCeil(size), qCeil(size));
+}
+
+QSize KitIcon::sizeHint() const
+{
+    return {qCeil(m_size), qCeil(m_size)};
+}
+
+void KitIcon::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    kit::paintIcon(p, m_icon, rect(), m_size, m_token ? m_token->resolved() : m_plain);
+}
+
+} // namespace kovnel

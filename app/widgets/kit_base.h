@@ -1,0 +1,178 @@
+#pragma once
+
+#include "app/core/adaptive_color.h"
+#include "app/core/app_icon.h"
+#include "app/core/ui/app_text.h"
+
+#include <QMargins>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+namespace kovnel {
+
+struct ColorScheme;
+
+// A colour parameter of the kit: a token (follows the appearance at every paint) or a plain
+// colour (stays as it is).
+class KitColor {
+public:
+    KitColor(const AdaptiveColor &token) : m_token(token) {} // NOLINT(google-explicit-constructor)
+    KitColor(const QColor &plain) : m_plain(plain) {}        // NOLINT(google-explicit-constructor)
+    KitColor(Qt::GlobalColor plain) : m_plain(plain) {}      // NOLINT(google-explicit-constructor)
+    QColor resolved() const { return m_token ? m_token->resolved() : m_plain; }
+    QColor withAlphaF(qreal a) const
+    {
+        QColor c = resolved();
+        c.setAlphaF(c.alphaF() * a);
+        return c;
+    }
+    bool isToken() const { return m_token.has_value(); }
+
+private:
+    std::optional<AdaptiveColor> m_token;
+    QColor m_plain;
+};
+
+// Helpers shared by the painted controls of the kit.
+namespace kit {
+
+// The light-mode shadow of cards, row groups and tabs (offset 0,1, blur 3). Painted controls
+// keep this much room around their surface so the shadow stays inside their own rectangle.
+inline constexpr QMargins shadowRoom{2, 1, 2, 3};
+
+// The colour scheme of the current appearance (built once per appearance).
+const ColorScheme &scheme();
+
+// Paints the soft shadow of a rounded surface when the light appearance is current.
+void paintSoftShadow(QPainter &p, const QRectF &surface, qreal radius);
+// Paints one icon glyph centred in `box` at `size` pixels.
+void paintIcon(QPainter &p, const AppIcon &icon, const QRectF &box, qreal size, const QColor &color);
+// The outline a focused control shows so that keyboard users can see where they are.
+void paintFocusRing(QPainter &p, const QRectF &rect, qreal radius);
+// Marks a drawing as decoration: screen readers skip it, it takes no mouse and no focus.
+inline constexpr char decorativeProperty[] = "kovnelDecorative";
+void markDecorative(QWidget *widget);
+// Text of one line, cut with an ellipsis to the width.
+QString elided(const QString &text, const QFont &font, qreal width);
+// Font of a style with a replaced size and weight.
+QFont styleFont(const TextStyle &style, std::optional<qreal> size = std::nullopt, std::optional<int> weight = std::nullopt);
+
+} // namespace kit
+
+// A control that reacts to a tap: a mouse click released inside it, or Enter, Return or Space
+// while it has keyboard focus. Without a callback it takes no focus and does not react at all.
+// Screen readers see it as a button (or a tab, for selectors) with its accessible name.
+class Tappable : public QWidget {
+    Q_OBJECT
+public:
+    enum class Kind { button, tab };
+    explicit Tappable(QWidget *parent = nullptr);
+
+    void setOnTap(std::function<void()> onTap);
+    bool isTappable() const { return bool(m_onTap); }
+    // Runs the callback as a tap would; does nothing when the control is inert.
+    void tap();
+
+    void setAccessibleKind(Kind kind) { m_kind = kind; }
+    Kind accessibleKind() const { return m_kind; }
+    // Reports a checked state to accessibility services (tabs, pills, segments).
+    void setSelectable(bool selectable) { m_selectable = selectable; }
+    bool isSelectable() const { return m_selectable; }
+    // Selected state for tabs and pills (reported to accessibility services).
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+
+Q_SIGNALS:
+    void tapped();
+
+protected:
+    bool isPressed() const { return m_pressed; }
+    bool isHovered() const { return m_hovered; }
+    // The pressed/hover veil of an interactive surface, clipped to the rounded rect.
+    void paintInteraction(QPainter &p, const QRectF &rect, qreal radius, const QColor &tint) const;
+
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void enterEvent(QEnterEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    void animateVeil();
+
+    std::function<void()> m_onTap;
+    QVariantAnimation *m_veil = nullptr;
+    qreal m_veilAlpha = 0;
+    Kind m_kind = Kind::button;
+    bool m_keyboardFocus = false;
+    bool m_selectable = false;
+    bool m_pressed = false;
+    bool m_hovered = false;
+    bool m_selected = false;
+};
+
+// A label painted with a design text style: plain text only (server texts must never be read
+// as markup), at most `maxLines` lines, the last one cut with an ellipsis.
+class KitText : public QWidget {
+    Q_OBJECT
+public:
+    KitText(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
+
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    void setStyle(const TextStyle &style);
+    void setColor(const KitColor &color);
+    void setMaxLines(int lines);
+    void setAlignment(Qt::Alignment a);
+    // One line at natural width (never wraps); the default is wrapping to the width given.
+    void setSingleLine(bool single);
+    // Lines actually shown at a width (for tests and layout).
+    int lineCountFor(int width) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return !m_singleLine; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    QStringList linesFor(qreal width) const;
+    qreal lineHeight() const;
+
+    QString m_text;
+    TextStyle m_style;
+    std::optional<KitColor> m_color;
+    int m_maxLines = 1;
+    bool m_singleLine = false;
+    Qt::Alignment m_align = Qt::AlignLeft;
+};
+
+// An icon glyph painted in a colour (a token follows the appearance; a plain colour does not).
+class KitIcon : public QWidget {
+    Q_OBJECT
+public:
+    KitIcon(const AppIcon &icon, qreal size, const AdaptiveColor &color, QWidget *parent = nullptr);
+    KitIcon(const AppIcon &icon, qreal size, const QColor &color, QWidget *parent = nullptr);
+    AppIcon icon() const { return m_icon; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    AppIcon m_icon;
+    qreal m_size;
+    std::optional<AdaptiveColor> m_token;
+    QColor m_plain;
+};
+
+} // namespace kovnel

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/widgets/kit_base.h"
+
+#include <QLineEdit>
+#include <optional>
+
+namespace kovnel {
+
+// The search field: an input of the theme with a leading search icon. Every change goes out at
+// once; delaying and filtering are the screen's business. The field is its own text controller.
+class AppSearchField : public QLineEdit {
+    Q_OBJECT
+public:
+    AppSearchField(const QString &hint, std::function<void(const QString &)> onChanged = {},
+                   std::function<void(const QString &)> onSubmitted = {}, bool compact = false,
+                   QWidget *parent = nullptr);
+    bool isCompact() const { return m_compact; }
+    qreal verticalPadding() const { return m_compact ? 9.5 : 13; }
+    qreal iconSize() const { return m_compact ? 17 : 19; }
+    int iconBoxWidth() const { return m_compact ? 42 : 44; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    bool m_compact;
+};
+
+// A read-only field in the look of an input: a floating label, the value's text and a drop-down
+// arrow. It opens nothing itself: screens open pickFromSheet in onTap and rebuild it with the
+// chosen value.
+class SheetSelectFieldBase : public Tappable {
+    Q_OBJECT
+public:
+    SheetSelectFieldBase(const QString &label, const QString &valueText, std::function<void()> onTap,
+                         QWidget *parent = nullptr);
+    QString label() const { return m_label; }
+    QString valueText() const { return m_valueText; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_label;
+    QString m_valueText;
+};
+
+template<typename T>
+class SheetSelectField : public SheetSelectFieldBase {
+public:
+    template<typename LabelOf>
+    SheetSelectField(const QString &label, const T &value, LabelOf labelOf, std::function<void()> onTap,
+                     QWidget *parent = nullptr)
+        : SheetSelectFieldBase(label, labelOf(value), std::move(onTap), parent), m_value(value)
+    {
+    }
+    const T &value() const { return m_value; }
+
+private:
+    T m_value;
+};
+
+} // namespace kovnel

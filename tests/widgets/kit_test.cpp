@@ -1,0 +1,338 @@
+#include "app/core/ui/dialogs.h"
+#include "app/widgets/common_views.h"
+#include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_fields.h"
+#include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_selectors.h"
+#include "tests/support/printers.h"
+#include "tests/support/run_task.h"
+
+#include "app/core/ui/app_fonts.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// QTest::keyClicks only knows ASCII; Turkish letters go in as key events carrying their text.
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &release);
+    }
+}
+
+QList<bool> selectedStates(const QList<SelectorItem *> &items)
+{
+    QList<bool> out;
+    for (auto *i : items)
+        out << i->isSelected();
+    return out;
+}
+
+TEST(Selectors, PillsAndLineTabsReportEveryTapAndShowOnlyTheGivenSelection)
+{
+    const QStringList labels{u"Tümü"_s, u"Açık"_s, u"Kapalı"_s};
+    for (int selected : {1, -1, 7}) {
+        SCOPED_TRACE(selected);
+        QList<int> pills, tabs;
+        FilterPills p(labels, selected, [&](int i) { pills << i; });
+        LineTabs t(labels, selected, [&](int i) { tabs << i; });
+        const QList<bool> expected{selected == 0, selected == 1, selected == 2};
+        EXPECT_EQ(selectedStates(p.items()), expected);
+        EXPECT_EQ(selectedStates(t.items()), expected);
+        // Tapping the selected item reports it too; the keyboard works like a tap.
+        QTest::mouseClick(p.items().at(1), Qt::LeftButton);
+        QTest::mouseClick(p.items().at(2), Qt::LeftButton);
+        QTest::keyClick(p.items().at(0), Qt::Key_Space);
+        QTest::mouseClick(t.items().at(1), Qt::LeftButton);
+        QTest::keyClick(t.items().at(2), Qt::Key_Return);
+        EXPECT_EQ(pills, (QList<int>{1, 2, 0}));
+        EXPECT_EQ(tabs, (QList<int>{1, 2}));
+        // The selectors keep no selection of their own.
+        EXPECT_EQ(selectedStates(p.items()), expected);
+    }
+}
+
+TEST(Selectors, TabsTellAccessibilityTheirNameAndSelectedState)
+{
+    LineTabs t({u"Özet"_s, u"Belgeler"_s}, 1, [](int) {});
+    QAccessibleInterface *first = QAccessible::queryAccessibleInterface(t.items().at(0));
+    QAccessibleInterface *second = QAccessible::queryAccessibleInterface(t.items().at(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(second->role(), QAccessible::PageTab);
+    EXPECT_EQ(second->text(QAccessible::Name), u"Belgeler"_s);
+    EXPECT_TRUE(second->state().checked);
+    EXPECT_FALSE(first->state().checked);
+    EXPECT_EQ(t.items().at(0)->focusPolicy(), Qt::StrongFocus);
+}
+
+TEST(Selectors, ScrollablePillsScrollAndPlainOnesKeepTheirNaturalWidth)
+{
+    QStringList many;
+    for (int i = 0; i < 12; ++i)
+        many << u"Seçenek "_s + QString::number(i);
+    FilterPills scrolling(many, 0, [](int) {}, true);
+    ASSERT_NE(scrolling.scrollArea(), nullptr);
+    scrolling.resize(300, scrolling.sizeHint().height());
+    scrolling.show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(scrolling.scrollArea()->horizontalScrollBar()->maximum(), 0);
+
+    FilterPills plain(many.mid(0, 3), 0, [](int) {}, false);
+    EXPECT_EQ(plain.scrollArea(), nullptr);
+    EXPECT_EQ(plain.sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+}
+
+TEST(Selectors, SegmentsReportTheirValueAndBadgeOnlyPositiveCounts)
+{
+    const QList<SegmentItem<QString>> items{{std::nullopt, u"Benim"_s, u"mine"_s},
+                                            {std::nullopt, u"Paylaşılan"_s, u"shared"_s},
+                                            {std::nullopt, u"Arşiv"_s, u"archive"_s}};
+    QStringList changed;
+    SegmentTabs<QString> tabs(items, u"mine"_s, [&](const QString &v) { changed << v; },
+                              {{u"shared"_s, 3}, {u"archive"_s, 0}});
+    EXPECT_EQ(selectedStates(tabs.items()), (QList<bool>{true, false, false}));
+    EXPECT_EQ(tabs.items().at(0)->hasBadge(), false);
+    EXPECT_EQ(tabs.items().at(1)->hasBadge(), true);
+    EXPECT_EQ(tabs.items().at(1)->count(), 3);
+    EXPECT_EQ(tabs.items().at(2)->hasBadge(), false);
+    QTest::mouseClick(tabs.items().at(1), Qt::LeftButton);
+    QTest::mouseClick(tabs.items().at(0), Qt::LeftButton);
+    EXPECT_EQ(changed, (QStringList{u"shared"_s, u"mine"_s}));
+    QAccessibleInterface *first = QAccessible::queryAccessibleInterface(tabs.items().at(0));
+    QAccessibleInterface *second = QAccessible::queryAccessibleInterface(tabs.items().at(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->role(), QAccessible::Button);
+    EXPECT_TRUE(first->state().checked);
+    EXPECT_FALSE(second->state().checked);
+    EXPECT_EQ(second->text(QAccessible::Name), u"Paylaşılan (3)"_s);
+}
+
+TEST(AppSearchField, EveryChangeGoesOutAtOnceAndTheSearchKeySubmits)
+{
+    QStringList changes, submits;
+    AppSearchField field(u"Dosya no, müvekkil ya da mahkeme"_s, [&](const QString &t) { changes << t; },
+                         [&](const QString &t) { submits << t; });
+    typeText(&field, u"Işık"_s);
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_EQ(changes, (QStringList{u"I"_s, u"Iş"_s, u"Işı"_s, u"Işık"_s, u"Işı"_s}));
+    EXPECT_EQ(submits, (QStringList{u"Işı"_s}));
+    EXPECT_EQ(field.placeholderText(), u"Dosya no, müvekkil ya da mahkeme"_s);
+    EXPECT_EQ(field.accessibleName(), field.placeholderText());
+
+    AppSearchField compact(u"Çalışmalarımda ara"_s, {}, {}, true);
+    EXPECT_DOUBLE_EQ(compact.verticalPadding(), 9.5);
+    EXPECT_DOUBLE_EQ(compact.iconSize(), 17);
+    EXPECT_EQ(compact.font().pointSizeF(), pointsFromPixels(13));
+    EXPECT_GE(compact.iconBoxWidth(), 42);
+    EXPECT_GE(compact.height(), 36);
+    EXPECT_LT(compact.height(), field.height());
+}
+
+TEST(SheetSelection, DismissingGivesNoneAndKeepsTheFieldsValue)
+{
+    ScriptedDialogs dialogs;
+    const QStringList items{u"Ankara"_s, u"İstanbul"_s, u"İzmir"_s};
+    auto labelOf = [](const QString &s) { return s; };
+    std::optional<QString> stored = u"İzmir"_s;
+    int taps = 0;
+    SheetSelectField<QString> field(u"Şehir"_s, *stored, labelOf, [&] { ++taps; });
+    EXPECT_EQ(field.valueText(), u"İzmir"_s);
+    QTest::mouseClick(&field, Qt::LeftButton);
+    EXPECT_EQ(taps, 1); // the field itself opens nothing
+    EXPECT_TRUE(dialogs.requests.isEmpty());
+
+    dialogs.dismiss();
+    const auto none = runTask(pickFromSheet(&field, u"Şehir seçin"_s, items, stored, labelOf));
+    EXPECT_FALSE(none.has_value());
+    EXPECT_EQ(field.value(), u"İzmir"_s);
+    ASSERT_EQ(dialogs.requests.size(), 1);
+    EXPECT_EQ(dialogs.requests[0].items, items);
+    EXPECT_EQ(dialogs.requests[0].checked, (QList<bool>{false, false, true}));
+
+    dialogs.answer(QVariant(2)); // the current item again
+    EXPECT_EQ(runTask(pickFromSheet(&field, u"Şehir seçin"_s, items, stored, labelOf)), u"İzmir"_s);
+    dialogs.answer(QVariant(0));
+    EXPECT_EQ(runTask(pickFromSheet(&field, u"Şehir seçin"_s, items, std::optional<QString>(), labelOf)),
+              u"Ankara"_s);
+    EXPECT_EQ(dialogs.requests[2].checked, (QList<bool>{false, false, false}));
+}
+
+TEST(Rows, GroupsDivideOnlyBetweenRowsAndInertRowsDoNothing)
+{
+    AppRowGroup one({new AppRow(u"Tek"_s)});
+    EXPECT_EQ(one.dividerCount(), 0);
+    AppRowGroup three({new AppRow(u"A"_s), new AppRow(u"B"_s), new AppRow(u"C"_s)});
+    EXPECT_EQ(three.dividerCount(), 2);
+    EXPECT_EQ(three.findChildren<KitDivider *>().size(), 2);
+
+    int taps = 0;
+    AppRow inert(u"Salt okunur"_s);
+    QTest::mouseClick(&inert, Qt::LeftButton);
+    EXPECT_FALSE(inert.isTappable());
+    EXPECT_EQ(inert.focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(inert.hasChevron());
+    AppRow live(u"Dosya"_s, {.subtitle = u"2025/12"_s, .onTap = [&] { ++taps; }, .showChevron = true});
+    QTest::mouseClick(&live, Qt::LeftButton);
+    QTest::keyClick(&live, Qt::Key_Enter);
+    EXPECT_EQ(taps, 2);
+    EXPECT_TRUE(live.hasChevron());
+    EXPECT_EQ(live.accessibleName(), u"Dosya, 2025/12"_s);
+
+    AppCard card(new KitText(u"Bu hafta 3 duruşma"_s, AppText::body), {.onTap = [&] { ++taps; }});
+    EXPECT_EQ(card.accessibleName(), u"Bu hafta 3 duruşma"_s);
+    EXPECT_EQ(card.focusPolicy(), Qt::StrongFocus);
+    QTest::keyClick(&card, Qt::Key_Space);
+    EXPECT_EQ(taps, 3);
+
+    // A long title stops after two lines.
+    AppRow longRow(QString(u"Çok uzun bir dosya başlığı "_s).repeated(12));
+    EXPECT_EQ(longRow.titleText()->lineCountFor(200), 2);
+    EXPECT_TRUE(longRow.titleText()->text().size() > 100);
+}
+
+TEST(Labels, TurkishCapitalsChipColoursAndIconGeometry)
+{
+    EXPECT_EQ(AppTag(u"Şirket"_s, AppColors::slate, AppColors::surfaceHigh, true).shownText(), u"ŞİRKET"_s);
+    EXPECT_EQ(AppTag(u"Müvekkil"_s, AppColors::slate, AppColors::surfaceHigh, true).shownText(), u"MÜVEKKİL"_s);
+    EXPECT_EQ(AppTag(u"Müvekkil"_s, AppColors::slate, AppColors::surfaceHigh, false).shownText(), u"Müvekkil"_s);
+    EXPECT_EQ(SectionLabel(u"İşlemler"_s).label()->text(), u"İŞLEMLER"_s);
+
+    AdaptiveColor::darkMode = false;
+    StatusChip token(u"Açık"_s, AppColors::success);
+    StatusChip plain(u"Açık"_s, AppColors::success.resolved());
+    EXPECT_EQ(token.fillColor(), plain.fillColor());
+    EXPECT_EQ(token.textColor(), plain.textColor());
+    AdaptiveColor::darkMode = true;
+    EXPECT_EQ(token.textColor().rgba(), AppColors::success.darkValue());
+    EXPECT_EQ(plain.textColor().rgba(), AppColors::success.lightValue());
+    EXPECT_NE(token.fillColor(), plain.fillColor());
+    AdaptiveColor::darkMode = false;
+
+    TintIcon big(AppIcons::folderOpen, AppColors::slate, AppColors::surfaceHigh, 56);
+    EXPECT_NEAR(big.cornerRadius(), 15.12, 1e-9);
+    EXPECT_NEAR(big.glyphSize(), 25.76, 1e-9);
+
+    SectionLabel defaultPad(u"x"_s);
+    EXPECT_EQ(defaultPad.layout()->contentsMargins(), QMargins(0, 0, 0, 9));
+    SectionLabel given(u"x"_s, QMargins(4, 5, 6, 7));
+    EXPECT_EQ(given.layout()->contentsMargins(), QMargins(4, 5, 6, 7));
+
+    int actions = 0;
+    SectionTitle title(u"Yaklaşan duruşmalar"_s, u"Tümü"_s, [&] { ++actions; });
+    ASSERT_NE(title.action(), nullptr);
+    QTest::mouseClick(title.action(), Qt::LeftButton);
+    EXPECT_EQ(actions, 1);
+    EXPECT_EQ(SectionTitle(u"Başlık"_s).action(), nullptr);
+}
+
+TEST(Bars, BreadcrumbAndHeadingShapes)
+{
+    WideTopBar plain(u"Dosyalar"_s, std::nullopt, {}, {}, {new BarButton(u"Dışa aktar"_s, AppIcons::fileDownload, [] {})});
+    EXPECT_EQ(plain.sectionLink(), nullptr);
+    EXPECT_EQ(plain.backButton(), nullptr);
+    EXPECT_EQ(plain.height(), 62);
+    int sections = 0, backs = 0;
+    WideTopBar crumb(u"2025/12 Esas"_s, u"Dosyalar"_s, [&] { ++sections; }, [&] { ++backs; });
+    ASSERT_NE(crumb.sectionLink(), nullptr);
+    QTest::mouseClick(crumb.sectionLink(), Qt::LeftButton);
+    QTest::mouseClick(crumb.backButton(), Qt::LeftButton);
+    EXPECT_EQ(sections, 1);
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(crumb.backButton()->toolTip(), u"Geri"_s);
+
+    // An action without a subtitle stays at the end of its own row.
+    auto *add = new AddButton(u"Yeni dosya ekle"_s, [] {});
+    PageHeading heading(u"Dosyalar"_s, std::nullopt, add, true);
+    heading.resize(800, heading.sizeHint().height());
+    heading.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(add->geometry().right(), heading.width() - 1);
+    EXPECT_EQ(add->geometry().top(), heading.titleText()->geometry().bottom() + 1 + 6);
+    EXPECT_EQ(add->height(), 40);
+}
+
+TEST(CommonViews, AvatarGeometryRoleColoursAndOptionalButtons)
+{
+    AdaptiveColor::darkMode = false;
+    UserSummary lawyer{1, u"Av. Selin Işık"_s, UserRole::avukat, std::nullopt};
+    UserAvatar avatar(lawyer, 20);
+    EXPECT_EQ(avatar.size(), QSize(40, 40));
+    EXPECT_NEAR(avatar.cornerRadius(), 10.8, 1e-9);
+    EXPECT_NEAR(avatar.fontSize(), 14.4, 1e-9);
+    EXPECT_EQ(avatar.textColor(), AppColors::accent.resolved());
+    EXPECT_EQ(avatar.backgroundColor(), AppColors::accent.withOpacity(0.12));
+
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark);
+        AdaptiveColor::darkMode = dark;
+        UserAvatar partner(UserSummary{2, u"Kemal Öz"_s, UserRole::ortak, std::nullopt}, 20);
+        EXPECT_EQ(partner.textColor(), AppColors::onInkPanel.resolved());
+        EXPECT_EQ(partner.backgroundColor(), AppColors::inkPanel.resolved());
+        EXPECT_GT(partner.textColor().lightnessF(), partner.backgroundColor().lightnessF());
+    }
+    AdaptiveColor::darkMode = false;
+    EXPECT_EQ(RoleChip(UserRole::mutfak).label(), u"Mutfak görevlisi"_s);
+
+    int runs = 0;
+    EXPECT_EQ(EmptyView(u"Kayıt yok"_s, AppIcons::folderOpen, u"Ekle"_s).actionButton(), nullptr);
+    EXPECT_EQ(EmptyView(u"Kayıt yok"_s, AppIcons::folderOpen, std::nullopt, [&] { ++runs; }).actionButton(), nullptr);
+    EmptyView both(u"Kayıt yok"_s, AppIcons::folderOpen, u"Ekle"_s, [&] { ++runs; });
+    ASSERT_NE(both.actionButton(), nullptr);
+    QTest::mouseClick(both.actionButton(), Qt::LeftButton);
+    ErrorView error(u"Liste yüklenemedi."_s, [&] { ++runs; });
+    EXPECT_EQ(error.retryButton()->text(), u"Tekrar dene"_s);
+    QTest::mouseClick(error.retryButton(), Qt::LeftButton);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST(Skeletons, PulseOnlyWhileShownAndCardShapes)
+{
+    QWidget host;
+    auto *box = new Skeleton(120, 12, 8, &host);
+    EXPECT_FALSE(box->isPulsing());
+    host.show();
+    ASSERT_TRUE(waitUntil([&] { return box->isPulsing() && box->pulseValue() > 0; }));
+    const qreal alpha = box->fillColor().alphaF();
+    EXPECT_GE(alpha, 0.06 - 1e-3);
+    EXPECT_LE(alpha, 0.12 + 1e-3);
+    box->hide();
+    EXPECT_FALSE(box->isPulsing());
+    box->show();
+    EXPECT_TRUE(box->isPulsing());
+    host.hide();
+    EXPECT_FALSE(box->isPulsing());
+
+    auto widths = [](const SkeletonCard &card) {
+        QList<int> w;
+        for (auto *s : card.skeletons())
+            w << s->width();
+        std::sort(w.begin(), w.end());
+        return w;
+    };
+    EXPECT_EQ(widths(SkeletonCard(0)), (QList<int>{64, 84, 220}));
+    EXPECT_EQ(widths(SkeletonCard(3)), (QList<int>{64, 84, 140, 140, 200, 220}));
+
+    SkeletonList list(4);
+    EXPECT_EQ(list.cards().size(), 4);
+    EXPECT_EQ(list.layout()->spacing(), 8);
+    EXPECT_EQ(list.layout()->contentsMargins(), QMargins(12, 8, 12, 90));
+}
+
+} // namespace
