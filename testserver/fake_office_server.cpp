@@ -267,6 +267,18 @@ void FakeOfficeServer::installRoutes(httplib::Server &srv)
         return applyFault(req, res) ? httplib::Server::HandlerResponse::Handled
                                     : httplib::Server::HandlerResponse::Unhandled;
     });
+    // The log entry is made before the body has been read; fill the body in once it has.
+    srv.set_post_routing_handler([this](const httplib::Request &req, httplib::Response &) {
+        if (req.body.empty())
+            return;
+        std::lock_guard lock(m_mutex);
+        for (auto it = m_log.rbegin(); it != m_log.rend(); ++it) {
+            if (it->method == req.method && it->path == req.path && it->body.empty()) {
+                it->body = req.body;
+                break;
+            }
+        }
+    });
 
     std::vector<ExtraRoute> extra;
     {
