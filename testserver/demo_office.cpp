@@ -25,6 +25,30 @@ std::string isoFromNow(long long minutes)
     return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toStdString();
 }
 
+std::string isoNow() { return isoFromNow(0); }
+
+std::string normaliseIso(const std::string &text)
+{
+    QDateTime t = QDateTime::fromString(QString::fromStdString(text), Qt::ISODateWithMs);
+    if (!t.isValid())
+        t = QDateTime::fromString(QString::fromStdString(text), Qt::ISODate);
+    if (!t.isValid())
+        return {};
+    return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toStdString();
+}
+
+namespace {
+
+// Working hours in Istanbul (UTC+3): whole days from now at a given local hour, as UTC.
+std::string dayAt(long long days, int hourLocal, int minute = 0)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime day(now.date().addDays(days), QTime(hourLocal - 3 < 0 ? 0 : hourLocal - 3, minute), Qt::UTC);
+    return day.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toStdString();
+}
+
+} // namespace
+
 namespace {
 
 OJson makeUser(long long id, const char *name, const char *email, const char *role, const char *title, bool mustChange,
@@ -70,6 +94,317 @@ const char *const kTitles[] = {"Alacak davası", "İşe iade davası", "Kira tes
                                "Marka hakkına tecavüz"};
 const char *const kOpponents[] = {"Yıldız Holding A.Ş.", "Doğu Enerji A.Ş.", "Mavi Sigorta A.Ş.", "Kuzey Bankası A.Ş.",
                                   "Hazine ve Maliye Bakanlığı", "Beta Perakende Ltd. Şti."};
+
+} // namespace
+
+
+namespace {
+
+const char *const kWorkTitles[] = {"Cevap dilekçesi hazırlanacak", "Bilirkişi raporuna itiraz", "Duruşmaya katılım",
+                                   "İcra takibi başlatılacak", "Emsal karar araştırması", "Vekaletname yenilenecek",
+                                   "Müvekkil ile görüşme", "UYAP evrak kontrolü", "Tanık listesi sunulacak",
+                                   "Harç ödemesi yapılacak", "İstinaf dilekçesi", "Delil listesi güncellenecek",
+                                   "Arabuluculuk toplantısı", "Keşif hazırlığı", "Tebligat takibi"};
+const char *const kWorkKinds[] = {"Dilekce", "Arastirma", "Durusma", "Icra", "Arastirma", "Evrak", "Muvekkil",
+                                  "Uyap", "Evrak", "Idari", "Dilekce", "Evrak", "Muvekkil", "Diger", "Uyap"};
+const char *const kWorkStatuses[] = {"Yeni", "DevamEdiyor", "DevamEdiyor", "Beklemede", "Incelemede", "Yeni",
+                                     "Tamamlandi", "DevamEdiyor", "Iptal", "Yeni"};
+const char *const kPriorities[] = {"Normal", "Yuksek", "Normal", "Dusuk", "Acil", "Normal"};
+const long long kAssignees[] = {1, 2, 3, 4, 2, 6, 3, 2};
+const char *const kDocNames[] = {"Dava dilekçesi", "Cevap dilekçesi", "Bilirkişi raporu", "Vekaletname",
+                                 "Kira sözleşmesi", "Tebligat mazbatası", "Gerekçeli karar", "Masraf makbuzu",
+                                 "Hesap tablosu", "Nüfus kaydı", "İcra emri", "Olay yeri fotoğrafı"};
+const char *const kDocKinds[] = {"Dilekce", "Dilekce", "Bilirkisi", "Vekaletname", "Sozlesme", "Tebligat",
+                                 "Karar", "Makbuz", "Tablo", "Kimlik", "Icra", "Fotograf"};
+const char *const kDocExt[] = {"pdf", "udf", "pdf", "pdf", "docx", "pdf", "udf", "pdf", "xlsx", "pdf", "pdf", "jpg"};
+const char *const kEntryTitles[] = {"Müvekkil görüşmesi", "Büro toplantısı", "Adliye: harç yatırma",
+                                    "Dosya inceleme randevusu", "Arabuluculuk görüşmesi", "Yıllık izin"};
+const char *const kEntryKinds[] = {"MuvekkilGorusmesi", "Toplanti", "AdliyeIsi", "AdliyeIsi", "Toplanti", "Izin"};
+
+OJson activity(long long id, const char *type, const std::string &text, const OJson &actor, const std::string &at)
+{
+    OJson a;
+    a["id"] = id;
+    a["type"] = type;
+    a["description"] = text;
+    a["createdAt"] = at;
+    a["actor"] = actor;
+    return a;
+}
+
+std::string contentType(const std::string &ext)
+{
+    if (ext == "pdf")
+        return "application/pdf";
+    if (ext == "jpg")
+        return "image/jpeg";
+    if (ext == "xlsx")
+        return "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+    if (ext == "docx")
+        return "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+    return "application/octet-stream";
+}
+
+void seedRecords(DemoOffice &o)
+{
+    long long sub = 1; // ids of comments, activities, time entries, shares, log lines
+
+    // Hearings: active and suspended cases have one coming up, every third also one behind it.
+    for (size_t i = 0; i < o.cases.size(); ++i) {
+        OJson &k = o.cases[i];
+        const std::string status = k["status"];
+        if (status != "Aktif" && status != "Askida")
+            continue;
+        for (int n = 0; n < (i % 3 == 0 ? 2 : 1); ++n) {
+            OJson h;
+            h["id"] = 3000 + static_cast<long long>(i) * 2 + n;
+            h["caseId"] = k["id"];
+            h["caseFileNumber"] = k["fileNumber"];
+            h["caseTitle"] = k["title"];
+            h["clientName"] = k["clientName"];
+            const bool past = n == 1;
+            h["title"] = past ? "Ön inceleme duruşması" : (i % 2 ? "Tahkikat duruşması" : "Karar duruşması");
+            h["scheduledAt"] = past ? dayAt(-static_cast<long long>(20 + i), 10, 30) : dayAt(static_cast<long long>(3 + (i * 37) % 120), 9 + int(i % 6), i % 2 ? 30 : 0);
+            h["status"] = past ? "Yapildi" : (i % 11 == 5 ? "Ertelendi" : "Planlandi");
+            h["location"] = k["courtName"];
+            h["attendingLawyer"] = k["responsibleLawyer"];
+            h["notes"] = past ? OJson("Tanıklar dinlendi, bilirkişi incelemesine karar verildi.") : OJson();
+            h["source"] = i % 4 == 0 ? "UyapAktarim" : "Elle";
+            h["isManuallyEdited"] = false;
+            h["lastSyncedAt"] = i % 4 == 0 ? OJson(isoFromNow(-60 * 26)) : OJson();
+            if (!past && status == "Aktif")
+                k["nextHearingAt"] = h["scheduledAt"];
+            o.hearings.push_back(h);
+        }
+    }
+
+    // 120 work items over the cases and the staff.
+    for (int i = 0; i < 120; ++i) {
+        OJson w;
+        const long long id = 2000 + i;
+        const long long to = kAssignees[i % 8];
+        const long long by = i % 3 == 0 ? 2 : 1;
+        w["id"] = id;
+        w["code"] = "İŞ-" + std::to_string(id);
+        w["title"] = kWorkTitles[i % 15];
+        w["kind"] = kWorkKinds[i % 15];
+        w["priority"] = kPriorities[i % 6];
+        w["status"] = kWorkStatuses[i % 10];
+        w["assignedTo"] = o.userSummary(to);
+        w["assignedBy"] = o.userSummary(by);
+        w["requiresApproval"] = i % 5 == 0;
+        const std::string created = isoFromNow(-60LL * 24 * (30 + i % 40));
+        w["createdAt"] = created;
+        w["updatedAt"] = isoFromNow(-60LL * (i % 72 + 1));
+        w["dueAt"] = i % 9 == 8 ? OJson() : OJson(dayAt(static_cast<long long>(i % 45) - 10, 17));
+        w["reminderAt"] = i % 6 == 0 ? OJson(dayAt(static_cast<long long>(i % 45) - 11, 9)) : OJson();
+        w["description"] = i % 4 == 3 ? OJson() : OJson(std::string(kWorkTitles[i % 15]) + ": ayrıntılar dosyada.");
+        w["estimatedMinutes"] = i % 3 == 0 ? OJson(30 * (1 + i % 8)) : OJson();
+        if (i % 7 != 6) {
+            const OJson &k = o.cases[size_t(i % 60)];
+            w["caseId"] = k["id"];
+            w["caseFileNumber"] = k["fileNumber"];
+            w["caseTitle"] = k["title"];
+            w["clientName"] = k["clientName"];
+        } else {
+            w["caseId"] = OJson();
+            w["caseFileNumber"] = OJson();
+            w["caseTitle"] = OJson();
+            w["clientName"] = OJson();
+        }
+        const std::string status = w["status"];
+        w["startedAt"] = status == "Yeni" ? OJson() : OJson(isoFromNow(-60LL * 24 * (20 + i % 10)));
+        w["completedAt"] = status == "Tamamlandi" ? OJson(isoFromNow(-60LL * 24 * (i % 9))) : OJson();
+        w["approvedBy"] = status == "Tamamlandi" && i % 5 == 0 ? o.userSummary(1) : OJson();
+        w["approvedAt"] = status == "Tamamlandi" && i % 5 == 0 ? OJson(isoFromNow(-60LL * 24 * (i % 9))) : OJson();
+        w["isArchived"] = false;
+        OJson comments = OJson::array();
+        for (int c = 0; c < i % 3; ++c) {
+            OJson cm;
+            cm["id"] = sub++;
+            cm["author"] = o.userSummary(c == 0 ? by : to);
+            cm["body"] = c == 0 ? "Dosyadaki son durumu kontrol edip bilgi verir misiniz?" : "Kontrol ettim, taslak hazır.";
+            cm["createdAt"] = isoFromNow(-60LL * (48 - c * 20));
+            comments.push_back(cm);
+        }
+        w["comments"] = comments;
+        OJson activities = OJson::array();
+        activities.push_back(activity(sub++, "Olusturuldu", "İş oluşturuldu.", o.userSummary(by), created));
+        activities.push_back(activity(sub++, "Atandi", "İş " + o.userSummary(to)["fullName"].get<std::string>() + " kişisine atandı.",
+                                      o.userSummary(by), created));
+        w["activities"] = activities;
+        OJson entries = OJson::array();
+        long long spent = 0;
+        if (status != "Yeni") {
+            OJson t;
+            t["id"] = sub++;
+            t["user"] = o.userSummary(to);
+            t["minutes"] = 15 * (1 + i % 6);
+            t["workDate"] = dayAt(-(i % 5) - 1, 12);
+            t["note"] = i % 2 ? OJson("Dosya incelemesi") : OJson();
+            spent += t["minutes"].get<long long>();
+            entries.push_back(t);
+        }
+        w["timeEntries"] = entries;
+        w["spentMinutes"] = spent;
+        o.workItems.push_back(w);
+    }
+    for (auto &k : o.cases) {
+        long long open = 0;
+        for (const auto &w : o.workItems)
+            if (w["caseId"] == k["id"] && w["status"] != "Tamamlandi" && w["status"] != "Iptal")
+                ++open;
+        k["openWorkCount"] = open;
+    }
+
+    // 80 documents: most belong to a case, some to a work item or only to a client.
+    for (int i = 0; i < 80; ++i) {
+        OJson d;
+        const long long id = 4000 + i;
+        const OJson &k = o.cases[size_t((i * 3) % 60)];
+        const long long uploader = kAssignees[(i + 1) % 8];
+        const std::string ext = kDocExt[i % 12];
+        d["id"] = id;
+        d["fileName"] = std::string(kDocNames[i % 12]) + " " + k["fileNumber"].get<std::string>().substr(5) + "." + ext;
+        d["extension"] = ext;
+        d["contentType"] = contentType(ext);
+        d["sizeBytes"] = 20480 + i * 1733;
+        d["kind"] = kDocKinds[i % 12];
+        d["source"] = i % 10 == 3 ? "UyapAktarim" : (i % 10 == 7 ? "Kamera" : "Yukleme");
+        d["uploadedBy"] = o.userSummary(uploader);
+        d["createdAt"] = isoFromNow(-60LL * 24 * (i % 50) - 60 * (i % 9));
+        d["description"] = i % 3 == 0 ? OJson("Dosyaya sunulan " + std::string(kDocNames[i % 12]) + ".") : OJson();
+        d["canPreview"] = ext == "pdf" || ext == "udf" || ext == "jpg";
+        if (i % 8 == 7) {
+            d["caseId"] = OJson();
+            d["caseFileNumber"] = OJson();
+            d["caseTitle"] = OJson();
+            d["clientId"] = k["clientId"];
+            d["clientName"] = k["clientName"];
+        } else {
+            d["caseId"] = k["id"];
+            d["caseFileNumber"] = k["fileNumber"];
+            d["caseTitle"] = k["title"];
+            d["clientId"] = k["clientId"];
+            d["clientName"] = k["clientName"];
+        }
+        if (i % 10 == 5) {
+            const OJson &w = o.workItems[size_t(i)];
+            d["workItemId"] = w["id"];
+            d["workItemTitle"] = w["title"];
+        } else {
+            d["workItemId"] = OJson();
+            d["workItemTitle"] = OJson();
+        }
+        OJson shares = OJson::array();
+        if (i % 4 == 1) {
+            OJson sh;
+            sh["id"] = sub++;
+            const long long with = uploader == 2 ? 3 : 2;
+            sh["sharedWith"] = o.userSummary(with);
+            sh["sharedBy"] = o.userSummary(uploader);
+            sh["createdAt"] = isoFromNow(-60LL * 24 * (i % 20));
+            sh["note"] = i % 8 == 1 ? OJson("Duruşmadan önce göz atar mısınız?") : OJson();
+            sh["seenAt"] = i % 12 == 1 ? OJson(isoFromNow(-60LL * (i % 20))) : OJson();
+            shares.push_back(sh);
+        }
+        d["_shares"] = shares;
+        OJson log = OJson::array();
+        OJson up;
+        up["id"] = sub++;
+        up["user"] = o.userSummary(uploader);
+        up["action"] = "Yukleme";
+        up["createdAt"] = d["createdAt"];
+        log.push_back(up);
+        d["_log"] = log;
+        o.documents.push_back(d);
+    }
+
+    // Notifications for every account, newest last; about half read.
+    long long nid = 6000;
+    for (const auto &a : o.accounts) {
+        const long long uid = a.user["id"];
+        for (int n = 0; n < 12; ++n) {
+            OJson note;
+            const OJson &w = o.workItems[size_t((uid * 13 + n * 7) % 120)];
+            note["id"] = nid++;
+            note["_userId"] = uid;
+            static const char *const types[] = {"IsAtandi", "Yorum", "SureHatirlatma", "DurusmaHatirlatma",
+                                                "BelgePaylasildi", "OnayBekliyor"};
+            const std::string type = types[n % 6];
+            note["type"] = type;
+            if (type == "DurusmaHatirlatma") {
+                note["title"] = "Yaklaşan duruşma";
+                note["body"] = w["caseFileNumber"].is_string()
+                                   ? w["caseFileNumber"].get<std::string>() + " sayılı dosyanın duruşması yarın."
+                                   : std::string("Yarın duruşmanız var.");
+                note["caseId"] = w["caseId"];
+            } else if (type == "BelgePaylasildi") {
+                note["title"] = "Sizinle bir belge paylaşıldı";
+                note["body"] = o.documents[size_t(n * 5)]["fileName"];
+                note["documentId"] = o.documents[size_t(n * 5)]["id"];
+            } else {
+                note["title"] = type == "IsAtandi" ? "Yeni iş atandı" : type == "Yorum" ? "Yeni yorum"
+                                : type == "OnayBekliyor" ? "Onayınızı bekleyen iş" : "Teslim tarihi yaklaşıyor";
+                note["body"] = w["title"];
+                note["workItemId"] = w["id"];
+            }
+            note["isRead"] = n < 6;
+            note["createdAt"] = isoFromNow(-60LL * (12 - n) * 7);
+            o.notifications.push_back(note);
+        }
+    }
+
+    // Appointments over the coming weeks for the lawyers.
+    for (int e = 0; e < 24; ++e) {
+        OJson c;
+        const long long owner = e % 3 == 2 ? 2 : 1;
+        c["sourceId"] = 7000 + e;
+        c["source"] = "Randevu";
+        c["title"] = kEntryTitles[e % 6];
+        c["description"] = OJson();
+        c["kind"] = kEntryKinds[e % 6];
+        c["startsAt"] = e % 6 == 5 ? dayAt(e * 3 - 6, 3) : dayAt(e * 2 - 6, 10 + e % 7);
+        c["endsAt"] = e % 6 == 5 ? OJson() : OJson(dayAt(e * 2 - 6, 11 + e % 7));
+        c["isAllDay"] = e % 6 == 5;
+        c["location"] = e % 6 == 2 ? OJson("İstanbul Anadolu Adliyesi") : OJson("Büro");
+        c["owner"] = o.userSummary(owner);
+        const OJson &k = o.cases[size_t(e * 2)];
+        c["caseId"] = e % 2 == 0 ? k["id"] : OJson();
+        c["caseFileNumber"] = e % 2 == 0 ? k["fileNumber"] : OJson();
+        c["clientName"] = e % 2 == 0 ? k["clientName"] : OJson();
+        c["statusLabel"] = OJson();
+        c["fromCourtSync"] = false;
+        c["isOverdue"] = false;
+        c["_ownerId"] = owner;
+        o.calendarEntries.push_back(c);
+    }
+    OJson share;
+    share["id"] = 8001;
+    share["owner"] = o.userSummary(2);
+    share["viewer"] = o.userSummary(1);
+    share["canEdit"] = false;
+    share["createdAt"] = isoFromNow(-60LL * 24 * 30);
+    o.calendarShares.push_back(share);
+    share["id"] = 8002;
+    share["owner"] = o.userSummary(1);
+    share["viewer"] = o.userSummary(4);
+    share["canEdit"] = true;
+    o.calendarShares.push_back(share);
+
+    const auto report = [&o](const char *id, const char *name, const char *description, bool range) {
+        OJson r;
+        r["id"] = id;
+        r["name"] = name;
+        r["description"] = description;
+        r["usesDateRange"] = range;
+        o.reports.push_back(r);
+    };
+    report("dosya-durumu", "Dosya durumu", "Bütün dosyalar durumlarına ve sorumlu avukatlarına göre.", false);
+    report("is-ozeti", "Aylık iş: özet", "Dönem içinde açılan, tamamlanan ve geciken işler.", true);
+    report("zaman-kayitlari", "Zaman kayıtları", "Kişi ve dosya başına harcanan süreler.", true);
+    report("durusma-takvimi", "Duruşma takvimi", "Yaklaşan duruşmalar mahkemelerine göre.", false);
+}
 
 } // namespace
 
@@ -144,6 +479,7 @@ DemoOffice DemoOffice::seeded()
             if (c["id"] == client["id"] && std::string(status) == "Aktif")
                 c["activeCaseCount"] = c["activeCaseCount"].get<int>() + 1;
     }
+    seedRecords(o);
     o.courtSync = seedCourtSync(o);
     o.ai = seedAi(o);
     return o;
@@ -163,6 +499,33 @@ Account *DemoOffice::accountById(long long id)
         if (a.user["id"] == id)
             return &a;
     return nullptr;
+}
+
+namespace {
+template<typename Rows>
+OJson *findById(Rows &rows, long long id)
+{
+    for (auto &r : rows)
+        if (r["id"] == id)
+            return &r;
+    return nullptr;
+}
+} // namespace
+
+OJson *DemoOffice::caseById(long long id) { return findById(cases, id); }
+OJson *DemoOffice::clientById(long long id) { return findById(clients, id); }
+OJson *DemoOffice::workItemById(long long id) { return findById(workItems, id); }
+OJson *DemoOffice::documentById(long long id) { return findById(documents, id); }
+
+std::string DemoOffice::contentOf(const OJson &document) const
+{
+    const long long id = document["id"];
+    if (auto it = documentContent.find(id); it != documentContent.end())
+        return it->second;
+    const std::string name = document["fileName"];
+    if (document["extension"] == "pdf")
+        return "%PDF-1.4\n% " + name + "\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
+    return "Kovnel demo belgesi " + std::to_string(id) + ": " + name + "\n";
 }
 
 OJson DemoOffice::userSummary(long long id) const

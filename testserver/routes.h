@@ -12,6 +12,10 @@ namespace kovnel::fake {
 
 void installAuthRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv);
+// Called by installRecordRoutes.
+void installWorkRoutes(FakeOfficeServer &server, httplib::Server &srv);
+void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv);
+void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installCourtSyncRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installAiRoutes(FakeOfficeServer &server, httplib::Server &srv);
 

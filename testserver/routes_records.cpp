@@ -1,8 +1,9 @@
-#include "testserver/routes.h"
+#include "testserver/record_helpers.h"
 
 namespace kovnel::fake {
 
 using namespace routes;
+using namespace records;
 
 namespace {
 
@@ -23,20 +24,200 @@ OJson clientListItem(const OJson &c)
     return o;
 }
 
+OJson workListItem(const OJson &w);
+
+OJson caseDetail(DemoOffice &office, const OJson &k)
+{
+    OJson o = publicView(k);
+    OJson work = OJson::array();
+    for (const auto &w : office.workItems)
+        if (w["caseId"] == k["id"])
+            work.push_back(workListItem(w));
+    OJson hearings = OJson::array();
+    for (const auto &h : office.hearings)
+        if (h["caseId"] == k["id"])
+            hearings.push_back(h);
+    o["workItems"] = work;
+    o["hearings"] = hearings;
+    return o;
+}
+
+OJson workListItem(const OJson &w)
+{
+    OJson o;
+    for (const char *key : {"id", "code", "title", "kind", "priority", "status", "isOverdue", "assignedTo", "assignedBy",
+                            "requiresApproval", "createdAt", "updatedAt", "dueAt", "caseId", "caseFileNumber",
+                            "caseTitle", "clientName"})
+        o[key] = w.contains(key) ? w[key] : OJson();
+    o["commentCount"] = w["comments"].size();
+    const QDateTime due = parseIso(w["dueAt"]);
+    o["isOverdue"] = due.isValid() && due < QDateTime::currentDateTimeUtc() && w["status"] != "Tamamlandi" &&
+                     w["status"] != "Iptal";
+    return o;
+}
+
+const char *const kCaseCategories[] = {"Hukuk", "Ceza", "Icra", "IsHukuku", "Aile", "Ticaret",
+                                       "Idari", "Gayrimenkul", "Tuketici", "Danismanlik", "Diger"};
+
+// Fills a case from a create or change body; the reason when the body is not acceptable.
+std::optional<std::string> applyCase(DemoOffice &office, OJson &k, const OJson &body)
+{
+    const std::string title = text(body, "title");
+    if (trimmedEmpty(title))
+        return "Dosya başlığı boş olamaz.";
+    const auto clientId = optLong(body, "clientId");
+    OJson *client = clientId ? office.clientById(*clientId) : nullptr;
+    if (!client)
+        return "Müvekkil bulunamadı.";
+    const std::string category = text(body, "category");
+    if (std::none_of(std::begin(kCaseCategories), std::end(kCaseCategories), [&](const char *c) { return category == c; }))
+        return "Geçersiz dosya türü.";
+    const std::string status = text(body, "status");
+    if (!oneOf(status, {"Aktif", "Askida", "Kapandi", "Arsivlendi"}))
+        return "Geçersiz dosya durumu.";
+    OJson lawyer;
+    if (const auto lawyerId = optLong(body, "responsibleLawyerId")) {
+        lawyer = office.userSummary(*lawyerId);
+        if (lawyer.is_null())
+            return "Sorumlu avukat bulunamadı.";
+    }
+    k["fileNumber"] = text(body, "fileNumber");
+    k["title"] = title;
+    k["category"] = category;
+    if (k.value("status", "") != "Kapandi" && status == "Kapandi")
+        k["closedAt"] = isoNow();
+    else if (status != "Kapandi")
+        k["closedAt"] = OJson();
+    k["status"] = status;
+    k["clientId"] = *clientId;
+    k["clientName"] = (*client)["fullName"];
+    const std::string opened = normaliseIso(text(body, "openedAt"));
+    k["openedAt"] = opened.empty() ? (k.contains("openedAt") ? k["openedAt"] : OJson(isoNow())) : OJson(opened);
+    k["responsibleLawyer"] = lawyer;
+    k["courtName"] = optText(body, "courtName");
+    k["courtFileNumber"] = optText(body, "courtFileNumber");
+    k["opposingParty"] = optText(body, "opposingParty");
+    k["description"] = optText(body, "description");
+    return std::nullopt;
+}
+
+std::optional<std::string> applyClient(OJson &c, const OJson &body)
+{
+    const std::string name = text(body, "fullName");
+    if (trimmedEmpty(name))
+        return "Müvekkil adı boş olamaz.";
+    const std::string type = text(body, "type");
+    if (!oneOf(type, {"GercekKisi", "TuzelKisi"}))
+        return "Geçersiz müvekkil türü.";
+    c["fullName"] = name;
+    c["type"] = type;
+    for (const char *key : {"identityNumber", "phone", "email", "address", "contactPerson", "notes"})
+        c[key] = optText(body, key);
+    c["isActive"] = body.value("isActive", true);
+    return std::nullopt;
+}
+
+std::optional<std::string> applyHearing(DemoOffice &office, OJson &h, const OJson &body)
+{
+    const auto caseId = optLong(body, "caseId");
+    OJson *k = caseId ? office.caseById(*caseId) : nullptr;
+    if (!k)
+        return "Dosya bulunamadı.";
+    const std::string when = normaliseIso(text(body, "scheduledAt"));
+    if (when.empty())
+        return "Duruşma tarihi geçersiz.";
+    const std::string status = text(body, "status");
+    if (!oneOf(status, {"Planlandi", "Yapildi", "Ertelendi", "Iptal"}))
+        return "Geçersiz duruşma durumu.";
+    OJson lawyer;
+    if (const auto lawyerId = optLong(body, "attendingLawyerId")) {
+        lawyer = office.userSummary(*lawyerId);
+        if (lawyer.is_null())
+            return "Avukat bulunamadı.";
+    }
+    h["caseId"] = *caseId;
+    h["caseFileNumber"] = (*k)["fileNumber"];
+    h["caseTitle"] = (*k)["title"];
+    h["clientName"] = (*k)["clientName"];
+    h["title"] = text(body, "title");
+    h["scheduledAt"] = when;
+    h["status"] = status;
+    h["location"] = optText(body, "location");
+    h["attendingLawyer"] = lawyer;
+    h["notes"] = optText(body, "notes");
+    if (!h.contains("source"))
+        h["source"] = "Elle";
+    else if (h["source"] == "UyapAktarim")
+        h["isManuallyEdited"] = true;
+    if (!h.contains("isManuallyEdited"))
+        h["isManuallyEdited"] = false;
+    if (!h.contains("lastSyncedAt"))
+        h["lastSyncedAt"] = OJson();
+    return std::nullopt;
+}
+
+std::vector<std::string> permissionsFor(const std::string &role)
+{
+    if (role == "Ortak")
+        return allPermissions();
+    if (role == "Avukat")
+        return {"cases.read",      "cases.write", "clients.read", "clients.write", "hearings.read", "hearings.write",
+                "documents.read",  "documents.write", "documents.share", "work.create", "reports.read", "courtSync.read"};
+    if (role == "Stajyer")
+        return {"cases.read", "clients.read", "hearings.read", "documents.read", "work.create"};
+    return {"cases.read", "clients.read", "hearings.read", "documents.read"};
+}
 
 } // namespace
 
+OJson workloadOf(DemoOffice &office, long long uid)
+{
+    OJson t;
+    t["user"] = office.userSummary(uid);
+    long long open = 0, overdue = 0, today = 0, review = 0, done = 0;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const auto &w : office.workItems) {
+        if (w["assignedTo"]["id"] != uid)
+            continue;
+        const std::string status = w["status"];
+        if (status == "Tamamlandi") {
+            const QDateTime completed = parseIso(w["completedAt"]);
+            done += completed.isValid() && completed > now.addDays(-30);
+            continue;
+        }
+        if (status == "Iptal")
+            continue;
+        ++open;
+        review += status == "Incelemede";
+        const QDateTime due = parseIso(w["dueAt"]);
+        overdue += due.isValid() && due < now;
+        today += due.isValid() && istanbulDate(due) == istanbulDate(now);
+    }
+    t["openCount"] = open;
+    t["overdueCount"] = overdue;
+    t["dueTodayCount"] = today;
+    t["inReviewCount"] = review;
+    t["completedLast30Days"] = done;
+    return t;
+}
+
+OJson workListItemOf(const OJson &w) { return workListItem(w); }
+
 void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv)
 {
-    srv.Get("/api/cases", [&server](const httplib::Request &req, httplib::Response &res) {
+    // ---- cases
+    srv.Get("/api/cases", [&server](const Req &req, Res &res) {
         if (!server.authorize(req, res, "cases.read"))
             return;
         const std::string search = req.has_param("search") ? lowerTr(req.get_param_value("search")) : "";
-        const std::string status = req.has_param("status") ? req.get_param_value("status") : "";
+        const std::string status = param(req, "status");
+        const auto lawyerId = longParam(req, "lawyerId");
         std::vector<OJson> rows;
         server.withOffice([&](DemoOffice &office) {
             for (const auto &k : office.cases) {
                 if (!status.empty() && k["status"] != status)
+                    continue;
+                if (lawyerId && (!k["responsibleLawyer"].is_object() || k["responsibleLawyer"]["id"] != *lawyerId))
                     continue;
                 if (!search.empty() && !contains(k, "title", search) && !contains(k, "fileNumber", search) &&
                     !contains(k, "clientName", search))
@@ -47,19 +228,420 @@ void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv)
         sendJson(res, 200, paged(rows, req));
     });
 
-    srv.Get("/api/clients", [&server](const httplib::Request &req, httplib::Response &res) {
+    srv.Get(R"(/api/cases/(\d+))", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "cases.read"))
+            return;
+        const long long id = pathId(req);
+        std::optional<OJson> out;
+        server.withOffice([&](DemoOffice &office) {
+            if (OJson *k = office.caseById(id))
+                out = caseDetail(office, *k);
+        });
+        if (!out)
+            return sendTitle(res, 404, "Dosya bulunamadı.");
+        sendJson(res, 200, *out);
+    });
+
+    srv.Post("/api/cases", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "cases.write"))
+            return;
+        const auto body = bodyObject(req, res);
+        if (!body)
+            return;
+        std::optional<std::string> error;
+        OJson out;
+        server.withOffice([&](DemoOffice &office) {
+            OJson k;
+            k["id"] = office.nextId;
+            k["openWorkCount"] = 0;
+            k["nextHearingAt"] = OJson();
+            k["closedAt"] = OJson();
+            error = applyCase(office, k, *body);
+            if (error)
+                return;
+            ++office.nextId;
+            office.cases.push_back(k);
+            out = caseDetail(office, office.cases.back());
+        });
+        if (error)
+            return sendTitle(res, 400, *error);
+        sendJson(res, 201, out);
+    });
+
+    srv.Put(R"(/api/cases/(\d+))", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "cases.write"))
+            return;
+        const auto body = bodyObject(req, res);
+        if (!body)
+            return;
+        const long long id = pathId(req);
+        std::optional<std::string> error;
+        bool found = false;
+        OJson out;
+        server.withOffice([&](DemoOffice &office) {
+            OJson *k = office.caseById(id);
+            if (!k)
+                return;
+            found = true;
+            OJson changed = *k;
+            error = applyCase(office, changed, *body);
+            if (error)
+                return;
+            *k = changed;
+            out = caseDetail(office, *k);
+        });
+        if (!found)
+            return sendTitle(res, 404, "Dosya bulunamadı.");
+        if (error)
+            return sendTitle(res, 400, *error);
+        sendJson(res, 200, out);
+    });
+
+    // ---- clients
+    srv.Get("/api/clients", [&server](const Req &req, Res &res) {
         if (!server.authorize(req, res, "clients.read"))
             return;
         const std::string search = req.has_param("search") ? lowerTr(req.get_param_value("search")) : "";
+        const bool includeInactive = flagParam(req, "includeInactive", true);
         std::vector<OJson> rows;
         server.withOffice([&](DemoOffice &office) {
             for (const auto &c : office.clients)
-                if (search.empty() || contains(c, "fullName", search))
+                if ((includeInactive || c["isActive"] == true) && (search.empty() || contains(c, "fullName", search)))
                     rows.push_back(clientListItem(c));
         });
         sendJson(res, 200, paged(rows, req));
     });
 
+    srv.Get(R"(/api/clients/(\d+))", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "clients.read"))
+            return;
+        const long long id = pathId(req);
+        std::optional<OJson> out;
+        server.withOffice([&](DemoOffice &office) {
+            OJson *c = office.clientById(id);
+            if (!c)
+                return;
+            OJson o = publicView(*c);
+            OJson cases = OJson::array();
+            for (const auto &k : office.cases)
+                if (k["clientId"] == id)
+                    cases.push_back(caseListItem(k));
+            o["cases"] = cases;
+            o["createdBy"] = office.userSummary(1);
+            out = o;
+        });
+        if (!out)
+            return sendTitle(res, 404, "Müvekkil bulunamadı.");
+        sendJson(res, 200, *out);
+    });
+
+    srv.Post("/api/clients", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "clients.write"))
+            return;
+        const auto body = bodyObject(req, res);
+        if (!body)
+            return;
+        std::optional<std::string> error;
+        OJson out;
+        server.withOffice([&](DemoOffice &office) {
+            OJson c;
+            c["id"] = office.nextId;
+            c["activeCaseCount"] = 0;
+            c["createdAt"] = isoNow();
+            error = applyClient(c, *body);
+            if (error)
+                return;
+            ++office.nextId;
+            office.clients.push_back(c);
+            out = c;
+        });
+        if (error)
+            return sendTitle(res, 400, *error);
+        sendJson(res, 201, out);
+    });
+
+    srv.Put(R"(/api/clients/(\d+))", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "clients.write"))
+            return;
+        const auto body = bodyObject(req, res);
+        if (!body)
+            return;
+        const long long id = pathId(req);
+        std::optional<std::string> error;
+        bool found = false;
+        OJson out;
+        server.withOffice([&](DemoOffice &office) {
+            OJson *c = office.clientById(id);
+            if (!c)
+                return;
+            found = true;
+            OJson changed = *c;
+            error = applyClient(changed, *body);
+            if (error)
+                return;
+            *c = changed;
+            for (auto &k : office.cases)
+                if (k["clientId"] == id)
+                    k["clientName"] = changed["fullName"];
+            out = changed;
+        });
+        if (!found)
+            return sendTitle(res, 404, "Müvekkil bulunamadı.");
+        if (error)
+            return sendTitle(res, 400, *error);
+        sendJson(res, 200, out);
+    });
+
+    // ---- hearings
+    srv.Get("/api/hearings", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "hearings.read"))
+            return;
+        const QDateTime from = parseIso(param(req, "from"));
+        const QDateTime to = parseIso(param(req, "to"));
+        if ((req.has_param("from") && !from.isValid()) || (req.has_param("to") && !to.isValid()))
+            return sendTitle(res, 400, "Tarih aralığı geçersiz.");
+        const bool includePast = flagParam(req, "includePast", false);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        std::vector<OJson> rows;
+        server.withOffice([&](DemoOffice &office) {
+            for (const auto &h : office.hearings) {
+                const QDateTime at = parseIso(h["scheduledAt"]);
+                if ((from.isValid() && at < from) || (to.isValid() && at > to) || (!includePast && at < now))
+                    continue;
+                rows.push_back(h);
+            }
+        });
+        std::stable_sort(rows.begin(), rows.end(), [](const OJson &a, const OJson &b) {
+            return a["scheduledAt"].get<std::string>() < b["scheduledAt"].get<std::string>();
+        });
+        sendJson(res, 200, OJson(rows));
+    });
+
+    srv.Post("/api/hearings", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "hearings.write"))
+            return;
+        const auto body = bodyObject(req, res);
+        if (!body)
+            return;
+        std::optional<std::string> error;
+        OJson out;
+        server.withOffice([&](DemoOffice &office) {
+            OJson h;
+            h["id"] = office.nextId;
+            error = applyHearing(office, h, *body);
+            if (error)
+                return;
+            ++office.nextId;
+            office.hearings.push_back(h);
+            out = h;
+        });
+        if (error)
+            return sendTitle(res, 400, *error);
+        sendJson(res, 201, out);
+    });
+
+    srv.Put(R"(/api/hearings/(\d+))", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "hearings.write"))
+            return;
+        const auto body = bodyObject(req, res);
+        if (!body)
+            return;
+        const long long id = pathId(req);
+        std::optional<std::string> error;
+        bool found = false;
+        OJson out;
+        server.withOffice([&](DemoOffice &office) {
+            for (auto &h : office.hearings) {
+                if (h["id"] != id)
+                    continue;
+                found = true;
+                OJson changed = h;
+                error = applyHearing(office, changed, *body);
+                if (!error)
+                    h = changed;
+                out = h;
+            }
+        });
+        if (!found)
+            return sendTitle(res, 404, "Duruşma bulunamadı.");
+        if (error)
+            return sendTitle(res, 400, *error);
+        sendJson(res, 200, out);
+    });
+
+    srv.Delete(R"(/api/hearings/(\d+))", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "hearings.write"))
+            return;
+        const long long id = pathId(req);
+        bool found = false;
+        server.withOffice([&](DemoOffice &office) {
+            const auto before = office.hearings.size();
+            std::erase_if(office.hearings, [id](const OJson &h) { return h["id"] == id; });
+            found = office.hearings.size() != before;
+        });
+        if (!found)
+            return sendTitle(res, 404, "Duruşma bulunamadı.");
+        sendNoContent(res);
+    });
+
+    // ---- users
+    srv.Get("/api/users", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "users.read"))
+            return;
+        const bool includeInactive = flagParam(req, "includeInactive", false);
+        OJson out = OJson::array();
+        server.withOffice([&](DemoOffice &office) {
+            for (const auto &a : office.accounts)
+                if (includeInactive || a.user["isActive"] == true)
+                    out.push_back(a.user);
+        });
+        sendJson(res, 200, out);
+    });
+
+    srv.Get("/api/users/assignable", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res))
+            return;
+        OJson out = OJson::array();
+        server.withOffice([&](DemoOffice &office) {
+            for (const auto &a : office.accounts)
+                if (a.user["isActive"] == true)
+                    out.push_back(office.userSummary(a.user["id"].get<long long>()));
+        });
+        sendJson(res, 200, out);
+    });
+
+    srv.Get("/api/users/workload", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "users.read"))
+            return;
+        OJson out = OJson::array();
+        server.withOffice([&](DemoOffice &office) {
+            for (const auto &a : office.accounts)
+                if (a.user["isActive"] == true)
+                    out.push_back(workloadOf(office, a.user["id"].get<long long>()));
+        });
+        sendJson(res, 200, out);
+    });
+
+    srv.Post("/api/users", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "users.manage"))
+            return;
+        const auto body = bodyObject(req, res);
+        if (!body)
+            return;
+        const std::string name = text(*body, "fullName");
+        const std::string email = text(*body, "email");
+        const std::string role = text(*body, "role");
+        if (trimmedEmpty(name) || email.find('@') == std::string::npos)
+            return sendTitle(res, 400, "Ad soyad ve geçerli bir e-posta adresi gerekli.");
+        if (!oneOf(role, {"Ortak", "Avukat", "Stajyer", "Asistan", "Mutfak"}))
+            return sendTitle(res, 400, "Geçersiz rol.");
+        bool taken = false;
+        OJson out;
+        server.withOffice([&](DemoOffice &office) {
+            if (office.accountByEmail(email)) {
+                taken = true;
+                return;
+            }
+            Account a;
+            a.user["id"] = office.nextId++;
+            a.user["fullName"] = name;
+            a.user["email"] = email;
+            a.user["role"] = role;
+            a.user["isActive"] = true;
+            a.user["mustChangePassword"] = true;
+            a.user["createdAt"] = isoNow();
+            a.user["title"] = optText(*body, "title");
+            a.user["phone"] = optText(*body, "phone");
+            a.user["barNumber"] = optText(*body, "barNumber");
+            a.user["lastLoginAt"] = OJson();
+            a.user["invitePending"] = true;
+            a.user["yapayZekaRizasi"] = OJson();
+            a.user["platformSahibi"] = false;
+            a.password = "Davet-" + std::to_string(a.user["id"].get<long long>());
+            a.permissions = permissionsFor(role);
+            office.accounts.push_back(a);
+            out = a.user;
+        });
+        if (taken)
+            return sendTitle(res, 409, "Bu e-posta adresiyle bir kullanıcı zaten var.");
+        sendJson(res, 201, out);
+    });
+
+    srv.Put(R"(/api/users/(\d+))", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res, "users.manage");
+        if (!me)
+            return;
+        const auto body = bodyObject(req, res);
+        if (!body)
+            return;
+        const long long id = pathId(req);
+        const std::string name = text(*body, "fullName");
+        const std::string role = text(*body, "role");
+        if (trimmedEmpty(name))
+            return sendTitle(res, 400, "Ad soyad boş olamaz.");
+        if (!oneOf(role, {"Ortak", "Avukat", "Stajyer", "Asistan", "Mutfak"}))
+            return sendTitle(res, 400, "Geçersiz rol.");
+        const bool active = body->value("isActive", true);
+        if (id == userId(*me) && !active)
+            return sendTitle(res, 400, "Kendi hesabınızı kapatamazsınız.");
+        OJson out;
+        server.withOffice([&](DemoOffice &office) {
+            Account *a = office.accountById(id);
+            if (!a)
+                return;
+            a->user["fullName"] = name;
+            if (a->user["role"] != role)
+                a->permissions = permissionsFor(role);
+            a->user["role"] = role;
+            a->user["title"] = optText(*body, "title");
+            a->user["phone"] = optText(*body, "phone");
+            a->user["barNumber"] = optText(*body, "barNumber");
+            a->user["isActive"] = active;
+            out = a->user;
+        });
+        if (out.is_null())
+            return sendTitle(res, 404, "Kullanıcı bulunamadı.");
+        sendJson(res, 200, out);
+    });
+
+    srv.Delete(R"(/api/users/(\d+))", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res, "users.manage");
+        if (!me)
+            return;
+        const long long id = pathId(req);
+        if (id == userId(*me))
+            return sendTitle(res, 400, "Kendi hesabınızı kapatamazsınız.");
+        bool found = false;
+        server.withOffice([&](DemoOffice &office) {
+            if (Account *a = office.accountById(id)) {
+                a->user["isActive"] = false;
+                found = true;
+            }
+        });
+        if (!found)
+            return sendTitle(res, 404, "Kullanıcı bulunamadı.");
+        sendNoContent(res);
+    });
+
+    srv.Post(R"(/api/users/(\d+)/invite)", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "users.manage"))
+            return;
+        const long long id = pathId(req);
+        bool found = false;
+        server.withOffice([&](DemoOffice &office) {
+            if (Account *a = office.accountById(id)) {
+                a->user["invitePending"] = true;
+                found = true;
+            }
+        });
+        if (!found)
+            return sendTitle(res, 404, "Kullanıcı bulunamadı.");
+        sendNoContent(res);
+    });
+
+    installWorkRoutes(server, srv);
+    installDocumentRoutes(server, srv);
+    installOverviewRoutes(server, srv);
 }
 
 } // namespace kovnel::fake

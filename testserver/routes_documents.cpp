@@ -1,0 +1,463 @@
+#include "testserver/record_helpers.h"
+
+#include <QUrl>
+
+namespace kovnel::fake {
+
+using namespace routes;
+using namespace records;
+
+namespace {
+
+const char *const kAllowed[] = {".pdf", ".udf", ".doc", ".docx", ".xls", ".xlsx", ".jpg", ".jpeg", ".png",
+                                ".heic", ".txt", ".tiff", ".m4a", ".mp3", ".zip"};
+constexpr long long kMaxMb = 25;
+
+bool sharedWith(const OJson &d, long long uid)
+{
+    for (const auto &s : d["_shares"])
+        if (s["sharedWith"]["id"] == uid)
+            return true;
+    return false;
+}
+
+bool canSee(const Account &me, const OJson &d)
+{
+    const long long uid = userId(me);
+    return can(me, "documents.readAll") || d["uploadedBy"]["id"] == uid || sharedWith(d, uid);
+}
+
+bool canManage(const Account &me, const OJson &d)
+{
+    return can(me, "documents.readAll") || d["uploadedBy"]["id"] == userId(me);
+}
+
+std::string sizeText(long long bytes)
+{
+    if (bytes < 1024)
+        return std::to_string(bytes) + " B";
+    if (bytes < 1024 * 1024)
+        return std::to_string((bytes + 512) / 1024) + " KB";
+    const long long tenths = (bytes * 10 + 512 * 1024) / (1024 * 1024);
+    return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " MB";
+}
+
+OJson item(const Account &me, const OJson &d)
+{
+    OJson o = publicView(d);
+    const long long uid = userId(me);
+    o["sizeText"] = sizeText(d["sizeBytes"].get<long long>());
+    o["shareCount"] = d["_shares"].size();
+    bool incoming = false, unseen = false;
+    for (const auto &s : d["_shares"]) {
+        if (s["sharedWith"]["id"] == uid) {
+            incoming = d["uploadedBy"]["id"] != uid;
+            unseen = incoming && s["seenAt"].is_null();
+        }
+    }
+    o["isIncoming"] = incoming;
+    o["isUnseen"] = unseen;
+    return o;
+}
+
+OJson detail(const Account &me, const OJson &d)
+{
+    OJson o;
+    o["document"] = item(me, d);
+    o["shares"] = d["_shares"];
+    o["accessLog"] = canManage(me, d) ? d["_log"] : OJson::array();
+    OJson a;
+    a["canDownload"] = true;
+    a["canShare"] = can(me, "documents.share");
+    a["canDelete"] = can(me, "documents.write") && canManage(me, d);
+    a["canSeeAccessLog"] = canManage(me, d);
+    o["abilities"] = a;
+    return o;
+}
+
+void logAccess(DemoOffice &office, OJson &d, long long uid, const char *action)
+{
+    OJson line;
+    line["id"] = office.nextId++;
+    line["user"] = office.userSummary(uid);
+    line["action"] = action;
+    line["createdAt"] = isoNow();
+    d["_log"].push_back(line);
+}
+
+void markSeen(OJson &d, long long uid)
+{
+    for (auto &s : d["_shares"])
+        if (s["sharedWith"]["id"] == uid && s["seenAt"].is_null())
+            s["seenAt"] = isoNow();
+}
+
+const char *const kDocKinds[] = {"Dilekce", "Karar",  "Tebligat", "Sozlesme", "Vekaletname", "Kimlik", "Bilirkisi",
+                                 "Fotograf", "Tablo", "Makbuz",   "Kayit",    "Icra",        "Diger"};
+
+bool validKind(const std::string &k)
+{
+    return std::any_of(std::begin(kDocKinds), std::end(kDocKinds), [&](const char *x) { return k == x; });
+}
+
+std::string lowerAscii(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+// Runs fn on a document the caller may see; answers 404 itself otherwise.
+template<typename Fn>
+bool withDocument(FakeOfficeServer &server, const Req &req, Res &res, const Account &me, Fn fn)
+{
+    const long long id = pathId(req);
+    bool found = false;
+    server.withOffice([&](DemoOffice &office) {
+        OJson *d = office.documentById(id);
+        if (!d || !canSee(me, *d))
+            return;
+        found = true;
+        fn(office, *d);
+    });
+    if (!found)
+        sendTitle(res, 404, "Belge bulunamadı.");
+    return found;
+}
+
+} // namespace
+
+void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
+{
+    srv.Get("/api/documents", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res, "documents.read");
+        if (!me)
+            return;
+        const long long uid = userId(*me);
+        const std::string scope = req.has_param("scope") ? param(req, "scope") : "all";
+        if (!oneOf(scope, {"all", "mine", "shared"}))
+            return sendTitle(res, 400, "Geçersiz kapsam.");
+        const auto caseId = longParam(req, "caseId"), workItemId = longParam(req, "workItemId"),
+                   clientId = longParam(req, "clientId"), uploader = longParam(req, "uploadedById");
+        const std::string kind = param(req, "kind"), source = param(req, "source");
+        const std::string search = req.has_param("search") ? lowerTr(param(req, "search")) : "";
+        std::vector<OJson> rows;
+        server.withOffice([&](DemoOffice &office) {
+            for (const auto &d : office.documents) {
+                if (!canSee(*me, d))
+                    continue;
+                if (scope == "mine" && d["uploadedBy"]["id"] != uid)
+                    continue;
+                if (scope == "shared" && !(sharedWith(d, uid) && d["uploadedBy"]["id"] != uid))
+                    continue;
+                if ((caseId && d["caseId"] != *caseId) || (workItemId && d["workItemId"] != *workItemId) ||
+                    (clientId && d["clientId"] != *clientId) || (uploader && d["uploadedBy"]["id"] != *uploader))
+                    continue;
+                if ((!kind.empty() && d["kind"] != kind) || (!source.empty() && d["source"] != source))
+                    continue;
+                if (!search.empty() && !contains(d, "fileName", search) && !contains(d, "description", search) &&
+                    !contains(d, "caseFileNumber", search) && !contains(d, "clientName", search))
+                    continue;
+                rows.push_back(item(*me, d));
+            }
+        });
+        std::stable_sort(rows.begin(), rows.end(), [](const OJson &a, const OJson &b) {
+            return a["createdAt"].get<std::string>() > b["createdAt"].get<std::string>();
+        });
+        sendJson(res, 200, paged(rows, req, 30));
+    });
+
+    srv.Get("/api/documents/inbox-count", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res, "documents.read");
+        if (!me)
+            return;
+        long long count = 0;
+        server.withOffice([&](DemoOffice &office) {
+            for (const auto &d : office.documents)
+                count += item(*me, d)["isUnseen"].get<bool>();
+        });
+        OJson out;
+        out["unseenCount"] = count;
+        sendJson(res, 200, out);
+    });
+
+    srv.Get("/api/documents/limits", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "documents.read"))
+            return;
+        OJson out;
+        out["maxFileSizeMb"] = kMaxMb;
+        out["allowedExtensions"] = OJson(std::vector<std::string>(std::begin(kAllowed), std::end(kAllowed)));
+        sendJson(res, 200, out);
+    });
+
+    srv.Get("/api/documents/team-activity", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "documents.readAll"))
+            return;
+        OJson out = OJson::array();
+        server.withOffice([&](DemoOffice &office) {
+            for (const auto &a : office.accounts) {
+                if (a.user["isActive"] != true)
+                    continue;
+                const long long uid = a.user["id"];
+                long long uploaded = 0, accessed = 0, sharedOut = 0, received = 0;
+                std::string last;
+                for (const auto &d : office.documents) {
+                    uploaded += d["uploadedBy"]["id"] == uid;
+                    for (const auto &s : d["_shares"]) {
+                        sharedOut += s["sharedBy"]["id"] == uid;
+                        received += s["sharedWith"]["id"] == uid;
+                    }
+                    for (const auto &l : d["_log"]) {
+                        if (l["user"]["id"] != uid)
+                            continue;
+                        accessed += l["action"] != "Yukleme";
+                        last = std::max(last, l["createdAt"].get<std::string>());
+                    }
+                }
+                OJson row;
+                row["user"] = office.userSummary(uid);
+                row["uploadedCount"] = uploaded;
+                row["accessedCount"] = accessed;
+                row["sharedOutCount"] = sharedOut;
+                row["receivedCount"] = received;
+                row["lastActivityAt"] = last.empty() ? OJson() : OJson(last);
+                out.push_back(row);
+            }
+        });
+        sendJson(res, 200, out);
+    });
+
+    srv.Get(R"(/api/documents/(\d+))", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res, "documents.read");
+        if (!me)
+            return;
+        OJson out;
+        if (withDocument(server, req, res, *me, [&](DemoOffice &office, OJson &d) {
+                markSeen(d, userId(*me));
+                logAccess(office, d, userId(*me), "Goruntuleme");
+                out = detail(*me, d);
+            }))
+            sendJson(res, 200, out);
+    });
+
+    srv.Put(R"(/api/documents/(\d+))", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res, "documents.write");
+        if (!me)
+            return;
+        const auto body = bodyObject(req, res);
+        if (!body)
+            return;
+        const std::string kind = text(*body, "kind");
+        if (!validKind(kind))
+            return sendTitle(res, 400, "Geçersiz belge türü.");
+        bool allowed = false;
+        OJson out;
+        if (!withDocument(server, req, res, *me, [&](DemoOffice &, OJson &d) {
+                allowed = canManage(*me, d);
+                if (!allowed)
+                    return;
+                d["kind"] = kind;
+                d["description"] = optText(*body, "description");
+                out = detail(*me, d);
+            }))
+            return;
+        if (!allowed)
+            return sendTitle(res, 403, "Bu belgeyi değiştirme yetkiniz yok.");
+        sendJson(res, 200, out);
+    });
+
+    srv.Delete(R"(/api/documents/(\d+))", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res, "documents.write");
+        if (!me)
+            return;
+        const long long id = pathId(req);
+        bool allowed = false;
+        if (!withDocument(server, req, res, *me, [&](DemoOffice &office, OJson &d) {
+                allowed = canManage(*me, d);
+                if (allowed) {
+                    office.documentContent.erase(id);
+                    std::erase_if(office.documents, [id](const OJson &x) { return x["id"] == id; });
+                }
+            }))
+            return;
+        if (!allowed)
+            return sendTitle(res, 403, "Bu belgeyi silme yetkiniz yok.");
+        sendNoContent(res);
+    });
+
+    srv.Post(R"(/api/documents/(\d+)/share)", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res, "documents.share");
+        if (!me)
+            return;
+        const auto body = bodyObject(req, res);
+        if (!body)
+            return;
+        auto ids = body->find("userIds");
+        if (ids == body->end() || !ids->is_array() || ids->empty() ||
+            !std::all_of(ids->begin(), ids->end(), [](const OJson &v) { return v.is_number_integer(); }))
+            return sendTitle(res, 400, "Paylaşılacak kişi seçilmedi.");
+        std::optional<std::string> error;
+        OJson out;
+        if (!withDocument(server, req, res, *me, [&](DemoOffice &office, OJson &d) {
+                for (const auto &v : *ids)
+                    if (!office.accountById(v.get<long long>()))
+                        error = "Paylaşılacak kişi bulunamadı.";
+                if (error)
+                    return;
+                for (const auto &v : *ids) {
+                    const long long to = v.get<long long>();
+                    if (to == userId(*me) || sharedWith(d, to))
+                        continue;
+                    OJson s;
+                    s["id"] = office.nextId++;
+                    s["sharedWith"] = office.userSummary(to);
+                    s["sharedBy"] = office.userSummary(userId(*me));
+                    s["createdAt"] = isoNow();
+                    s["note"] = optText(*body, "note");
+                    s["seenAt"] = OJson();
+                    d["_shares"].push_back(s);
+                }
+                logAccess(office, d, userId(*me), "Paylasim");
+                out = detail(*me, d);
+            }))
+            return;
+        if (error)
+            return sendTitle(res, 400, *error);
+        sendJson(res, 200, out);
+    });
+
+    srv.Get(R"(/api/documents/(\d+)/text)", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res, "documents.read");
+        if (!me)
+            return;
+        OJson out;
+        if (!withDocument(server, req, res, *me, [&](DemoOffice &office, OJson &d) {
+                const std::string ext = d["extension"];
+                out["documentId"] = d["id"];
+                // Images and recordings have no text layer.
+                out["text"] = oneOf(ext, {"jpg", "jpeg", "png", "heic", "m4a", "mp3"})
+                                  ? OJson()
+                                  : OJson(office.contentOf(d));
+            }))
+            return;
+        sendJson(res, 200, out);
+    });
+
+    srv.Get(R"(/api/documents/(\d+)/content)", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res, "documents.read");
+        if (!me)
+            return;
+        std::string content, type, name;
+        if (!withDocument(server, req, res, *me, [&](DemoOffice &office, OJson &d) {
+                markSeen(d, userId(*me));
+                logAccess(office, d, userId(*me), "Indirme");
+                content = office.contentOf(d);
+                type = d.value("contentType", "application/octet-stream");
+                name = d["fileName"];
+            }))
+            return;
+        res.set_header("Content-Disposition", "attachment; filename*=UTF-8''" + QUrl::toPercentEncoding(QString::fromStdString(name)).toStdString());
+        res.set_content(content, type);
+    });
+
+    srv.Post("/api/documents", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res, "documents.write");
+        if (!me)
+            return;
+        if (!req.is_multipart_form_data() || !req.has_file("file"))
+            return sendTitle(res, 400, "Yüklenecek dosya seçilmedi.");
+        const auto file = req.get_file_value("file");
+        const auto field = [&req](const char *name) {
+            return req.has_file(name) ? req.get_file_value(name).content : std::string();
+        };
+        const auto dot = file.filename.rfind('.');
+        const std::string ext = dot == std::string::npos ? "" : lowerAscii(file.filename.substr(dot));
+        if (file.filename.empty() ||
+            std::none_of(std::begin(kAllowed), std::end(kAllowed), [&](const char *a) { return ext == a; }))
+            return sendTitle(res, 400, "Bu dosya türü yüklenemez.");
+        if (file.content.empty())
+            return sendTitle(res, 400, "Dosya boş.");
+        if (file.content.size() > size_t(kMaxMb) * 1024 * 1024)
+            return sendTitle(res, 413, "Dosya " + std::to_string(kMaxMb) + " MB sınırını aşıyor.");
+        const std::string kind = field("kind");
+        if (!validKind(kind))
+            return sendTitle(res, 400, "Geçersiz belge türü.");
+        std::optional<long long> caseId, workItemId, clientId;
+        std::vector<long long> shareWith;
+        try {
+            if (!field("caseId").empty())
+                caseId = std::stoll(field("caseId"));
+            if (!field("workItemId").empty())
+                workItemId = std::stoll(field("workItemId"));
+            if (!field("clientId").empty())
+                clientId = std::stoll(field("clientId"));
+            const std::string ids = field("shareWithUserIds");
+            for (size_t from = 0; from < ids.size();) {
+                const size_t comma = std::min(ids.find(',', from), ids.size());
+                shareWith.push_back(std::stoll(ids.substr(from, comma - from)));
+                from = comma + 1;
+            }
+        } catch (const std::exception &) {
+            return sendTitle(res, 400, "Gönderilen bilgiler geçersiz.");
+        }
+        const std::string fromCamera = field("fromCamera");
+        std::optional<std::string> error;
+        OJson out;
+        server.withOffice([&](DemoOffice &office) {
+            OJson d;
+            const long long id = office.nextId++;
+            d["id"] = id;
+            d["fileName"] = file.filename;
+            d["extension"] = ext.substr(1);
+            d["contentType"] = file.content_type.empty() ? "application/octet-stream" : file.content_type;
+            d["sizeBytes"] = file.content.size();
+            d["kind"] = kind;
+            d["source"] = fromCamera == "true" ? "Kamera" : "Yukleme";
+            d["uploadedBy"] = office.userSummary(userId(*me));
+            d["createdAt"] = isoNow();
+            const std::string description = field("description");
+            d["description"] = description.empty() ? OJson() : OJson(description);
+            d["canPreview"] = oneOf(ext, {".pdf", ".udf", ".jpg", ".jpeg", ".png"});
+            OJson *k = caseId ? office.caseById(*caseId) : nullptr;
+            OJson *w = workItemId ? office.workItemById(*workItemId) : nullptr;
+            OJson *c = clientId ? office.clientById(*clientId) : nullptr;
+            if ((caseId && !k) || (workItemId && !w) || (clientId && !c)) {
+                error = "Belgenin bağlanacağı kayıt bulunamadı.";
+                return;
+            }
+            if (k && !c)
+                c = office.clientById((*k)["clientId"].get<long long>());
+            d["caseId"] = k ? (*k)["id"] : OJson();
+            d["caseFileNumber"] = k ? (*k)["fileNumber"] : OJson();
+            d["caseTitle"] = k ? (*k)["title"] : OJson();
+            d["workItemId"] = w ? (*w)["id"] : OJson();
+            d["workItemTitle"] = w ? (*w)["title"] : OJson();
+            d["clientId"] = c ? (*c)["id"] : OJson();
+            d["clientName"] = c ? (*c)["fullName"] : OJson();
+            d["_shares"] = OJson::array();
+            d["_log"] = OJson::array();
+            logAccess(office, d, userId(*me), "Yukleme");
+            for (long long to : shareWith) {
+                if (!office.accountById(to)) {
+                    error = "Paylaşılacak kişi bulunamadı.";
+                    return;
+                }
+                OJson s;
+                s["id"] = office.nextId++;
+                s["sharedWith"] = office.userSummary(to);
+                s["sharedBy"] = office.userSummary(userId(*me));
+                s["createdAt"] = isoNow();
+                s["note"] = OJson();
+                s["seenAt"] = OJson();
+                d["_shares"].push_back(s);
+            }
+            office.documentContent[id] = file.content;
+            office.documents.push_back(d);
+            out = detail(*me, d);
+        });
+        if (error)
+            return sendTitle(res, 400, *error);
+        sendJson(res, 201, out);
+    });
+}
+
+} // namespace kovnel::fake

@@ -1,0 +1,694 @@
+#include "testserver/record_helpers.h"
+
+#include <QRandomGenerator>
+
+namespace kovnel::fake {
+
+using namespace routes;
+using namespace records;
+
+namespace {
+
+bool mineNote(const OJson &n, long long uid) { return n["_userId"] == uid; }
+
+OJson hit(const char *tur, const OJson &id, const std::string &title, const std::string &subtitle)
+{
+    OJson h;
+    h["tur"] = tur;
+    h["id"] = id;
+    h["baslik"] = title;
+    h["altBaslik"] = subtitle;
+    return h;
+}
+
+std::string str(const OJson &v) { return v.is_string() ? v.get<std::string>() : std::string(); }
+
+struct Law {
+    const char *name, *number;
+};
+const Law kLaws[] = {{"Türk Borçlar Kanunu", "6098"},       {"Türk Medeni Kanunu", "4721"},
+                     {"Hukuk Muhakemeleri Kanunu", "6100"}, {"İcra ve İflas Kanunu", "2004"},
+                     {"İş Kanunu", "4857"},                 {"Türk Ticaret Kanunu", "6102"},
+                     {"Türk Ceza Kanunu", "5237"},          {"Tüketicinin Korunması Hakkında Kanun", "6502"},
+                     {"İdari Yargılama Usulü Kanunu", "2577"}, {"Avukatlık Kanunu", "1136"}};
+
+struct Decision {
+    const char *court, *number, *summary;
+};
+const Decision kDecisions[] = {
+    {"Yargıtay 9. Hukuk Dairesi", "2023/1456 E., 2023/8871 K.", "İşe iade davasında feshin geçerli nedene dayanmadığı."},
+    {"Yargıtay 3. Hukuk Dairesi", "2022/5521 E., 2023/102 K.", "Kira tespit davasında hak ve nesafet indirimi."},
+    {"Yargıtay 12. Hukuk Dairesi", "2021/9087 E., 2022/3310 K.", "İtirazın iptali davasında icra inkâr tazminatı."},
+    {"Yargıtay 2. Hukuk Dairesi", "2023/77 E., 2023/2290 K.", "Boşanma davasında kusur belirlemesi ve nafaka."},
+    {"Danıştay 10. Daire", "2020/4410 E., 2022/5012 K.", "İdari işlemin iptali davasında menfaat ilgisi."},
+    {"Yargıtay Hukuk Genel Kurulu", "2019/11-600 E., 2021/45 K.", "Haksız rekabet ve marka hakkına tecavüz."},
+    {"Yargıtay 13. Hukuk Dairesi", "2018/3321 E., 2020/1190 K.", "Ayıplı mal nedeniyle bedel indirimi."}};
+
+OJson calendarEvent(const char *source, const OJson &sourceId, const std::string &title, const OJson &startsAt)
+{
+    OJson e;
+    e["sourceId"] = sourceId;
+    e["source"] = source;
+    e["title"] = title;
+    e["description"] = OJson();
+    e["startsAt"] = startsAt;
+    e["endsAt"] = OJson();
+    e["isAllDay"] = false;
+    e["location"] = OJson();
+    e["caseId"] = OJson();
+    e["caseFileNumber"] = OJson();
+    e["clientName"] = OJson();
+    e["statusLabel"] = OJson();
+    e["fromCourtSync"] = false;
+    e["isOverdue"] = false;
+    return e;
+}
+
+std::string feedToken(DemoOffice &office, long long uid, bool renew)
+{
+    auto &token = office.feedTokens[uid];
+    if (token.empty() || renew) {
+        static const char hex[] = "0123456789abcdef";
+        token.clear();
+        for (int i = 0; i < 32; ++i)
+            token += hex[QRandomGenerator::global()->bounded(16)];
+    }
+    return token;
+}
+
+OJson feedOf(DemoOffice &office, long long uid, bool renew)
+{
+    OJson f;
+    f["url"] = "https://takvim.kovnel.test/ical/" + feedToken(office, uid, renew) + ".ics";
+    f["createdAt"] = isoNow();
+    f["lastAccessedAt"] = OJson();
+    return f;
+}
+
+// A gazette issue for a day; issue numbers count up from 32000 on 1 January 2024.
+OJson gazette(const QDate &day)
+{
+    OJson g;
+    g["tarih"] = day.toString(Qt::ISODate).toStdString();
+    g["sayi"] = 32000 + QDate(2024, 1, 1).daysTo(day);
+    const std::string base = "https://www.resmigazete.gov.tr/eskiler/" + day.toString(QStringLiteral("yyyy/MM/yyyyMMdd")).toStdString();
+    g["adres"] = base + ".htm";
+    g["bulundu"] = true;
+    OJson items = OJson::array();
+    const auto add = [&](const char *section, const char *kind, const std::string &title, int n, bool repeated) {
+        OJson k;
+        k["bolum"] = section;
+        k["tur"] = kind;
+        k["baslik"] = title;
+        k["adres"] = base + "-" + std::to_string(n) + (repeated ? "M" : "") + ".htm";
+        k["mukerrer"] = repeated;
+        items.push_back(k);
+    };
+    add("YÜRÜTME VE İDARE BÖLÜMÜ", "YÖNETMELİK", "Avukatlık Kanunu Yönetmeliğinde Değişiklik Yapılmasına Dair Yönetmelik", 1,
+        false);
+    add("YÜRÜTME VE İDARE BÖLÜMÜ", "TEBLİĞ", "Arabuluculuk Asgari Ücret Tarifesine İlişkin Tebliğ", 2, false);
+    add("YARGI BÖLÜMÜ", "ANAYASA MAHKEMESİ KARARI", "Anayasa Mahkemesinin 2024/112 E., 2025/18 K. Sayılı Kararı", 3,
+        false);
+    if (day.dayOfWeek() == 5)
+        add("İLAN BÖLÜMÜ", "İLAN", "Yargı ilanları", 4, true);
+    g["kalemler"] = items;
+    return g;
+}
+
+} // namespace
+
+void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv)
+{
+    // ---- notifications
+    srv.Get("/api/notifications", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res);
+        if (!me)
+            return;
+        const bool onlyUnread = flagParam(req, "onlyUnread", false);
+        const auto afterId = longParam(req, "afterId");
+        OJson out = OJson::array();
+        server.withOffice([&](DemoOffice &office) {
+            for (auto it = office.notifications.rbegin(); it != office.notifications.rend(); ++it) {
+                if (!mineNote(*it, userId(*me)) || (onlyUnread && (*it)["isRead"] == true) ||
+                    (afterId && (*it)["id"].get<long long>() <= *afterId))
+                    continue;
+                out.push_back(publicView(*it));
+            }
+        });
+        sendJson(res, 200, out);
+    });
+
+    srv.Get("/api/notifications/unread-count", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res);
+        if (!me)
+            return;
+        long long count = 0;
+        server.withOffice([&](DemoOffice &office) {
+            for (const auto &n : office.notifications)
+                count += mineNote(n, userId(*me)) && n["isRead"] == false;
+        });
+        sendJson(res, 200, OJson(count));
+    });
+
+    srv.Post(R"(/api/notifications/(\d+)/read)", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res);
+        if (!me)
+            return;
+        const long long id = pathId(req);
+        bool found = false;
+        server.withOffice([&](DemoOffice &office) {
+            for (auto &n : office.notifications)
+                if (n["id"] == id && mineNote(n, userId(*me))) {
+                    n["isRead"] = true;
+                    found = true;
+                }
+        });
+        if (!found)
+            return sendTitle(res, 404, "Bildirim bulunamadı.");
+        sendNoContent(res);
+    });
+
+    srv.Post("/api/notifications/read-all", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res);
+        if (!me)
+            return;
+        server.withOffice([&](DemoOffice &office) {
+            for (auto &n : office.notifications)
+                if (mineNote(n, userId(*me)))
+                    n["isRead"] = true;
+        });
+        sendNoContent(res);
+    });
+
+    // ---- dashboard
+    srv.Get("/api/dashboard", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res);
+        if (!me)
+            return;
+        const long long uid = userId(*me);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        OJson out;
+        server.withOffice([&](DemoOffice &office) {
+            const OJson load = workloadOf(office, uid);
+            OJson mine;
+            mine["openCount"] = load["openCount"];
+            mine["dueTodayCount"] = load["dueTodayCount"];
+            mine["overdueCount"] = load["overdueCount"];
+            mine["inReviewCount"] = load["inReviewCount"];
+            long long week = 0;
+            OJson urgent = OJson::array(), approval = OJson::array(), hearings = OJson::array();
+            for (const auto &w : office.workItems) {
+                const OJson item = workListItemOf(w);
+                const QDateTime completed = parseIso(w["completedAt"]);
+                if (w["assignedTo"]["id"] == uid) {
+                    week += completed.isValid() && completed > now.addDays(-7);
+                    if (urgent.size() < 5 && (item["isOverdue"] == true || w["priority"] == "Acil") &&
+                        w["status"] != "Tamamlandi" && w["status"] != "Iptal")
+                        urgent.push_back(item);
+                }
+                if (w["assignedBy"]["id"] == uid && w["status"] == "Incelemede" && w["requiresApproval"] == true)
+                    approval.push_back(item);
+            }
+            mine["completedLast7Days"] = week;
+            std::vector<OJson> coming;
+            for (const auto &h : office.hearings)
+                if (parseIso(h["scheduledAt"]) >= now &&
+                    (can(*me, "oversight.read") || (h["attendingLawyer"].is_object() && h["attendingLawyer"]["id"] == uid)))
+                    coming.push_back(h);
+            std::sort(coming.begin(), coming.end(), [](const OJson &a, const OJson &b) {
+                return a["scheduledAt"].get<std::string>() < b["scheduledAt"].get<std::string>();
+            });
+            for (size_t i = 0; i < coming.size() && i < 5; ++i)
+                hearings.push_back(coming[i]);
+            long long unread = 0;
+            for (const auto &n : office.notifications)
+                unread += mineNote(n, uid) && n["isRead"] == false;
+            out["mine"] = mine;
+            out["urgentWork"] = urgent;
+            out["awaitingMyApproval"] = approval;
+            out["upcomingHearings"] = hearings;
+            out["unreadNotificationCount"] = unread;
+            if (!can(*me, "oversight.read")) {
+                out["office"] = OJson();
+                return;
+            }
+            OJson o;
+            long long open = 0, overdue = 0, review = 0, activeCases = 0, activeClients = 0, week7 = 0;
+            std::map<std::string, long long> byStatus;
+            for (const auto &w : office.workItems) {
+                const OJson item = workListItemOf(w);
+                ++byStatus[w["status"].get<std::string>()];
+                if (w["status"] == "Tamamlandi" || w["status"] == "Iptal")
+                    continue;
+                ++open;
+                overdue += item["isOverdue"] == true;
+                review += w["status"] == "Incelemede";
+            }
+            for (const auto &k : office.cases)
+                activeCases += k["status"] == "Aktif";
+            for (const auto &c : office.clients)
+                activeClients += c["isActive"] == true;
+            for (const auto &h : office.hearings) {
+                const QDateTime at = parseIso(h["scheduledAt"]);
+                week7 += at >= now && at < now.addDays(7);
+            }
+            o["openWorkCount"] = open;
+            o["overdueWorkCount"] = overdue;
+            o["unassignedReviewCount"] = review;
+            o["activeCaseCount"] = activeCases;
+            o["activeClientCount"] = activeClients;
+            o["hearingsNext7Days"] = week7;
+            OJson counts = OJson::array();
+            for (const auto &[status, count] : byStatus) {
+                OJson c;
+                c["status"] = status;
+                c["count"] = count;
+                counts.push_back(c);
+            }
+            o["byStatus"] = counts;
+            OJson team = OJson::array();
+            for (const auto &a : office.accounts)
+                if (a.user["isActive"] == true)
+                    team.push_back(workloadOf(office, a.user["id"].get<long long>()));
+            o["teamWorkload"] = team;
+            out["office"] = o;
+        });
+        sendJson(res, 200, out);
+    });
+
+    srv.Get("/api/dashboard/lawyers", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "oversight.read"))
+            return;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        OJson out = OJson::array();
+        server.withOffice([&](DemoOffice &office) {
+            for (const auto &a : office.accounts) {
+                const std::string role = a.user["role"];
+                if ((role != "Avukat" && role != "Ortak") || a.user["isActive"] != true)
+                    continue;
+                const long long uid = a.user["id"];
+                OJson l;
+                l["lawyer"] = office.userSummary(uid);
+                std::map<std::string, long long> byStatus;
+                long long total = 0;
+                for (const auto &k : office.cases)
+                    if (k["responsibleLawyer"].is_object() && k["responsibleLawyer"]["id"] == uid) {
+                        ++total;
+                        ++byStatus[k["status"].get<std::string>()];
+                    }
+                const OJson load = workloadOf(office, uid);
+                l["activeCaseCount"] = byStatus["Aktif"];
+                l["totalCaseCount"] = total;
+                OJson counts = OJson::array();
+                for (const auto &[status, count] : byStatus) {
+                    if (count == 0)
+                        continue;
+                    OJson c;
+                    c["status"] = status;
+                    c["count"] = count;
+                    counts.push_back(c);
+                }
+                l["casesByStatus"] = counts;
+                l["openWorkCount"] = load["openCount"];
+                l["overdueWorkCount"] = load["overdueCount"];
+                l["inReviewCount"] = load["inReviewCount"];
+                const OJson *next = nullptr;
+                long long upcoming = 0;
+                for (const auto &h : office.hearings) {
+                    if (!h["attendingLawyer"].is_object() || h["attendingLawyer"]["id"] != uid ||
+                        parseIso(h["scheduledAt"]) < now)
+                        continue;
+                    ++upcoming;
+                    if (!next || h["scheduledAt"].get<std::string>() < (*next)["scheduledAt"].get<std::string>())
+                        next = &h;
+                }
+                l["upcomingHearingCount"] = upcoming;
+                l["unseenCourtEventCount"] = 0;
+                l["nextHearingAt"] = next ? (*next)["scheduledAt"] : OJson();
+                l["nextHearingTitle"] = next ? OJson(str((*next)["caseFileNumber"]) + " · " + str((*next)["title"])) : OJson();
+                out.push_back(l);
+            }
+        });
+        sendJson(res, 200, out);
+    });
+
+    // ---- calendar
+    srv.Get("/api/calendar", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res);
+        if (!me)
+            return;
+        const QDateTime from = parseIso(param(req, "from"));
+        const QDateTime to = parseIso(param(req, "to"));
+        if (!from.isValid() || !to.isValid() || to < from)
+            return sendTitle(res, 400, "Tarih aralığı geçersiz.");
+        const long long uid = userId(*me);
+        const long long owner = longParam(req, "ownerId").value_or(uid);
+        std::optional<std::pair<int, std::string>> error;
+        OJson out;
+        server.withOffice([&](DemoOffice &office) {
+            if (!office.accountById(owner)) {
+                error = {404, "Kullanıcı bulunamadı."};
+                return;
+            }
+            bool allowed = owner == uid || can(*me, "oversight.read");
+            for (const auto &s : office.calendarShares)
+                allowed = allowed || (s["owner"]["id"] == owner && s["viewer"]["id"] == uid);
+            if (!allowed) {
+                error = {403, "Bu takvimi görme yetkiniz yok."};
+                return;
+            }
+            std::vector<OJson> events;
+            const auto inRange = [&](const OJson &v) {
+                const QDateTime t = parseIso(v);
+                return t.isValid() && t >= from && t <= to;
+            };
+            for (const auto &h : office.hearings) {
+                if (!h["attendingLawyer"].is_object() || h["attendingLawyer"]["id"] != owner || !inRange(h["scheduledAt"]))
+                    continue;
+                OJson e = calendarEvent("Durusma", h["id"], str(h["title"]), h["scheduledAt"]);
+                e["location"] = h["location"];
+                e["caseId"] = h["caseId"];
+                e["caseFileNumber"] = h["caseFileNumber"];
+                e["clientName"] = h["clientName"];
+                static const std::map<std::string, std::string> labels = {
+                    {"Planlandi", "Planlandı"}, {"Yapildi", "Yapıldı"}, {"Ertelendi", "Ertelendi"}, {"Iptal", "İptal"}};
+                e["statusLabel"] = labels.count(str(h["status"])) ? OJson(labels.at(str(h["status"]))) : OJson();
+                e["fromCourtSync"] = h["source"] == "UyapAktarim";
+                events.push_back(e);
+            }
+            for (const auto &w : office.workItems) {
+                if (w["assignedTo"]["id"] != owner || !inRange(w["dueAt"]) || w["status"] == "Iptal")
+                    continue;
+                OJson e = calendarEvent("IsTeslimi", w["id"], str(w["title"]), w["dueAt"]);
+                e["caseId"] = w["caseId"];
+                e["caseFileNumber"] = w["caseFileNumber"];
+                e["clientName"] = w["clientName"];
+                e["isOverdue"] = workListItemOf(w)["isOverdue"];
+                events.push_back(e);
+            }
+            for (const auto &c : office.calendarEntries)
+                if (c["_ownerId"] == owner && inRange(c["startsAt"]))
+                    events.push_back(publicView(c));
+            std::stable_sort(events.begin(), events.end(), [](const OJson &a, const OJson &b) {
+                return a["startsAt"].get<std::string>() < b["startsAt"].get<std::string>();
+            });
+            out["from"] = normaliseIso(param(req, "from"));
+            out["to"] = normaliseIso(param(req, "to"));
+            out["owner"] = office.userSummary(owner);
+            out["events"] = OJson(events);
+        });
+        if (error)
+            return sendTitle(res, error->first, error->second);
+        sendJson(res, 200, out);
+    });
+
+    srv.Post("/api/calendar/entries", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res);
+        if (!me)
+            return;
+        const auto body = bodyObject(req, res);
+        if (!body)
+            return;
+        const std::string title = text(*body, "title");
+        const std::string starts = normaliseIso(text(*body, "startsAt"));
+        if (trimmedEmpty(title))
+            return sendTitle(res, 400, "Başlık boş olamaz.");
+        if (starts.empty())
+            return sendTitle(res, 400, "Başlangıç zamanı geçersiz.");
+        const std::string ends = normaliseIso(text(*body, "endsAt"));
+        if (!ends.empty() && ends < starts)
+            return sendTitle(res, 400, "Bitiş, başlangıçtan önce olamaz.");
+        const long long uid = userId(*me);
+        const long long owner = optLong(*body, "ownerId").value_or(uid);
+        std::optional<std::pair<int, std::string>> error;
+        OJson out;
+        server.withOffice([&](DemoOffice &office) {
+            if (!office.accountById(owner)) {
+                error = {400, "Takvim sahibi bulunamadı."};
+                return;
+            }
+            bool allowed = owner == uid;
+            for (const auto &s : office.calendarShares)
+                allowed = allowed || (s["owner"]["id"] == owner && s["viewer"]["id"] == uid && s["canEdit"] == true);
+            if (!allowed) {
+                error = {403, "Bu takvime kayıt ekleme yetkiniz yok."};
+                return;
+            }
+            OJson *k = nullptr;
+            if (const auto caseId = optLong(*body, "caseId"); caseId && !(k = office.caseById(*caseId))) {
+                error = {400, "Dosya bulunamadı."};
+                return;
+            }
+            OJson e = calendarEvent("Randevu", office.nextId++, title, starts);
+            e["description"] = optText(*body, "description");
+            e["kind"] = text(*body, "kind");
+            e["endsAt"] = ends.empty() ? OJson() : OJson(ends);
+            e["isAllDay"] = body->value("isAllDay", false);
+            e["location"] = optText(*body, "location");
+            e["owner"] = office.userSummary(owner);
+            e["caseId"] = k ? (*k)["id"] : OJson();
+            e["caseFileNumber"] = k ? (*k)["fileNumber"] : OJson();
+            e["clientName"] = k ? (*k)["clientName"] : OJson();
+            if (const auto clientId = optLong(*body, "clientId"); !k && clientId)
+                if (OJson *c = office.clientById(*clientId))
+                    e["clientName"] = (*c)["fullName"];
+            e["_ownerId"] = owner;
+            office.calendarEntries.push_back(e);
+            out = publicView(e);
+        });
+        if (error)
+            return sendTitle(res, error->first, error->second);
+        sendJson(res, 201, out);
+    });
+
+    srv.Get("/api/calendar/feed", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res);
+        if (!me)
+            return;
+        OJson out;
+        server.withOffice([&](DemoOffice &office) { out = feedOf(office, userId(*me), false); });
+        sendJson(res, 200, out);
+    });
+
+    srv.Post("/api/calendar/feed/rotate", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res);
+        if (!me)
+            return;
+        OJson out;
+        server.withOffice([&](DemoOffice &office) { out = feedOf(office, userId(*me), true); });
+        sendJson(res, 200, out);
+    });
+
+    srv.Get("/api/calendar/sharing", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res);
+        if (!me)
+            return;
+        OJson out;
+        out["sharedByMe"] = OJson::array();
+        out["sharedWithMe"] = OJson::array();
+        server.withOffice([&](DemoOffice &office) {
+            for (const auto &s : office.calendarShares) {
+                if (s["owner"]["id"] == userId(*me))
+                    out["sharedByMe"].push_back(s);
+                if (s["viewer"]["id"] == userId(*me))
+                    out["sharedWithMe"].push_back(s);
+            }
+        });
+        sendJson(res, 200, out);
+    });
+
+    srv.Post("/api/calendar/sharing", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res);
+        if (!me)
+            return;
+        const auto body = bodyObject(req, res);
+        if (!body)
+            return;
+        const auto viewer = optLong(*body, "viewerId");
+        const long long uid = userId(*me);
+        if (!viewer)
+            return sendTitle(res, 400, "Paylaşılacak kişi seçilmedi.");
+        if (*viewer == uid)
+            return sendTitle(res, 400, "Takviminizi kendinizle paylaşamazsınız.");
+        const bool canEdit = body->value("canEdit", false);
+        bool found = false;
+        OJson out;
+        server.withOffice([&](DemoOffice &office) {
+            if (!office.accountById(*viewer))
+                return;
+            found = true;
+            for (auto &s : office.calendarShares)
+                if (s["owner"]["id"] == uid && s["viewer"]["id"] == *viewer) {
+                    s["canEdit"] = canEdit;
+                    out = s;
+                    return;
+                }
+            OJson s;
+            s["id"] = office.nextId++;
+            s["owner"] = office.userSummary(uid);
+            s["viewer"] = office.userSummary(*viewer);
+            s["canEdit"] = canEdit;
+            s["createdAt"] = isoNow();
+            office.calendarShares.push_back(s);
+            out = s;
+        });
+        if (!found)
+            return sendTitle(res, 400, "Paylaşılacak kişi bulunamadı.");
+        sendJson(res, 201, out);
+    });
+
+    srv.Delete(R"(/api/calendar/sharing/(\d+))", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res);
+        if (!me)
+            return;
+        const long long id = pathId(req);
+        bool found = false;
+        server.withOffice([&](DemoOffice &office) {
+            const auto before = office.calendarShares.size();
+            std::erase_if(office.calendarShares, [&](const OJson &s) {
+                return s["id"] == id && (s["owner"]["id"] == userId(*me) || s["viewer"]["id"] == userId(*me));
+            });
+            found = before != office.calendarShares.size();
+        });
+        if (!found)
+            return sendTitle(res, 404, "Paylaşım bulunamadı.");
+        sendNoContent(res);
+    });
+
+    // ---- reports
+    srv.Get("/api/reports", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "reports.read"))
+            return;
+        OJson out;
+        server.withOffice([&](DemoOffice &office) { out = OJson(office.reports); });
+        sendJson(res, 200, out);
+    });
+
+    srv.Get(R"(/api/reports/([^/]+))", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "reports.read"))
+            return;
+        const std::string id = req.matches[1].str();
+        const std::string format = param(req, "format");
+        if (!oneOf(format, {"xlsx", "pdf"}))
+            return sendTitle(res, 400, "Geçersiz rapor biçimi.");
+        const std::string from = normaliseIso(param(req, "from")), to = normaliseIso(param(req, "to"));
+        if ((req.has_param("from") && from.empty()) || (req.has_param("to") && to.empty()))
+            return sendTitle(res, 400, "Tarih aralığı geçersiz.");
+        std::optional<OJson> report;
+        server.withOffice([&](DemoOffice &office) {
+            for (const auto &r : office.reports)
+                if (r["id"] == id)
+                    report = r;
+        });
+        if (!report)
+            return sendTitle(res, 404, "Rapor bulunamadı.");
+        const std::string period = from.empty() ? std::string() : " (" + from.substr(0, 10) + " - " + to.substr(0, 10) + ")";
+        const std::string title = str((*report)["name"]) + period;
+        if (format == "pdf") {
+            res.set_content("%PDF-1.4\n% " + title + "\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n",
+                            "application/pdf");
+        } else {
+            // Not a real workbook: the demo only needs a file that starts like one.
+            res.set_content(std::string("PK\x03\x04", 4) + title + "\n",
+                            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+        }
+    });
+
+    // ---- search
+    srv.Get("/api/search", [&server](const Req &req, Res &res) {
+        const auto me = server.authorize(req, res);
+        if (!me)
+            return;
+        const std::string raw = param(req, "q");
+        if (QString::fromStdString(raw).trimmed().size() < 2)
+            return sendTitle(res, 400, "Arama metni en az 2 karakter olmalı.");
+        const std::string q = lowerTr(QString::fromStdString(raw).trimmed().toStdString());
+        OJson out;
+        out["dosyalar"] = OJson::array();
+        out["muvekkiller"] = OJson::array();
+        out["belgeler"] = OJson::array();
+        out["isler"] = OJson::array();
+        out["mevzuat"] = OJson::array();
+        server.withOffice([&](DemoOffice &office) {
+            if (can(*me, "cases.read"))
+                for (const auto &k : office.cases)
+                    if (out["dosyalar"].size() < 10 &&
+                        (contains(k, "title", q) || contains(k, "fileNumber", q) || contains(k, "clientName", q)))
+                        out["dosyalar"].push_back(hit("dosya", k["id"], str(k["fileNumber"]) + " · " + str(k["title"]),
+                                                      str(k["clientName"])));
+            if (can(*me, "clients.read"))
+                for (const auto &c : office.clients)
+                    if (out["muvekkiller"].size() < 10 && contains(c, "fullName", q))
+                        out["muvekkiller"].push_back(hit("muvekkil", c["id"], str(c["fullName"]),
+                                                         c["type"] == "TuzelKisi" ? "Tüzel kişi" : "Gerçek kişi"));
+            for (const auto &d : office.documents)
+                if (out["belgeler"].size() < 10 &&
+                    (can(*me, "documents.readAll") || d["uploadedBy"]["id"] == userId(*me)) &&
+                    (contains(d, "fileName", q) || contains(d, "description", q)))
+                    out["belgeler"].push_back(hit("belge", d["id"], str(d["fileName"]), str(d["caseFileNumber"])));
+            for (const auto &w : office.workItems)
+                if (out["isler"].size() < 10 &&
+                    (can(*me, "work.readAll") || w["assignedTo"]["id"] == userId(*me) ||
+                     w["assignedBy"]["id"] == userId(*me)) &&
+                    (contains(w, "title", q) || contains(w, "code", q)))
+                    out["isler"].push_back(hit("is", w["id"], str(w["title"]), str(w["code"])));
+        });
+        for (const auto &law : kLaws)
+            if (lowerTr(law.name).find(q) != std::string::npos || q == law.number)
+                out["mevzuat"].push_back(hit("mevzuat", OJson(), law.name, std::string(law.number) + " sayılı kanun"));
+        sendJson(res, 200, out);
+    });
+
+    srv.Get("/api/search/ictihat", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res))
+            return;
+        const std::string raw = param(req, "q");
+        if (QString::fromStdString(raw).trimmed().size() < 2)
+            return sendTitle(res, 400, "Arama metni en az 2 karakter olmalı.");
+        const std::string q = lowerTr(QString::fromStdString(raw).trimmed().toStdString());
+        OJson out = OJson::array();
+        for (const auto &d : kDecisions)
+            if (lowerTr(d.summary).find(q) != std::string::npos || lowerTr(d.court).find(q) != std::string::npos) {
+                OJson h = hit("ictihat", OJson(), std::string(d.court) + " " + d.number, d.summary);
+                h["ikincil"] = "Emsal karar";
+                out.push_back(h);
+            }
+        sendJson(res, 200, out);
+    });
+
+    srv.Get("/api/resmi-gazete", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res))
+            return;
+        QDate day = istanbulDate(QDateTime::currentDateTimeUtc());
+        if (req.has_param("tarih")) {
+            day = QDate::fromString(QString::fromStdString(param(req, "tarih")), QStringLiteral("yyyy-MM-dd"));
+            if (!day.isValid())
+                return sendTitle(res, 400, "Tarih geçersiz.");
+        }
+        OJson g = gazette(day);
+        if (day > istanbulDate(QDateTime::currentDateTimeUtc())) {
+            g["sayi"] = OJson();
+            g["bulundu"] = false;
+            g["kalemler"] = OJson::array();
+        }
+        sendJson(res, 200, g);
+    });
+
+    srv.Get("/api/resmi-gazete/metin", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res))
+            return;
+        const std::string address = param(req, "adres");
+        const std::string prefix = "https://www.resmigazete.gov.tr/eskiler/";
+        if (address.rfind(prefix, 0) != 0)
+            return sendTitle(res, 404, "Resmî Gazete metni bulunamadı.");
+        OJson out;
+        out["adres"] = address;
+        const bool scanned = address.size() > 5 && address.substr(address.size() - 5) == "M.htm";
+        out["okunabilir"] = !scanned;
+        out["metin"] = scanned ? "" : "MADDE 1 – Bu Yönetmeliğin amacı, avukatlık mesleğinin yürütülmesine ilişkin usul ve "
+                                      "esasları düzenlemektir.\nMADDE 2 – Bu Yönetmelik yayımı tarihinde yürürlüğe girer.";
+        sendJson(res, 200, out);
+    });
+}
+
+} // namespace kovnel::fake
