@@ -116,6 +116,7 @@ TEST_F(ProvidersTest, DetailMembersAreRefetchedOneByOne)
 
 TEST_F(ProvidersTest, WorkListPagesAppendAndALatePageNeverLands)
 {
+    container.set(workFilterProvider, container.read(workFilterProvider).copyWith({.scope = u"all"_s}));
     QObject screen;
     container.watch(workListProvider, &screen, [](const AsyncValue<ListState<WorkItem>> &) {});
     ASSERT_TRUE(waitUntil([&] { return container.read(workListProvider)->state().isData(); }));
@@ -143,6 +144,7 @@ TEST_F(ProvidersTest, WorkListPagesAppendAndALatePageNeverLands)
 
 TEST_F(ProvidersTest, LoadMoreFailureClearsTheLoadingMark)
 {
+    container.set(workFilterProvider, container.read(workFilterProvider).copyWith({.scope = u"all"_s}));
     auto list = container.read(workListProvider);
     ASSERT_TRUE(waitUntil([&] { return list->state().isData(); }));
     server.setFault("GET", "/api/work-items", {.status = 200, .body = R"({"items":[{"id":"bozuk"}]})", .times = 1});
@@ -166,24 +168,30 @@ TEST_F(ProvidersTest, InvalidationHelpersTouchExactlyTheirLists)
         container.watch(monthHearingsProvider, &screen, [](const auto &) {});
     };
     watchAll();
-    QTest::qWait(200);
+    ASSERT_TRUE(waitUntil([&] {
+        return container.read(dashboardProvider).isData() && container.read(calendarViewProvider).isData() &&
+               container.read(caseDetailProvider(1000)).isData() && container.read(workListProvider)->state().isData();
+    }));
+    const auto pathsSeen = [&] {
+        std::set<std::string> paths;
+        for (const auto &r : server.requests())
+            paths.insert(r.path);
+        return paths;
+    };
     server.clearLog();
     invalidateWorkData(container, std::nullopt);
-    QTest::qWait(200);
-    std::set<std::string> paths;
-    for (const auto &r : server.requests())
-        paths.insert(r.path);
-    EXPECT_EQ(paths, (std::set<std::string>{"/api/work-items", "/api/dashboard", "/api/notifications/unread-count",
-                                             "/api/users/workload"}));
+    const std::set<std::string> work = {"/api/work-items", "/api/dashboard", "/api/notifications/unread-count",
+                                        "/api/users/workload"};
+    ASSERT_TRUE(waitUntil([&] { return pathsSeen() == work; }));
+    QTest::qWait(100); // nothing else follows
+    EXPECT_EQ(pathsSeen(), work);
+
     server.clearLog();
     invalidateCalendar(container);
-    QTest::qWait(200);
-    paths.clear();
-    for (const auto &r : server.requests())
-        paths.insert(r.path);
-    EXPECT_EQ(paths.count("/api/cases/1000"), 0u);
-    EXPECT_EQ(paths.count("/api/dashboard"), 1u);
-    EXPECT_EQ(paths.count("/api/work-items"), 0u);
+    const std::set<std::string> calendar = {"/api/calendar", "/api/hearings", "/api/dashboard"};
+    ASSERT_TRUE(waitUntil([&] { return pathsSeen() == calendar; }));
+    QTest::qWait(100);
+    EXPECT_EQ(pathsSeen(), calendar);
 }
 
 } // namespace

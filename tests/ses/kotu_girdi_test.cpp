@@ -5,6 +5,7 @@
 #include "tests/ses/qstring_yazdir.h"
 
 #include <QElapsedTimer>
+#include <ctime>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -14,9 +15,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Generous enough for a debug build on a shared machine; a pattern that re-scans a long run
-// from every position takes minutes on these sizes, not seconds.
-constexpr qint64 kSinirMs = 4000;
+// CPU time of this thread, so that a loaded machine (parallel tests, other builds) does not
+// count. Generous for a debug build; a pattern that re-scans a long run from every position
+// takes minutes on these sizes, not seconds.
+constexpr qint64 kSinirMs = 10000;
+
+class CpuSaati {
+public:
+    void start() { m_bas = simdi(); }
+    qint64 elapsed() const { return (simdi() - m_bas) / 1'000'000; }
+
+private:
+    static qint64 simdi()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    }
+    qint64 m_bas = 0;
+};
 
 struct Girdi { const char *ad; QString metin; };
 
@@ -84,7 +101,7 @@ TEST(KotuGirdi, EveryPublicStepReturnsTextInTime)
 {
     for (const Girdi &g : kotuGirdiler()) {
         SCOPED_TRACE(g.ad);
-        QElapsedTimer saat;
+        CpuSaati saat;
         saat.start();
         const QString h = hukukMetniniAc(g.metin);
         const QString n = turkceNormallestir(g.metin);
@@ -119,7 +136,7 @@ TEST(KotuGirdi, OneMegabyteOfLegalText)
                              u"HMK m. 119/1 uyarınca ₺1.250 ve %9 faiz ile 15/03/2024 tarihinde saat 09:30'da karar "
                              u"verilmiştir. Av. A. Yılmaz, CMR hükümlerine göre 5 kg/m² ve 90 km/sa hesapladı.\n"_s;
     const QString metin = tekrar(paragraf, 1'000'000);
-    QElapsedTimer saat;
+    CpuSaati saat;
     saat.start();
     const auto cumleler = okumaCumleleri(metin);
     EXPECT_LT(saat.elapsed(), 4 * kSinirMs);
