@@ -1,0 +1,122 @@
+#include "app/core/adaptive_color.h"
+#include "app/data/providers.h"
+#include "app/pelvoro_app.h"
+#include "app/router_provider.h"
+#include "tests/data/api_fixture.h"
+#include "tests/support/private_bus.h"
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+class PelvoroAppTest : public ApiFixture {
+protected:
+    void SetUp() override
+    {
+        ApiFixture::SetUp();
+        qputenv("KOVNEL_SERVER_URL", server.baseUrl().c_str());
+        ASSERT_FALSE(bus.address().isEmpty());
+        service = bus.connect(u"servis"_s);
+        ASSERT_TRUE(registerFakeNotifications(service, &fake));
+        notifications = std::make_shared<LocalNotifications>(bus.connect(u"program"_s));
+        container.overrideWith(sessionStoreProvider, std::static_pointer_cast<SessionStore>(session));
+        container.overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(offline));
+        container.overrideWith(localNotificationsProvider, notifications);
+        PelvoroApp::Options options;
+        options.pollInterval = 60ms;
+        options.poll = [this](std::shared_ptr<SessionStore>) { return countPoll(); };
+        app = std::make_unique<PelvoroApp>(container, nullptr, options);
+        container.read(routerProvider); // the router follows the sign-in state from the start
+    }
+    void TearDown() override
+    {
+        app.reset();
+        qunsetenv("KOVNEL_SERVER_URL");
+    }
+    QCoro::Task<int> countPoll()
+    {
+        ++polls;
+        co_return 0;
+    }
+    QString location() { return container.read(routerProvider)->location(); }
+
+    PrivateBus bus;
+    QDBusConnection service{QString()};
+    FakeNotifications fake;
+    std::shared_ptr<LocalNotifications> notifications;
+    ProviderContainer container;
+    std::unique_ptr<PelvoroApp> app;
+    int polls = 0;
+};
+
+TEST_F(PelvoroAppTest, RestoreAtStartThenThePollRunsOnlyWhileSignedInAndInFront)
+{
+    signIn(1);
+    app->start();
+    EXPECT_EQ(location(), u"/splash?next=%2F");
+    ASSERT_TRUE(waitUntil([&] { return location() == u"/"; }));
+    EXPECT_TRUE(app->pollTimerActive());
+    ASSERT_TRUE(waitUntil([&] { return polls >= 3; })); // one at once, then the timer
+    app->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_FALSE(app->pollTimerActive());
+    const int before = polls;
+    QTest::qWait(200);
+    EXPECT_EQ(polls, before);
+    app->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(app->pollTimerActive());
+    ASSERT_TRUE(waitUntil([&] { return polls > before; }));
+
+    runTask(container.read(authControllerProvider)->signOut());
+    EXPECT_FALSE(app->pollTimerActive());
+    EXPECT_EQ(location(), u"/login");
+}
+
+TEST_F(PelvoroAppTest, SignOutEmptiesTheOfflineStoreAndRemovesShownNotifications)
+{
+    signIn(1);
+    app->start();
+    ASSERT_TRUE(waitUntil([&] { return location() == u"/"; }));
+    runTask(notifications->goster(5, u"Başlık"_s, u"Gövde"_s, u"/cases/1001"_s));
+    runTask(offline->enqueue(u"{}"_s, u"Yorum: x"_s, u"POST"_s, u"/api/work-items/1/comments"_s));
+    runTask(offline->saveResponse(u"k"_s, u"{}"_s));
+    runTask(container.read(authControllerProvider)->signOut());
+    ASSERT_TRUE(waitUntil([&] { return fake.closed.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return runTask(offline->pendingCount()) == 0; }));
+    EXPECT_FALSE(runTask(offline->readResponse(u"k"_s)).has_value());
+}
+
+TEST_F(PelvoroAppTest, AClickedNotificationOpensItsRouteOnlyWhenSignedIn)
+{
+    app->start();
+    ASSERT_TRUE(waitUntil([&] { return location() == u"/login"; }));
+    notifications->setDokunulan(u"/cases/1001"_s);
+    EXPECT_FALSE(notifications->dokunulan().has_value()); // consumed, dropped
+    EXPECT_EQ(location(), u"/login");
+
+    runTask(container.read(authControllerProvider)->signIn(u"selin@kovnel.test"_s, u"Kovnel2026!"_s));
+    ASSERT_TRUE(waitUntil([&] { return location() == u"/"; }));
+    notifications->setDokunulan(u"/cases/1001"_s);
+    EXPECT_EQ(location(), u"/cases/1001");
+    EXPECT_FALSE(notifications->dokunulan().has_value());
+}
+
+TEST_F(PelvoroAppTest, AppearanceFollowsTheModeAndTheSystem)
+{
+    app->start();
+    EXPECT_FALSE(app->isDark());
+    app->setSystemDark(true);
+    EXPECT_TRUE(app->isDark());
+    EXPECT_TRUE(AdaptiveColor::darkMode);
+    runTask(container.read(themeModeProvider)->set(ThemeMode::light));
+    EXPECT_FALSE(app->isDark());
+    EXPECT_EQ(session->themeMode(), u"light");
+    runTask(container.read(themeModeProvider)->set(ThemeMode::system));
+    EXPECT_TRUE(app->isDark());
+    app->setSystemDark(false);
+    EXPECT_FALSE(AdaptiveColor::darkMode);
+}
+
+} // namespace
