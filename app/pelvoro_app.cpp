@@ -61,7 +61,7 @@ void PelvoroApp::onAuthChanged(bool wasSignedIn, bool signedIn)
     m_pollTimer.stop();
     startDetached(notifications->hepsiniKaldir(), QStringLiteral("Bildirimler kaldırılamadı: "));
     startDetached(offline->clear(), QStringLiteral("Çevrimdışı deposu temizlenemedi: "));
-    forgetPrivateCopies();
+    clearDocumentCopies();
     // Nothing fetched for this session may be shown to whoever signs in next.
     forgetServerData(m_container);
 }

@@ -20,7 +20,7 @@ QCoro::Task<> AuthController::forgetOtherUsersData(qint64 userId)
     // under this one's session.
     if (owner)
         co_await m_ref.read(offlineProvider)->clear();
-    forgetPrivateCopies();
+    clearDocumentCopies();
     store->setOfflineOwner(userId);
 }
 
@@ -96,7 +96,7 @@ QCoro::Task<> AuthController::restore()
         co_await store->clearTokens();
         // The refused session's cached answers and queued writes go with it.
         co_await m_ref.read(offlineProvider)->clear();
-        forgetPrivateCopies();
+        clearDocumentCopies();
         store->setOfflineOwner(std::nullopt);
         co_await becomeSignedOut();
         co_return;

@@ -68,6 +68,5 @@ const ControllerProvider<ThemeModeController> themeModeProvider{
 const ControllerProvider<PushEnabledController> pushEnabledProvider{
     "pushEnabled", [](Ref ref) { return std::make_shared<PushEnabledController>(ref); }};
 
-void forgetPrivateCopies() {}
 
 } // namespace kovnel

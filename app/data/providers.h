@@ -41,8 +41,6 @@ extern const Provider<std::shared_ptr<LocalNotifications>> localNotificationsPro
 extern const ControllerProvider<ThemeModeController> themeModeProvider;
 extern const ControllerProvider<PushEnabledController> pushEnabledProvider;
 
-// Removes the private copies of opened documents (sign-out, another user).
-void forgetPrivateCopies();
 
 // ---- repositories: each over the current server client -------------------------------
 extern const Provider<std::shared_ptr<CaseRepository>> caseRepositoryProvider;
