@@ -20,7 +20,7 @@ struct Account {
 struct CourtSyncDemo; // demo_courtsync.h
 struct AiDemo;        // demo_ai.h
 
-// The seeded office: Turkish demo data, deterministic, big enough to page through.
+// The demo office: Turkish data, deterministic, big enough to page through.
 struct DemoOffice {
     std::vector<Account> accounts;
     std::vector<OJson> clients;

@@ -699,7 +699,7 @@ TEST(Gazette, DateIsTheDayAsWritten)
     EXPECT_EQ(g.kalemler[0], (ResmiGazeteKalem{u"YÜRÜTME VE İDARE BÖLÜMÜ"_s, u"Yönetmelik"_s, u"Bir Yönetmelik"_s,
                                                u"https://www.resmigazete.gov.tr/eskiler/2025/03/20250301-1.htm"_s, true}));
 
-    struct Case { const char *tarih; QDate date; QTime time; Qt::TimeSpec spec; };
+    struct Case { const char *tarih; QDate date; QTime time; Qt::TimeSpec zone; };
     const Case cases[] = {
         {"2025-03-01", QDate(2025, 3, 1), QTime(0, 0), Qt::LocalTime},
         {"2025-03-01T10:00:00", QDate(2025, 3, 1), QTime(10, 0), Qt::LocalTime},
@@ -710,7 +710,7 @@ TEST(Gazette, DateIsTheDayAsWritten)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.tarih);
         const auto parsed = ResmiGazete::fromJson(Json{{"tarih", c.tarih}}).tarih;
-        EXPECT_EQ(parsed.timeSpec(), c.spec);
+        EXPECT_EQ(parsed.timeSpec(), c.zone);
         EXPECT_EQ(parsed.date(), c.date);
         EXPECT_EQ(parsed.time(), c.time);
     }

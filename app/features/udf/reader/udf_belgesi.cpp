@@ -594,8 +594,8 @@ private:
                 if (c->nitelik(u"border") == u"borderNone") {
                     h.kenarlik = 0;
                 } else {
-                    const auto spec = c->tamsayi(u"borderSpec");
-                    h.kenarlik = spec ? (*spec == 0 ? 0 : int(std::clamp<qint64>(*spec, INT_MIN, INT_MAX)))
+                    const auto kenarlikDegeri = c->tamsayi(u"borderSpec");
+                    h.kenarlik = kenarlikDegeri ? (*kenarlikDegeri == 0 ? 0 : int(std::clamp<qint64>(*kenarlikDegeri, INT_MIN, INT_MAX)))
                                       : varsayilanKenar;
                 }
                 satir.hucreler.append(std::move(h));
