@@ -64,12 +64,15 @@ TEST(DemoOffice, IsLargeEnoughToPageAndConsistent)
     for (const auto &n : o.notifications) {
         EXPECT_TRUE(unique(n["id"]));
         EXPECT_EQ(users.count(n["_userId"].get<long long>()), 1u);
-        if (n.contains("workItemId"))
+        if (n.contains("workItemId")) {
             EXPECT_TRUE(optional(n["workItemId"], [&](long long id) { return o.workItemById(id); }));
-        if (n.contains("caseId"))
+        }
+        if (n.contains("caseId")) {
             EXPECT_TRUE(optional(n["caseId"], [&](long long id) { return o.caseById(id); }));
-        if (n.contains("documentId"))
+        }
+        if (n.contains("documentId")) {
             EXPECT_TRUE(optional(n["documentId"], [&](long long id) { return o.documentById(id); }));
+        }
     }
     for (const auto &e : o.calendarEntries)
         EXPECT_TRUE(person(e["owner"]));
