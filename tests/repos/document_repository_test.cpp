@@ -21,14 +21,39 @@ std::string wire(const Query &q)
     return out;
 }
 
+// Its own cache folder for each test, so that test processes running side by side do not
+// clear each other's copies.
+class PrivateCacheHome {
+public:
+    PrivateCacheHome() : m_saved(qgetenv("XDG_CACHE_HOME"))
+    {
+        QStandardPaths::setTestModeEnabled(false);
+        qputenv("XDG_CACHE_HOME", m_dir.path().toUtf8());
+    }
+    ~PrivateCacheHome()
+    {
+        if (m_saved.isEmpty())
+            qunsetenv("XDG_CACHE_HOME");
+        else
+            qputenv("XDG_CACHE_HOME", m_saved);
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_saved;
+};
+
 class DocumentRepositoryTest : public RepoFixture {
 protected:
     void SetUp() override
     {
         RepoFixture::SetUp();
-        clearDocumentCopies();
+        m_cache = std::make_unique<PrivateCacheHome>();
     }
-    void TearDown() override { clearDocumentCopies(); }
+    void TearDown() override { m_cache.reset(); }
+
+    std::unique_ptr<PrivateCacheHome> m_cache;
 
     static QStringList folderEntries()
     {
@@ -120,10 +145,10 @@ TEST(DocumentCopies, NamesAndPrivateFolder)
         EXPECT_EQ(documentCopyName(c.id, QString::fromUtf16(c.name)), QString::fromUtf16(c.expected));
     }
 
-    QStandardPaths::setTestModeEnabled(true);
+    const PrivateCacheHome cache;
     const QString folder = documentCopiesFolder();
-    EXPECT_TRUE(folder.startsWith(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)));
-    EXPECT_FALSE(folder.startsWith(QDir::tempPath()));
+    EXPECT_TRUE(folder.startsWith(cache.path() + u'/'));
+    EXPECT_EQ(folder, QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/belgeler"_s);
     // looser rights on an existing folder are taken back
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                       QFile::ExeOther);

@@ -13,6 +13,11 @@ struct Sent {
     std::string method, path, rawQuery, body;
 };
 
+inline bool operator==(const Sent &a, const Sent &b)
+{
+    return a.method == b.method && a.path == b.path && a.rawQuery == b.rawQuery && a.body == b.body;
+}
+
 inline void PrintTo(const Sent &s, std::ostream *os)
 {
     *os << s.method << ' ' << s.path << '?' << s.rawQuery << ' ' << s.body;
@@ -66,7 +71,3 @@ protected:
 
 } // namespace kovnel::test
 
-inline bool operator==(const kovnel::test::Sent &a, const kovnel::test::Sent &b)
-{
-    return a.method == b.method && a.path == b.path && a.rawQuery == b.rawQuery && a.body == b.body;
-}

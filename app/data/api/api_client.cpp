@@ -371,18 +371,29 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
     const QVariant st = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (st.isValid())
         answer.status = st.toInt();
+    qint64 received = -1;
     if (sink.isOpen()) {
         if (r->isOpen())
             sink.write(r->readAll());
+        received = sink.size();
         sink.close();
     } else if (request.sinkPath.isEmpty() && !tooLarge && r->isOpen()) {
         answer.body += r->readAll();
+        received = answer.body.size();
     }
     answer.contentType = r->header(QNetworkRequest::ContentTypeHeader).toString();
+    // A connection closed before the announced length sometimes finishes without an error;
+    // such an answer is cut short, not complete. (A compressed body is announced in its
+    // compressed size, so only a plain one can be compared.)
+    bool lengthOk = false;
+    const qint64 declared = r->rawHeader("Content-Length").toLongLong(&lengthOk);
+    const bool cutShort = lengthOk && received >= 0 && received < declared && r->rawHeader("Content-Encoding").isEmpty();
 
     const auto error = r->error();
     if (timedOut && error == QNetworkReply::OperationCanceledError) {
         answer.failure = Failure::timeout;
+    } else if (cutShort && error == QNetworkReply::NoError) {
+        answer.failure = Failure::other;
     } else if (tooLarge) {
         answer.failure = Failure::other;
         answer.body.clear();
