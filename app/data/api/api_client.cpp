@@ -124,7 +124,12 @@ void MultipartForm::addField(QString name, QString value) { m_fields.push_back({
 
 void MultipartForm::addFile(QString name, QString filePath, QString fileName, QString contentType)
 {
-    m_files.push_back({std::move(name), std::move(filePath), std::move(fileName), std::move(contentType)});
+    m_files.push_back({std::move(name), std::move(filePath), std::move(fileName), std::move(contentType), std::nullopt});
+}
+
+void MultipartForm::addFileData(QString name, QByteArray data, QString fileName, QString contentType)
+{
+    m_files.push_back({std::move(name), QString(), std::move(fileName), std::move(contentType), std::move(data)});
 }
 
 namespace {
@@ -147,17 +152,23 @@ QHttpMultiPart *MultipartForm::build(QObject *parent) const
         multi->append(part);
     }
     for (const auto &f : m_files) {
-        auto *file = new QFile(f.path, multi);
-        if (!file->open(QIODevice::ReadOnly)) {
-            delete multi;
-            throw AppError(QStringLiteral("Dosya okunamadı: ") + f.fileName);
+        QFile *file = nullptr;
+        if (!f.data) {
+            file = new QFile(f.path, multi);
+            if (!file->open(QIODevice::ReadOnly)) {
+                delete multi;
+                throw AppError(QStringLiteral("Dosya okunamadı: ") + f.fileName);
+            }
         }
         QHttpPart part;
         part.setHeader(QNetworkRequest::ContentDispositionHeader,
                        QByteArray(QByteArray("form-data; name=\"") + quotedHeaderValue(f.name) + "\"; filename=\"" +
                                   quotedHeaderValue(f.fileName) + '"'));
         part.setHeader(QNetworkRequest::ContentTypeHeader, f.contentType.toUtf8());
-        part.setBodyDevice(file);
+        if (file)
+            part.setBodyDevice(file);
+        else
+            part.setBody(*f.data);
         multi->append(part);
     }
     return multi;
@@ -248,9 +259,15 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
 {
     auto self = shared_from_this();
     QNetworkRequest req;
-    QByteArray encoded = m_baseUrl.toUtf8() + QUrl::toPercentEncoding(request.path, "/!$&'()*+,;=:@-._~");
+    // A path may carry its own query ("/api/court-events/seen-all?caseId=42"); it goes out as
+    // given, in front of the query entries.
+    const qsizetype mark = request.path.indexOf(u'?');
+    const QString pathOnly = mark < 0 ? request.path : request.path.left(mark);
+    QByteArray encoded = m_baseUrl.toUtf8() + QUrl::toPercentEncoding(pathOnly, "/!$&'()*+,;=:@-._~");
+    if (mark >= 0)
+        encoded += '?' + QUrl::toPercentEncoding(request.path.mid(mark + 1), "!$&'()*+,;=:@-._~/?");
     if (!request.query.empty()) {
-        encoded += '?';
+        encoded += mark < 0 ? '?' : '&';
         bool first = true;
         for (const auto &[name, value] : request.query) {
             if (!first)

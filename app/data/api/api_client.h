@@ -69,6 +69,9 @@ public:
     void addField(QString name, QString value);
     void addFile(QString name, QString filePath, QString fileName,
                  QString contentType = QStringLiteral("application/octet-stream"));
+    // A file part from bytes in memory, so that nothing the user picked is copied to disk.
+    void addFileData(QString name, QByteArray data, QString fileName,
+                     QString contentType = QStringLiteral("application/octet-stream"));
     // Opens the files now; throws AppError when one cannot be read.
     QHttpMultiPart *build(QObject *parent) const;
 
@@ -77,6 +80,7 @@ public:
     };
     struct File {
         QString name, path, fileName, contentType;
+        std::optional<QByteArray> data; // set: the part's body, and path is unused
     };
     const std::vector<Field> &fields() const { return m_fields; }
     const std::vector<File> &files() const { return m_files; }
