@@ -302,6 +302,11 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
     } else if (request.jsonBody) {
         req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         reply.reset(m_nam->sendCustomRequest(req, request.method, *request.jsonBody));
+    } else if (request.method == "POST" || request.method == "PUT") {
+        // A write without a body still says so ("Content-Length: 0"): servers and proxies may
+        // otherwise wait for a body that never comes, or refuse the request as of unknown length.
+        req.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        reply.reset(m_nam->sendCustomRequest(req, request.method, QByteArray()));
     } else {
         reply.reset(m_nam->sendCustomRequest(req, request.method));
     }
