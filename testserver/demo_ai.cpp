@@ -195,7 +195,7 @@ OJson AiDemo::message(const char *role, const std::string &content, long long mi
     return m;
 }
 
-void AiDemo::answer(const DemoOffice &office, Conversation &conversation)
+void AiDemo::answer(const DemoOffice &office, Conversation &conversation, long long minutesAgo)
 {
     (void)office;
     OJson &c = conversation.json;
@@ -207,10 +207,10 @@ void AiDemo::answer(const DemoOffice &office, Conversation &conversation)
         }
     }
     const Reply reply = replyFor(c["kind"].get<std::string>(), attachments);
-    OJson step = message("Arac", reply.toolText, 0);
+    OJson step = message("Arac", reply.toolText, minutesAgo);
     step["toolName"] = reply.tool;
     c["messages"].push_back(step);
-    OJson answerMessage = message("Asistan", reply.content, 0);
+    OJson answerMessage = message("Asistan", reply.content, minutesAgo);
     OJson cites = OJson::array();
     for (const Article *a : reply.cited)
         for (const auto &one : citations(reply.content, {a}))
@@ -223,7 +223,7 @@ void AiDemo::answer(const DemoOffice &office, Conversation &conversation)
     }
     c["messages"].push_back(answerMessage);
     c["isleniyor"] = false;
-    c["updatedAt"] = isoFromNow(0);
+    c["updatedAt"] = isoFromNow(-minutesAgo);
     conversation.pending = false;
     ++bugunIstek;
     ++buAyIstek;
@@ -282,8 +282,7 @@ std::shared_ptr<AiDemo> seedAi(const DemoOffice &office)
         c.json["messages"] = OJson::array();
         c.json["messages"].push_back(d->message("Kullanici", s.question, s.minutesAgo));
         c.json["isleniyor"] = false;
-        d->answer(office, c);
-        c.json["updatedAt"] = isoFromNow(-s.minutesAgo + 1);
+        d->answer(office, c, s.minutesAgo - 1);
         d->conversations.push_back(c);
     }
     d->bugunIstek = 7;

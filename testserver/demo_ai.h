@@ -41,7 +41,7 @@ struct AiDemo {
     void settle(const DemoOffice &office);
     // The assistant's answer to the last user message of a conversation: a tool step and an
     // answer with citations, appended now.
-    void answer(const DemoOffice &office, Conversation &conversation);
+    void answer(const DemoOffice &office, Conversation &conversation, long long minutesAgo = 0);
     OJson message(const char *role, const std::string &content, long long minutesAgo);
 };
 

@@ -1,5 +1,7 @@
 #include "testserver/demo_courtsync.h"
 
+#include <QDateTime>
+#include <QTimeZone>
 #include <algorithm>
 #include <cctype>
 
@@ -34,6 +36,18 @@ const char *const kLocations[] = {"Çağlayan Adliyesi, C Blok 4. kat, Duruşma 
                                   "Ankara Adliyesi, 2. kat, Duruşma Salonu 7",
                                   "İzmir Adliyesi, B Blok, Duruşma Salonu 3",
                                   "Bakırköy Adliyesi, A Blok 6. kat, Duruşma Salonu 21"};
+
+// A court's working hours: the given day from today (moved off the weekend) at the given
+// Istanbul time, as ISO 8601 UTC.
+std::string courtTime(int daysFromNow, int hour, int minute)
+{
+    const QTimeZone istanbul("Europe/Istanbul");
+    QDate day = QDateTime::currentDateTimeUtc().toTimeZone(istanbul).date().addDays(daysFromNow);
+    while (day.dayOfWeek() > 5)
+        day = day.addDays(1);
+    const QDateTime at(day, QTime(hour, minute), istanbul);
+    return at.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ")).toStdString();
+}
 
 OJson caseById(const DemoOffice &office, long long id)
 {
@@ -146,8 +160,8 @@ std::shared_ptr<CourtSyncDemo> seedCourtSync(const DemoOffice &office)
         e["body"] = i % 6 == 5 ? OJson() : OJson(kind.body);
         e["occurredAt"] = isoFromNow(-(i * 9LL * 60 + 37));
         const bool scheduled = std::string(kind.type) == "Durusma" || std::string(kind.type) == "Kesif";
-        e["scheduledAt"] = scheduled ? OJson(isoFromNow(60LL * 24 * (4 + i % 50) + 10 * 60)) : OJson();
-        e["location"] = scheduled ? OJson(kLocations[i % 4]) : OJson();
+        e["scheduledAt"] = scheduled ? OJson(courtTime(4 + i % 50, 9 + (i / 8) % 6, (i / 8) % 2 ? 30 : 0)) : OJson();
+        e["location"] = scheduled ? OJson(kLocations[(i / 8) % 4]) : OJson();
         const bool tebligat = std::string(kind.type) == "Tebligat";
         const char *tstatus = kTebligat[(i / 8) % 3];
         e["deliveredAt"] = tebligat && std::string(tstatus) != "Bekliyor" ? OJson(isoFromNow(-(i * 9LL * 60) + 600))

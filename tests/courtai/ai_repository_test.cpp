@@ -198,6 +198,21 @@ TEST_F(AiRepositoryTest, ReadsFallBackToTheCacheWhileTheServerIsAway)
     EXPECT_EQ(runTask(offline->pendingCount()), 0) << "an AI message is never queued";
 }
 
+// Sending waits for the server longer than an ordinary call would (60 s instead of 30 s);
+// shown here with the ordinary time-outs shrunk below the server's delay.
+TEST_F(AiRepositoryTest, SendingHasItsOwnLongerTimeOut)
+{
+    const auto impatient = makeClient(true, {.sendTimeout = std::chrono::milliseconds(300),
+                                             .receiveTimeout = std::chrono::milliseconds(300)});
+    AiRepository slow(impatient);
+    server.setFault("", "/api/ai/send", {.delayMs = 900});
+    server.setFault("", "/api/ai/status", {.delayMs = 900});
+    EXPECT_EQ(runTask(slow.send(u"Merhaba"_s)).messages.back().content, u"Merhaba");
+    const auto e = expectApiError(slow.status());
+    EXPECT_TRUE(e.isConnectionError());
+    EXPECT_EQ(e.message(), u"Sunucuya ulaşılamadı: bağlantı zaman aşımına uğradı.");
+}
+
 TEST_F(AiRepositoryTest, BadAnswersFailWithADecodingError)
 {
     struct Case {

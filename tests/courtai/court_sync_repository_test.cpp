@@ -292,6 +292,20 @@ TEST_F(CourtSyncRepositoryTest, PortalUploadIsMatchedToCasesAndCountedOnce)
     EXPECT_EQ(closed.message(), u"UYAP aktarımı şu an kapalı.");
 }
 
+// The server may take a while to match a large upload: it gets 120 s, not the ordinary 30 s;
+// shown here with the ordinary time-outs shrunk below the server's delay.
+TEST_F(CourtSyncRepositoryTest, PortalUploadHasItsOwnLongerTimeOut)
+{
+    const auto impatient = makeClient(true, {.sendTimeout = std::chrono::milliseconds(300),
+                                             .receiveTimeout = std::chrono::milliseconds(300)});
+    CourtSyncRepository slow(impatient);
+    server.setFault("", "/api/court-sync/uyap-portal", {.delayMs = 900});
+    server.setFault("", "/api/court-sync/status", {.delayMs = 900});
+    const auto body = OrderedJson::parse(R"({"kaynak": "Kovnel / Linux", "dosyalar": [], "durusmalar": []})");
+    EXPECT_EQ(runTask(slow.uyapPortalGonder(body)).filesSeen, 0);
+    EXPECT_TRUE(expectApiError(slow.status()).isConnectionError());
+}
+
 TEST_F(CourtSyncRepositoryTest, ImportSendsTheFileWithProgressAndAgainAfterARenewal)
 {
     const QByteArray csv = QStringLiteral("Birim;Esas No\nİstanbul 3. Asliye Hukuk Mahkemesi;2025/500 E.\n"
