@@ -2,7 +2,7 @@
 // through what the screens ask of the records (staleness, liveness, usage line, extensions,
 // attachment JSON). The only failure allowed is DecodeError.
 //
-// Run:  build-fuzz/fuzz/courtai/fuzz_courtai_records -max_total_time=300 <work-corpus-dir> fuzz/courtai/corpus
+// Run:  build-fuzz/fuzz/courtai/fuzz_courtai_records -dict=fuzz/courtai/courtai.dict -max_total_time=300 <work-corpus-dir> fuzz/courtai/corpus
 
 #include "app/core/json.h"
 #include "app/data/ai/ai_records.h"
