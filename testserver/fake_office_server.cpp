@@ -112,7 +112,24 @@ void FakeOfficeServer::clearLog()
 {
     std::lock_guard lock(m_mutex);
     m_log.clear();
-    m_open.clear();
+    m_unread.clear();
+}
+
+// Requests are logged before their body is read (so that a hanging or refused request shows
+// too); the body is added once the request has been handled, before the answer goes out.
+void FakeOfficeServer::logBody(const httplib::Request &req)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_unread.find(&req);
+    if (it == m_unread.end())
+        return;
+    if (it->second < m_log.size()) {
+        LoggedRequest &logged = m_log[it->second];
+        logged.body = req.body;
+        for (const auto &[name, file] : req.files)
+            logged.parts.push_back({name, file.filename, file.content_type, file.content});
+    }
+    m_unread.erase(it);
 }
 
 void FakeOfficeServer::setFault(const std::string &method, const std::string &path, Fault fault)
@@ -241,7 +258,7 @@ bool FakeOfficeServer::applyFault(const httplib::Request &req, httplib::Response
         for (const auto &[k, v] : req.headers)
             logged.headers.emplace(k, v);
         m_log.push_back(std::move(logged));
-        m_open[&req] = m_log.size() - 1;
+        m_unread[&req] = m_log.size() - 1;
         for (auto &[method, pf] : m_faults) {
             if ((method.empty() || method == req.method) && pf.first == req.path && pf.second.times != 0) {
                 if (pf.second.times > 0)
@@ -286,21 +303,7 @@ void FakeOfficeServer::installRoutes(httplib::Server &srv)
         return applyFault(req, res) ? httplib::Server::HandlerResponse::Handled
                                     : httplib::Server::HandlerResponse::Unhandled;
     });
-    srv.set_post_routing_handler([this](const httplib::Request &req, httplib::Response &) {
-        std::lock_guard lock(m_mutex);
-        auto it = m_open.find(&req);
-        if (it == m_open.end())
-            return;
-        if (it->second < m_log.size()) {
-            auto &entry = m_log[it->second];
-            entry.body = req.body;
-            // a multipart body arrives parsed: keep its text parts readable in the log
-            for (const auto &[name, file] : req.files)
-                if (file.filename.empty())
-                    entry.body += name + "=" + file.content + "\n";
-        }
-        m_open.erase(it);
-    });
+    srv.set_post_routing_handler([this](const httplib::Request &req, httplib::Response &) { logBody(req); });
 
     std::vector<ExtraRoute> extra;
     {

@@ -20,11 +20,16 @@
 namespace kovnel::fake {
 
 struct LoggedRequest {
+    struct Part {
+        std::string name, filename, contentType, content;
+    };
+
     std::string method;
     std::string path;
     std::string rawQuery; // as sent, without "?"
     std::multimap<std::string, std::string> headers;
-    std::string body;
+    std::string body;     // as sent; empty for multipart forms, whose parts are below
+    std::vector<Part> parts;
 
     std::string header(const std::string &name) const;
 };
@@ -105,6 +110,7 @@ private:
     void installRoutes(httplib::Server &srv);
     void listenOn(int port);
     bool applyFault(const httplib::Request &req, httplib::Response &res);
+    void logBody(const httplib::Request &req);
     void waitInterruptible(std::chrono::milliseconds d);
 
     struct Session {
@@ -124,8 +130,8 @@ private:
     std::chrono::milliseconds m_accessLifetime{std::chrono::hours(1)};
     long long m_tokenCounter = 0;
     std::vector<LoggedRequest> m_log;
-    // Requests being handled -> their log entry; the body is only read after routing starts.
-    std::map<const httplib::Request *, size_t> m_open;
+    // Requests whose body is still being read, and where they stand in the log.
+    std::map<const httplib::Request *, size_t> m_unread;
     std::vector<std::pair<std::string, std::pair<std::string, Fault>>> m_faults; // method, path, fault
     std::vector<ExtraRoute> m_routes;
 

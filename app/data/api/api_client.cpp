@@ -268,11 +268,16 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
 {
     auto self = shared_from_this();
     QNetworkRequest req;
-    // "%" stays as it is: callers percent-encode a path component that may hold "/" or "?"
-    // themselves; anything else a URL path cannot carry is encoded here.
-    QByteArray encoded = m_baseUrl.toUtf8() + QUrl::toPercentEncoding(request.path, "/!$&'()*+,;=:@-._~%");
+    // A path may carry its own query ("/api/court-events/seen-all?caseId=42"); it goes out as
+    // given, in front of the query entries. "%" stays as it is: callers percent-encode a path
+    // component that may hold "/" or "?" themselves.
+    const qsizetype mark = request.path.indexOf(u'?');
+    const QString pathOnly = mark < 0 ? request.path : request.path.left(mark);
+    QByteArray encoded = m_baseUrl.toUtf8() + QUrl::toPercentEncoding(pathOnly, "/!$&'()*+,;=:@-._~%");
+    if (mark >= 0)
+        encoded += '?' + QUrl::toPercentEncoding(request.path.mid(mark + 1), "!$&'()*+,;=:@-._~/?");
     if (!request.query.empty()) {
-        encoded += '?';
+        encoded += mark < 0 ? '?' : '&';
         bool first = true;
         for (const auto &[name, value] : request.query) {
             if (!first)
@@ -307,6 +312,11 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
     } else if (request.jsonBody) {
         req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
         reply.reset(m_nam->sendCustomRequest(req, request.method, *request.jsonBody));
+    } else if (request.method == "POST" || request.method == "PUT") {
+        // A write without a body still says so ("Content-Length: 0"): servers and proxies may
+        // otherwise wait for a body that never comes, or refuse the request as of unknown length.
+        req.setHeader(QNetworkRequest::ContentLengthHeader, 0);
+        reply.reset(m_nam->sendCustomRequest(req, request.method, QByteArray()));
     } else {
         // A POST without a body still says so: without a length some servers wait for a body
         // until their read time-out.
