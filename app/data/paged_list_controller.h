@@ -71,13 +71,22 @@ public:
     }
 
 private:
+    // The same query on another page; the filters spell that in one of two ways.
+    static Filter withPage(const Filter &f, int page)
+    {
+        if constexpr (requires { f.copyWith(qint64(page)); })
+            return f.copyWith(qint64(page));
+        else
+            return f.copyWith({.page = page});
+    }
+
     static QCoro::Task<> fetchInto(std::shared_ptr<PagedListController> self, int page, std::vector<Item> existing,
                                    quint64 generation)
     {
         std::exception_ptr failure;
         std::optional<Paged<Item>> answer;
         try {
-            answer.emplace(co_await self->m_fetch(self->m_ref, self->m_filter.copyWith({.page = page})));
+            answer.emplace(co_await self->m_fetch(self->m_ref, withPage(self->m_filter, page)));
         } catch (...) {
             failure = std::current_exception();
         }

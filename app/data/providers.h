@@ -7,7 +7,9 @@
 #include "app/data/api/session_store.h"
 #include "app/data/auth_controller.h"
 #include "app/data/auth_repository.h"
+#include "app/data/ai/ai_repository.h"
 #include "app/data/calendar_repositories.h"
+#include "app/data/courtsync/court_sync_repository.h"
 #include "app/data/case_repositories.h"
 #include "app/data/document_repository.h"
 #include "app/data/notification_repositories.h"
@@ -55,6 +57,9 @@ extern const Provider<std::shared_ptr<CalendarRepository>> calendarRepositoryPro
 extern const Provider<std::shared_ptr<ReportRepository>> reportRepositoryProvider;
 extern const Provider<std::shared_ptr<SearchRepository>> searchRepositoryProvider;
 
+extern const Provider<std::shared_ptr<CourtSyncRepository>> courtSyncRepositoryProvider;
+extern const Provider<std::shared_ptr<AiRepository>> aiRepositoryProvider;
+
 // ---- filters and selections ----------------------------------------------------------
 extern const StateProvider<QString> homeTabProvider;
 extern const StateProvider<QString> caseSearchProvider;
@@ -67,6 +72,7 @@ extern const StateProvider<std::optional<ClientType>> clientTypeFilterProvider;
 extern const StateProvider<std::optional<qint64>> selectedClientIdProvider;
 extern const StateProvider<WorkFilter> workFilterProvider;
 extern const StateProvider<DocumentFilter> documentFilterProvider;
+extern const StateProvider<CourtEventFilter> courtEventFilterProvider;
 extern const StateProvider<QDateTime> calendarMonthProvider;
 extern const StateProvider<std::optional<qint64>> calendarOwnerProvider;
 extern const StateProvider<std::vector<CalendarEventSource>> calendarFilterProvider;
@@ -97,12 +103,22 @@ extern const FutureProvider<qint64> documentInboxCountProvider;
 extern const FutureProvider<DocumentLimits> documentLimitsProvider;
 extern const FutureProvider<std::vector<UserDocumentActivity>> documentTeamActivityProvider;
 extern const FutureProvider<std::vector<ReportDefinition>> reportListProvider;
+extern const FutureProvider<CourtSyncState> courtSyncStatusProvider;
+extern const FutureProvider<qint64> courtUnseenCountProvider;
+extern const FutureProvider<std::vector<CourtCaseLink>> courtCaseLinksProvider;
+extern const FutureProvider<std::vector<CourtSyncAccount>> courtSyncAccountsProvider;
+extern const FutureFamily<std::vector<CourtEvent>, CourtEventFilter> courtEventsProvider;
+extern const FutureProvider<std::vector<AiConversationItem>> aiConversationsProvider;
+// Never an error: any server failure reads as the AI being off.
+extern const FutureProvider<AiStatus> aiStatusProvider;
 
 // ---- paged lists -------------------------------------------------------------------------
 using WorkListController = PagedListController<WorkItem, WorkFilter>;
 using DocumentListController = PagedListController<DocumentItem, DocumentFilter>;
+using CourtEventListController = PagedListController<CourtEvent, CourtEventFilter>;
 extern const ControllerProvider<WorkListController> workListProvider;
 extern const ControllerProvider<DocumentListController> documentListProvider;
+extern const ControllerProvider<CourtEventListController> courtEventListProvider;
 
 // The windows the calendar asks for, from the month it shows (local time).
 std::pair<QDateTime, QDateTime> monthWindow(const QDateTime &shown);
@@ -113,6 +129,7 @@ void invalidateWorkData(ProviderContainer &c, std::optional<qint64> caseId, std:
 void invalidateDocumentData(ProviderContainer &c, std::optional<qint64> caseId = {}, std::optional<qint64> clientId = {},
                             std::optional<qint64> documentId = {}, std::optional<qint64> workItemId = {});
 void invalidateCalendar(ProviderContainer &c);
+void invalidateCourtSyncData(ProviderContainer &c, std::optional<qint64> caseId = {});
 // The unread count and the notification list (a poll showed something new).
 void invalidateNotifications(ProviderContainer &c);
 // Everything one user's session fetched: used at every transition to signed out, so that

@@ -35,6 +35,9 @@ const Provider<std::shared_ptr<CalendarRepository>> calendarRepositoryProvider{"
                                                                                over<CalendarRepository>};
 const Provider<std::shared_ptr<ReportRepository>> reportRepositoryProvider{"reportRepository", over<ReportRepository>};
 const Provider<std::shared_ptr<SearchRepository>> searchRepositoryProvider{"searchRepository", over<SearchRepository>};
+const Provider<std::shared_ptr<CourtSyncRepository>> courtSyncRepositoryProvider{"courtSyncRepository",
+                                                                                 over<CourtSyncRepository>};
+const Provider<std::shared_ptr<AiRepository>> aiRepositoryProvider{"aiRepository", over<AiRepository>};
 
 const StateProvider<QString> homeTabProvider{"homeTab", [](Ref) { return QStringLiteral("Ana Sayfa"); }};
 const StateProvider<QString> caseSearchProvider{"caseSearch", [](Ref) { return QString(); }};
@@ -62,6 +65,7 @@ const StateProvider<WorkFilter> workFilterProvider{"workFilter", [](Ref) {
                                                        return f;
                                                    }};
 const StateProvider<DocumentFilter> documentFilterProvider{"documentFilter", [](Ref) { return DocumentFilter{}; }};
+const StateProvider<CourtEventFilter> courtEventFilterProvider{"courtEventFilter", [](Ref) { return CourtEventFilter{}; }};
 const StateProvider<QDateTime> calendarMonthProvider{
     "calendarMonth", [](Ref) { return firstOfMonth(QDateTime::currentDateTime()); }};
 const StateProvider<std::optional<qint64>> calendarOwnerProvider{"calendarOwner",
@@ -211,6 +215,46 @@ QCoro::Task<std::vector<UserDocumentActivity>> fetchTeamActivity(Ref ref)
 }
 QCoro::Task<std::vector<ReportDefinition>> fetchReports(Ref ref) { co_return co_await ref.watch(reportRepositoryProvider)->list(); }
 
+QCoro::Task<CourtSyncState> fetchCourtStatus(Ref ref) { co_return co_await ref.watch(courtSyncRepositoryProvider)->status(); }
+QCoro::Task<qint64> fetchCourtUnseen(Ref ref)
+{
+    const CourtSyncState state = co_await ref.future(courtSyncStatusProvider);
+    co_return state.unseenEventCount;
+}
+QCoro::Task<std::vector<CourtCaseLink>> fetchCourtLinks(Ref ref)
+{
+    co_return co_await ref.watch(courtSyncRepositoryProvider)->links();
+}
+QCoro::Task<std::vector<CourtSyncAccount>> fetchCourtAccounts(Ref ref)
+{
+    co_return co_await ref.watch(courtSyncRepositoryProvider)->accounts();
+}
+QCoro::Task<std::vector<CourtEvent>> fetchCourtEvents(Ref ref, CourtEventFilter filter)
+{
+    auto repo = ref.watch(courtSyncRepositoryProvider);
+    const Paged<CourtEvent> page = co_await repo->listEvents(filter);
+    co_return page.items;
+}
+QCoro::Task<std::vector<AiConversationItem>> fetchAiConversations(Ref ref)
+{
+    co_return co_await ref.watch(aiRepositoryProvider)->conversations();
+}
+QCoro::Task<AiStatus> fetchAiStatus(Ref ref)
+{
+    auto repo = ref.watch(aiRepositoryProvider);
+    try {
+        co_return co_await repo->status();
+    } catch (const ApiException &) {
+    }
+    co_return AiStatus::disabled();
+}
+
+QCoro::Task<Paged<CourtEvent>> fetchCourtEventPage(Ref ref, CourtEventFilter filter)
+{
+    auto repo = ref.read(courtSyncRepositoryProvider);
+    co_return co_await repo->listEvents(filter);
+}
+
 QCoro::Task<Paged<WorkItem>> fetchWorkPage(Ref ref, WorkFilter filter)
 {
     auto repo = ref.read(workRepositoryProvider);
@@ -252,6 +296,13 @@ const FutureProvider<DocumentLimits> documentLimitsProvider{"documentLimits", fe
 const FutureProvider<std::vector<UserDocumentActivity>> documentTeamActivityProvider{"documentTeamActivity",
                                                                                      fetchTeamActivity};
 const FutureProvider<std::vector<ReportDefinition>> reportListProvider{"reportList", fetchReports};
+const FutureProvider<CourtSyncState> courtSyncStatusProvider{"courtSyncStatus", fetchCourtStatus};
+const FutureProvider<qint64> courtUnseenCountProvider{"courtUnseenCount", fetchCourtUnseen};
+const FutureProvider<std::vector<CourtCaseLink>> courtCaseLinksProvider{"courtCaseLinks", fetchCourtLinks};
+const FutureProvider<std::vector<CourtSyncAccount>> courtSyncAccountsProvider{"courtSyncAccounts", fetchCourtAccounts};
+const FutureFamily<std::vector<CourtEvent>, CourtEventFilter> courtEventsProvider{"courtEvents", fetchCourtEvents};
+const FutureProvider<std::vector<AiConversationItem>> aiConversationsProvider{"aiConversations", fetchAiConversations};
+const FutureProvider<AiStatus> aiStatusProvider{"aiStatus", fetchAiStatus};
 
 const ControllerProvider<WorkListController> workListProvider{
     "workList", [](Ref ref) {
@@ -265,6 +316,14 @@ const ControllerProvider<DocumentListController> documentListProvider{
     "documentList", [](Ref ref) {
         const DocumentFilter filter = ref.watch(documentFilterProvider);
         auto c = std::make_shared<DocumentListController>(ref, filter, fetchDocumentPage, filter.pageSize);
+        c->start();
+        return c;
+    }};
+
+const ControllerProvider<CourtEventListController> courtEventListProvider{
+    "courtEventList", [](Ref ref) {
+        const CourtEventFilter filter = ref.watch(courtEventFilterProvider);
+        auto c = std::make_shared<CourtEventListController>(ref, filter, fetchCourtEventPage, int(filter.pageSize));
         c->start();
         return c;
     }};
@@ -307,6 +366,19 @@ void invalidateCalendar(ProviderContainer &c)
     c.invalidate(dashboardProvider);
 }
 
+void invalidateCourtSyncData(ProviderContainer &c, std::optional<qint64> caseId)
+{
+    c.invalidate(courtEventListProvider);
+    c.invalidate(courtSyncStatusProvider);
+    c.invalidate(courtCaseLinksProvider);
+    c.invalidate(courtEventsProvider);
+    c.invalidate(unreadNotificationCountProvider);
+    c.invalidate(monthHearingsProvider);
+    c.invalidate(dashboardProvider);
+    if (caseId)
+        c.invalidate(caseDetailProvider(*caseId));
+}
+
 void invalidateNotifications(ProviderContainer &c)
 {
     c.invalidate(unreadNotificationCountProvider);
@@ -320,6 +392,7 @@ void forgetServerData(ProviderContainer &c)
     c.invalidate(apiClientProvider);
     c.invalidate(workListProvider);
     c.invalidate(documentListProvider);
+    c.invalidate(courtEventListProvider);
 }
 
 } // namespace kovnel

@@ -194,4 +194,47 @@ TEST_F(ProvidersTest, InvalidationHelpersTouchExactlyTheirLists)
     EXPECT_EQ(pathsSeen(), calendar);
 }
 
+TEST_F(ProvidersTest, AiStatusNeverFailsAndTheUnseenCountFollowsTheStatus)
+{
+    server.setFault("GET", "/api/ai/status", {.status = 403, .times = 1});
+    const AiStatus status = runTask(container.future(aiStatusProvider));
+    EXPECT_EQ(status, AiStatus::disabled());
+    EXPECT_EQ(status.provider, u"kapali");
+
+    const CourtSyncState state = runTask(container.future(courtSyncStatusProvider));
+    EXPECT_EQ(runTask(container.future(courtUnseenCountProvider)), state.unseenEventCount);
+    const auto statusCalls = server.requestsTo("/api/court-sync/status").size();
+    EXPECT_EQ(statusCalls, 1u); // the count asks nothing of its own
+}
+
+TEST_F(ProvidersTest, CourtEventPagesKeepOnlyUnseenAndInvalidationRefetchesEveryMember)
+{
+    CourtEventFilter filter = container.read(courtEventFilterProvider);
+    filter.onlyUnseen = true;
+    filter.pageSize = 5;
+    container.set(courtEventFilterProvider, filter);
+    auto list = container.read(courtEventListProvider);
+    ASSERT_TRUE(waitUntil([&] { return list->state().isData(); }));
+    ASSERT_TRUE(list->state().value().hasNextPage);
+    runTask(list->loadMore());
+    const auto sent = server.requestsTo("/api/court-events");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_NE(sent.back().rawQuery.find("onlyUnseen=true"), std::string::npos);
+    EXPECT_NE(sent.back().rawQuery.find("page=2"), std::string::npos);
+    EXPECT_EQ(list->state().value().items.size(), 10u);
+    CourtEventFilter forCase;
+    forCase.caseId = 1000;
+    QObject screen;
+    container.watch(courtEventsProvider(forCase), &screen, [](const auto &) {});
+    ASSERT_TRUE(waitUntil([&] { return container.read(courtEventsProvider(forCase)).isData(); }));
+    server.clearLog();
+    invalidateCourtSyncData(container);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &r : server.requests())
+            if (r.rawQuery.find("caseId=1000") != std::string::npos)
+                return true;
+        return false;
+    }));
+}
+
 } // namespace
