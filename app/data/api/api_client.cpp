@@ -318,10 +318,6 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
         req.setHeader(QNetworkRequest::ContentLengthHeader, 0);
         reply.reset(m_nam->sendCustomRequest(req, request.method, QByteArray()));
     } else {
-        // A POST without a body still says so: without a length some servers wait for a body
-        // until their read time-out.
-        if (request.method == "POST" || request.method == "PUT")
-            req.setHeader(QNetworkRequest::ContentLengthHeader, 0);
         reply.reset(m_nam->sendCustomRequest(req, request.method));
     }
     QNetworkReply *r = reply.get();
