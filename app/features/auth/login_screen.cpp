@@ -55,10 +55,12 @@ public:
             column->addSpacing(42);
         TextStyle headline = AppText::display.withSize(wide ? 44 : 30).withWeight(500).withColor(AppColors::onInkPanel);
         headline.lineHeight = 1.12;
-        auto *h = new KitText(u"Dosyanız, işiniz ve\nduruşmanız tek ekranda."_s, headline, this);
-        h->setObjectName(u"heroHeadline"_s);
-        h->setMaxLines(6);
-        column->addWidget(h);
+        // One text per line: the break after "ve" is part of the design.
+        for (const QString &line : {u"Dosyanız, işiniz ve"_s, u"duruşmanız tek ekranda."_s}) {
+            auto *h = new KitText(line, headline, this);
+            h->setMaxLines(3);
+            column->addWidget(h);
+        }
         column->addSpacing(14);
         auto *sub = new KitText(tagline + u" — UYAP hareketleri, belgeler ve yapay zekâ desteği bir arada."_s,
                                 AppText::body.withSize(wide ? 15 : 13).withColor(AppColors::onInkPanelMuted), this);
@@ -178,7 +180,15 @@ LoginScreen::LoginScreen(ProviderContainer &container, GirisModu mod, std::optio
     auto *outer = new QVBoxLayout(m_formPanel);
     auto *form = new QWidget(m_formPanel);
     form->setMaximumWidth(400);
-    outer->addWidget(form, 0, Qt::AlignHCenter);
+    form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The form is centred in the panel, which fills its side of the screen.
+    auto *middle = new QHBoxLayout;
+    middle->addStretch(1);
+    middle->addWidget(form, 100);
+    middle->addStretch(1);
+    outer->addStretch();
+    outer->addLayout(middle);
+    outer->addStretch();
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -346,15 +356,7 @@ void LoginScreen::arrange(bool wide)
         outer->setContentsMargins(40, 40, 40, 40);
         m_hero = new Hero(true, this);
         root->addWidget(m_hero, 5);
-        auto *centre = new QWidget;
-        auto *c = new QVBoxLayout(centre);
-        c->setContentsMargins(0, 0, 0, 0);
-        c->addStretch();
-        c->addWidget(m_formPanel);
-        c->addStretch();
-        centre->setAutoFillBackground(false);
-        m_scroll->setWidget(centre);
-        m_scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+        m_scroll->setWidget(m_formPanel);
         root->addWidget(m_scroll, 4);
     } else {
         panel->rounded = true;

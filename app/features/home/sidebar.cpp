@@ -175,9 +175,11 @@ Sidebar::Sidebar(ProviderContainer &container, std::vector<HomeDestination> dest
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    // The sidebar paints its own fill; the scroll area and its page must not cover it.
+    scroll->setStyleSheet(u"QScrollArea, QWidget#sidebarViewport, QWidget#sidebarGroups { background: transparent; }"_s);
+    scroll->viewport()->setObjectName(u"sidebarViewport"_s);
     m_groups = new QWidget;
-    m_groups->setAutoFillBackground(false);
+    m_groups->setObjectName(u"sidebarGroups"_s);
     scroll->setWidget(m_groups);
     column->addWidget(scroll, 1);
 
