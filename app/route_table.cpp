@@ -12,9 +12,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A page whose screen comes with a later part of the program: its title, nothing else.
-// Reading the id first makes "/cases/x" fail like the real page will.
+// A page whose screen comes with a later part of the program: its title in a top bar with the
+// way back, nothing else. Reading the id first makes "/cases/x" fail like the real page will.
 QWidget *titled(const QString &title, const RouteState &state, bool hasId)
+{
+    if (hasId)
+        state.pathId();
+    auto *page = new TitledPage(title, new QWidget, true);
+    page->setObjectName(u"page:"_s + state.path);
+    return page;
+}
+
+// The same inside a secondary page, whose own top bar carries the title and the way back.
+QWidget *plain(const QString &title, const RouteState &state, bool hasId)
 {
     if (hasId)
         state.pathId();
@@ -57,12 +67,12 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
         {u"/hesap-sil"_s, [card](const RouteState &s) { return card(u"Hesap"_s, 560, titled(u"Hesabı sil"_s, s, false)); }},
         {u"/platform"_s, [card](const RouteState &s) { return card(u"Hesap"_s, 760, titled(u"Platform"_s, s, false)); }},
         {u"/platform/sohbet/:id"_s, [card](const RouteState &s) { return card(u"Hesap"_s, 760, titled(u"Sohbet"_s, s, true)); }},
-        {u"/takvim"_s, [secondary](const RouteState &s) { return secondary(u"Takvim"_s, u"Takvim"_s, titled(u"Takvim"_s, s, false)); }},
-        {u"/uyap"_s, [secondary](const RouteState &s) { return secondary(u"UYAP"_s, u"UYAP ve e-Tebligat"_s, titled(u"UYAP ve e-Tebligat"_s, s, false)); }},
-        {u"/ekip"_s, [secondary](const RouteState &s) { return secondary(u"Ekip"_s, u"Ekip"_s, titled(u"Ekip"_s, s, false)); }},
-        {u"/belgeler"_s, [secondary](const RouteState &s) { return secondary(u"Belgeler"_s, u"Belge arşivi"_s, titled(u"Belge arşivi"_s, s, false)); }},
+        {u"/takvim"_s, [secondary](const RouteState &s) { return secondary(u"Takvim"_s, u"Takvim"_s, plain(u"Takvim"_s, s, false)); }},
+        {u"/uyap"_s, [secondary](const RouteState &s) { return secondary(u"UYAP"_s, u"UYAP ve e-Tebligat"_s, plain(u"UYAP ve e-Tebligat"_s, s, false)); }},
+        {u"/ekip"_s, [secondary](const RouteState &s) { return secondary(u"Ekip"_s, u"Ekip"_s, plain(u"Ekip"_s, s, false)); }},
+        {u"/belgeler"_s, [secondary](const RouteState &s) { return secondary(u"Belgeler"_s, u"Belge arşivi"_s, plain(u"Belge arşivi"_s, s, false)); }},
         {u"/arama"_s, [](const RouteState &s) { return titled(u"Arama"_s, s, false); }},
-        {u"/resmi-gazete"_s, [secondary](const RouteState &s) { return secondary(u"AI"_s, u"Resmî Gazete"_s, titled(u"Resmî Gazete"_s, s, false)); }},
+        {u"/resmi-gazete"_s, [secondary](const RouteState &s) { return secondary(u"AI"_s, u"Resmî Gazete"_s, plain(u"Resmî Gazete"_s, s, false)); }},
         {u"/password"_s, [card, c](const RouteState &) { return card(u"Hesap"_s, 560, new ChangePasswordScreen(*c)); }},
         {u"/work/new"_s, [card](const RouteState &s) { return card(u"Ana Sayfa"_s, 760, titled(u"Yeni iş"_s, s, false)); }},
         {u"/work/:id"_s, [card](const RouteState &s) { return card(u"Ana Sayfa"_s, 900, titled(u"İş"_s, s, true)); }},
@@ -77,7 +87,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
         {u"/hearings/edit"_s, [card](const RouteState &s) { return card(u"Takvim"_s, 760, titled(u"Duruşmayı düzenle"_s, s, false)); }},
         {u"/documents/:id"_s, [card](const RouteState &s) { return card(u"Belgeler"_s, 960, titled(u"Belge"_s, s, true)); }},
         {u"/uyap/kopruler"_s, [card](const RouteState &s) { return card(QString(), 900, titled(u"Köprü hesapları"_s, s, false)); }},
-        {u"/uyap/giris"_s, [secondary](const RouteState &s) { return secondary(QString(), u"UYAP"_s, titled(u"UYAP"_s, s, false)); }},
+        {u"/uyap/giris"_s, [secondary](const RouteState &s) { return secondary(QString(), u"UYAP"_s, plain(u"UYAP"_s, s, false)); }},
         {u"/cases/avukat/:id"_s, [card](const RouteState &s) { return card(QString(), 960, titled(u"Avukatın dosyaları"_s, s, true)); }},
         {u"/avukatlar"_s, [card](const RouteState &s) { return card(QString(), 960, titled(u"Avukatlar"_s, s, false)); }},
         {u"/raporlar"_s, [card](const RouteState &s) { return card(u"Raporlar"_s, 960, titled(u"Raporlar"_s, s, false)); }},
@@ -94,7 +104,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
         // The employee's work page frames itself as a secondary page of "Ekip", titled with the name.
         {u"/ekip/isler/:id"_s, [secondary](const RouteState &s) {
              const QString ad = s.queryText(u"ad"_s).value_or(u"Çalışan"_s);
-             return secondary(u"Ekip"_s, ad, titled(ad, s, true));
+             return secondary(u"Ekip"_s, ad, plain(ad, s, true));
          }},
     };
 }

@@ -218,11 +218,11 @@ TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
         {u"/notifications"_s, "kovnel::WidePageFrame", u"Bildirimler"_s},
         {u"/hesap"_s, "kovnel::WideShellFrame", u"Hesap"_s},
         {u"/takvim"_s, "kovnel::SecondaryPage", u"Takvim"_s},
-        {u"/arama"_s, "QWidget", u"Arama"_s},
+        {u"/arama"_s, "kovnel::TitledPage", u"Arama"_s},
         {u"/password"_s, "kovnel::WidePageFrame", {}},
         {u"/cases/3"_s, "kovnel::WideShellFrame", u"Dosya"_s},
         {u"/ai"_s, "kovnel::WideShellFrame", u"AI"_s},
-        {u"/ai/12"_s, "QWidget", u"Sohbet"_s},
+        {u"/ai/12"_s, "kovnel::TitledPage", u"Sohbet"_s},
         {u"/ekip/isler/4?ad=Ay%C5%9Fe"_s, "kovnel::SecondaryPage", u"Ayşe"_s},
         {u"/ekip/isler/4"_s, "kovnel::SecondaryPage", u"Çalışan"_s},
         {u"/takvim/randevu/15"_s, "kovnel::WidePageFrame", u"Yeni randevu"_s},
@@ -233,11 +233,8 @@ TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
         settle();
         EXPECT_EQ(router->location(), c.location);
         EXPECT_STREQ(router->currentPage()->metaObject()->className(), c.frame);
-        if (!c.title.isEmpty()) {
-            auto *title = find<QLabel>(u"pageTitle"_s);
-            ASSERT_NE(title, nullptr);
-            EXPECT_EQ(title->text(), c.title);
-        }
+        if (!c.title.isEmpty())
+            EXPECT_EQ(textOf(u"pageTitle"_s), c.title);
     }
     // an id that is not a number: the not-found page
     router->go(u"/cases/x"_s);

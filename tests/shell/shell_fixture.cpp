@@ -2,6 +2,8 @@
 
 #include "app/widgets/kit_base.h"
 
+#include <QLabel>
+
 namespace kovnel::test {
 
 QString ShellFixture::textOf(const QString &name) const
@@ -11,6 +13,8 @@ QString ShellFixture::textOf(const QString &name) const
         return t->text();
     if (auto *b = qobject_cast<QPushButton *>(w))
         return b->text();
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
     if (auto *e = qobject_cast<QLineEdit *>(w))
         return e->text();
     return QString();

@@ -161,6 +161,7 @@ TitledPage::TitledPage(const QString &title, QWidget *child, bool withBack, QWid
         };
     auto *bar = new WideTopBar(title, std::nullopt, {}, back, {}, this);
     bar->setObjectName(u"topBar"_s);
+    bar->titleText()->setObjectName(u"pageTitle"_s);
     column->addWidget(bar);
     child->setParent(this);
     column->addWidget(child, 1);
