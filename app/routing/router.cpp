@@ -6,6 +6,11 @@
 
 namespace kovnel {
 
+namespace {
+// Pages find their router through the view that shows them.
+constexpr char routerProperty[] = "kovnelRouter";
+} // namespace
+
 qint64 RouteState::pathId() const
 {
     bool ok = false;
@@ -42,6 +47,25 @@ Router::Router(std::vector<RouteDef> routes, std::function<AuthState()> authStat
       m_view(new QStackedWidget)
 {
     m_view->setObjectName(QStringLiteral("routerView"));
+    m_view->setProperty(routerProperty, QVariant::fromValue<QObject *>(this));
+}
+
+QStringList Router::locations() const
+{
+    QStringList out;
+    for (const auto &e : m_stack)
+        out << e.location;
+    return out;
+}
+
+Router *Router::of(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant v = w->property(routerProperty);
+        if (v.isValid())
+            return qobject_cast<Router *>(v.value<QObject *>());
+    }
+    return nullptr;
 }
 
 Router::~Router()

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QStringList>
 #include <QUrl>
 #include <any>
 #include <functional>
@@ -61,6 +62,10 @@ public:
     void refresh();
 
     QString location() const { return m_stack.empty() ? QString() : m_stack.back().location; }
+    // The locations of the page stack, the top page last.
+    QStringList locations() const;
+    // The router whose view holds the widget, or nullptr when it is not shown by one.
+    static Router *of(const QWidget *widget);
     int depth() const { return int(m_stack.size()); }
     QWidget *currentPage() const { return m_stack.empty() ? nullptr : m_stack.back().page.data(); }
 

@@ -1,0 +1,272 @@
+#include "app/features/home/home_screen.h"
+
+#include "app/core/app_layout.h"
+#include "app/core/ui/app_text.h"
+#include "app/data/providers.h"
+#include "app/features/home/page_frames.h"
+#include "app/features/home/shell_icons.h"
+#include "app/features/home/sidebar.h"
+#include "app/routing/router.h"
+#include "app/widgets/offline_banner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace kovnel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+HomeDestination destination(const QString &key)
+{
+    if (key == u"Ana Sayfa")
+        return {key, key, ShellIcons::home, QString(), false};
+    if (key == u"Dosyalar")
+        return {key, key, ShellIcons::folder, u"Çalışma"_s, false};
+    if (key == u"AI")
+        return {key, u"AI asistanım"_s, ShellIcons::chatBubble, u"Çalışma"_s, false};
+    if (key == u"Müvekkiller")
+        return {key, key, ShellIcons::contactPage, u"Ofis"_s, false};
+    if (key == u"Takvim")
+        return {key, key, ShellIcons::today, u"Ofis"_s, true};
+    if (key == u"UYAP")
+        return {key, u"UYAP ve e-Tebligat"_s, ShellIcons::accountBalance, u"Ofis"_s, true};
+    if (key == u"Belgeler")
+        return {key, u"Belge arşivi"_s, ShellIcons::description, u"Ofis"_s, true};
+    return {key, key, ShellIcons::groups, u"Ofis"_s, true}; // "Ekip"
+}
+
+} // namespace
+
+std::vector<HomeDestination> secondaryDestinations(const AuthState &state)
+{
+    std::vector<HomeDestination> out;
+    if (state.has(u"hearings.read"_s))
+        out.push_back(destination(u"Takvim"_s));
+    if (state.has(u"courtSync.read"_s))
+        out.push_back(destination(u"UYAP"_s));
+    if (state.has(u"documents.read"_s))
+        out.push_back(destination(u"Belgeler"_s));
+    if (state.has(u"users.read"_s))
+        out.push_back(destination(u"Ekip"_s));
+    return out;
+}
+
+std::vector<HomeDestination> destinationsFor(const AuthState &state, bool wide)
+{
+    std::vector<HomeDestination> out{destination(u"Ana Sayfa"_s)};
+    if (state.has(u"cases.read"_s))
+        out.push_back(destination(u"Dosyalar"_s));
+    out.push_back(destination(u"AI"_s));
+    if (state.has(u"clients.read"_s))
+        out.push_back(destination(u"Müvekkiller"_s));
+    if (wide)
+        for (auto &d : secondaryDestinations(state))
+            out.push_back(std::move(d));
+    return out;
+}
+
+QString goToHomeTab(ProviderContainer &container, const QString &key)
+{
+    container.set(homeTabProvider, key);
+    return key;
+}
+
+void selectHomeTab(ProviderContainer &container, const QString &key)
+{
+    // Choosing the AI tab again is meant to return it to the AI home; the selection it clears
+    // belongs to the AI workspace, which is not part of the program yet.
+    goToHomeTab(container, key);
+}
+
+void openPageOnce(QWidget *context, const QString &location)
+{
+    Router *router = Router::of(context);
+    if (!router)
+        return;
+    const QStringList stack = router->locations();
+    int found = -1;
+    for (int i = int(stack.size()) - 1; i >= 0; --i)
+        if (QUrl(stack[i]).path() == location) {
+            found = i;
+            break;
+        }
+    if (found == int(stack.size()) - 1)
+        return;
+    if (found < 0) {
+        router->push(location);
+        return;
+    }
+    while (router->depth() - 1 > found)
+        router->pop();
+}
+
+QWidget *titledPlaceholder(const QString &title, const QString &objectName)
+{
+    auto *page = new QWidget;
+    page->setObjectName(objectName);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(32, 28, 32, 28);
+    auto *label = new QLabel(title);
+    label->setTextFormat(Qt::PlainText);
+    label->setObjectName(u"pageTitle"_s);
+    AppText::heading.applyTo(label);
+    layout->addWidget(label);
+    layout->addStretch();
+    return page;
+}
+
+const Provider<std::shared_ptr<const ShellViews>> shellViewsProvider{"shellViews", [](Ref) {
+    auto views = std::make_shared<ShellViews>();
+    views->tabBody = [](const HomeDestination &d, ProviderContainer &) {
+        return titledPlaceholder(d.title, u"tab:"_s + d.key);
+    };
+    return std::shared_ptr<const ShellViews>(views);
+}};
+
+// ---- HomeScreen ----------------------------------------------------------------------------
+
+HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent) : QWidget(parent), m_container(container)
+{
+    setObjectName(u"homeScreen"_s);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    m_column = new QWidget(this);
+    auto *column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new OfflineBanner(container, m_column));
+    m_stack = new QStackedWidget(m_column);
+    m_stack->setObjectName(u"homeTabs"_s);
+    column->addWidget(m_stack, 1);
+    m_row->addWidget(m_column, 1);
+
+    m_wide = AppLayout::hasSidebar(this);
+    container.watch(authControllerProvider, this, [this](const AuthState &) { refresh(); });
+    container.watch(homeTabProvider, this, [this](const QString &) { refresh(); });
+}
+
+QString HomeScreen::selectedKey() const
+{
+    if (m_destinations.empty())
+        return QString();
+    return m_destinations[size_t(m_index)].key;
+}
+
+QWidget *HomeScreen::currentBody() const { return m_stack->currentWidget(); }
+
+void HomeScreen::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (AppLayout::hasSidebar(this) != m_wide)
+        refresh();
+}
+
+void HomeScreen::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (AppLayout::hasSidebar(this) != m_wide)
+        refresh();
+}
+
+void HomeScreen::refresh()
+{
+    const AuthState auth = m_container.read(authControllerProvider)->state();
+    const bool wide = AppLayout::hasSidebar(this);
+    auto destinations = destinationsFor(auth, wide);
+    auto keysOf = [](const std::vector<HomeDestination> &list) {
+        QStringList keys;
+        for (const auto &d : list)
+            keys << d.key;
+        return keys;
+    };
+    const bool changed = !m_built || wide != m_wide || keysOf(destinations) != keysOf(m_destinations);
+    m_wide = wide;
+    m_destinations = std::move(destinations);
+
+    // An unknown or hidden tab shows "Ana Sayfa"; the provider keeps what it holds.
+    const QString wanted = m_container.read(homeTabProvider);
+    m_index = 0;
+    for (size_t i = 0; i < m_destinations.size(); ++i)
+        if (m_destinations[i].key == wanted) {
+            m_index = int(i);
+            break;
+        }
+
+    if (changed) {
+        rebuildBodies();
+        rebuildNavigation();
+        m_built = true;
+    } else if (m_sidebar) {
+        m_sidebar->setSelected(selectedKey());
+    } else if (m_bottomBar) {
+        rebuildNavigation();
+    }
+    if (auto it = m_bodies.find(selectedKey()); it != m_bodies.end() && it->second)
+        m_stack->setCurrentWidget(it->second);
+}
+
+void HomeScreen::rebuildBodies()
+{
+    auto views = m_container.read(shellViewsProvider);
+    std::map<QString, QPointer<QWidget>> next;
+    for (const auto &d : m_destinations) {
+        auto it = m_bodies.find(d.key);
+        if (it != m_bodies.end() && it->second) {
+            next[d.key] = it->second;
+            continue;
+        }
+        QWidget *screen = views->tabBody(d, m_container);
+        QWidget *body = d.framed ? new TitledPage(d.title, screen, false) : screen;
+        body->setProperty("homeTab", d.key);
+        next[d.key] = body;
+    }
+    for (auto &[key, body] : m_bodies)
+        if (body && !next.count(key)) {
+            m_stack->removeWidget(body);
+            body->deleteLater();
+        }
+    m_bodies = std::move(next);
+    // Keep the stack in tab order.
+    for (const auto &d : m_destinations)
+        m_stack->removeWidget(m_bodies[d.key]);
+    for (const auto &d : m_destinations)
+        m_stack->addWidget(m_bodies[d.key]);
+}
+
+void HomeScreen::rebuildNavigation()
+{
+    auto dispose = [](QWidget *w) {
+        if (!w)
+            return;
+        // The old bar may be handling the tap that brought us here.
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+    };
+    auto onSelect = [this](const QString &key) { selectHomeTab(m_container, key); };
+    if (m_wide) {
+        dispose(m_bottomBar);
+        m_bottomBar = nullptr;
+        if (!m_sidebar) {
+            m_sidebar = new Sidebar(m_container, m_destinations, selectedKey(), onSelect, this);
+            m_row->insertWidget(0, m_sidebar);
+        } else {
+            m_sidebar->setDestinations(m_destinations);
+            m_sidebar->setSelected(selectedKey());
+        }
+        return;
+    }
+    dispose(m_sidebar);
+    m_sidebar = nullptr;
+    dispose(m_bottomBar);
+    m_bottomBar = new BottomBar(m_destinations, selectedKey(), onSelect, m_column);
+    static_cast<QVBoxLayout *>(m_column->layout())->addWidget(m_bottomBar);
+}
+
+} // namespace kovnel

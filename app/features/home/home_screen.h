@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/core/app_icon.h"
+#include "app/core/provider.h"
+#include "app/data/auth_controller.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QStackedWidget;
+class QHBoxLayout;
+
+namespace kovnel {
+
+class Sidebar;
+class BottomBar;
+
+// One tab of the home shell.
+struct HomeDestination {
+    QString key;   // identity: kept in homeTabProvider, tour target "nav." + key
+    QString title; // sidebar, bottom bar (selected item), tooltip, top bar of a framed tab
+    AppIcon icon;
+    QString group; // sidebar group; empty: the unnamed group
+    bool framed = false;
+};
+
+// The tabs a user sees: "Ana Sayfa", "Dosyalar" (cases.read), "AI", "Müvekkiller"
+// (clients.read), then on wide layouts only the secondary tabs.
+std::vector<HomeDestination> destinationsFor(const AuthState &state, bool wide);
+// "Takvim" (hearings.read), "UYAP" (courtSync.read), "Belgeler" (documents.read), "Ekip" (users.read).
+std::vector<HomeDestination> secondaryDestinations(const AuthState &state);
+
+// Shows a tab of the home shell from anywhere; gives the key back.
+QString goToHomeTab(ProviderContainer &container, const QString &key);
+// What the sidebar and the bottom bar call when a tab is picked.
+void selectHomeTab(ProviderContainer &container, const QString &key);
+// Opens a page (a path without a query) unless it is open already: brings the open one to the
+// top by popping the pages above it, or pushes it when the stack does not hold it.
+void openPageOnce(QWidget *context, const QString &location);
+
+// The bodies of the tabs belong to the screens of other parts of the program; the
+// composition root puts them in here. By default every tab shows its title on a plain page.
+struct ShellViews {
+    std::function<QWidget *(const HomeDestination &, ProviderContainer &)> tabBody;
+};
+extern const Provider<std::shared_ptr<const ShellViews>> shellViewsProvider;
+
+// A page whose screen comes with a later part of the program: its title, nothing else.
+QWidget *titledPlaceholder(const QString &title, const QString &objectName);
+
+// The page at "/": the signed-in user's tabs, with the sidebar on wide windows (>= 1000 px)
+// and the floating bottom bar on narrow ones, and the offline banner above the tab body.
+// Every tab body is built when the page opens and keeps its state while another tab shows.
+class HomeScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit HomeScreen(ProviderContainer &container, QWidget *parent = nullptr);
+
+    bool isWide() const { return m_wide; }
+    // The key of the highlighted destination (the shown tab).
+    QString selectedKey() const;
+    std::vector<HomeDestination> destinations() const { return m_destinations; }
+    QWidget *currentBody() const;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void refresh();
+    void rebuildBodies();
+    void rebuildNavigation();
+
+    ProviderContainer &m_container;
+    bool m_wide = false;
+    bool m_built = false;
+    std::vector<HomeDestination> m_destinations;
+    std::map<QString, QPointer<QWidget>> m_bodies;
+    int m_index = 0;
+    QHBoxLayout *m_row = nullptr;
+    QWidget *m_column = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    Sidebar *m_sidebar = nullptr;
+    BottomBar *m_bottomBar = nullptr;
+};
+
+} // namespace kovnel

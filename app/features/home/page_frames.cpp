@@ -1,0 +1,192 @@
+#include "app/features/home/page_frames.h"
+
+#include "app/core/app_layout.h"
+#include "app/data/providers.h"
+#include "app/features/home/sidebar.h"
+#include "app/routing/router.h"
+#include "app/widgets/kit_bars.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace kovnel {
+
+using namespace Qt::StringLiterals;
+
+// ---- WideShellFrame ------------------------------------------------------------------------
+
+WideShellFrame::WideShellFrame(ProviderContainer &container, QString selected, QWidget *child, QWidget *parent)
+    : QWidget(parent), m_container(container), m_selected(std::move(selected)), m_child(child)
+{
+    setObjectName(u"wideShellFrame"_s);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_sidebar = new Sidebar(
+        container, {}, m_selected,
+        [this](const QString &key) {
+            selectHomeTab(m_container, key);
+            if (Router *router = Router::of(this))
+                router->go(u"/"_s);
+        },
+        this);
+    m_sidebar->hide();
+    row->addWidget(m_sidebar);
+    child->setParent(this);
+    row->addWidget(child, 1);
+    container.watch(authControllerProvider, this, [this](const AuthState &s) {
+        if (m_sidebar)
+            m_sidebar->setDestinations(destinationsFor(s, true));
+    });
+    follow();
+}
+
+void WideShellFrame::follow()
+{
+    const bool wide = AppLayout::hasSidebar(this);
+    if (m_decided && wide == m_wide)
+        return;
+    m_decided = true;
+    m_wide = wide;
+    m_sidebar->setVisible(wide);
+}
+
+void WideShellFrame::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    follow();
+}
+
+void WideShellFrame::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    follow();
+}
+
+// ---- WidePageFrame -------------------------------------------------------------------------
+
+namespace {
+constexpr AdaptiveColor cardBorder{0xFFDCDFE5, 0xFF2A2F3D};
+} // namespace
+
+// The page background with the page on a card, or the page alone on narrow windows.
+class CardArea : public QWidget {
+public:
+    CardArea(QWidget *child, qreal maxWidth) : m_child(child), m_maxWidth(maxWidth)
+    {
+        child->setParent(this);
+    }
+    QRect card() const
+    {
+        if (!AppLayout::hasSidebar(this))
+            return {};
+        const int box = int(std::min<qreal>(m_maxWidth, width()));
+        const int x = (width() - box) / 2 + 24;
+        return QRect(x, 24, std::max(box - 48, 0), std::max(height() - 48, 0));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+    void showEvent(QShowEvent *) override { place(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        const QRect c = card();
+        if (c.isEmpty())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), AppColors::canvas.resolved());
+        if (!AdaptiveColor::darkMode)
+            kit::paintSoftShadow(p, QRectF(c), 20);
+        p.setPen(QPen(cardBorder.resolved(), 1));
+        p.setBrush(AppColors::surface.resolved());
+        p.drawRoundedRect(QRectF(c).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+    }
+
+private:
+    void place()
+    {
+        const QRect c = card();
+        if (c.isEmpty()) {
+            m_child->setGeometry(rect());
+            m_child->clearMask();
+            return;
+        }
+        const QRect inner = c.adjusted(1, 1, -1, -1);
+        m_child->setGeometry(inner);
+        // The page is clipped to the card's rounded corners.
+        QPainterPath path;
+        path.addRoundedRect(QRectF(0, 0, inner.width(), inner.height()), 19, 19);
+        m_child->setMask(QRegion(path.toFillPolygon().toPolygon()));
+        update();
+    }
+
+    QWidget *m_child;
+    qreal m_maxWidth;
+};
+
+WidePageFrame::WidePageFrame(ProviderContainer &container, QString selected, QWidget *child, qreal maxWidth,
+                             QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"widePageFrame"_s);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_area = new CardArea(child, maxWidth);
+    m_shell = new WideShellFrame(container, std::move(selected), m_area, this);
+    l->addWidget(m_shell);
+}
+
+QRect WidePageFrame::cardRect() const
+{
+    const QRect c = m_area->card();
+    return c.isEmpty() ? c : c.translated(m_area->mapTo(this, QPoint(0, 0)));
+}
+
+// ---- TitledPage / SecondaryPage ------------------------------------------------------------
+
+TitledPage::TitledPage(const QString &title, QWidget *child, bool withBack, QWidget *parent) : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    std::function<void()> back;
+    if (withBack)
+        back = [this] {
+            if (Router *router = Router::of(this); router && router->canPop())
+                router->pop();
+        };
+    auto *bar = new WideTopBar(title, std::nullopt, {}, back, {}, this);
+    bar->setObjectName(u"topBar"_s);
+    bar->titleText()->setObjectName(u"pageTitle"_s);
+    column->addWidget(bar);
+    child->setParent(this);
+    column->addWidget(child, 1);
+    if (withBack && bar->backButton()) {
+        // The arrow only makes sense when there is a page below this one.
+        bar->backButton()->setVisible(false);
+        QMetaObject::invokeMethod(
+            this,
+            [this, bar] {
+                if (Router *router = Router::of(this); router && router->canPop() && bar->backButton())
+                    bar->backButton()->setVisible(true);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+SecondaryPage::SecondaryPage(ProviderContainer &container, QString selected, const QString &title, QWidget *child,
+                             QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"secondaryPage"_s);
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    m_shell = new WideShellFrame(container, std::move(selected), new TitledPage(title, child, true), this);
+    l->addWidget(m_shell);
+}
+
+} // namespace kovnel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/core/provider.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace kovnel {
+
+class Sidebar;
+
+// The frames that keep the home sidebar beside a page on wide windows (>= 1000 px), with the
+// entry the page belongs to highlighted ("" highlights none). On narrow windows the page stands
+// alone. Picking a tab in the sidebar replaces the page stack with the home shell on that tab.
+class WideShellFrame : public QWidget {
+    Q_OBJECT
+public:
+    WideShellFrame(ProviderContainer &container, QString selected, QWidget *child, QWidget *parent = nullptr);
+    bool isWide() const { return m_wide; }
+    Sidebar *sidebar() const { return m_sidebar; }
+    QWidget *child() const { return m_child; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void follow();
+
+    ProviderContainer &m_container;
+    QString m_selected;
+    QWidget *m_child;
+    Sidebar *m_sidebar = nullptr;
+    bool m_wide = false;
+    bool m_decided = false;
+};
+
+// A page shown as a card of at most maxWidth (less 24 on every side) on the page background,
+// beside the sidebar; on narrow windows the page alone, without the card.
+class WidePageFrame : public QWidget {
+    Q_OBJECT
+public:
+    WidePageFrame(ProviderContainer &container, QString selected, QWidget *child, qreal maxWidth,
+                  QWidget *parent = nullptr);
+    WideShellFrame *shell() const { return m_shell; }
+    // Where the card is drawn in the frame's coordinates; empty on narrow windows.
+    QRect cardRect() const;
+
+private:
+    WideShellFrame *m_shell;
+    class CardArea *m_area;
+};
+
+// A page with a top bar that carries its title (and a back arrow when a page lies below it).
+class TitledPage : public QWidget {
+    Q_OBJECT
+public:
+    TitledPage(const QString &title, QWidget *child, bool withBack, QWidget *parent = nullptr);
+};
+
+// A secondary page: a titled page inside the shell frame.
+class SecondaryPage : public QWidget {
+    Q_OBJECT
+public:
+    SecondaryPage(ProviderContainer &container, QString selected, const QString &title, QWidget *child,
+                  QWidget *parent = nullptr);
+    WideShellFrame *shell() const { return m_shell; }
+
+private:
+    WideShellFrame *m_shell;
+};
+
+} // namespace kovnel

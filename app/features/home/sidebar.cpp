@@ -1,0 +1,393 @@
+#include "app/features/home/sidebar.h"
+
+#include "app/core/fmt.h"
+#include "app/data/providers.h"
+#include "app/features/home/shell_icons.h"
+#include "app/widgets/common_views.h"
+#include "app/widgets/illustrations.h"
+#include "app/widgets/kit_rows.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kovnel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr AdaptiveColor sidebarFill{0xFFFFFFFF, 0xFF1B1E28};
+constexpr AdaptiveColor sidebarEdge{0xFFE3E5EA, 0x00000000};
+constexpr AdaptiveColor rowSelectedFill{0xFFEEF1FA, 0xFF2A2F3D};
+constexpr AdaptiveColor rowSelectedIcon{0xFF2F52C2, 0xFF8FA9FF};
+constexpr AdaptiveColor rowIcon{0xFF7A8090, 0xFF7A8093};
+constexpr AdaptiveColor rowLabel{0xFF4B5160, 0xFF9AA0B2};
+constexpr AdaptiveColor badgeFill{0xFFC23A5E, 0xFFFF6B8A};
+constexpr AdaptiveColor barFill{0xFF14161C, 0xFF1B1E28};
+constexpr AdaptiveColor barItemSelected{0xFF2F52C2, 0xFF3558D6};
+constexpr AdaptiveColor barItemIcon{0xFFB9BDCB, 0xFF9AA0B2};
+
+void paintBadge(QPainter &p, const QString &text, qreal right, qreal centreY)
+{
+    QFont f = kit::styleFont(AppText::tag, 10, 800);
+    const QFontMetricsF fm(f);
+    const qreal w = fm.horizontalAdvance(text) + 14;
+    const qreal h = fm.height() + 2;
+    const QRectF pill(right - w, centreY - h / 2, w, h);
+    p.setPen(Qt::NoPen);
+    p.setBrush(badgeFill.resolved());
+    p.drawRoundedRect(pill, 6, 6);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(pill, Qt::AlignCenter, text);
+}
+
+class GroupLabel : public QWidget {
+public:
+    explicit GroupLabel(const QString &name, QWidget *parent = nullptr) : QWidget(parent)
+    {
+        setObjectName(u"group:"_s + name);
+        auto *l = new QVBoxLayout(this);
+        l->setContentsMargins(10, 18, 0, 7);
+        TextStyle style = AppText::overline;
+        style.size = 10;
+        style.weight = 700;
+        style.letterSpacing = 0.9;
+        m_text = new KitText(Fmt::upperTr(name), style, this);
+        m_text->setSingleLine(true);
+        l->addWidget(m_text);
+    }
+    KitText *m_text;
+};
+
+// The user's initials, name and "Hesabım"; opens the account page.
+class AccountRow : public Tappable {
+public:
+    AccountRow(const AppUser &user, bool selected, std::function<void()> onTap, QWidget *parent = nullptr)
+        : Tappable(parent)
+    {
+        setObjectName(u"menu.hesap"_s);
+        setSelected(selected);
+        setOnTap(std::move(onTap));
+        setAccessibleName(user.fullName);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 8, 10, 8);
+        row->setSpacing(10);
+        row->addWidget(new InitialsBox(user.summary().initials(), 32, AppColors::onPrimary, AppColors::primary, this));
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        auto *name = new KitText(user.fullName, AppText::title.withSize(13), this);
+        name->setObjectName(u"accountName"_s);
+        texts->addWidget(name);
+        texts->addWidget(new KitText(u"Hesabım"_s, AppText::caption, this));
+        row->addLayout(texts, 1);
+        row->addWidget(new KitIcon(ShellIcons::settings, 18, selected ? AppColors::accent : AppColors::faint, this));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (isSelected()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(rowSelectedFill.resolved());
+            p.drawRoundedRect(QRectF(rect()), 9, 9);
+        }
+        paintInteraction(p, QRectF(rect()), 9, AppColors::ink);
+    }
+};
+
+} // namespace
+
+// ---- SidebarRow ----------------------------------------------------------------------------
+
+SidebarRow::SidebarRow(const AppIcon &icon, const QString &label, bool selected, std::optional<QString> badge,
+                       std::function<void()> onTap, QWidget *parent)
+    : Tappable(parent), m_icon(icon), m_label(label), m_badge(std::move(badge))
+{
+    setSelectable(true);
+    setSelected(selected);
+    setOnTap(std::move(onTap));
+    setAccessibleName(label);
+    setToolTip(label);
+    setFixedHeight(38);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SidebarRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(rect());
+    if (isSelected()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(rowSelectedFill.resolved());
+        p.drawRoundedRect(r, 9, 9);
+    }
+    paintInteraction(p, r, 9, AppColors::ink);
+    kit::paintIcon(p, m_icon, QRectF(10, (r.height() - 18) / 2, 18, 18), 18,
+                   (isSelected() ? rowSelectedIcon : rowIcon).resolved());
+    qreal right = r.width() - 8;
+    if (m_badge) {
+        paintBadge(p, *m_badge, right, r.height() / 2);
+        right -= QFontMetricsF(kit::styleFont(AppText::tag, 10, 800)).horizontalAdvance(*m_badge) + 14 + 8;
+    }
+    const QFont f = kit::styleFont(AppText::tabSelected, 13, isSelected() ? 700 : 600);
+    p.setFont(f);
+    p.setPen((isSelected() ? AppColors::ink : rowLabel).resolved());
+    const QRectF textBox(39, 0, right - 39, r.height());
+    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, kit::elided(m_label, f, textBox.width()));
+}
+
+// ---- Sidebar -------------------------------------------------------------------------------
+
+Sidebar::Sidebar(ProviderContainer &container, std::vector<HomeDestination> destinations, QString selected,
+                 std::function<void(const QString &)> onSelect, QWidget *parent)
+    : QWidget(parent),
+      m_container(container),
+      m_destinations(std::move(destinations)),
+      m_selected(std::move(selected)),
+      m_onSelect(std::move(onSelect))
+{
+    setObjectName(u"sidebar"_s);
+    setFixedWidth(272);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 18, 14, 14);
+    column->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(8, 0, 0, 6);
+    header->setSpacing(10);
+    header->addWidget(new BrandMark(30, std::nullopt, this));
+    auto *name = new KitText(u"Kovnel"_s, AppText::heading.withSize(19).withWeight(800), this);
+    name->setSingleLine(true);
+    header->addWidget(name);
+    header->addStretch();
+    column->addLayout(header);
+
+    // Groups scroll when the window is too low for them; header and footer stay.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(u"sidebarScroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The sidebar paints its own fill; the scroll area and its page must not cover it.
+    scroll->setStyleSheet(u"QScrollArea, QWidget#sidebarViewport, QWidget#sidebarGroups { background: transparent; }"_s);
+    scroll->viewport()->setObjectName(u"sidebarViewport"_s);
+    m_groups = new QWidget;
+    m_groups->setObjectName(u"sidebarGroups"_s);
+    scroll->setWidget(m_groups);
+    column->addWidget(scroll, 1);
+
+    column->addWidget(new KitDivider(Qt::Horizontal, this));
+    m_footer = new QWidget(this);
+    column->addWidget(m_footer);
+
+    container.watch(authControllerProvider, this, [this](const AuthState &s) {
+        m_auth = s;
+        rebuild();
+    });
+    container.watch(unreadNotificationCountProvider, this, [this](const AsyncValue<qint64> &v) {
+        // A count from before a reload still counts; an error alone shows none.
+        const qint64 unread = v.hasData() ? v.value() : 0;
+        if (unread != m_unread) {
+            m_unread = unread;
+            rebuild();
+        }
+    });
+}
+
+void Sidebar::setDestinations(std::vector<HomeDestination> destinations)
+{
+    m_destinations = std::move(destinations);
+    rebuild();
+}
+
+void Sidebar::setSelected(const QString &key)
+{
+    if (key == m_selected)
+        return;
+    m_selected = key;
+    rebuild();
+}
+
+QList<SidebarRow *> Sidebar::rows() const { return findChildren<SidebarRow *>(); }
+
+void Sidebar::rebuild()
+{
+    // A tap on a row can lead here while the row is still handling it: let rows go later.
+    auto clear = [](QWidget *w) {
+        for (QObject *child : w->children())
+            if (auto *old = qobject_cast<QWidget *>(child)) {
+                old->hide();
+                old->setParent(nullptr);
+                old->deleteLater();
+            }
+        delete w->layout();
+    };
+    clear(m_groups);
+    clear(m_footer);
+
+    auto *groups = new QVBoxLayout(m_groups);
+    groups->setContentsMargins(0, 4, 0, 4);
+    groups->setSpacing(0);
+    for (const QString &group : {QString(), u"Ofis"_s, u"Çalışma"_s}) {
+        QList<QWidget *> items;
+        for (const auto &d : m_destinations) {
+            if (d.group != group)
+                continue;
+            auto *row = new SidebarRow(d.icon, d.title, d.key == m_selected, std::nullopt,
+                                       [this, key = d.key] { m_onSelect(key); });
+            row->setObjectName(u"nav."_s + d.key);
+            items << row;
+        }
+        const bool reports = group == u"Ofis" && m_auth.has(u"reports.read"_s);
+        if (reports) {
+            auto *row = new SidebarRow(ShellIcons::barChart, u"Raporlar"_s, m_selected == u"Raporlar", std::nullopt,
+                                       [this] { openPageOnce(this, u"/raporlar"_s); });
+            row->setObjectName(u"menu.raporlar"_s);
+            items << row;
+        }
+        if (items.isEmpty())
+            continue;
+        auto *box = new QWidget(m_groups);
+        if (!group.isEmpty())
+            box->setObjectName(u"menu.grup."_s + group);
+        auto *l = new QVBoxLayout(box);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(2);
+        if (!group.isEmpty())
+            l->addWidget(new GroupLabel(group, box));
+        for (QWidget *w : items) {
+            w->setParent(box);
+            l->addWidget(w);
+        }
+        groups->addWidget(box);
+    }
+    groups->addStretch();
+
+    auto *footer = new QVBoxLayout(m_footer);
+    footer->setContentsMargins(0, 8, 0, 0);
+    footer->setSpacing(4);
+    auto *bell = new SidebarRow(ShellIcons::notifications, u"Bildirimler"_s, m_selected == u"Bildirimler",
+                                m_unread != 0 ? std::optional<QString>(QString::number(m_unread)) : std::nullopt,
+                                [this] { openPageOnce(this, u"/notifications"_s); }, m_footer);
+    bell->setObjectName(u"menu.bildirimler"_s);
+    footer->addWidget(bell);
+    if (m_auth.status == AuthStatus::signedIn && m_auth.user)
+        footer->addWidget(new AccountRow(*m_auth.user, m_selected == u"Hesap",
+                                         [this] { openPageOnce(this, u"/hesap"_s); }, m_footer));
+}
+
+void Sidebar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), sidebarFill.resolved());
+    p.fillRect(QRect(width() - 1, 0, 1, height()), sidebarEdge.resolved());
+}
+
+// ---- BottomBar -----------------------------------------------------------------------------
+
+namespace {
+
+class BottomItem : public Tappable {
+public:
+    BottomItem(const HomeDestination &d, bool selected, std::function<void()> onTap, QWidget *parent)
+        : Tappable(parent), m_destination(d)
+    {
+        setObjectName(u"nav."_s + d.key);
+        setSelectable(true);
+        setSelected(selected);
+        setOnTap(std::move(onTap));
+        setToolTip(d.title);
+        setAccessibleName(d.title);
+        setFixedHeight(46);
+    }
+    QSize sizeHint() const override
+    {
+        qreal w = (isSelected() ? 32 : 26) + 21;
+        if (isSelected())
+            w += 8 + QFontMetricsF(labelFont()).horizontalAdvance(m_destination.title);
+        return {qCeil(w), 46};
+    }
+
+protected:
+    QFont labelFont() const { return kit::styleFont(AppText::tabSelected, 13, 800); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        if (isSelected()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(barItemSelected.resolved());
+            p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        }
+        paintInteraction(p, r, r.height() / 2, Qt::white);
+        const qreal side = isSelected() ? 16 : 13;
+        kit::paintIcon(p, m_destination.icon, QRectF(side, (r.height() - 21) / 2, 21, 21), 21,
+                       isSelected() ? QColor(Qt::white) : barItemIcon.resolved());
+        if (isSelected()) {
+            p.setFont(labelFont());
+            p.setPen(Qt::white);
+            p.drawText(QRectF(side + 29, 0, r.width() - side - 29, r.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                       m_destination.title);
+        }
+    }
+
+private:
+    HomeDestination m_destination;
+};
+
+} // namespace
+
+BottomBar::BottomBar(std::vector<HomeDestination> destinations, QString selected,
+                     std::function<void(const QString &)> onSelect, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(u"bottomBar"_s);
+    setFixedHeight(64 + 6 + 12);
+    auto *row = new QHBoxLayout(this);
+    // The bar's own margin, then the items inside it.
+    row->setContentsMargins(14 + 9, 6 + 9, 14 + 9, 12 + 9);
+    row->setSpacing(0);
+    row->addStretch();
+    for (const auto &d : destinations) {
+        row->addWidget(new BottomItem(d, d.key == selected, [onSelect, key = d.key] { onSelect(key); }, this));
+        row->addStretch();
+    }
+}
+
+QList<Tappable *> BottomBar::items() const
+{
+    QList<Tappable *> out;
+    for (auto *t : findChildren<Tappable *>())
+        out << t;
+    return out;
+}
+
+void BottomBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), AppColors::canvas.resolved());
+    const QRectF bar = QRectF(rect()).adjusted(14, 6, -14, -12);
+    // A soft drop shadow 6 below, approximated by a few widening veils.
+    for (int i = 0; i < 4; ++i) {
+        QColor c = QColor::fromRgba(0x3314161C);
+        c.setAlphaF(c.alphaF() / (i + 2));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        const QRectF s = bar.translated(0, 3 + i).adjusted(-i, -i, i, i);
+        p.drawRoundedRect(s, s.height() / 2, s.height() / 2);
+    }
+    p.setBrush(barFill.resolved());
+    p.setPen(QPen(QColor::fromRgba(0xFF2A2F3D), 1));
+    p.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), bar.height() / 2, bar.height() / 2);
+}
+
+} // namespace kovnel

@@ -1,0 +1,273 @@
+#include "app/features/auth/splash_screen.h"
+#include "app/features/home/home_screen.h"
+#include "app/features/home/page_frames.h"
+#include "app/features/home/sidebar.h"
+#include "tests/shell/shell_fixture.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class HomeShell : public ShellFixture {
+protected:
+    HomeScreen *home() const { return router->currentPage() ? router->currentPage()->findChild<HomeScreen *>() : nullptr; }
+    HomeScreen *homePage() const { return qobject_cast<HomeScreen *>(router->currentPage()); }
+    QStringList sidebarLabels() const
+    {
+        QStringList out;
+        auto *bar = homePage()->findChild<Sidebar *>();
+        if (!bar)
+            return out;
+        // group labels and rows in the order shown
+        for (QWidget *w : bar->findChildren<QWidget *>()) {
+            if (!w->isVisible())
+                continue;
+            if (auto *row = qobject_cast<SidebarRow *>(w))
+                out << row->label();
+            else if (w->objectName().startsWith(u"group:"_s))
+                out << w->findChild<KitText *>()->text();
+        }
+        return out;
+    }
+    QStringList bottomKeys() const
+    {
+        QStringList out;
+        if (auto *bar = homePage()->findChild<BottomBar *>())
+            for (auto *item : bar->items())
+                out << item->objectName();
+        return out;
+    }
+    void withoutPermissions(int index)
+    {
+        server.withAuth([index](fake::AuthDemo &, fake::DemoOffice &o) { o.accounts[size_t(index)].permissions.clear(); });
+    }
+};
+
+TEST_F(HomeShell, EveryPermissionOnWideAndNarrowWindows)
+{
+    signIn(1);
+    start(1000);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    ASSERT_NE(homePage(), nullptr);
+    EXPECT_TRUE(homePage()->isWide());
+    EXPECT_EQ(sidebarLabels(), (QStringList{u"Ana Sayfa"_s, u"OFİS"_s, u"Müvekkiller"_s, u"Takvim"_s,
+                                            u"UYAP ve e-Tebligat"_s, u"Belge arşivi"_s, u"Ekip"_s, u"Raporlar"_s,
+                                            u"ÇALIŞMA"_s, u"Dosyalar"_s, u"AI asistanım"_s, u"Bildirimler"_s}));
+    EXPECT_EQ(homePage()->findChild<Sidebar *>()->width(), 272);
+    EXPECT_NE(homePage()->findChild<QWidget *>(u"menu.hesap"_s), nullptr);
+    EXPECT_EQ(homePage()->findChild<KitText *>(u"accountName"_s)->text(), u"Av. Selin Aydın");
+    // every tab body is built at once and the secondary ones are framed with their titles
+    EXPECT_EQ(homePage()->findChild<QStackedWidget *>(u"homeTabs"_s)->count(), 8);
+
+    // picking "Takvim" in the sidebar shows its framed body
+    click(u"nav.Takvim"_s);
+    EXPECT_EQ(container->read(homeTabProvider), u"Takvim");
+    EXPECT_EQ(homePage()->selectedKey(), u"Takvim");
+    EXPECT_EQ(homePage()->currentBody()->property("homeTab").toString(), u"Takvim");
+
+    // narrowed to 999: the bottom bar with the four main tabs; "Ana Sayfa" shows while the
+    // provider keeps "Takvim"; widening brings the calendar back
+    resize(999);
+    EXPECT_FALSE(homePage()->isWide());
+    EXPECT_EQ(homePage()->findChild<Sidebar *>(), nullptr);
+    EXPECT_EQ(bottomKeys(), (QStringList{u"nav.Ana Sayfa"_s, u"nav.Dosyalar"_s, u"nav.AI"_s, u"nav.Müvekkiller"_s}));
+    EXPECT_EQ(homePage()->selectedKey(), u"Ana Sayfa");
+    EXPECT_EQ(container->read(homeTabProvider), u"Takvim");
+    click(u"nav.Dosyalar"_s);
+    EXPECT_EQ(homePage()->selectedKey(), u"Dosyalar");
+    click(u"nav.AI"_s);
+    EXPECT_EQ(homePage()->selectedKey(), u"AI");
+    container->set(homeTabProvider, u"Takvim"_s);
+    resize(1000);
+    EXPECT_TRUE(homePage()->isWide());
+    EXPECT_EQ(homePage()->selectedKey(), u"Takvim");
+}
+
+TEST_F(HomeShell, NoPermissionsLeaveTheTwoFixedTabs)
+{
+    withoutPermissions(3);
+    signIn(4);
+    start(999);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    EXPECT_EQ(bottomKeys(), (QStringList{u"nav.Ana Sayfa"_s, u"nav.AI"_s}));
+    resize(1000);
+    EXPECT_EQ(sidebarLabels(), (QStringList{u"Ana Sayfa"_s, u"ÇALIŞMA"_s, u"AI asistanım"_s, u"Bildirimler"_s}));
+    EXPECT_EQ(homePage()->findChild<QStackedWidget *>(u"homeTabs"_s)->count(), 2);
+}
+
+TEST_F(HomeShell, DestinationsFollowEachPermission)
+{
+    struct Case {
+        QStringList permissions;
+        bool wide;
+        QStringList keys;
+    };
+    const std::vector<Case> cases{
+        {{}, true, {u"Ana Sayfa"_s, u"AI"_s}},
+        {{u"cases.read"_s}, false, {u"Ana Sayfa"_s, u"Dosyalar"_s, u"AI"_s}},
+        {{u"clients.read"_s, u"hearings.read"_s}, false, {u"Ana Sayfa"_s, u"AI"_s, u"Müvekkiller"_s}},
+        {{u"users.read"_s, u"documents.read"_s, u"courtSync.read"_s, u"hearings.read"_s},
+         true,
+         {u"Ana Sayfa"_s, u"AI"_s, u"Takvim"_s, u"UYAP"_s, u"Belgeler"_s, u"Ekip"_s}},
+        {{u"Cases.read"_s, u"cases.rea"_s}, true, {u"Ana Sayfa"_s, u"AI"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.permissions.join(u',').toStdString());
+        AuthState s;
+        s.status = AuthStatus::signedIn;
+        s.permissions = c.permissions;
+        QStringList keys;
+        for (const auto &d : destinationsFor(s, c.wide))
+            keys << d.key;
+        EXPECT_EQ(keys, c.keys);
+    }
+}
+
+QCoro::Task<qint64> threeUnread(Ref) { co_return 3; }
+
+TEST_F(HomeShell, UnreadBadgeAndShortcutsOpenOnce)
+{
+    container->overrideWith(unreadNotificationCountProvider, threeUnread);
+    signIn(1);
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    auto *bell = qobject_cast<SidebarRow *>(find(u"menu.bildirimler"_s));
+    ASSERT_NE(bell, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *b = qobject_cast<SidebarRow *>(find(u"menu.bildirimler"_s));
+        return b && b->badge().has_value();
+    }));
+    EXPECT_EQ(qobject_cast<SidebarRow *>(find(u"menu.bildirimler"_s))->badge(), u"3"_s);
+
+    // the account row opens "/hesap"; from "/password" above it, it pops back to it
+    click(u"menu.hesap"_s);
+    ASSERT_TRUE(waitFor(u"/hesap"_s));
+    router->push(u"/password"_s);
+    settle();
+    EXPECT_EQ(router->depth(), 3);
+    click(u"menu.hesap"_s);
+    EXPECT_EQ(router->locations(), (QStringList{u"/"_s, u"/hesap"_s}));
+    click(u"menu.hesap"_s);
+    EXPECT_EQ(router->depth(), 2);
+
+    // a tab picked in a frame's sidebar replaces the stack with the home shell on that tab
+    click(u"nav.Belgeler"_s);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    EXPECT_EQ(router->depth(), 1);
+    EXPECT_EQ(homePage()->selectedKey(), u"Belgeler");
+}
+
+TEST_F(HomeShell, FramesKeepTheSidebarFrom1000Pixels)
+{
+    signIn(1);
+    start(1000);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    router->push(u"/documents/7"_s);
+    settle();
+    auto *card = qobject_cast<WidePageFrame *>(router->currentPage());
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->shell()->sidebar()->isVisible());
+    EXPECT_EQ(card->shell()->sidebar()->selected(), u"Belgeler");
+    auto *selected = qobject_cast<SidebarRow *>(find(u"nav.Belgeler"_s));
+    ASSERT_NE(selected, nullptr);
+    EXPECT_TRUE(selected->isSelected());
+    // 1000 - 272 = 728 for the area: the card is 728 - 48 wide, 24 below the top
+    EXPECT_EQ(card->cardRect().width(), 728 - 48);
+    EXPECT_EQ(card->cardRect().top(), 24);
+
+    router->go(u"/"_s);
+    router->push(u"/hesap-sil"_s);
+    settle();
+    card = qobject_cast<WidePageFrame *>(router->currentPage());
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->cardRect().width(), 560 - 48);
+
+    resize(999);
+    EXPECT_FALSE(card->shell()->sidebar()->isVisible());
+    EXPECT_TRUE(card->cardRect().isEmpty());
+
+    // a secondary page: the titled page alone at 999, beside the sidebar at 1000; no key, no highlight
+    router->push(u"/uyap/giris"_s);
+    settle();
+    auto *secondary = qobject_cast<SecondaryPage *>(router->currentPage());
+    ASSERT_NE(secondary, nullptr);
+    EXPECT_TRUE(visible(u"topBar"_s));
+    EXPECT_FALSE(secondary->shell()->sidebar()->isVisible());
+    resize(1000);
+    EXPECT_TRUE(secondary->shell()->sidebar()->isVisible());
+    for (auto *row : secondary->shell()->sidebar()->rows())
+        EXPECT_FALSE(row->isSelected()) << row->label().toStdString();
+}
+
+TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
+{
+    signIn(1);
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    struct Case {
+        QString location;
+        const char *frame; // class of the page the router shows
+        QString title;     // the placeholder's title, or empty
+    };
+    const std::vector<Case> cases{
+        {u"/notifications"_s, "kovnel::WidePageFrame", u"Bildirimler"_s},
+        {u"/hesap"_s, "kovnel::WideShellFrame", u"Hesap"_s},
+        {u"/takvim"_s, "kovnel::SecondaryPage", u"Takvim"_s},
+        {u"/arama"_s, "kovnel::TitledPage", u"Arama"_s},
+        {u"/password"_s, "kovnel::WidePageFrame", {}},
+        {u"/cases/3"_s, "kovnel::WideShellFrame", u"Dosya"_s},
+        {u"/ai"_s, "kovnel::WideShellFrame", u"AI"_s},
+        {u"/ai/12"_s, "kovnel::TitledPage", u"Sohbet"_s},
+        {u"/ekip/isler/4?ad=Ay%C5%9Fe"_s, "kovnel::SecondaryPage", u"Ayşe"_s},
+        {u"/ekip/isler/4"_s, "kovnel::SecondaryPage", u"Çalışan"_s},
+        {u"/takvim/randevu/15"_s, "kovnel::WidePageFrame", u"Yeni randevu"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.location.toStdString());
+        router->go(c.location);
+        settle();
+        EXPECT_EQ(router->location(), c.location);
+        EXPECT_STREQ(router->currentPage()->metaObject()->className(), c.frame);
+        if (!c.title.isEmpty())
+            EXPECT_EQ(textOf(u"pageTitle"_s), c.title);
+    }
+    // an id that is not a number: the not-found page
+    router->go(u"/cases/x"_s);
+    settle();
+    EXPECT_EQ(router->currentPage()->objectName(), u"notFoundPage");
+    // the server settings screen is never reached through navigation
+    router->go(u"/server"_s);
+    EXPECT_EQ(router->location(), u"/");
+}
+
+TEST_F(HomeShell, SplashShowsWhyTheRestoreFailedAndRetries)
+{
+    signIn(1);
+    // the server refuses the profile with a server error: no cached profile, so a message
+    server.setFault("GET", "/api/auth/me", fake::Fault{.status = 500});
+    window = std::make_unique<QWidget>();
+    auto *l = new QVBoxLayout(window.get());
+    router = container->read(routerProvider);
+    l->addWidget(router->view());
+    window->show();
+    EXPECT_TRUE(router->location().startsWith(u"/splash"_s));
+    auto *splash = qobject_cast<SplashScreen *>(router->currentPage());
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->showsSpinner());
+    runTask(container->read(authControllerProvider)->restore());
+    settle();
+    splash = qobject_cast<SplashScreen *>(router->currentPage());
+    ASSERT_NE(splash, nullptr) << router->location().toStdString();
+    EXPECT_FALSE(splash->message().isEmpty());
+    EXPECT_FALSE(splash->showsSpinner());
+    server.clearFaults();
+    click(u"retryButton"_s);
+    ASSERT_TRUE(waitFor(u"/"_s));
+}
+
+} // namespace

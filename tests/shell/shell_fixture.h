@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/core/ui/dialogs.h"
+#include "app/data/providers.h"
+#include "app/features/auth/login_screen.h"
+#include "app/router_provider.h"
+#include "app/routing/router.h"
+#include "tests/data/api_fixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace kovnel::test {
+
+// The program's container and router over the fake office server, with the router's view in a
+// window of a chosen width; dialogs and messages go to a script.
+class ShellFixture : public ApiFixture {
+protected:
+    void SetUp() override
+    {
+        ApiFixture::SetUp();
+        server.withAuth([](fake::AuthDemo &a, fake::DemoOffice &) { a.autoConfirm = std::chrono::milliseconds(-1); });
+        qputenv("KOVNEL_SERVER_URL", server.baseUrl().c_str());
+        container = std::make_unique<ProviderContainer>();
+        container->overrideWith(sessionStoreProvider, std::static_pointer_cast<SessionStore>(session));
+        container->overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(offline));
+        container->overrideWith(registrationPollIntervalProvider, std::chrono::milliseconds(40));
+        dialogs = std::make_unique<ScriptedDialogs>();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        container.reset();
+        qunsetenv("KOVNEL_SERVER_URL");
+    }
+
+    // Builds the router and shows its view; restores the stored session like start-up does.
+    void start(int width = 1200, int height = 820)
+    {
+        window = std::make_unique<QWidget>();
+        auto *l = new QVBoxLayout(window.get());
+        l->setContentsMargins(0, 0, 0, 0);
+        router = container->read(routerProvider);
+        l->addWidget(router->view());
+        window->resize(width, height);
+        window->show();
+        runTask(container->read(authControllerProvider)->restore());
+        settle();
+    }
+    void resize(int width, int height = 820)
+    {
+        window->resize(width, height);
+        settle();
+    }
+    void settle() { QTest::qWait(30); }
+
+    bool waitFor(const QString &location) { return waitUntil([&] { return router->location() == location; }); }
+
+    template<typename T = QWidget>
+    T *find(const QString &name) const
+    {
+        QWidget *page = router->currentPage();
+        return page ? page->findChild<T *>(name) : nullptr;
+    }
+    QLineEdit *field(const QString &name) const { return find<QLineEdit>(name); }
+    void type(const QString &name, const QString &text)
+    {
+        QLineEdit *e = field(name);
+        ASSERT_NE(e, nullptr) << name.toStdString();
+        e->clear();
+        QTest::keyClicks(e, text);
+    }
+    void click(const QString &name)
+    {
+        // widgets added to a shown page appear with the next turn of the event loop
+        QCoreApplication::processEvents();
+        QWidget *w = find(name);
+        ASSERT_NE(w, nullptr) << name.toStdString();
+        ASSERT_TRUE(w->isVisible()) << name.toStdString();
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+    bool visible(const QString &name) const
+    {
+        QWidget *w = find(name);
+        return w && w->isVisible();
+    }
+    QString textOf(const QString &name) const;
+    QString errorOf(const QString &fieldName) const { return visible(fieldName + u".error") ? textOf(fieldName + u".error") : QString(); }
+    QStringList messages() const
+    {
+        QStringList out;
+        for (const auto &m : dialogs->messages)
+            out << m.text;
+        return out;
+    }
+    AuthStatus status() const { return container->read(authControllerProvider)->state().status; }
+
+    std::unique_ptr<ProviderContainer> container;
+    std::shared_ptr<Router> router;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+};
+
+} // namespace kovnel::test
