@@ -55,9 +55,12 @@ TEST_F(HomeShell, EveryPermissionOnWideAndNarrowWindows)
     ASSERT_TRUE(waitFor(u"/"_s));
     ASSERT_NE(homePage(), nullptr);
     EXPECT_TRUE(homePage()->isWide());
-    EXPECT_EQ(sidebarLabels(), (QStringList{u"Ana Sayfa"_s, u"OFİS"_s, u"Müvekkiller"_s, u"Takvim"_s,
-                                            u"UYAP ve e-Tebligat"_s, u"Belge arşivi"_s, u"Ekip"_s, u"Raporlar"_s,
-                                            u"ÇALIŞMA"_s, u"Dosyalar"_s, u"AI asistanım"_s, u"Bildirimler"_s}));
+    // the sidebar builds its rows again when the counts arrive; compare once it has settled
+    const QStringList allRows{u"Ana Sayfa"_s, u"OFİS"_s, u"Müvekkiller"_s, u"Takvim"_s, u"UYAP ve e-Tebligat"_s,
+                              u"Belge arşivi"_s, u"Ekip"_s, u"Raporlar"_s, u"ÇALIŞMA"_s, u"Dosyalar"_s,
+                              u"AI asistanım"_s, u"Bildirimler"_s};
+    waitUntil([&] { return sidebarLabels() == allRows; });
+    EXPECT_EQ(sidebarLabels(), allRows);
     EXPECT_EQ(homePage()->findChild<Sidebar *>()->width(), 272);
     EXPECT_NE(homePage()->findChild<QWidget *>(u"menu.hesap"_s), nullptr);
     EXPECT_EQ(homePage()->findChild<KitText *>(u"accountName"_s)->text(), u"Av. Selin Aydın");
@@ -233,8 +236,9 @@ TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
         settle();
         EXPECT_EQ(router->location(), c.location);
         EXPECT_STREQ(router->currentPage()->metaObject()->className(), c.frame);
-        if (!c.title.isEmpty())
+        if (!c.title.isEmpty()) {
             EXPECT_EQ(textOf(u"pageTitle"_s), c.title);
+        }
     }
     // an id that is not a number: the not-found page
     router->go(u"/cases/x"_s);

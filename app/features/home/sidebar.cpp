@@ -221,7 +221,9 @@ void Sidebar::rebuild()
 {
     // A tap on a row can lead here while the row is still handling it: let rows go later.
     auto clear = [](QWidget *w) {
-        for (QObject *child : w->children())
+        // a copy: unparenting a child changes the list being walked
+        const QObjectList children = w->children();
+        for (QObject *child : children)
             if (auto *old = qobject_cast<QWidget *>(child)) {
                 old->hide();
                 old->setParent(nullptr);
