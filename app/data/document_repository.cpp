@@ -13,27 +13,12 @@ using namespace Qt::StringLiterals;
 
 namespace kovnel {
 
+using repo::pick;
+using repo::trimmedOrNone;
 using repo::withId;
 
 namespace {
 
-std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    QString t = text->trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    return t;
-}
-
-template<typename T>
-std::optional<T> pick(bool clear, const std::optional<T> &given, const std::optional<T> &old)
-{
-    if (clear)
-        return std::nullopt;
-    return given ? given : old;
-}
 
 constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 

@@ -14,6 +14,26 @@
 namespace kovnel::repo {
 
 inline QString withId(const QString &prefix, qint64 id) { return prefix + QString::number(id); }
+
+// A filter's text: trimmed, and none when nothing is left.
+inline std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    QString t = text->trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    return t;
+}
+
+// copyWith's rule for one optional field: cleared, replaced by a given value, or kept.
+template<typename T>
+std::optional<T> pick(bool clear, const std::optional<T> &given, const std::optional<T> &old)
+{
+    if (clear)
+        return std::nullopt;
+    return given ? given : old;
+}
 inline QString withId(const QString &prefix, qint64 id, const QString &suffix)
 {
     return prefix + QString::number(id) + suffix;
