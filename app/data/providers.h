@@ -7,6 +7,7 @@
 #include "app/data/api/session_store.h"
 #include "app/data/auth_controller.h"
 #include "app/data/auth_repository.h"
+#include "app/data/ai/ai_launch.h"
 #include "app/data/ai/ai_repository.h"
 #include "app/data/calendar_repositories.h"
 #include "app/data/courtsync/court_sync_repository.h"
@@ -109,6 +110,8 @@ extern const FutureProvider<std::vector<CourtCaseLink>> courtCaseLinksProvider;
 extern const FutureProvider<std::vector<CourtSyncAccount>> courtSyncAccountsProvider;
 extern const FutureFamily<std::vector<CourtEvent>, CourtEventFilter> courtEventsProvider;
 extern const FutureProvider<std::vector<AiConversationItem>> aiConversationsProvider;
+// What the home shell's "AI" tab shows; none: the AI home.
+extern const StateProvider<std::optional<AiLaunch>> aiSelectionProvider;
 // Never an error: any server failure reads as the AI being off.
 extern const FutureProvider<AiStatus> aiStatusProvider;
 

@@ -302,6 +302,8 @@ const FutureProvider<std::vector<CourtCaseLink>> courtCaseLinksProvider{"courtCa
 const FutureProvider<std::vector<CourtSyncAccount>> courtSyncAccountsProvider{"courtSyncAccounts", fetchCourtAccounts};
 const FutureFamily<std::vector<CourtEvent>, CourtEventFilter> courtEventsProvider{"courtEvents", fetchCourtEvents};
 const FutureProvider<std::vector<AiConversationItem>> aiConversationsProvider{"aiConversations", fetchAiConversations};
+const StateProvider<std::optional<AiLaunch>> aiSelectionProvider{"aiSelection",
+                                                                 [](Ref) { return std::optional<AiLaunch>(); }};
 const FutureProvider<AiStatus> aiStatusProvider{"aiStatus", fetchAiStatus};
 
 const ControllerProvider<WorkListController> workListProvider{

@@ -78,8 +78,9 @@ QString goToHomeTab(ProviderContainer &container, const QString &key)
 
 void selectHomeTab(ProviderContainer &container, const QString &key)
 {
-    // Choosing the AI tab again is meant to return it to the AI home; the selection it clears
-    // belongs to the AI workspace, which is not part of the program yet.
+    // Choosing the AI tab again returns it to the AI home.
+    if (key == u"AI" && container.read(homeTabProvider) == u"AI")
+        container.set(aiSelectionProvider, std::optional<AiLaunch>());
     goToHomeTab(container, key);
 }
 

@@ -2,6 +2,10 @@
 
 #include "app/core/fmt.h"
 #include "app/data/providers.h"
+#include "app/features/home/ai_history_list.h"
+#include "app/routing/router.h"
+#include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_fields.h"
 #include "app/features/home/shell_icons.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/illustrations.h"
@@ -10,7 +14,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kovnel {
@@ -169,26 +175,51 @@ Sidebar::Sidebar(ProviderContainer &container, std::vector<HomeDestination> dest
     header->addStretch();
     column->addLayout(header);
 
-    // Groups scroll when the window is too low for them; header and footer stay.
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(u"sidebarScroll"_s);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Below 720 px the groups and the history scroll together; header and footer stay.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(u"sidebarScroll"_s);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The sidebar paints its own fill; the scroll area and its page must not cover it.
-    scroll->setStyleSheet(u"QScrollArea, QWidget#sidebarViewport, QWidget#sidebarGroups { background: transparent; }"_s);
-    scroll->viewport()->setObjectName(u"sidebarViewport"_s);
-    m_groups = new QWidget;
+    m_scroll->setStyleSheet(
+        u"QScrollArea, QWidget#sidebarViewport, QWidget#sidebarGroups, QWidget#sidebarScrolled { background: transparent; }"_s);
+    m_scroll->viewport()->setObjectName(u"sidebarViewport"_s);
+    m_scrolled = new QWidget;
+    m_scrolled->setObjectName(u"sidebarScrolled"_s);
+    auto *scrolled = new QVBoxLayout(m_scrolled);
+    scrolled->setContentsMargins(0, 0, 0, 0);
+    scrolled->setSpacing(0);
+    m_scroll->setWidget(m_scrolled);
+    m_groups = new QWidget(this);
     m_groups->setObjectName(u"sidebarGroups"_s);
-    scroll->setWidget(m_groups);
-    column->addWidget(scroll, 1);
+    m_history = new SidebarHistory(container, false, std::nullopt, this);
+    column->addWidget(m_scroll, 1);
+    m_column = column;
 
     column->addWidget(new KitDivider(Qt::Horizontal, this));
     m_footer = new QWidget(this);
     column->addWidget(m_footer);
 
+    arrange();
+
+    container.watch(aiSelectionProvider, this, [this](const std::optional<AiLaunch> &launch) {
+        m_aiSelection = launch;
+        updateHistorySelection();
+    });
     container.watch(authControllerProvider, this, [this](const AuthState &s) {
         m_auth = s;
+        // Only users who may see the court events ask the server for their unseen count.
+        if (!m_watchingCourt && s.has(u"courtSync.read"_s)) {
+            m_watchingCourt = true;
+            m_container.watch(courtUnseenCountProvider, this, [this](const AsyncValue<qint64> &v) {
+                const qint64 unseen = v.hasData() ? v.value() : 0;
+                if (unseen != m_unseen) {
+                    m_unseen = unseen;
+                    rebuild();
+                }
+            });
+        }
         rebuild();
     });
     container.watch(unreadNotificationCountProvider, this, [this](const AsyncValue<qint64> &v) {
@@ -213,6 +244,58 @@ void Sidebar::setSelected(const QString &key)
         return;
     m_selected = key;
     rebuild();
+    updateHistorySelection();
+}
+
+void Sidebar::updateHistorySelection()
+{
+    // The open conversation is highlighted only while the AI tab shows it.
+    std::optional<qint64> id;
+    if (m_selected == u"AI" && m_aiSelection)
+        id = m_aiSelection->conversationId;
+    m_history->setSelectedConversationId(id);
+}
+
+void Sidebar::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    arrange();
+}
+
+void Sidebar::arrange()
+{
+    const bool tall = height() >= 720;
+    if (m_tall == tall)
+        return;
+    m_tall = tall;
+    auto *scrolled = static_cast<QVBoxLayout *>(m_scrolled->layout());
+    while (QLayoutItem *item = scrolled->takeAt(0))
+        delete item;
+    m_column->removeWidget(m_groups);
+    m_column->removeWidget(m_history);
+    if (tall) {
+        // groups at their height, the history takes the rest and scrolls by itself
+        m_scroll->hide();
+        m_groups->setParent(this);
+        m_history->setParent(this);
+        // keep the children in reading order: groups, history, footer
+        m_history->stackUnder(m_footer);
+        m_groups->stackUnder(m_history);
+        m_column->insertWidget(1, m_groups, 0);
+        m_column->insertWidget(2, m_history, 1);
+        m_column->setStretchFactor(m_scroll, 0);
+    } else {
+        m_groups->setParent(m_scrolled);
+        m_history->setParent(m_scrolled);
+        scrolled->addWidget(m_groups);
+        scrolled->addWidget(m_history);
+        scrolled->addStretch();
+        m_column->setStretchFactor(m_scroll, 1);
+        m_scroll->show();
+    }
+    m_history->setExpanded(tall);
+    m_groups->show();
+    m_history->show();
 }
 
 QList<SidebarRow *> Sidebar::rows() const { return findChildren<SidebarRow *>(); }
@@ -242,7 +325,10 @@ void Sidebar::rebuild()
         for (const auto &d : m_destinations) {
             if (d.group != group)
                 continue;
-            auto *row = new SidebarRow(d.icon, d.title, d.key == m_selected, std::nullopt,
+            const qint64 unseen = m_auth.has(u"courtSync.read"_s) ? m_unseen : 0;
+            const auto badge = d.key == u"UYAP" && unseen > 0 ? std::optional<QString>(QString::number(unseen))
+                                                               : std::nullopt;
+            auto *row = new SidebarRow(d.icon, d.title, d.key == m_selected, badge,
                                        [this, key = d.key] { m_onSelect(key); });
             row->setObjectName(u"nav."_s + d.key);
             items << row;
@@ -270,7 +356,6 @@ void Sidebar::rebuild()
         }
         groups->addWidget(box);
     }
-    groups->addStretch();
 
     auto *footer = new QVBoxLayout(m_footer);
     footer->setContentsMargins(0, 8, 0, 0);
@@ -290,6 +375,99 @@ void Sidebar::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), sidebarFill.resolved());
     p.fillRect(QRect(width() - 1, 0, 1, height()), sidebarEdge.resolved());
+}
+
+// ---- SidebarHistory ------------------------------------------------------------------------
+
+void showAiInHome(QWidget *context, ProviderContainer &container, std::optional<AiLaunch> launch)
+{
+    container.set(aiSelectionProvider, std::move(launch));
+    goToHomeTab(container, u"AI"_s);
+    Router *router = Router::of(context);
+    if (!router)
+        return;
+    // Only the home page open: it shows the tab already.
+    if (!router->canPop() && QUrl(router->location()).path() == u"/")
+        return;
+    router->go(u"/"_s);
+}
+
+SidebarHistory::SidebarHistory(ProviderContainer &container, bool expanded, std::optional<qint64> selectedConversationId,
+                               QWidget *parent)
+    : QWidget(parent), m_container(container), m_expanded(expanded), m_selectedId(selectedConversationId)
+{
+    setObjectName(u"sidebarHistory"_s);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 14, 0, 0);
+    m_column->setSpacing(0);
+
+    auto *top = new QWidget(this);
+    top->setObjectName(u"menu.gecmis"_s);
+    auto *topColumn = new QVBoxLayout(top);
+    topColumn->setContentsMargins(0, 0, 0, 6);
+    topColumn->setSpacing(6);
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(10, 0, 0, 0);
+    TextStyle style = AppText::overline;
+    style.size = 10;
+    style.letterSpacing = 0.9;
+    auto *label = new KitText(u"Geçmiş çalışmalarım"_s, style, top);
+    label->setSingleLine(true);
+    header->addWidget(label, 1);
+    auto *add = new KitIconButton(ShellIcons::add, 18, u"Yeni AI çalışması"_s,
+                                  [this] { showAiInHome(this, m_container, std::nullopt); }, top);
+    add->setObjectName(u"ai.gecmis.yeni"_s);
+    header->addWidget(add);
+    topColumn->addLayout(header);
+    auto *search = new AppSearchField(
+        u"Çalışmalarımda ara"_s,
+        [this](const QString &text) {
+            m_query = text.trimmed();
+            if (m_list)
+                m_list->setQuery(m_query);
+        },
+        {}, true, top);
+    search->setObjectName(u"ai.gecmis.ara"_s);
+    topColumn->addWidget(search);
+    m_column->addWidget(top);
+    buildList();
+}
+
+void SidebarHistory::buildList()
+{
+    if (m_list) {
+        m_column->removeWidget(m_list);
+        m_list->hide();
+        m_list->setParent(nullptr);
+        m_list->deleteLater();
+    }
+    AiHistoryList::Options options;
+    options.query = m_query;
+    options.selectedId = m_selectedId;
+    options.shrinkWrap = !m_expanded;
+    options.onOpen = [this](const AiConversationItem &item) {
+        AiLaunch launch;
+        launch.conversationId = item.id;
+        showAiInHome(this, m_container, launch);
+    };
+    m_list = new AiHistoryList(m_container, std::move(options), this);
+    m_column->addWidget(m_list, m_expanded ? 1 : 0);
+    setSizePolicy(QSizePolicy::Preferred, m_expanded ? QSizePolicy::Expanding : QSizePolicy::Maximum);
+}
+
+void SidebarHistory::setExpanded(bool expanded)
+{
+    if (expanded == m_expanded)
+        return;
+    m_expanded = expanded;
+    buildList();
+}
+
+void SidebarHistory::setSelectedConversationId(std::optional<qint64> id)
+{
+    m_selectedId = id;
+    if (m_list)
+        m_list->setSelectedId(id);
 }
 
 // ---- BottomBar -----------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/ai/ai_launch.h"
 #include "app/features/home/home_screen.h"
 #include "app/widgets/kit_base.h"
 
@@ -7,6 +8,7 @@
 #include <optional>
 
 class QVBoxLayout;
+class QScrollArea;
 
 namespace kovnel {
 
@@ -29,6 +31,37 @@ private:
     std::optional<QString> m_badge;
 };
 
+class AiHistoryList;
+
+// The sidebar's past AI conversations: a heading with a "new" button, a search field and the
+// list. Opening a conversation shows it in the home shell's "AI" tab.
+class SidebarHistory : public QWidget {
+    Q_OBJECT
+public:
+    SidebarHistory(ProviderContainer &container, bool expanded, std::optional<qint64> selectedConversationId,
+                   QWidget *parent = nullptr);
+    // Expanded: takes the height left and scrolls by itself; otherwise natural height.
+    void setExpanded(bool expanded);
+    bool isExpanded() const { return m_expanded; }
+    void setSelectedConversationId(std::optional<qint64> id);
+    AiHistoryList *list() const { return m_list; }
+    QString query() const { return m_query; }
+
+private:
+    void buildList();
+
+    ProviderContainer &m_container;
+    bool m_expanded;
+    std::optional<qint64> m_selectedId;
+    QString m_query;
+    QVBoxLayout *m_column = nullptr;
+    AiHistoryList *m_list = nullptr;
+};
+
+// Shows the AI tab of the home shell with a launch (none: the AI home), closing any pages
+// above the home shell.
+void showAiInHome(QWidget *context, ProviderContainer &container, std::optional<AiLaunch> launch);
+
 // The fixed 272 px column of wide layouts: the tabs in groups, the reports and notifications
 // shortcuts and the account row. The home shell and the page frames each build their own.
 class Sidebar : public QWidget {
@@ -42,12 +75,16 @@ public:
     QString selected() const { return m_selected; }
     // The rows as shown, top to bottom (tabs and shortcuts).
     QList<SidebarRow *> rows() const;
+    SidebarHistory *history() const { return m_history; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     void rebuild();
+    void arrange();
+    void updateHistorySelection();
 
     ProviderContainer &m_container;
     std::vector<HomeDestination> m_destinations;
@@ -55,8 +92,16 @@ private:
     std::function<void(const QString &)> m_onSelect;
     AuthState m_auth;
     qint64 m_unread = 0;
+    qint64 m_unseen = 0;
+    bool m_watchingCourt = false;
     QWidget *m_groups = nullptr;
     QWidget *m_footer = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_scrolled = nullptr;
+    SidebarHistory *m_history = nullptr;
+    std::optional<AiLaunch> m_aiSelection;
+    std::optional<bool> m_tall;
 };
 
 // The floating dark bar of narrow layouts.
