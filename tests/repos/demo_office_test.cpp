@@ -76,7 +76,7 @@ TEST(DemoOffice, IsLargeEnoughToPageAndConsistent)
     }
     for (const auto &e : o.calendarEntries)
         EXPECT_TRUE(person(e["owner"]));
-    // ids made while serving never meet the seeded ones
+    // ids made while serving never meet the demo data's own
     EXPECT_LT(*ids.rbegin(), o.nextId);
 
     // two seedings are the same office, apart from the times taken from the clock
