@@ -1,5 +1,8 @@
 #include "app/core/provider.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace kovnel {
 
 namespace detail {
@@ -87,9 +90,38 @@ void Core::changed(Node *n)
     for (const auto &w : watchers)
         if (w.context)
             w.notify();
+    // Dependents are brought up to date dependencies first. Otherwise one that also depends on
+    // another dependent of n (a list on a filter and on a page that the filter resets) would be
+    // built once with that other dependent's old value and again with its new one.
+    std::vector<Node *> order;
+    std::set<Node *> seen;
+    std::function<void(Node *)> visit = [&](Node *d) {
+        if (!seen.insert(d).second)
+            return;
+        const auto next = d->dependents;
+        for (Node *dd : next)
+            visit(dd);
+        order.push_back(d);
+    };
     const auto dependents = n->dependents;
     for (Node *d : dependents)
-        invalidate(d);
+        visit(d);
+    std::reverse(order.begin(), order.end());
+    for (Node *d : order) {
+        if (!d->everBuilt || d->building)
+            continue;
+        if (observed(d)) {
+            rebuild(d);
+            const auto dw = d->watchers;
+            for (const auto &w : dw)
+                if (w.context)
+                    w.notify();
+        } else if (!d->dirty) {
+            // Nobody looks: forget the value now, build again on the next read.
+            dispose(d);
+            d->dirty = true;
+        }
+    }
 }
 
 void Core::addDependency(Node *dependent, Node *dependency)

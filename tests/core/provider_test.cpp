@@ -113,9 +113,12 @@ TEST_F(ProviderTest, FutureWatchersSeeLoadingThenDataAndDependenciesRefetch)
     // the page is reset when the search changes, and the list fetches once more per change
     c.set(pageProvider, 3);
     ASSERT_TRUE(waitUntil([&] { return seen.back() == u"depo-istemci||3"; }));
+    const int fetchesBefore = g_fetches;
     c.set(searchProvider, u"ali"_s);
     EXPECT_EQ(c.read(pageProvider), 1);
     ASSERT_TRUE(waitUntil([&] { return seen.back() == u"depo-istemci|ali|1"; }));
+    // never with the page of the old search in between
+    EXPECT_EQ(g_fetches, fetchesBefore + 1);
     EXPECT_TRUE(std::find(seen.begin(), seen.end(), u"yenileniyor:depo-istemci||3"_s) != seen.end());
 
     c.set(searchProvider, u"hata"_s);

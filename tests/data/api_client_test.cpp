@@ -62,6 +62,19 @@ TEST_F(ApiClientTest, ConcurrentUnauthorizedRequestsShareOneRenewal)
     server.expireAccessTokens();
     runTask(client->get(u"/api/cases"_s));
     EXPECT_EQ(server.requestsTo("/api/auth/refresh").size(), 2u);
+
+    // a slow request sent with the old token is refused only after the renewal has finished:
+    // it goes again with the new token and renews nothing more
+    server.expireAccessTokens();
+    server.setFault("GET", "/api/clients", {.delayMs = 400, .times = 1});
+    auto slowAndFast = [](std::shared_ptr<ApiClient> c) -> QCoro::Task<int> {
+        auto slow = c->get(u"/api/clients"_s);
+        int ok = (co_await c->get(u"/api/cases"_s)).is_object();
+        ok += (co_await std::move(slow)).is_object();
+        co_return ok;
+    };
+    EXPECT_EQ(runTask(slowAndFast(client)), 2);
+    EXPECT_EQ(server.requestsTo("/api/auth/refresh").size(), 3u);
 }
 
 TEST_F(ApiClientTest, RefusedOrMissingRenewalSignsOut)
@@ -247,7 +260,9 @@ TEST_F(ApiClientTest, RenewalWithAnUnusableAnswerFailsEveryWaiterAndFreesTheSlot
 {
     signIn();
     server.expireAccessTokens();
-    server.setFault("POST", "/api/auth/refresh", {.status = 200, .body = R"({"accessToken":"a"})", .times = 1});
+    // the answer is slow so that both refusals arrive while the renewal is still on its way
+    server.setFault("POST", "/api/auth/refresh",
+                    {.status = 200, .body = R"({"accessToken":"a"})", .delayMs = 300, .times = 1});
     auto both = [](std::shared_ptr<ApiClient> c) -> QCoro::Task<int> {
         auto a = c->get(u"/api/cases"_s);
         auto b = c->get(u"/api/clients"_s);

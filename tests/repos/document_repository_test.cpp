@@ -278,8 +278,11 @@ TEST_F(DocumentRepositoryTest, ACopyCutShortIsNeverServedLater)
 
     server.setFault("GET", "/api/documents/4002/content",
                     {.status = 200, .body = std::string(200000, 'p'), .contentType = "application/pdf",
-                     .dropMidBody = true, .times = 1});
+                     .dropMidBody = true});
+    // every attempt is cut: the network layer may quietly send a GET again when a cut reaches it
+    // before any byte
     expectApiError(repo.download(item));
+    server.clearFaults();
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_TRUE(folderEntries().isEmpty());
 

@@ -207,8 +207,11 @@ TEST_F(OverviewRepositoriesTest, ReportsAreNamedByTheClockAndReplacedOnlyWhenCom
 
     // a failed second download in the same minute leaves the first file as it was
     server.setFault("GET", "/api/reports/is-ozeti", {.status = 200, .body = std::string(100000, 'x'),
-                                                     .contentType = "application/octet-stream", .dropMidBody = true, .times = 1});
+                                                     .contentType = "application/octet-stream", .dropMidBody = true});
+    // every attempt is cut: the network layer may quietly send a GET again when a cut reaches it
+    // before any byte
     expectApiError(repo.download(monthly, ReportFormat::xlsx, std::nullopt, std::nullopt, clock, folder));
+    server.clearFaults();
     server.setFault("GET", "/api/reports/is-ozeti", {.status = 500, .body = R"({"title":"Rapor hazırlanamadı."})", .times = 1});
     EXPECT_EQ(expectApiError(repo.download(monthly, ReportFormat::xlsx, std::nullopt, std::nullopt, clock, folder)).statusCode(),
               500);

@@ -99,7 +99,9 @@ TEST_F(HomeShell, NoPermissionsLeaveTheTwoFixedTabs)
     ASSERT_TRUE(waitFor(u"/"_s));
     EXPECT_EQ(bottomKeys(), (QStringList{u"nav.Ana Sayfa"_s, u"nav.AI"_s}));
     resize(1000);
-    EXPECT_EQ(sidebarLabels(), (QStringList{u"Ana Sayfa"_s, u"ÇALIŞMA"_s, u"AI asistanım"_s, u"Bildirimler"_s}));
+    const QStringList rows{u"Ana Sayfa"_s, u"ÇALIŞMA"_s, u"AI asistanım"_s, u"Bildirimler"_s};
+    waitUntil([&] { return sidebarLabels() == rows; });
+    EXPECT_EQ(sidebarLabels(), rows);
     EXPECT_EQ(homePage()->findChild<QStackedWidget *>(u"homeTabs"_s)->count(), 2);
 }
 

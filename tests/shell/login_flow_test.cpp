@@ -74,6 +74,8 @@ TEST_F(LoginFlow, TooManyAttemptsLeadToTheCodeSignIn)
     ASSERT_TRUE(waitUntil([&] { return find<QPushButton>(u"resendCode"_s)->isEnabled(); }));
     click(u"resendCode"_s);
     ASSERT_TRUE(waitUntil([&] { return server.requestsTo("/api/auth/password/code").size() == 2; }));
+    // the form takes no submit while the second code is on its way
+    ASSERT_TRUE(waitUntil([&] { return messages().count(u"Yeni kodu e-postanıza gönderdik."_s) == 2; }));
 
     // an empty new password is allowed: the code alone signs in
     type(u"codeField"_s, u"246810"_s);

@@ -75,8 +75,9 @@ protected:
     }
     void click(const QString &name)
     {
-        // widgets added to a shown page appear with the next turn of the event loop
-        QCoreApplication::processEvents();
+        // Widgets added to a shown page appear on a later turn of the event loop, and a count that
+        // arrives meanwhile can build a row anew: wait for the current one to show.
+        waitUntil([&] { return visible(name); });
         QWidget *w = find(name);
         ASSERT_NE(w, nullptr) << name.toStdString();
         ASSERT_TRUE(w->isVisible()) << name.toStdString();

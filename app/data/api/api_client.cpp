@@ -118,6 +118,7 @@ struct ApiClient::Answer {
     QByteArray body;
     QString contentType;
     Failure failure = Failure::none;
+    std::optional<QString> sentToken; // the bearer token the request went out with
 };
 
 void MultipartForm::addField(QString name, QString value)
@@ -288,13 +289,14 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
     }
     req.setUrl(QUrl::fromEncoded(encoded, QUrl::StrictMode));
     req.setRawHeader("Accept", "application/json");
+    Answer answer;
     if (!request.skipAuth || request.downloadBearer) {
         const auto token = co_await m_session->readAccessToken();
         if (token)
             req.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+        answer.sentToken = token;
     }
 
-    Answer answer;
     bool timedOut = false;
     bool tooLarge = false;
     QFile sink;
@@ -457,7 +459,7 @@ QCoro::Task<Json> ApiClient::send(Request request)
     // session, so it must reach the screen as the server's message.
     const bool renewable = !request.skipAuth || request.downloadBearer;
     if (a.status == 401 && renewable) {
-        co_await renewSession();
+        co_await renewSession(a.sentToken);
         a = co_await sendOnce(request);
         if (a.failure != Failure::none)
             throw toApiException(a);
@@ -479,9 +481,16 @@ QCoro::Task<Json> ApiClient::send(Request request)
     throw ApiException(messageFrom(body, status), status, false);
 }
 
-QCoro::Task<> ApiClient::renewSession()
+QCoro::Task<> ApiClient::renewSession(std::optional<QString> sentToken)
 {
     auto self = shared_from_this();
+    // A 401 that comes back after a renewal already finished was earned by the old token: sending
+    // again with the new one is enough, and a second renewal would only waste the refresh token.
+    if (!m_refresh && sentToken) {
+        const auto current = co_await m_session->readAccessToken();
+        if (current && *current != *sentToken)
+            co_return;
+    }
     const RefreshOutcome outcome = co_await tryRefresh();
     switch (outcome) {
     case RefreshOutcome::refreshed:
@@ -679,7 +688,7 @@ QCoro::Task<QByteArray> ApiClient::downloadBytes(QString path, Progress onReceiv
     if (a.failure != Failure::none)
         throw toApiException(a);
     if (a.status == 401) {
-        co_await renewSession();
+        co_await renewSession(a.sentToken);
         a = co_await sendOnce(r);
         if (a.failure != Failure::none)
             throw toApiException(a);

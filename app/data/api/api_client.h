@@ -157,7 +157,7 @@ public:
 private:
     QCoro::Task<Json> send(Request request);
     QCoro::Task<Answer> sendOnce(Request request);
-    QCoro::Task<> renewSession();
+    QCoro::Task<> renewSession(std::optional<QString> sentToken);
     QCoro::Task<RefreshOutcome> tryRefresh();
     QCoro::Task<RefreshOutcome> performRefresh();
     QCoro::Task<> runRefresh(std::shared_ptr<QPromise<RefreshOutcome>> promise);
