@@ -21,15 +21,15 @@ TEST(Debouncer, OnlyTheLastActionRunsAfterTheDelay)
     QTest::qWait(100);
     d.run([&] { ran << u"2"_s; });
     QTest::qWait(100);
+    sinceLast.start();
     d.run([&] {
         ran << u"3"_s;
         ranAfter = sinceLast.elapsed();
     });
-    sinceLast.start();
     ASSERT_TRUE(test::waitUntil([&] { return !ran.isEmpty(); }, std::chrono::seconds(3)));
     QTest::qWait(50);
     EXPECT_EQ(ran, QStringList{u"3"_s});
-    EXPECT_GE(ranAfter, 340);
+    EXPECT_GE(ranAfter, 330); // a coarse timer may fire up to 5 % early
     EXPECT_LT(ranAfter, 2000); // generous: CI machines are shared
     EXPECT_FALSE(d.isPending());
 }
