@@ -282,9 +282,13 @@ bool FakeOfficeServer::applyFault(const httplib::Request &req, httplib::Response
         auto body = std::make_shared<std::string>(fault->body.empty() ? std::string(16, '{') : fault->body);
         res.status = fault->status ? fault->status : 200;
         res.set_content_provider(declared, fault->contentType,
-                                 [body](size_t offset, size_t, httplib::DataSink &sink) {
+                                 [this, body](size_t offset, size_t, httplib::DataSink &sink) {
                                      if (offset == 0)
                                          sink.write(body->data(), body->size());
+                                     // Let the client read the head first: a connection that closes
+                                     // before it has seen one makes the network layer quietly send
+                                     // the request again.
+                                     waitInterruptible(std::chrono::milliseconds(150));
                                      return false; // close mid-body
                                  });
         return true;

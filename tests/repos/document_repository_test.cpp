@@ -279,15 +279,16 @@ TEST_F(DocumentRepositoryTest, ACopyCutShortIsNeverServedLater)
     server.setFault("GET", "/api/documents/4002/content",
                     {.status = 200, .body = std::string(200000, 'p'), .contentType = "application/pdf",
                      .dropMidBody = true});
-    // every attempt is cut: the network layer may quietly send a GET again when a cut reaches it
-    // before any byte
+    // every attempt is cut, and the next fault holds for every request too: the network layer
+    // may send a cut GET again on its own, even after it has reported the failure
     expectApiError(repo.download(item));
     server.clearFaults();
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_TRUE(folderEntries().isEmpty());
 
-    server.setFault("GET", "/api/documents/4002/content", {.status = 403, .body = R"({"title":"Bu belge paylaşılmamış."})", .times = 1});
+    server.setFault("GET", "/api/documents/4002/content", {.status = 403, .body = R"({"title":"Bu belge paylaşılmamış."})"});
     EXPECT_EQ(expectApiError(repo.download(item)).statusCode(), 403);
+    server.clearFaults();
     EXPECT_TRUE(folderEntries().isEmpty());
 
     // the next call fetches again and keeps the whole file

@@ -208,13 +208,14 @@ TEST_F(OverviewRepositoriesTest, ReportsAreNamedByTheClockAndReplacedOnlyWhenCom
     // a failed second download in the same minute leaves the first file as it was
     server.setFault("GET", "/api/reports/is-ozeti", {.status = 200, .body = std::string(100000, 'x'),
                                                      .contentType = "application/octet-stream", .dropMidBody = true});
-    // every attempt is cut: the network layer may quietly send a GET again when a cut reaches it
-    // before any byte
+    // every attempt is cut, and the next fault holds for every request too: the network layer
+    // may send a cut GET again on its own, even after it has reported the failure
     expectApiError(repo.download(monthly, ReportFormat::xlsx, std::nullopt, std::nullopt, clock, folder));
     server.clearFaults();
-    server.setFault("GET", "/api/reports/is-ozeti", {.status = 500, .body = R"({"title":"Rapor hazırlanamadı."})", .times = 1});
+    server.setFault("GET", "/api/reports/is-ozeti", {.status = 500, .body = R"({"title":"Rapor hazırlanamadı."})"});
     EXPECT_EQ(expectApiError(repo.download(monthly, ReportFormat::xlsx, std::nullopt, std::nullopt, clock, folder)).statusCode(),
               500);
+    server.clearFaults();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), first);
     f.close();
