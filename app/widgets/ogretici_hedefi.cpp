@@ -14,10 +14,11 @@ QHash<QString, std::vector<OgreticiHedefi *>> &tablo()
     return t;
 }
 
-// A control taken out of its window (a rebuilt bar waiting for deletion) no longer counts.
+// A control taken out of its window (a rebuilt bar waiting for deletion) no longer counts; one
+// that is a window of its own counts while it is shown.
 bool yerinde(const QWidget *w)
 {
-    return w && (w->isWindow() || w->parentWidget() != nullptr);
+    return w && (w->parentWidget() != nullptr || w->isVisible());
 }
 
 } // namespace

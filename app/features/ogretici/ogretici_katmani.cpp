@@ -14,7 +14,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCoroTimer>
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -47,7 +46,7 @@ std::vector<QAbstractScrollArea *> kaydirmaAlanlari(QWidget *w)
     return out;
 }
 
-void kaydir(QScrollBar *bar, int deger, std::chrono::milliseconds sure)
+QPointer<QPropertyAnimation> kaydir(QScrollBar *bar, int deger, std::chrono::milliseconds sure)
 {
     auto *anim = new QPropertyAnimation(bar, "value", bar);
     anim->setDuration(int(sure.count()));
@@ -55,6 +54,7 @@ void kaydir(QScrollBar *bar, int deger, std::chrono::milliseconds sure)
     anim->setStartValue(bar->value());
     anim->setEndValue(deger);
     anim->start(QAbstractAnimation::DeleteWhenStopped);
+    return anim;
 }
 
 } // namespace
@@ -70,12 +70,6 @@ OgreticiKarti::OgreticiKarti(ProviderContainer &container, const OgreticiAdimi &
     setAttribute(Qt::WA_StyledBackground, false);
     setStyleSheet(u"QPushButton { min-height: 44px; max-height: 44px; min-width: 72px; }"
                   " QPushButton[rol=\"atla\"] { color: %1; padding: 0px 10px; }"_s.arg(cssColor(AppColors::faint.resolved())));
-
-    auto *golge = new QGraphicsDropShadowEffect(this);
-    golge->setOffset(0, 14);
-    golge->setBlurRadius(30);
-    golge->setColor(AdaptiveColor::darkMode ? QColor(0, 0, 0, int(0.45 * 255)) : QColor(0x14, 0x16, 0x1C, int(0.28 * 255)));
-    setGraphicsEffect(golge);
 
     auto *sutun = new QVBoxLayout(this);
     sutun->setContentsMargins(20, 16, 14, 12);
@@ -224,6 +218,8 @@ void OgreticiKatmani::yolaCik(int index, bool ileriYonde)
 
 void OgreticiKatmani::ileri()
 {
+    if (m_kapandi)
+        return;
     if (sonAdim())
         kapat();
     else
@@ -232,12 +228,15 @@ void OgreticiKatmani::ileri()
 
 void OgreticiKatmani::geri()
 {
-    if (m_adim > 0)
+    if (!m_kapandi && m_adim > 0)
         yolaCik(m_adim - 1, false);
 }
 
 QCoro::Task<> OgreticiKatmani::git(int index, bool ileriYonde)
 {
+    // A closed tour stays closed: no tab switches, no cards.
+    if (m_kapandi)
+        co_return;
     QPointer<OgreticiKatmani> self(this);
     const int surum = ++m_surum;
     const int yon = ileriYonde ? 1 : -1;
@@ -340,16 +339,27 @@ QCoro::Task<> OgreticiKatmani::gorunurYap(QString anahtar)
     }
     // Each area brings the next inner one (at last the target) to a fifth of its height.
     QWidget *getirilecek = hedef;
+    std::vector<std::pair<QPointer<QPropertyAnimation>, QPointer<QScrollBar>>> kayanlar;
+    std::vector<int> sonlar;
     for (QAbstractScrollArea *alan : alanlar) {
         QScrollBar *bar = alan->verticalScrollBar();
         const int ust = getirilecek->mapTo(alan->viewport(), QPoint(0, 0)).y();
         const int istenen = std::clamp(bar->value() + ust - int(std::lround(0.2 * alan->viewport()->height())),
                                        bar->minimum(), bar->maximum());
-        if (istenen != bar->value())
-            kaydir(bar, istenen, m_zamanlar.kaydirma);
+        if (istenen != bar->value()) {
+            kayanlar.emplace_back(kaydir(bar, istenen, m_zamanlar.kaydirma), bar);
+            sonlar.push_back(istenen);
+        }
         getirilecek = alan;
     }
     co_await QCoro::sleepFor(m_zamanlar.kaydirma);
+    // The timer may beat the animation's last frame: the target must be at rest when measured.
+    for (size_t i = 0; i < kayanlar.size(); ++i) {
+        if (kayanlar[i].first)
+            kayanlar[i].first->stop();
+        if (kayanlar[i].second)
+            kayanlar[i].second->setValue(sonlar[i]);
+    }
 }
 
 void OgreticiKatmani::kaydirmalariGeriAl()
@@ -470,6 +480,27 @@ void OgreticiKatmani::mouseDoubleClickEvent(QMouseEvent *e) { e->accept(); }
 void OgreticiKatmani::mouseMoveEvent(QMouseEvent *e) { e->accept(); }
 void OgreticiKatmani::wheelEvent(QWheelEvent *e) { e->accept(); }
 
+// The card's drop shadow, 14 below and blurred over 30: painted here, under the card, because a
+// shadow effect on the card would nest inside the overlay's fade and Qt cannot paint that.
+void OgreticiKatmani::golgeCiz(QPainter &p, const QRectF &kart) const
+{
+    const QColor renk = AdaptiveColor::darkMode ? QColor(0, 0, 0) : QColor(0x14, 0x16, 0x1C);
+    const qreal opaklik = AdaptiveColor::darkMode ? 0.45 : 0.28;
+    constexpr int katmanlar = 15;
+    const QRectF govde = kart.translated(0, 14);
+    p.save();
+    p.setPen(Qt::NoPen);
+    // Rings that grow to the blur's reach, each adding a little darkness towards the card.
+    for (int i = katmanlar; i >= 1; --i) {
+        const qreal yayilma = 15.0 * i / katmanlar;
+        QColor c = renk;
+        c.setAlphaF(opaklik / katmanlar);
+        p.setBrush(c);
+        p.drawRoundedRect(govde.adjusted(-yayilma, -yayilma, yayilma, yayilma), 20 + yayilma, 20 + yayilma);
+    }
+    p.restore();
+}
+
 void OgreticiKatmani::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -478,6 +509,8 @@ void OgreticiKatmani::paintEvent(QPaintEvent *)
     const auto d = delik();
     if (!d) {
         p.fillRect(rect(), perde);
+        if (m_gosteriliyor && m_kartKonumu)
+            golgeCiz(p, *m_kartKonumu);
         return;
     }
     QPainterPath tum;
@@ -498,6 +531,7 @@ void OgreticiKatmani::paintEvent(QPaintEvent *)
 
     if (!m_kartKonumu)
         return;
+    golgeCiz(p, *m_kartKonumu);
     const auto ok = ogreticiOku(*m_kartKonumu, *d);
     if (!ok)
         return;

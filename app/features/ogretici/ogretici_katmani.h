@@ -14,6 +14,7 @@
 #include <vector>
 
 class QAbstractScrollArea;
+class QPainter;
 class QPushButton;
 
 namespace kovnel {
@@ -114,6 +115,7 @@ private:
     void yenidenOlc();
     bool tus(QKeyEvent *e);
     void kartiYerlestir();
+    void golgeCiz(QPainter &p, const QRectF &kart) const;
     void yolaCik(int index, bool ileriYonde);
 
     ProviderContainer &m_container;
