@@ -47,6 +47,9 @@ QCoro::Task<> ogreticiyiAc(ProviderContainer &container)
         c->set(homeTabProvider, sekme);
     };
     auto *katman = new OgreticiKatmani(*c, std::move(adimlar), std::move(kapaninca), std::move(sekmeAc), pencere);
+    // The overlay lies above every page, so a page opened meanwhile (a notification, say) would
+    // come up under the curtain: the tour gives way to it, as it does to a pop.
+    QObject::connect(router.get(), &Router::locationChanged, katman, [katman] { katman->kapat(); });
 
     auto bitti = std::make_shared<QPromise<void>>();
     bitti->start();

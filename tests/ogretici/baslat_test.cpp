@@ -65,6 +65,20 @@ TEST_F(OgreticiBaslat, OpensByItselfOnceAndCountsAsSeenWhenSkipped)
     EXPECT_TRUE(waitUntil([&] { return k.isNull(); }));
 }
 
+TEST_F(OgreticiBaslat, APageOpenedDuringTheTourEndsIt)
+{
+    gormedi(2);
+    signIn(2);
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    ASSERT_TRUE(kartta(0));
+    QPointer<OgreticiKatmani> k = tur();
+    router->push(u"/notifications"_s);
+    EXPECT_TRUE(k->kapandi());
+    EXPECT_TRUE(waitUntil([&] { return goruldu(2) && k.isNull(); }));
+    EXPECT_EQ(router->location(), u"/notifications");
+}
+
 TEST_F(OgreticiBaslat, ASeenUserGetsNoTourAnotherUserDoes)
 {
     gormedi(3);

@@ -68,7 +68,7 @@ OgreticiKarti::OgreticiKarti(ProviderContainer &container, const OgreticiAdimi &
 {
     setObjectName(u"ogretici.kart"_s);
     setAttribute(Qt::WA_StyledBackground, false);
-    setStyleSheet(u"QPushButton { min-height: 44px; max-height: 44px; min-width: 72px; }"
+    setStyleSheet(u"QPushButton { min-height: 44px; max-height: 44px; min-width: 72px; outline: none; }"
                   " QPushButton[rol=\"atla\"] { color: %1; padding: 0px 10px; }"_s.arg(cssColor(AppColors::faint.resolved())));
 
     auto *sutun = new QVBoxLayout(this);
