@@ -109,6 +109,7 @@ public:
         z.geriAlma = 40ms;
         z.belirme = 10ms;
         z.kaybolma = 10ms;
+        z.gecis = 10ms;
         return z;
     }
     // Waits until the card of step `i` (0-based) is up.

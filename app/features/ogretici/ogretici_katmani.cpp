@@ -57,6 +57,24 @@ QPointer<QPropertyAnimation> kaydir(QScrollBar *bar, int deger, std::chrono::mil
     return anim;
 }
 
+// Fades `w` from one opacity to another, then drops the effect and runs `sonra`.
+void solar(QWidget *w, qreal baslangic, qreal bitis, std::chrono::milliseconds sure, std::function<void()> sonra)
+{
+    auto *etki = new QGraphicsOpacityEffect(w);
+    etki->setOpacity(baslangic);
+    w->setGraphicsEffect(etki);
+    auto *anim = new QPropertyAnimation(etki, "opacity", etki);
+    anim->setDuration(int(sure.count()));
+    anim->setStartValue(baslangic);
+    anim->setEndValue(bitis);
+    QObject::connect(anim, &QPropertyAnimation::finished, w, [w, sonra = std::move(sonra)] {
+        if (sonra)
+            sonra();
+        w->setGraphicsEffect(nullptr);
+    });
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 } // namespace
 
 // ---- OgreticiKarti -------------------------------------------------------------------------
@@ -281,10 +299,23 @@ void OgreticiKatmani::goster(int index, std::optional<QRect> hedef)
     m_adim = index;
     m_hedef = hedef;
     m_gosteriliyor = true;
+    // Cards cross-fade, except while the whole overlay fades in: Qt cannot paint an opacity
+    // effect inside another one.
+    const bool gecis = !graphicsEffect() && m_zamanlar.gecis.count() > 0;
     if (m_kart) {
         // Its read-aloud button stops its reading as it goes.
-        m_kart->hide();
-        m_kart->deleteLater();
+        QPointer<OgreticiKarti> eski = m_kart;
+        eski->setAttribute(Qt::WA_TransparentForMouseEvents);
+        eski->setObjectName(u"ogretici.eskiKart"_s);
+        if (gecis) {
+            solar(eski, 1, 0, m_zamanlar.gecis, [eski] {
+                if (eski)
+                    eski->deleteLater();
+            });
+        } else {
+            eski->hide();
+            eski->deleteLater();
+        }
     }
     const int toplam = int(m_adimlar.size());
     std::function<void()> geriGit;
@@ -293,6 +324,8 @@ void OgreticiKatmani::goster(int index, std::optional<QRect> hedef)
     m_kart = new OgreticiKarti(m_container, m_adimlar[size_t(index)], index, toplam, [this] { ileri(); },
                                geriGit, [this] { kapat(); }, this);
     kartiYerlestir();
+    if (gecis)
+        solar(m_kart, 0, 1, m_zamanlar.gecis, {});
     m_kart->show();
     m_kart->ileriDugmesi()->setFocus(Qt::OtherFocusReason);
     update();
@@ -383,9 +416,15 @@ void OgreticiKatmani::kapat()
     kaydirmalariGeriAl();
     Q_EMIT kapatildi();
 
-    // Out of the way at once, gone after a short fade.
+    // Out of the way at once, gone after a short fade, which must be the only opacity effect.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     qApp->removeEventFilter(this);
+    for (auto *kart : findChildren<OgreticiKarti *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (kart == m_kart)
+            kart->setGraphicsEffect(nullptr);
+        else
+            delete kart;
+    }
     auto *soluk = new QGraphicsOpacityEffect(this);
     setGraphicsEffect(soluk);
     auto *anim = new QPropertyAnimation(soluk, "opacity", this);

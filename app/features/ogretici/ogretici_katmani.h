@@ -65,6 +65,7 @@ public:
         ms geriAlma{300};      // putting the scroll positions back
         ms belirme{200};       // fading in
         ms kaybolma{150};      // fading out after the close
+        ms gecis{180};         // cross-fade from one card to the next
     };
 
     // `pencere` is the window to cover (the overlay becomes its child). `kapaninca` runs once
