@@ -300,6 +300,18 @@ TEST_F(Katman, CurtainTakesClicksAndWheelEvents)
     QApplication::sendEvent(under, &wheel);
     EXPECT_TRUE(wheel.isAccepted());
     EXPECT_EQ(scroll->verticalScrollBar()->value(), before);
+
+    // nor can the keyboard get there: the click left the focus on the curtain, and Tab goes
+    // round the buttons of this (last) card
+    QStringList focused;
+    for (int i = 0; i < 6; ++i) {
+        QWidget *f = window->focusWidget();
+        ASSERT_TRUE(f && (f == katman || katman->isAncestorOf(f))) << i;
+        focused << f->objectName();
+        QTest::keyClick(f, Qt::Key_Tab);
+    }
+    EXPECT_EQ(focused, (QStringList{u"ogreticiKatmani"_s, u"sesliOku"_s, u"ogretici.geri"_s, u"ogretici.ileri"_s,
+                                    u"sesliOku"_s, u"ogretici.geri"_s}));
 }
 
 TEST_F(Katman, ScrollsTheTargetIntoViewAndPutsTheOffsetBack)

@@ -512,6 +512,25 @@ void OgreticiKatmani::keyPressEvent(QKeyEvent *e)
         QWidget::keyPressEvent(e);
 }
 
+// Tab moves among the card's buttons only: the keyboard must not reach the controls under the
+// curtain any more than the mouse does.
+bool OgreticiKatmani::focusNextPrevChild(bool next)
+{
+    if (!m_kart)
+        return true;
+    QList<QWidget *> sira;
+    for (QWidget *w : m_kart->findChildren<QWidget *>())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(m_kart) && w->isEnabled())
+            sira << w;
+    if (sira.isEmpty())
+        return true;
+    const qsizetype simdiki = sira.indexOf(m_pencere ? m_pencere->focusWidget() : nullptr);
+    const qsizetype n = sira.size();
+    const qsizetype sonraki = simdiki < 0 ? 0 : (simdiki + (next ? 1 : n - 1)) % n;
+    sira[sonraki]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 // Nothing below the curtain takes a click or a scroll while the tour runs.
 void OgreticiKatmani::mousePressEvent(QMouseEvent *e) { e->accept(); }
 void OgreticiKatmani::mouseReleaseEvent(QMouseEvent *e) { e->accept(); }
