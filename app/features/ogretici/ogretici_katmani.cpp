@@ -85,7 +85,6 @@ OgreticiKarti::OgreticiKarti(ProviderContainer &container, const OgreticiAdimi &
     : QWidget(parent)
 {
     setObjectName(u"ogretici.kart"_s);
-    setAttribute(Qt::WA_StyledBackground, false);
     setStyleSheet(u"QPushButton { min-height: 44px; max-height: 44px; min-width: 72px; outline: none; }"
                   " QPushButton[rol=\"atla\"] { color: %1; padding: 0px 10px; }"_s.arg(cssColor(AppColors::faint.resolved())));
 
@@ -113,7 +112,6 @@ OgreticiKarti::OgreticiKarti(ProviderContainer &container, const OgreticiAdimi &
     auto *metin = new KitText(adim.metin, AppText::body, this);
     metin->setObjectName(u"ogretici.metin"_s);
     metin->setMaxLines(40);
-    metin->setContentsMargins(0, 0, 6, 0);
     auto *metinSarici = new QHBoxLayout;
     metinSarici->setContentsMargins(0, 0, 6, 0);
     metinSarici->addWidget(metin);
