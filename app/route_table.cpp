@@ -5,6 +5,13 @@
 #include "app/features/auth/splash_screen.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"
+#include "app/ogretici_baslat.h"
+
+#include "app/core/async.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace kovnel {
 
@@ -29,6 +36,26 @@ QWidget *plain(const QString &title, const RouteState &state, bool hasId)
     if (hasId)
         state.pathId();
     return titledPlaceholder(title, u"page:"_s + state.path);
+}
+
+// The account page comes later; until then it offers the one row that already works: the tour.
+QWidget *accountPlaceholder(ProviderContainer *c, const RouteState &state)
+{
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(32, 24, 32, 24);
+    auto *tour = new QPushButton(u"Bana uygulamayı öğret"_s, body);
+    tour->setObjectName(u"hesap.ogretici"_s);
+    tour->setProperty("kind", u"outlined"_s);
+    QObject::connect(tour, &QPushButton::clicked, tour, [c] { startDetached(ogreticiyiAc(*c), u"Rehber açılamadı: "_s); });
+    auto *hint = new QLabel(u"Düğmeleri adım adım gösteren rehber"_s, body);
+    hint->setTextFormat(Qt::PlainText);
+    column->addWidget(tour, 0, Qt::AlignLeft);
+    column->addWidget(hint);
+    column->addStretch();
+    auto *page = new TitledPage(u"Hesap"_s, body, true);
+    page->setObjectName(u"page:"_s + state.path);
+    return page;
 }
 
 } // namespace
@@ -59,10 +86,10 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
         {u"/kod"_s, [login](const RouteState &s) { return login(GirisModu::kodluGiris, s, true); }},
         {u"/sifre-belirle"_s, [c](const RouteState &) -> QWidget * { return new SetPasswordScreen(*c); }},
         {u"/server"_s, [c](const RouteState &) -> QWidget * { return new ServerSettingsScreen(*c); }},
-        {u"/"_s, [c](const RouteState &) -> QWidget * { return new HomeScreen(*c); }},
+        {u"/"_s, [c](const RouteState &) -> QWidget * { return OgreticiKendiliginden::sar(*c, new HomeScreen(*c)); }},
         {u"/notifications"_s, [card](const RouteState &s) { return card(u"Bildirimler"_s, 760, titled(u"Bildirimler"_s, s, false)); }},
         {u"/profile"_s, [card](const RouteState &s) { return card(u"Hesap"_s, 760, titled(u"Profil"_s, s, false)); }},
-        {u"/hesap"_s, [shell](const RouteState &s) { return shell(u"Hesap"_s, titled(u"Hesap"_s, s, false)); }},
+        {u"/hesap"_s, [shell, c](const RouteState &s) { return shell(u"Hesap"_s, accountPlaceholder(c, s)); }},
         {u"/ofis"_s, [shell](const RouteState &s) { return shell(u"Hesap"_s, titled(u"Ofis"_s, s, false)); }},
         {u"/hesap-sil"_s, [card](const RouteState &s) { return card(u"Hesap"_s, 560, titled(u"Hesabı sil"_s, s, false)); }},
         {u"/platform"_s, [card](const RouteState &s) { return card(u"Hesap"_s, 760, titled(u"Platform"_s, s, false)); }},

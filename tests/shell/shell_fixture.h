@@ -29,6 +29,10 @@ protected:
         container->overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(offline));
         container->overrideWith(registrationPollIntervalProvider, std::chrono::milliseconds(40));
         dialogs = std::make_unique<ScriptedDialogs>();
+        // The demo users have seen the guided tour, so it does not cover the shell in tests
+        // that are not about it; the tour's own tests clear this.
+        for (qint64 id = 1; id <= 6; ++id)
+            runTask(session->setOgreticiGoruldu(id));
     }
     void TearDown() override
     {

@@ -8,6 +8,7 @@
 #include "app/widgets/kit_fields.h"
 #include "app/features/home/shell_icons.h"
 #include "app/widgets/common_views.h"
+#include "app/widgets/ogretici_hedefi.h"
 #include "app/widgets/illustrations.h"
 #include "app/widgets/kit_rows.h"
 
@@ -76,6 +77,7 @@ public:
         : Tappable(parent)
     {
         setObjectName(u"menu.hesap"_s);
+        OgreticiHedefi::isaretle(this, objectName());
         setSelected(selected);
         setOnTap(std::move(onTap));
         setAccessibleName(user.fullName);
@@ -331,6 +333,7 @@ void Sidebar::rebuild()
             auto *row = new SidebarRow(d.icon, d.title, d.key == m_selected, badge,
                                        [this, key = d.key] { m_onSelect(key); });
             row->setObjectName(u"nav."_s + d.key);
+            OgreticiHedefi::isaretle(row, row->objectName());
             items << row;
         }
         const bool reports = group == u"Ofis" && m_auth.has(u"reports.read"_s);
@@ -343,8 +346,10 @@ void Sidebar::rebuild()
         if (items.isEmpty())
             continue;
         auto *box = new QWidget(m_groups);
-        if (!group.isEmpty())
+        if (!group.isEmpty()) {
             box->setObjectName(u"menu.grup."_s + group);
+            OgreticiHedefi::isaretle(box, box->objectName());
+        }
         auto *l = new QVBoxLayout(box);
         l->setContentsMargins(0, 0, 0, 0);
         l->setSpacing(2);
@@ -364,6 +369,7 @@ void Sidebar::rebuild()
                                 m_unread != 0 ? std::optional<QString>(QString::number(m_unread)) : std::nullopt,
                                 [this] { openPageOnce(this, u"/notifications"_s); }, m_footer);
     bell->setObjectName(u"menu.bildirimler"_s);
+    OgreticiHedefi::isaretle(bell, bell->objectName());
     footer->addWidget(bell);
     if (m_auth.status == AuthStatus::signedIn && m_auth.user)
         footer->addWidget(new AccountRow(*m_auth.user, m_selected == u"Hesap",
@@ -403,6 +409,7 @@ SidebarHistory::SidebarHistory(ProviderContainer &container, bool expanded, std:
 
     auto *top = new QWidget(this);
     top->setObjectName(u"menu.gecmis"_s);
+    OgreticiHedefi::isaretle(top, top->objectName());
     auto *topColumn = new QVBoxLayout(top);
     topColumn->setContentsMargins(0, 0, 0, 6);
     topColumn->setSpacing(6);
@@ -480,6 +487,7 @@ public:
         : Tappable(parent), m_destination(d)
     {
         setObjectName(u"nav."_s + d.key);
+        OgreticiHedefi::isaretle(this, objectName());
         setSelectable(true);
         setSelected(selected);
         setOnTap(std::move(onTap));

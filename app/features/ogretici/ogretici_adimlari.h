@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace kovnel {
+
+// The platform whose wording the tour's texts use. This program always speaks as `mac`.
+enum class OgreticiPlatformu { android, iphone, mac, tarayici, windows };
+
+// "OgreticiPlatformu." followed by the member's name.
+QString toString(OgreticiPlatformu platformu);
+// Where the welcome step says the program runs ("Mac'inizde", ...).
+QString konumIfadesi(OgreticiPlatformu platformu);
+
+// One card of the tour.
+struct OgreticiAdimi {
+    QString id;     // the card and its reading are keyed by it ("ogretici-" + id)
+    QString baslik;
+    QString metin;
+    std::optional<QString> hedef; // target key; none: a centred card without a hole
+    QString sekme;  // home tab that must be open for the target to exist
+
+    friend bool operator==(const OgreticiAdimi &, const OgreticiAdimi &) = default;
+};
+
+// The steps in order, for the wide layout (with the sidebar) or the narrow one (bottom bar).
+std::vector<OgreticiAdimi> ogreticiAdimlari(OgreticiPlatformu platformu, bool genis);
+
+} // namespace kovnel

@@ -1,0 +1,192 @@
+#include "app/features/ogretici/ogretici_katmani.h"
+#include "app/ogretici_baslat.h"
+#include "app/widgets/ogretici_hedefi.h"
+#include "tests/shell/shell_fixture.h"
+
+#include <QKeyEvent>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The program's shell over the fake office server; the users named in `yeni` have not seen
+// the tour yet.
+class OgreticiBaslat : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        OgreticiKendiliginden::acilanlar().clear();
+    }
+    void gormedi(qint64 id) { prefs->values.remove(SessionStore::kOgreticiPrefix + QString::number(id)); }
+    // The running tour, not one fading out after its close.
+    OgreticiKatmani *tur() const
+    {
+        if (!window)
+            return nullptr;
+        for (auto *k : window->findChildren<OgreticiKatmani *>())
+            if (!k->kapandi())
+                return k;
+        return nullptr;
+    }
+    bool kartta(int adim)
+    {
+        return waitUntil([&] { return tur() && tur()->gosteriliyor() && tur()->adim() == adim && tur()->kart(); });
+    }
+    void tus(int key)
+    {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(tur()->kart()->ileriDugmesi(), &e);
+    }
+    bool goruldu(qint64 id) const { return session->ogreticiGoruldu(id); }
+};
+
+} // namespace
+
+TEST_F(OgreticiBaslat, OpensByItselfOnceAndCountsAsSeenWhenSkipped)
+{
+    gormedi(2);
+    signIn(2);
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    ASSERT_TRUE(kartta(0));
+    EXPECT_EQ(tur()->kart()->sayac(), u"1 / 30");
+    // over the shell, which stays the router's only page
+    EXPECT_EQ(router->depth(), 1);
+    EXPECT_EQ(tur()->parentWidget(), window.get());
+    EXPECT_TRUE(OgreticiKendiliginden::acilanlar().count(2));
+    EXPECT_FALSE(goruldu(2));
+
+    QPointer<OgreticiKatmani> k = tur();
+    k->kart()->atlaDugmesi()->click();
+    EXPECT_TRUE(waitUntil([&] { return goruldu(2); }));
+    EXPECT_TRUE(waitUntil([&] { return k.isNull(); }));
+}
+
+TEST_F(OgreticiBaslat, APageOpenedDuringTheTourEndsIt)
+{
+    gormedi(2);
+    signIn(2);
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    ASSERT_TRUE(kartta(0));
+    QPointer<OgreticiKatmani> k = tur();
+    router->push(u"/notifications"_s);
+    EXPECT_TRUE(k->kapandi());
+    EXPECT_TRUE(waitUntil([&] { return goruldu(2) && k.isNull(); }));
+    EXPECT_EQ(router->location(), u"/notifications");
+}
+
+TEST_F(OgreticiBaslat, ASeenUserGetsNoTourAnotherUserDoes)
+{
+    gormedi(3);
+    signIn(1); // has seen it
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    // nothing to wait for but the time in which it would have opened
+    QTest::qWait(1300);
+    EXPECT_EQ(tur(), nullptr);
+    EXPECT_FALSE(OgreticiKendiliginden::acilanlar().count(1));
+
+    runTask(container->read(authControllerProvider)->signOut());
+    ASSERT_TRUE(waitFor(u"/login"_s));
+    runTask(container->read(authControllerProvider)->signIn(u"zeynep@kovnel.test"_s, u"Kovnel2026!"_s));
+    ASSERT_TRUE(waitFor(u"/"_s));
+    ASSERT_TRUE(kartta(0));
+    tus(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return goruldu(3); }));
+}
+
+TEST_F(OgreticiBaslat, APageOpenedWithinTheWaitPreventsItUntilTheNextHomePage)
+{
+    gormedi(3);
+    signIn(3);
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    ASSERT_TRUE(waitUntil([] { return OgreticiKendiliginden::acilanlar().count(3) == 1; }));
+    router->push(u"/notifications"_s);
+    // the wait ends with the home page covered: given up, and the user may get it later
+    ASSERT_TRUE(waitUntil([] { return OgreticiKendiliginden::acilanlar().count(3) == 0; }));
+    EXPECT_EQ(tur(), nullptr);
+    EXPECT_FALSE(goruldu(3));
+
+    // a new home page checks again
+    router->go(u"/"_s);
+    ASSERT_TRUE(kartta(0));
+    tus(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return goruldu(3); }));
+}
+
+TEST_F(OgreticiBaslat, FromTheAccountPageTheShellGoesHomeFirst)
+{
+    struct Case {
+        int width;
+        const char16_t *sayac;
+    };
+    signIn(1);
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    for (const Case &c : {Case{1200, u"1 / 30"}, Case{900, u"1 / 27"}}) {
+        SCOPED_TRACE(c.width);
+        resize(c.width);
+        container->set(homeTabProvider, u"Dosyalar"_s);
+        router->push(u"/hesap"_s);
+        ASSERT_TRUE(waitFor(u"/hesap"_s));
+        click(u"hesap.ogretici"_s);
+        ASSERT_TRUE(kartta(0));
+        EXPECT_EQ(router->locations(), QStringList{u"/"_s});
+        EXPECT_EQ(container->read(homeTabProvider), u"Ana Sayfa");
+        EXPECT_EQ(tur()->kart()->sayac(), QString::fromUtf16(c.sayac));
+        // a tour opened by hand runs whatever the flag says, and closing sets it again
+        gormedi(1);
+        tus(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return goruldu(1); }));
+        ASSERT_TRUE(waitUntil([&] { return window->findChildren<OgreticiKatmani *>().isEmpty(); }));
+    }
+}
+
+TEST_F(OgreticiBaslat, WalksTheRealShellOverTheTargetsItHas)
+{
+    // an intern: no court portal, so no "UYAP" tab; the dashboard, case, client and AI screens
+    // that carry the other targets are not built yet, so only the shell's own targets remain
+    gormedi(3);
+    signIn(3);
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    ASSERT_TRUE(kartta(0));
+    container->set(aiSelectionProvider, std::optional<AiLaunch>(AiLaunch{}));
+
+    QStringList gezilen;
+    QPointer<OgreticiKatmani> k = tur();
+    while (k && !k->kapandi()) {
+        const int once = k->adim();
+        const auto &a = k->adimlar()[size_t(once)];
+        gezilen << k->kart()->sayac() + u" "_s + a.id + u" "_s + container->read(homeTabProvider);
+        if (a.hedef) {
+            // the hole is where the registry says the target is
+            EXPECT_EQ(k->hedef(), OgreticiHedefleri::konum(*a.hedef, window->size())) << a.id.toStdString();
+            EXPECT_FALSE(k->kartKonumu()->intersects(*k->delik())) << a.id.toStdString();
+        }
+        tus(Qt::Key_Right);
+        ASSERT_TRUE(waitUntil([&] { return !k || k->kapandi() || k->adim() != once; }, std::chrono::seconds(30)));
+    }
+    EXPECT_EQ(gezilen, (QStringList{
+                           u"1 / 30 karsilama Ana Sayfa"_s,
+                           u"2 / 30 ana-sayfa Ana Sayfa"_s,
+                           u"6 / 30 bildirimler Ana Sayfa"_s,
+                           u"7 / 30 hesap Ana Sayfa"_s,
+                           u"8 / 30 calisma Ana Sayfa"_s,
+                           u"9 / 30 dosyalar Dosyalar"_s,
+                           u"16 / 30 asistan AI"_s,
+                           u"17 / 30 gecmis AI"_s,
+                           u"22 / 30 ofis AI"_s,
+                           u"24 / 30 muvekkiller Müvekkiller"_s,
+                           u"30 / 30 kapanis Ana Sayfa"_s,
+                       }));
+    // the AI tab was opened on its home, and the tour ended on "Ana Sayfa"
+    EXPECT_EQ(container->read(aiSelectionProvider), std::nullopt);
+    EXPECT_EQ(container->read(homeTabProvider), u"Ana Sayfa");
+    EXPECT_TRUE(waitUntil([&] { return goruldu(3); }));
+}
