@@ -167,6 +167,23 @@ TEST_F(HomeShell, UnreadBadgeAndShortcutsOpenOnce)
     EXPECT_EQ(homePage()->selectedKey(), u"Belgeler");
 }
 
+TEST_F(HomeShell, TheFocusedRowKeepsTheFocusWhenTheSidebarIsBuiltAgain)
+{
+    signIn(1);
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(waitUntil([&] { return visible(u"nav.Takvim"_s); }));
+    QWidget *before = find(u"nav.Takvim"_s);
+    before->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), before);
+    // another tab chosen elsewhere builds every row anew
+    container->set(homeTabProvider, u"Dosyalar"_s);
+    ASSERT_TRUE(waitUntil([&] { return find(u"nav.Takvim"_s) != before; }));
+    EXPECT_EQ(QApplication::focusWidget(), find(u"nav.Takvim"_s));
+}
+
 TEST_F(HomeShell, FramesKeepTheSidebarFrom1000Pixels)
 {
     signIn(1);

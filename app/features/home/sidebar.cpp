@@ -1,5 +1,7 @@
 #include "app/features/home/sidebar.h"
 
+#include <QApplication>
+
 #include "app/core/fmt.h"
 #include "app/data/providers.h"
 #include "app/features/home/ai_history_list.h"
@@ -12,6 +14,7 @@
 #include "app/widgets/illustrations.h"
 #include "app/widgets/kit_rows.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -316,6 +319,11 @@ void Sidebar::rebuild()
             }
         delete w->layout();
     };
+    // Counts arrive while someone may be moving through the rows with the keyboard: the row
+    // that had the focus gets it back in its new form.
+    QString focused;
+    if (QWidget *f = QApplication::focusWidget(); f && (m_groups->isAncestorOf(f) || m_footer->isAncestorOf(f)))
+        focused = f->objectName();
     clear(m_groups);
     clear(m_footer);
 
@@ -374,6 +382,9 @@ void Sidebar::rebuild()
     if (m_auth.status == AuthStatus::signedIn && m_auth.user)
         footer->addWidget(new AccountRow(*m_auth.user, m_selected == u"Hesap",
                                          [this] { openPageOnce(this, u"/hesap"_s); }, m_footer));
+    if (!focused.isEmpty())
+        if (QWidget *again = findChild<QWidget *>(focused))
+            again->setFocus(Qt::OtherFocusReason);
 }
 
 void Sidebar::paintEvent(QPaintEvent *)
