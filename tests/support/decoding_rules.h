@@ -78,6 +78,14 @@ inline void collect(const Json &value, const std::string &path, bool inList, std
     }
 }
 
+// Every place in a document, depth first.
+inline std::vector<Location> placesIn(const Json &document)
+{
+    std::vector<Location> out;
+    collect(document, "", false, out);
+    return out;
+}
+
 // Values of the wrong type for what the full answer holds at a place; dates also get a text
 // that is not a date. Real numbers (shares, rates) take any number, so only non-numbers.
 inline std::vector<Json> wrongValues(const Json &original)
@@ -139,9 +147,7 @@ inline void absentOrNullFailsExactlyForRequiredKeys(const std::vector<RecordCase
 {
     for (const auto &record : records) {
         const Json full = Json::parse(record.full);
-        std::vector<Location> places;
-        collect(full, "", false, places);
-        for (const auto &place : places) {
+        for (const auto &place : placesIn(full)) {
             SCOPED_TRACE(std::string(record.name) + " " + place.path);
             const Json::json_pointer pointer(place.path);
             Json nulled = full;
@@ -164,9 +170,7 @@ inline void everyKeyIsTypeChecked(const std::vector<RecordCase> &records)
 {
     for (const auto &record : records) {
         const Json full = Json::parse(record.full);
-        std::vector<Location> places;
-        collect(full, "", false, places);
-        for (const auto &place : places) {
+        for (const auto &place : placesIn(full)) {
             const Json::json_pointer pointer(place.path);
             for (const Json &wrong : wrongValues(full[pointer])) {
                 SCOPED_TRACE(std::string(record.name) + " " + place.path + " = " + wrong.dump());
