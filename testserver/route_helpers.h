@@ -83,4 +83,16 @@ void answerRecord(FakeOfficeServer &server, httplib::Response &res, int status, 
         answer(res, refused, status, out);
 }
 
+// Makes a change under the office lock and answers 204, or 404 with `notFound` when
+// fn(office) says it found nothing to change.
+template<typename Fn>
+void answerChanged(FakeOfficeServer &server, httplib::Response &res, const char *notFound, Fn fn)
+{
+    bool found = false;
+    server.withOffice([&](DemoOffice &office) { found = fn(office); });
+    if (!found)
+        return sendTitle(res, 404, notFound);
+    res.status = 204;
+}
+
 } // namespace kovnel::fake::routes

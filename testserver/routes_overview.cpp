@@ -156,17 +156,15 @@ void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv)
         if (!me)
             return;
         const long long id = pathId(req);
-        bool found = false;
-        server.withOffice([&](DemoOffice &office) {
+        answerChanged(server, res, "Bildirim bulunamadı.", [&](DemoOffice &office) {
+            bool found = false;
             for (auto &n : office.notifications)
                 if (n["id"] == id && mineNote(n, userId(*me))) {
                     n["isRead"] = true;
                     found = true;
                 }
+            return found;
         });
-        if (!found)
-            return sendTitle(res, 404, "Bildirim bulunamadı.");
-        sendNoContent(res);
     });
 
     srv.Post("/api/notifications/read-all", [&server](const Req &req, Res &res) {
@@ -509,17 +507,11 @@ void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv)
         if (!me)
             return;
         const long long id = pathId(req);
-        bool found = false;
-        server.withOffice([&](DemoOffice &office) {
-            const auto before = office.calendarShares.size();
-            std::erase_if(office.calendarShares, [&](const OJson &s) {
+        answerChanged(server, res, "Paylaşım bulunamadı.", [&](DemoOffice &office) {
+            return std::erase_if(office.calendarShares, [&](const OJson &s) {
                 return s["id"] == id && (s["owner"]["id"] == userId(*me) || s["viewer"]["id"] == userId(*me));
-            });
-            found = before != office.calendarShares.size();
+            }) > 0;
         });
-        if (!found)
-            return sendTitle(res, 404, "Paylaşım bulunamadı.");
-        sendNoContent(res);
     });
 
     // ---- reports

@@ -398,15 +398,9 @@ void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv)
         if (!server.authorize(req, res, "hearings.write"))
             return;
         const long long id = pathId(req);
-        bool found = false;
-        server.withOffice([&](DemoOffice &office) {
-            const auto before = office.hearings.size();
-            std::erase_if(office.hearings, [id](const OJson &h) { return h["id"] == id; });
-            found = office.hearings.size() != before;
+        answerChanged(server, res, "Duruşma bulunamadı.", [id](DemoOffice &office) {
+            return std::erase_if(office.hearings, [id](const OJson &h) { return h["id"] == id; }) > 0;
         });
-        if (!found)
-            return sendTitle(res, 404, "Duruşma bulunamadı.");
-        sendNoContent(res);
     });
 
     // ---- users
@@ -525,32 +519,24 @@ void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv)
         const long long id = pathId(req);
         if (id == userId(*me))
             return sendTitle(res, 400, "Kendi hesabınızı kapatamazsınız.");
-        bool found = false;
-        server.withOffice([&](DemoOffice &office) {
-            if (Account *a = office.accountById(id)) {
+        answerChanged(server, res, "Kullanıcı bulunamadı.", [id](DemoOffice &office) {
+            Account *a = office.accountById(id);
+            if (a)
                 a->user["isActive"] = false;
-                found = true;
-            }
+            return a != nullptr;
         });
-        if (!found)
-            return sendTitle(res, 404, "Kullanıcı bulunamadı.");
-        sendNoContent(res);
     });
 
     srv.Post(R"(/api/users/(\d+)/invite)", [&server](const Req &req, Res &res) {
         if (!server.authorize(req, res, "users.manage"))
             return;
         const long long id = pathId(req);
-        bool found = false;
-        server.withOffice([&](DemoOffice &office) {
-            if (Account *a = office.accountById(id)) {
+        answerChanged(server, res, "Kullanıcı bulunamadı.", [id](DemoOffice &office) {
+            Account *a = office.accountById(id);
+            if (a)
                 a->user["invitePending"] = true;
-                found = true;
-            }
+            return a != nullptr;
         });
-        if (!found)
-            return sendTitle(res, 404, "Kullanıcı bulunamadı.");
-        sendNoContent(res);
     });
 
     installWorkRoutes(server, srv);
