@@ -1,5 +1,5 @@
 #include "testserver/demo_ai.h"
-#include "testserver/routes.h"
+#include "testserver/route_helpers.h"
 
 #include <QString>
 #include <algorithm>
@@ -7,6 +7,8 @@
 namespace kovnel::fake {
 
 using namespace routes;
+using Req = httplib::Request;
+using Res = httplib::Response;
 
 namespace {
 
@@ -123,14 +125,8 @@ void installAiRoutes(FakeOfficeServer &server, httplib::Server &srv)
         sendJson(res, 200, out);
     });
 
-    srv.Post("/api/ai/send", [&server](const httplib::Request &req, httplib::Response &res) {
-        const auto account = server.authorize(req, res);
-        if (!account)
-            return;
-        auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const OJson &b = *body;
+    srv.Post("/api/ai/send", withBody(server, "", [&server](const Req &, Res &res, const Account &account, const OJson &body) {
+        const OJson &b = body;
         if (!b.contains("message") || !b["message"].is_string() ||
             QString::fromStdString(b["message"].get<std::string>()).trimmed().isEmpty())
             return sendTitle(res, 400, "Mesaj boş olamaz.");
@@ -149,7 +145,7 @@ void installAiRoutes(FakeOfficeServer &server, httplib::Server &srv)
             }
         }
         const bool background = b.contains("arkaPlan") && b["arkaPlan"] == true;
-        const long long userId = account->user["id"].get<long long>();
+        const long long userId = account.user["id"].get<long long>();
         int status = 200;
         OJson out;
         server.withOffice([&](DemoOffice &office) {
@@ -224,7 +220,7 @@ void installAiRoutes(FakeOfficeServer &server, httplib::Server &srv)
         default:
             sendJson(res, 200, out);
         }
-    });
+    }));
 
     srv.Delete(R"(/api/ai/conversations/(\d+))", [&server](const httplib::Request &req, httplib::Response &res) {
         const auto account = server.authorize(req, res);
@@ -243,19 +239,13 @@ void installAiRoutes(FakeOfficeServer &server, httplib::Server &srv)
         res.status = 204;
     });
 
-    srv.Post(R"(/api/ai/messages/(\d+)/bildir)", [&server](const httplib::Request &req, httplib::Response &res) {
-        const auto account = server.authorize(req, res);
-        if (!account)
-            return;
-        auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const OJson &b = *body;
+    srv.Post(R"(/api/ai/messages/(\d+)/bildir)", withBody(server, "", [&server](const Req &req, Res &res, const Account &account, const OJson &body) {
+        const OJson &b = body;
         if (!b.contains("neden") || !b["neden"].is_string() ||
             (b["neden"] != "uygunsuz" && b["neden"] != "hatali" && b["neden"] != "diger"))
             return sendTitle(res, 400, "Bildirim nedeni geçersiz.");
         const long long messageId = std::stoll(req.matches[1].str());
-        const long long userId = account->user["id"].get<long long>();
+        const long long userId = account.user["id"].get<long long>();
         const bool found = server.withOffice([&](DemoOffice &office) {
             for (const auto &c : office.ai->conversations) {
                 if (c.ownerId != userId)
@@ -272,7 +262,7 @@ void installAiRoutes(FakeOfficeServer &server, httplib::Server &srv)
         if (!found)
             return sendTitle(res, 404, "Mesaj bulunamadı.");
         res.status = 204;
-    });
+    }));
 
     srv.Get("/api/ai/mevzuat", [&server](const httplib::Request &req, httplib::Response &res) {
         if (!server.authorize(req, res))

@@ -1,8 +1,10 @@
-#include "testserver/routes.h"
+#include "testserver/route_helpers.h"
 
 namespace kovnel::fake {
 
 using namespace routes;
+using Req = httplib::Request;
+using Res = httplib::Response;
 
 namespace {
 
@@ -186,47 +188,35 @@ void installAuthRoutes(FakeOfficeServer &server, httplib::Server &srv)
         sendJson(res, 200, out);
     });
 
-    srv.Post("/api/auth/change-password", [&server](const httplib::Request &req, httplib::Response &res) {
-        auto account = server.authorize(req, res);
-        if (!account)
-            return;
-        auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const auto current = text(*body, "currentPassword");
-        const auto next = text(*body, "newPassword");
-        if (!current || *current != account->password)
+    srv.Post("/api/auth/change-password", withBody(server, "", [&server](const Req &, Res &res, const Account &account, const OJson &body) {
+        const auto current = text(body, "currentPassword");
+        const auto next = text(body, "newPassword");
+        if (!current || *current != account.password)
             return sendTitle(res, 400, "Mevcut şifre hatalı.");
         if (!next || next->size() < 8)
             return sendTitle(res, 400, "Yeni şifre en az 8 karakter olmalı.");
         std::optional<Account> updated;
         server.withOffice([&](DemoOffice &office) {
-            if (Account *a = office.accountById(account->user["id"].get<long long>())) {
+            if (Account *a = office.accountById(account.user["id"].get<long long>())) {
                 a->password = *next;
                 a->user["mustChangePassword"] = false;
                 updated = *a;
             }
         });
         sendJson(res, 200, authResult(server, *updated));
-    });
+    }));
 
-    srv.Post("/api/auth/yapay-zeka-rizasi", [&server](const httplib::Request &req, httplib::Response &res) {
-        auto account = server.authorize(req, res);
-        if (!account)
-            return;
-        auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const bool given = body->value("verildi", false);
+    srv.Post("/api/auth/yapay-zeka-rizasi", withBody(server, "", [&server](const Req &, Res &res, const Account &account, const OJson &body) {
+        const bool given = body.value("verildi", false);
         OJson user;
         server.withOffice([&](DemoOffice &office) {
-            if (Account *a = office.accountById(account->user["id"].get<long long>())) {
+            if (Account *a = office.accountById(account.user["id"].get<long long>())) {
                 a->user["yapayZekaRizasi"] = given ? OJson(isoFromNow(0)) : OJson();
                 user = a->user;
             }
         });
         sendJson(res, 200, user);
-    });
+    }));
 
     srv.Get("/api/auth/hesap-silme", [&server](const httplib::Request &req, httplib::Response &res) {
         auto account = server.authorize(req, res);
@@ -245,21 +235,15 @@ void installAuthRoutes(FakeOfficeServer &server, httplib::Server &srv)
         sendJson(res, 200, out);
     });
 
-    srv.Post("/api/auth/hesap-silme", [&server](const httplib::Request &req, httplib::Response &res) {
-        auto account = server.authorize(req, res);
-        if (!account)
-            return;
-        auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        if (text(*body, "sifre").value_or("") != account->password)
+    srv.Post("/api/auth/hesap-silme", withBody(server, "", [&server](const Req &, Res &res, const Account &account, const OJson &body) {
+        if (text(body, "sifre").value_or("") != account.password)
             return sendTitle(res, 400, "Şifre hatalı.");
         server.withOffice([&](DemoOffice &office) {
-            if (Account *a = office.accountById(account->user["id"].get<long long>()))
+            if (Account *a = office.accountById(account.user["id"].get<long long>()))
                 a->user["isActive"] = false;
         });
         res.status = 204;
-    });
+    }));
 
     srv.Post("/api/auth/refresh", [&server](const httplib::Request &req, httplib::Response &res) {
         auto body = bodyObject(req, res);

@@ -1,5 +1,5 @@
 #include "testserver/demo_courtsync.h"
-#include "testserver/routes.h"
+#include "testserver/route_helpers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +10,8 @@
 namespace kovnel::fake {
 
 using namespace routes;
+using Req = httplib::Request;
+using Res = httplib::Response;
 
 namespace {
 
@@ -143,17 +145,23 @@ long long takeFile(DemoOffice &office, CourtSyncDemo &d, Tally &t, const std::st
     return caseId;
 }
 
-OJson resultJson(const Tally &t, long long runId, const char *status)
+// The counts of a run, in the order the answers list them.
+void putTally(OJson &r, const Tally &t)
 {
-    OJson r;
-    r["runId"] = runId;
-    r["status"] = status;
     r["filesSeen"] = t.filesSeen;
     r["eventsCreated"] = t.eventsCreated;
     r["eventsUpdated"] = t.eventsUpdated;
     r["hearingsCreated"] = t.hearingsCreated;
     r["hearingsUpdated"] = t.hearingsUpdated;
     r["unmatchedFiles"] = t.unmatchedFiles;
+}
+
+OJson resultJson(const Tally &t, long long runId, const char *status)
+{
+    OJson r;
+    r["runId"] = runId;
+    r["status"] = status;
+    putTally(r, t);
     r["warnings"] = t.warnings;
     r["errorMessage"] = OJson();
     return r;
@@ -168,12 +176,7 @@ long long recordRun(const DemoOffice &office, CourtSyncDemo &d, const char *prov
     r["status"] = t.unmatchedFiles ? "KismenBasarili" : "Basarili";
     r["startedAt"] = isoFromNow(0);
     r["finishedAt"] = isoFromNow(0);
-    r["filesSeen"] = t.filesSeen;
-    r["eventsCreated"] = t.eventsCreated;
-    r["eventsUpdated"] = t.eventsUpdated;
-    r["hearingsCreated"] = t.hearingsCreated;
-    r["hearingsUpdated"] = t.hearingsUpdated;
-    r["unmatchedFiles"] = t.unmatchedFiles;
+    putTally(r, t);
     r["errorMessage"] = OJson();
     r["sourceInfo"] = source;
     r["triggeredBy"] = office.userSummary(userId);
@@ -231,21 +234,15 @@ void installCourtSyncRoutes(FakeOfficeServer &server, httplib::Server &srv)
         sendJson(res, 200, out);
     });
 
-    srv.Post("/api/court-sync/uyap-portal", [&server](const httplib::Request &req, httplib::Response &res) {
-        const auto account = server.authorize(req, res, "courtSync.read");
-        if (!account)
-            return;
-        auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const OJson &files = (*body)["dosyalar"];
-        const OJson &hearings = (*body)["durusmalar"];
-        if (!(*body)["kaynak"].is_string() || !files.is_array() || !hearings.is_array())
+    srv.Post("/api/court-sync/uyap-portal", withBody(server, "courtSync.read", [&server](const Req &, Res &res, const Account &account, const OJson &body) {
+        const OJson &files = body["dosyalar"];
+        const OJson &hearings = body["durusmalar"];
+        if (!body["kaynak"].is_string() || !files.is_array() || !hearings.is_array())
             return sendTitle(res, 400, "Gönderilen bilgiler geçersiz.");
         for (const auto &item : files)
             if (!item.is_object() || !item.contains("satir") || !item["satir"].is_object())
                 return sendTitle(res, 400, "Her dosya kaydında \"satir\" bulunmalı.");
-        const long long userId = account->user["id"].get<long long>();
+        const long long userId = account.user["id"].get<long long>();
         OJson out;
         const bool open = server.withOffice([&](DemoOffice &office) {
             CourtSyncDemo &d = *office.courtSync;
@@ -290,14 +287,14 @@ void installCourtSyncRoutes(FakeOfficeServer &server, httplib::Server &srv)
                 e["location"] = field(row, {"salon", "yer"}).empty() ? OJson() : OJson(field(row, {"salon", "yer"}));
                 ++t.hearingsCreated;
             }
-            const long long runId = recordRun(office, d, "UygulamaIci", t, (*body)["kaynak"].get<std::string>(), userId);
+            const long long runId = recordRun(office, d, "UygulamaIci", t, body["kaynak"].get<std::string>(), userId);
             out = resultJson(t, runId, t.unmatchedFiles ? "KismenBasarili" : "Basarili");
             return true;
         });
         if (!open)
             return sendTitle(res, 503, "UYAP aktarımı şu an kapalı.");
         sendJson(res, 200, out);
-    });
+    }));
 
     srv.Post("/api/court-sync/import", [&server](const httplib::Request &req, httplib::Response &res) {
         const auto account = server.authorize(req, res, "courtSync.manage");
@@ -443,13 +440,8 @@ void installCourtSyncRoutes(FakeOfficeServer &server, httplib::Server &srv)
         sendJson(res, 200, out);
     });
 
-    srv.Post("/api/court-sync/links", [&server](const httplib::Request &req, httplib::Response &res) {
-        if (!server.authorize(req, res, "courtSync.manage"))
-            return;
-        auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const OJson &b = *body;
+    srv.Post("/api/court-sync/links", withBody(server, "courtSync.manage", [&server](const Req &, Res &res, const Account &, const OJson &body) {
+        const OJson &b = body;
         if (!b.contains("externalId") || !b["externalId"].is_string() || b["externalId"].get<std::string>().empty() ||
             !b.contains("caseId") || !b["caseId"].is_number_integer() || !optionalText(b, "courtName") ||
             !optionalText(b, "courtFileNumber"))
@@ -505,7 +497,7 @@ void installCourtSyncRoutes(FakeOfficeServer &server, httplib::Server &srv)
         if (!caseFound)
             return sendTitle(res, 404, "Dosya bulunamadı.");
         sendJson(res, 200, link);
-    });
+    }));
 
     srv.Get("/api/court-sync/status", [&server](const httplib::Request &req, httplib::Response &res) {
         if (!server.authorize(req, res, "courtSync.read"))
@@ -542,20 +534,14 @@ void installCourtSyncRoutes(FakeOfficeServer &server, httplib::Server &srv)
         sendJson(res, 200, out);
     });
 
-    srv.Post("/api/court-sync/accounts", [&server](const httplib::Request &req, httplib::Response &res) {
-        const auto account = server.authorize(req, res, "courtSync.manage");
-        if (!account)
-            return;
-        auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const OJson &b = *body;
+    srv.Post("/api/court-sync/accounts", withBody(server, "courtSync.manage", [&server](const Req &, Res &res, const Account &account, const OJson &body) {
+        const OJson &b = body;
         if (!b.contains("name") || !b["name"].is_string() || b["name"].get<std::string>().empty() ||
             (b.contains("userId") && !b["userId"].is_null() && !b["userId"].is_number_integer()) ||
             (b.contains("provider") && !b["provider"].is_null() && !b["provider"].is_string()))
             return sendTitle(res, 400, "Köprü için bir ad girin.");
         const long long userId = b.contains("userId") && b["userId"].is_number_integer() ? b["userId"].get<long long>()
-                                                                                          : account->user["id"].get<long long>();
+                                                                                          : account.user["id"].get<long long>();
         OJson out;
         const bool userFound = server.withOffice([&](DemoOffice &office) {
             const OJson user = office.userSummary(userId);
@@ -582,7 +568,7 @@ void installCourtSyncRoutes(FakeOfficeServer &server, httplib::Server &srv)
         if (!userFound)
             return sendTitle(res, 404, "Kullanıcı bulunamadı.");
         sendJson(res, 201, out);
-    });
+    }));
 
     srv.Delete(R"(/api/court-sync/accounts/(\d+))", [&server](const httplib::Request &req, httplib::Response &res) {
         if (!server.authorize(req, res, "courtSync.manage"))

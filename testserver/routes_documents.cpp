@@ -1,4 +1,5 @@
 #include "testserver/record_helpers.h"
+#include "testserver/route_helpers.h"
 
 #include <QUrl>
 
@@ -110,18 +111,11 @@ std::string lowerAscii(std::string s)
 template<typename Fn>
 bool withDocument(FakeOfficeServer &server, const Req &req, Res &res, const Account &me, Fn fn)
 {
-    const long long id = pathId(req);
-    bool found = false;
-    server.withOffice([&](DemoOffice &office) {
+    const auto visible = [id = pathId(req), &me](DemoOffice &office) -> OJson * {
         OJson *d = office.documentById(id);
-        if (!d || !canSee(me, *d))
-            return;
-        found = true;
-        fn(office, *d);
-    });
-    if (!found)
-        sendTitle(res, 404, "Belge bulunamadı.");
-    return found;
+        return d && canSee(me, *d) ? d : nullptr;
+    };
+    return withRecord(server, res, "Belge bulunamadı.", visible, fn);
 }
 
 } // namespace
@@ -239,31 +233,25 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
             sendJson(res, 200, out);
     });
 
-    srv.Put(R"(/api/documents/(\d+))", [&server](const Req &req, Res &res) {
-        const auto me = server.authorize(req, res, "documents.write");
-        if (!me)
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const std::string kind = text(*body, "kind");
+    srv.Put(R"(/api/documents/(\d+))", withBody(server, "documents.write", [&server](const Req &req, Res &res, const Account &me, const OJson &body) {
+        const std::string kind = text(body, "kind");
         if (!validKind(kind))
             return sendTitle(res, 400, "Geçersiz belge türü.");
         bool allowed = false;
         OJson out;
-        if (!withDocument(server, req, res, *me, [&](DemoOffice &, OJson &d) {
-                allowed = canManage(*me, d);
+        if (!withDocument(server, req, res, me, [&](DemoOffice &, OJson &d) {
+                allowed = canManage(me, d);
                 if (!allowed)
                     return;
                 d["kind"] = kind;
-                d["description"] = optText(*body, "description");
-                out = detail(*me, d);
+                d["description"] = optText(body, "description");
+                out = detail(me, d);
             }))
             return;
         if (!allowed)
             return sendTitle(res, 403, "Bu belgeyi değiştirme yetkiniz yok.");
         sendJson(res, 200, out);
-    });
+    }));
 
     srv.Delete(R"(/api/documents/(\d+))", [&server](const Req &req, Res &res) {
         const auto me = server.authorize(req, res, "documents.write");
@@ -284,20 +272,14 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
         sendNoContent(res);
     });
 
-    srv.Post(R"(/api/documents/(\d+)/share)", [&server](const Req &req, Res &res) {
-        const auto me = server.authorize(req, res, "documents.share");
-        if (!me)
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        auto ids = body->find("userIds");
-        if (ids == body->end() || !ids->is_array() || ids->empty() ||
+    srv.Post(R"(/api/documents/(\d+)/share)", withBody(server, "documents.share", [&server](const Req &req, Res &res, const Account &me, const OJson &body) {
+        auto ids = body.find("userIds");
+        if (ids == body.end() || !ids->is_array() || ids->empty() ||
             !std::all_of(ids->begin(), ids->end(), [](const OJson &v) { return v.is_number_integer(); }))
             return sendTitle(res, 400, "Paylaşılacak kişi seçilmedi.");
         std::optional<std::string> error;
         OJson out;
-        if (!withDocument(server, req, res, *me, [&](DemoOffice &office, OJson &d) {
+        if (!withDocument(server, req, res, me, [&](DemoOffice &office, OJson &d) {
                 for (const auto &v : *ids)
                     if (!office.accountById(v.get<long long>()))
                         error = "Paylaşılacak kişi bulunamadı.";
@@ -305,25 +287,25 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
                     return;
                 for (const auto &v : *ids) {
                     const long long to = v.get<long long>();
-                    if (to == userId(*me) || sharedWith(d, to))
+                    if (to == userId(me) || sharedWith(d, to))
                         continue;
                     OJson s;
                     s["id"] = office.nextId++;
                     s["sharedWith"] = office.userSummary(to);
-                    s["sharedBy"] = office.userSummary(userId(*me));
+                    s["sharedBy"] = office.userSummary(userId(me));
                     s["createdAt"] = isoNow();
-                    s["note"] = optText(*body, "note");
+                    s["note"] = optText(body, "note");
                     s["seenAt"] = OJson();
                     d["_shares"].push_back(s);
                 }
-                logAccess(office, d, userId(*me), "Paylasim");
-                out = detail(*me, d);
+                logAccess(office, d, userId(me), "Paylasim");
+                out = detail(me, d);
             }))
             return;
         if (error)
             return sendTitle(res, 400, *error);
         sendJson(res, 200, out);
-    });
+    }));
 
     srv.Get(R"(/api/documents/(\d+)/text)", [&server](const Req &req, Res &res) {
         const auto me = server.authorize(req, res, "documents.read");
@@ -400,9 +382,7 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
             return sendTitle(res, 400, "Gönderilen bilgiler geçersiz.");
         }
         const std::string fromCamera = field("fromCamera");
-        std::optional<std::string> error;
-        OJson out;
-        server.withOffice([&](DemoOffice &office) {
+        answerLocked(server, res, 201, [&](DemoOffice &office, OJson &out) -> Refused {
             OJson d;
             const long long id = office.nextId++;
             d["id"] = id;
@@ -420,10 +400,8 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
             OJson *k = caseId ? office.caseById(*caseId) : nullptr;
             OJson *w = workItemId ? office.workItemById(*workItemId) : nullptr;
             OJson *c = clientId ? office.clientById(*clientId) : nullptr;
-            if ((caseId && !k) || (workItemId && !w) || (clientId && !c)) {
-                error = "Belgenin bağlanacağı kayıt bulunamadı.";
-                return;
-            }
+            if ((caseId && !k) || (workItemId && !w) || (clientId && !c))
+                return refuse(400, "Belgenin bağlanacağı kayıt bulunamadı.");
             if (k && !c)
                 c = office.clientById((*k)["clientId"].get<long long>());
             d["caseId"] = k ? (*k)["id"] : OJson();
@@ -437,10 +415,8 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
             d["_log"] = OJson::array();
             logAccess(office, d, userId(*me), "Yukleme");
             for (long long to : shareWith) {
-                if (!office.accountById(to)) {
-                    error = "Paylaşılacak kişi bulunamadı.";
-                    return;
-                }
+                if (!office.accountById(to))
+                    return refuse(400, "Paylaşılacak kişi bulunamadı.");
                 OJson s;
                 s["id"] = office.nextId++;
                 s["sharedWith"] = office.userSummary(to);
@@ -453,10 +429,8 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
             office.documentContent[id] = file.content;
             office.documents.push_back(d);
             out = detail(*me, d);
+            return {};
         });
-        if (error)
-            return sendTitle(res, 400, *error);
-        sendJson(res, 201, out);
     });
 }
 

@@ -1,4 +1,5 @@
 #include "testserver/record_helpers.h"
+#include "testserver/route_helpers.h"
 
 #include <QRandomGenerator>
 
@@ -155,17 +156,15 @@ void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv)
         if (!me)
             return;
         const long long id = pathId(req);
-        bool found = false;
-        server.withOffice([&](DemoOffice &office) {
+        answerChanged(server, res, "Bildirim bulunamadı.", [&](DemoOffice &office) {
+            bool found = false;
             for (auto &n : office.notifications)
                 if (n["id"] == id && mineNote(n, userId(*me))) {
                     n["isRead"] = true;
                     found = true;
                 }
+            return found;
         });
-        if (!found)
-            return sendTitle(res, 404, "Bildirim bulunamadı.");
-        sendNoContent(res);
     });
 
     srv.Post("/api/notifications/read-all", [&server](const Req &req, Res &res) {
@@ -343,20 +342,14 @@ void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv)
             return sendTitle(res, 400, "Tarih aralığı geçersiz.");
         const long long uid = userId(*me);
         const long long owner = longParam(req, "ownerId").value_or(uid);
-        std::optional<std::pair<int, std::string>> error;
-        OJson out;
-        server.withOffice([&](DemoOffice &office) {
-            if (!office.accountById(owner)) {
-                error = {404, "Kullanıcı bulunamadı."};
-                return;
-            }
+        answerLocked(server, res, 200, [&](DemoOffice &office, OJson &out) -> Refused {
+            if (!office.accountById(owner))
+                return refuse(404, "Kullanıcı bulunamadı.");
             bool allowed = owner == uid || can(*me, "oversight.read");
             for (const auto &s : office.calendarShares)
                 allowed = allowed || (s["owner"]["id"] == owner && s["viewer"]["id"] == uid);
-            if (!allowed) {
-                error = {403, "Bu takvimi görme yetkiniz yok."};
-                return;
-            }
+            if (!allowed)
+                return refuse(403, "Bu takvimi görme yetkiniz yok.");
             std::vector<OJson> events;
             const auto inRange = [&](const OJson &v) {
                 const QDateTime t = parseIso(v);
@@ -396,88 +389,66 @@ void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv)
             out["to"] = normaliseIso(param(req, "to"));
             out["owner"] = office.userSummary(owner);
             out["events"] = OJson(events);
+            return {};
         });
-        if (error)
-            return sendTitle(res, error->first, error->second);
-        sendJson(res, 200, out);
     });
 
-    srv.Post("/api/calendar/entries", [&server](const Req &req, Res &res) {
-        const auto me = server.authorize(req, res);
-        if (!me)
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const std::string title = text(*body, "title");
-        const std::string starts = normaliseIso(text(*body, "startsAt"));
+    srv.Post("/api/calendar/entries", withBody(server, "", [&server](const Req &, Res &res, const Account &me, const OJson &body) {
+        const std::string title = text(body, "title");
+        const std::string starts = normaliseIso(text(body, "startsAt"));
         if (trimmedEmpty(title))
             return sendTitle(res, 400, "Başlık boş olamaz.");
         if (starts.empty())
             return sendTitle(res, 400, "Başlangıç zamanı geçersiz.");
-        const std::string ends = normaliseIso(text(*body, "endsAt"));
+        const std::string ends = normaliseIso(text(body, "endsAt"));
         if (!ends.empty() && ends < starts)
             return sendTitle(res, 400, "Bitiş, başlangıçtan önce olamaz.");
-        const long long uid = userId(*me);
-        const long long owner = optLong(*body, "ownerId").value_or(uid);
-        std::optional<std::pair<int, std::string>> error;
-        OJson out;
-        server.withOffice([&](DemoOffice &office) {
-            if (!office.accountById(owner)) {
-                error = {400, "Takvim sahibi bulunamadı."};
-                return;
-            }
+        const long long uid = userId(me);
+        const long long owner = optLong(body, "ownerId").value_or(uid);
+        answerLocked(server, res, 201, [&](DemoOffice &office, OJson &out) -> Refused {
+            if (!office.accountById(owner))
+                return refuse(400, "Takvim sahibi bulunamadı.");
             bool allowed = owner == uid;
             for (const auto &s : office.calendarShares)
                 allowed = allowed || (s["owner"]["id"] == owner && s["viewer"]["id"] == uid && s["canEdit"] == true);
-            if (!allowed) {
-                error = {403, "Bu takvime kayıt ekleme yetkiniz yok."};
-                return;
-            }
+            if (!allowed)
+                return refuse(403, "Bu takvime kayıt ekleme yetkiniz yok.");
             OJson *k = nullptr;
-            if (const auto caseId = optLong(*body, "caseId"); caseId && !(k = office.caseById(*caseId))) {
-                error = {400, "Dosya bulunamadı."};
-                return;
-            }
+            if (const auto caseId = optLong(body, "caseId"); caseId && !(k = office.caseById(*caseId)))
+                return refuse(400, "Dosya bulunamadı.");
             OJson e = calendarEvent("Randevu", office.nextId++, title, starts);
-            e["description"] = optText(*body, "description");
-            e["kind"] = text(*body, "kind");
+            e["description"] = optText(body, "description");
+            e["kind"] = text(body, "kind");
             e["endsAt"] = ends.empty() ? OJson() : OJson(ends);
-            e["isAllDay"] = body->value("isAllDay", false);
-            e["location"] = optText(*body, "location");
+            e["isAllDay"] = body.value("isAllDay", false);
+            e["location"] = optText(body, "location");
             e["owner"] = office.userSummary(owner);
             e["caseId"] = k ? (*k)["id"] : OJson();
             e["caseFileNumber"] = k ? (*k)["fileNumber"] : OJson();
             e["clientName"] = k ? (*k)["clientName"] : OJson();
-            if (const auto clientId = optLong(*body, "clientId"); !k && clientId)
+            if (const auto clientId = optLong(body, "clientId"); !k && clientId)
                 if (OJson *c = office.clientById(*clientId))
                     e["clientName"] = (*c)["fullName"];
             e["_ownerId"] = owner;
             office.calendarEntries.push_back(e);
             out = publicView(e);
+            return {};
         });
-        if (error)
-            return sendTitle(res, error->first, error->second);
-        sendJson(res, 201, out);
-    });
+    }));
 
-    srv.Get("/api/calendar/feed", [&server](const Req &req, Res &res) {
-        const auto me = server.authorize(req, res);
-        if (!me)
-            return;
-        OJson out;
-        server.withOffice([&](DemoOffice &office) { out = feedOf(office, userId(*me), false); });
-        sendJson(res, 200, out);
-    });
-
-    srv.Post("/api/calendar/feed/rotate", [&server](const Req &req, Res &res) {
-        const auto me = server.authorize(req, res);
-        if (!me)
-            return;
-        OJson out;
-        server.withOffice([&](DemoOffice &office) { out = feedOf(office, userId(*me), true); });
-        sendJson(res, 200, out);
-    });
+    // Reading the feed and rotating its address answer alike.
+    const auto feed = [&server](bool rotate) {
+        return [&server, rotate](const Req &req, Res &res) {
+            const auto me = server.authorize(req, res);
+            if (!me)
+                return;
+            OJson out;
+            server.withOffice([&](DemoOffice &office) { out = feedOf(office, userId(*me), rotate); });
+            sendJson(res, 200, out);
+        };
+    };
+    srv.Get("/api/calendar/feed", feed(false));
+    srv.Post("/api/calendar/feed/rotate", feed(true));
 
     srv.Get("/api/calendar/sharing", [&server](const Req &req, Res &res) {
         const auto me = server.authorize(req, res);
@@ -497,20 +468,14 @@ void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv)
         sendJson(res, 200, out);
     });
 
-    srv.Post("/api/calendar/sharing", [&server](const Req &req, Res &res) {
-        const auto me = server.authorize(req, res);
-        if (!me)
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const auto viewer = optLong(*body, "viewerId");
-        const long long uid = userId(*me);
+    srv.Post("/api/calendar/sharing", withBody(server, "", [&server](const Req &, Res &res, const Account &me, const OJson &body) {
+        const auto viewer = optLong(body, "viewerId");
+        const long long uid = userId(me);
         if (!viewer)
             return sendTitle(res, 400, "Paylaşılacak kişi seçilmedi.");
         if (*viewer == uid)
             return sendTitle(res, 400, "Takviminizi kendinizle paylaşamazsınız.");
-        const bool canEdit = body->value("canEdit", false);
+        const bool canEdit = body.value("canEdit", false);
         bool found = false;
         OJson out;
         server.withOffice([&](DemoOffice &office) {
@@ -535,24 +500,18 @@ void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv)
         if (!found)
             return sendTitle(res, 400, "Paylaşılacak kişi bulunamadı.");
         sendJson(res, 201, out);
-    });
+    }));
 
     srv.Delete(R"(/api/calendar/sharing/(\d+))", [&server](const Req &req, Res &res) {
         const auto me = server.authorize(req, res);
         if (!me)
             return;
         const long long id = pathId(req);
-        bool found = false;
-        server.withOffice([&](DemoOffice &office) {
-            const auto before = office.calendarShares.size();
-            std::erase_if(office.calendarShares, [&](const OJson &s) {
+        answerChanged(server, res, "Paylaşım bulunamadı.", [&](DemoOffice &office) {
+            return std::erase_if(office.calendarShares, [&](const OJson &s) {
                 return s["id"] == id && (s["owner"]["id"] == userId(*me) || s["viewer"]["id"] == userId(*me));
-            });
-            found = before != office.calendarShares.size();
+            }) > 0;
         });
-        if (!found)
-            return sendTitle(res, 404, "Paylaşım bulunamadı.");
-        sendNoContent(res);
     });
 
     // ---- reports

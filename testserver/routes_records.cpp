@@ -1,4 +1,5 @@
 #include "testserver/record_helpers.h"
+#include "testserver/route_helpers.h"
 
 namespace kovnel::fake {
 
@@ -242,60 +243,33 @@ void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv)
         sendJson(res, 200, *out);
     });
 
-    srv.Post("/api/cases", [&server](const Req &req, Res &res) {
-        if (!server.authorize(req, res, "cases.write"))
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        std::optional<std::string> error;
-        OJson out;
-        server.withOffice([&](DemoOffice &office) {
+    srv.Post("/api/cases", withBody(server, "cases.write", [&server](const Req &, Res &res, const Account &, const OJson &body) {
+        answerLocked(server, res, 201, [&](DemoOffice &office, OJson &out) -> Refused {
             OJson k;
             k["id"] = office.nextId;
             k["openWorkCount"] = 0;
             k["nextHearingAt"] = OJson();
             k["closedAt"] = OJson();
-            error = applyCase(office, k, *body);
-            if (error)
-                return;
+            if (auto error = applyCase(office, k, body))
+                return refuse(400, *error);
             ++office.nextId;
             office.cases.push_back(k);
             out = caseDetail(office, office.cases.back());
+            return {};
         });
-        if (error)
-            return sendTitle(res, 400, *error);
-        sendJson(res, 201, out);
-    });
+    }));
 
-    srv.Put(R"(/api/cases/(\d+))", [&server](const Req &req, Res &res) {
-        if (!server.authorize(req, res, "cases.write"))
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const long long id = pathId(req);
-        std::optional<std::string> error;
-        bool found = false;
-        OJson out;
-        server.withOffice([&](DemoOffice &office) {
-            OJson *k = office.caseById(id);
-            if (!k)
-                return;
-            found = true;
-            OJson changed = *k;
-            error = applyCase(office, changed, *body);
-            if (error)
-                return;
-            *k = changed;
-            out = caseDetail(office, *k);
+    srv.Put(R"(/api/cases/(\d+))", withBody(server, "cases.write", [&server](const Req &req, Res &res, const Account &, const OJson &body) {
+        const auto theCase = [id = pathId(req)](DemoOffice &office) { return office.caseById(id); };
+        answerRecord(server, res, 200, "Dosya bulunamadı.", theCase, [&](DemoOffice &office, OJson &k, OJson &out) -> Refused {
+            OJson changed = k;
+            if (auto error = applyCase(office, changed, body))
+                return refuse(400, *error);
+            k = changed;
+            out = caseDetail(office, k);
+            return {};
         });
-        if (!found)
-            return sendTitle(res, 404, "Dosya bulunamadı.");
-        if (error)
-            return sendTitle(res, 400, *error);
-        sendJson(res, 200, out);
-    });
+    }));
 
     // ---- clients
     srv.Get("/api/clients", [&server](const Req &req, Res &res) {
@@ -335,62 +309,36 @@ void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv)
         sendJson(res, 200, *out);
     });
 
-    srv.Post("/api/clients", [&server](const Req &req, Res &res) {
-        if (!server.authorize(req, res, "clients.write"))
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        std::optional<std::string> error;
-        OJson out;
-        server.withOffice([&](DemoOffice &office) {
+    srv.Post("/api/clients", withBody(server, "clients.write", [&server](const Req &, Res &res, const Account &, const OJson &body) {
+        answerLocked(server, res, 201, [&](DemoOffice &office, OJson &out) -> Refused {
             OJson c;
             c["id"] = office.nextId;
             c["activeCaseCount"] = 0;
             c["createdAt"] = isoNow();
-            error = applyClient(c, *body);
-            if (error)
-                return;
+            if (auto error = applyClient(c, body))
+                return refuse(400, *error);
             ++office.nextId;
             office.clients.push_back(c);
             out = c;
+            return {};
         });
-        if (error)
-            return sendTitle(res, 400, *error);
-        sendJson(res, 201, out);
-    });
+    }));
 
-    srv.Put(R"(/api/clients/(\d+))", [&server](const Req &req, Res &res) {
-        if (!server.authorize(req, res, "clients.write"))
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
+    srv.Put(R"(/api/clients/(\d+))", withBody(server, "clients.write", [&server](const Req &req, Res &res, const Account &, const OJson &body) {
         const long long id = pathId(req);
-        std::optional<std::string> error;
-        bool found = false;
-        OJson out;
-        server.withOffice([&](DemoOffice &office) {
-            OJson *c = office.clientById(id);
-            if (!c)
-                return;
-            found = true;
-            OJson changed = *c;
-            error = applyClient(changed, *body);
-            if (error)
-                return;
-            *c = changed;
+        const auto client = [id](DemoOffice &office) { return office.clientById(id); };
+        answerRecord(server, res, 200, "Müvekkil bulunamadı.", client, [&](DemoOffice &office, OJson &c, OJson &out) -> Refused {
+            OJson changed = c;
+            if (auto error = applyClient(changed, body))
+                return refuse(400, *error);
+            c = changed;
             for (auto &k : office.cases)
                 if (k["clientId"] == id)
                     k["clientName"] = changed["fullName"];
             out = changed;
+            return {};
         });
-        if (!found)
-            return sendTitle(res, 404, "Müvekkil bulunamadı.");
-        if (error)
-            return sendTitle(res, 400, *error);
-        sendJson(res, 200, out);
-    });
+    }));
 
     // ---- hearings
     srv.Get("/api/hearings", [&server](const Req &req, Res &res) {
@@ -417,71 +365,42 @@ void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv)
         sendJson(res, 200, OJson(rows));
     });
 
-    srv.Post("/api/hearings", [&server](const Req &req, Res &res) {
-        if (!server.authorize(req, res, "hearings.write"))
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        std::optional<std::string> error;
-        OJson out;
-        server.withOffice([&](DemoOffice &office) {
+    srv.Post("/api/hearings", withBody(server, "hearings.write", [&server](const Req &, Res &res, const Account &, const OJson &body) {
+        answerLocked(server, res, 201, [&](DemoOffice &office, OJson &out) -> Refused {
             OJson h;
             h["id"] = office.nextId;
-            error = applyHearing(office, h, *body);
-            if (error)
-                return;
+            if (auto error = applyHearing(office, h, body))
+                return refuse(400, *error);
             ++office.nextId;
             office.hearings.push_back(h);
             out = h;
+            return {};
         });
-        if (error)
-            return sendTitle(res, 400, *error);
-        sendJson(res, 201, out);
-    });
+    }));
 
-    srv.Put(R"(/api/hearings/(\d+))", [&server](const Req &req, Res &res) {
-        if (!server.authorize(req, res, "hearings.write"))
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const long long id = pathId(req);
-        std::optional<std::string> error;
-        bool found = false;
-        OJson out;
-        server.withOffice([&](DemoOffice &office) {
-            for (auto &h : office.hearings) {
-                if (h["id"] != id)
-                    continue;
-                found = true;
-                OJson changed = h;
-                error = applyHearing(office, changed, *body);
-                if (!error)
-                    h = changed;
-                out = h;
-            }
+    srv.Put(R"(/api/hearings/(\d+))", withBody(server, "hearings.write", [&server](const Req &req, Res &res, const Account &, const OJson &body) {
+        const auto hearing = [id = pathId(req)](DemoOffice &office) -> OJson * {
+            const auto it = std::find_if(office.hearings.begin(), office.hearings.end(),
+                                         [id](const OJson &h) { return h["id"] == id; });
+            return it == office.hearings.end() ? nullptr : &*it;
+        };
+        answerRecord(server, res, 200, "Duruşma bulunamadı.", hearing, [&](DemoOffice &office, OJson &h, OJson &out) -> Refused {
+            OJson changed = h;
+            if (auto error = applyHearing(office, changed, body))
+                return refuse(400, *error);
+            h = changed;
+            out = h;
+            return {};
         });
-        if (!found)
-            return sendTitle(res, 404, "Duruşma bulunamadı.");
-        if (error)
-            return sendTitle(res, 400, *error);
-        sendJson(res, 200, out);
-    });
+    }));
 
     srv.Delete(R"(/api/hearings/(\d+))", [&server](const Req &req, Res &res) {
         if (!server.authorize(req, res, "hearings.write"))
             return;
         const long long id = pathId(req);
-        bool found = false;
-        server.withOffice([&](DemoOffice &office) {
-            const auto before = office.hearings.size();
-            std::erase_if(office.hearings, [id](const OJson &h) { return h["id"] == id; });
-            found = office.hearings.size() != before;
+        answerChanged(server, res, "Duruşma bulunamadı.", [id](DemoOffice &office) {
+            return std::erase_if(office.hearings, [id](const OJson &h) { return h["id"] == id; }) > 0;
         });
-        if (!found)
-            return sendTitle(res, 404, "Duruşma bulunamadı.");
-        sendNoContent(res);
     });
 
     // ---- users
@@ -522,15 +441,10 @@ void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv)
         sendJson(res, 200, out);
     });
 
-    srv.Post("/api/users", [&server](const Req &req, Res &res) {
-        if (!server.authorize(req, res, "users.manage"))
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const std::string name = text(*body, "fullName");
-        const std::string email = text(*body, "email");
-        const std::string role = text(*body, "role");
+    srv.Post("/api/users", withBody(server, "users.manage", [&server](const Req &, Res &res, const Account &, const OJson &body) {
+        const std::string name = text(body, "fullName");
+        const std::string email = text(body, "email");
+        const std::string role = text(body, "role");
         if (trimmedEmpty(name) || email.find('@') == std::string::npos)
             return sendTitle(res, 400, "Ad soyad ve geçerli bir e-posta adresi gerekli.");
         if (!oneOf(role, {"Ortak", "Avukat", "Stajyer", "Asistan", "Mutfak"}))
@@ -550,9 +464,9 @@ void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv)
             a.user["isActive"] = true;
             a.user["mustChangePassword"] = true;
             a.user["createdAt"] = isoNow();
-            a.user["title"] = optText(*body, "title");
-            a.user["phone"] = optText(*body, "phone");
-            a.user["barNumber"] = optText(*body, "barNumber");
+            a.user["title"] = optText(body, "title");
+            a.user["phone"] = optText(body, "phone");
+            a.user["barNumber"] = optText(body, "barNumber");
             a.user["lastLoginAt"] = OJson();
             a.user["invitePending"] = true;
             a.user["yapayZekaRizasi"] = OJson();
@@ -565,24 +479,18 @@ void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv)
         if (taken)
             return sendTitle(res, 409, "Bu e-posta adresiyle bir kullanıcı zaten var.");
         sendJson(res, 201, out);
-    });
+    }));
 
-    srv.Put(R"(/api/users/(\d+))", [&server](const Req &req, Res &res) {
-        const auto me = server.authorize(req, res, "users.manage");
-        if (!me)
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
+    srv.Put(R"(/api/users/(\d+))", withBody(server, "users.manage", [&server](const Req &req, Res &res, const Account &me, const OJson &body) {
         const long long id = pathId(req);
-        const std::string name = text(*body, "fullName");
-        const std::string role = text(*body, "role");
+        const std::string name = text(body, "fullName");
+        const std::string role = text(body, "role");
         if (trimmedEmpty(name))
             return sendTitle(res, 400, "Ad soyad boş olamaz.");
         if (!oneOf(role, {"Ortak", "Avukat", "Stajyer", "Asistan", "Mutfak"}))
             return sendTitle(res, 400, "Geçersiz rol.");
-        const bool active = body->value("isActive", true);
-        if (id == userId(*me) && !active)
+        const bool active = body.value("isActive", true);
+        if (id == userId(me) && !active)
             return sendTitle(res, 400, "Kendi hesabınızı kapatamazsınız.");
         OJson out;
         server.withOffice([&](DemoOffice &office) {
@@ -593,16 +501,16 @@ void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv)
             if (a->user["role"] != role)
                 a->permissions = permissionsFor(role);
             a->user["role"] = role;
-            a->user["title"] = optText(*body, "title");
-            a->user["phone"] = optText(*body, "phone");
-            a->user["barNumber"] = optText(*body, "barNumber");
+            a->user["title"] = optText(body, "title");
+            a->user["phone"] = optText(body, "phone");
+            a->user["barNumber"] = optText(body, "barNumber");
             a->user["isActive"] = active;
             out = a->user;
         });
         if (out.is_null())
             return sendTitle(res, 404, "Kullanıcı bulunamadı.");
         sendJson(res, 200, out);
-    });
+    }));
 
     srv.Delete(R"(/api/users/(\d+))", [&server](const Req &req, Res &res) {
         const auto me = server.authorize(req, res, "users.manage");
@@ -611,32 +519,24 @@ void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv)
         const long long id = pathId(req);
         if (id == userId(*me))
             return sendTitle(res, 400, "Kendi hesabınızı kapatamazsınız.");
-        bool found = false;
-        server.withOffice([&](DemoOffice &office) {
-            if (Account *a = office.accountById(id)) {
+        answerChanged(server, res, "Kullanıcı bulunamadı.", [id](DemoOffice &office) {
+            Account *a = office.accountById(id);
+            if (a)
                 a->user["isActive"] = false;
-                found = true;
-            }
+            return a != nullptr;
         });
-        if (!found)
-            return sendTitle(res, 404, "Kullanıcı bulunamadı.");
-        sendNoContent(res);
     });
 
     srv.Post(R"(/api/users/(\d+)/invite)", [&server](const Req &req, Res &res) {
         if (!server.authorize(req, res, "users.manage"))
             return;
         const long long id = pathId(req);
-        bool found = false;
-        server.withOffice([&](DemoOffice &office) {
-            if (Account *a = office.accountById(id)) {
+        answerChanged(server, res, "Kullanıcı bulunamadı.", [id](DemoOffice &office) {
+            Account *a = office.accountById(id);
+            if (a)
                 a->user["invitePending"] = true;
-                found = true;
-            }
+            return a != nullptr;
         });
-        if (!found)
-            return sendTitle(res, 404, "Kullanıcı bulunamadı.");
-        sendNoContent(res);
     });
 
     installWorkRoutes(server, srv);

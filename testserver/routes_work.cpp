@@ -1,4 +1,5 @@
 #include "testserver/record_helpers.h"
+#include "testserver/route_helpers.h"
 
 namespace kovnel::fake {
 
@@ -107,22 +108,26 @@ std::optional<std::string> applyWork(DemoOffice &office, OJson &w, const OJson &
     return std::nullopt;
 }
 
-// Runs fn on a work item the caller may see; answers 404 itself otherwise.
+// The work item the path names, if the caller may see it.
+auto visibleItem(const Req &req, const Account &me)
+{
+    return [id = pathId(req), &me](DemoOffice &office) -> OJson * {
+        OJson *w = office.workItemById(id);
+        return w && canSee(me, *w) ? w : nullptr;
+    };
+}
+
 template<typename Fn>
 bool withItem(FakeOfficeServer &server, const Req &req, Res &res, const Account &me, Fn fn)
 {
-    const long long id = pathId(req);
-    bool found = false;
-    server.withOffice([&](DemoOffice &office) {
-        OJson *w = office.workItemById(id);
-        if (!w || !canSee(me, *w))
-            return;
-        found = true;
-        fn(office, *w);
-    });
-    if (!found)
-        sendTitle(res, 404, "İş bulunamadı.");
-    return found;
+    return withRecord(server, res, "İş bulunamadı.", visibleItem(req, me), fn);
+}
+
+// fn(office, item, out) fills `out` or returns why not.
+template<typename Fn>
+void answerItem(FakeOfficeServer &server, const Req &req, Res &res, const Account &me, int status, Fn fn)
+{
+    answerRecord(server, res, status, "İş bulunamadı.", visibleItem(req, me), fn);
 }
 
 } // namespace
@@ -197,23 +202,13 @@ void installWorkRoutes(FakeOfficeServer &server, httplib::Server &srv)
             sendJson(res, 200, out);
     });
 
-    srv.Post("/api/work-items", [&server](const Req &req, Res &res) {
-        const auto me = server.authorize(req, res, "work.create");
-        if (!me)
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const long long uid = userId(*me);
-        std::optional<std::string> error;
-        OJson out;
-        server.withOffice([&](DemoOffice &office) {
-            const long long to = optLong(*body, "assignedToId").value_or(uid);
+    srv.Post("/api/work-items", withBody(server, "work.create", [&server](const Req &, Res &res, const Account &me, const OJson &body) {
+        const long long uid = userId(me);
+        answerLocked(server, res, 201, [&](DemoOffice &office, OJson &out) -> Refused {
+            const long long to = optLong(body, "assignedToId").value_or(uid);
             const Account *assignee = office.accountById(to);
-            if (!assignee || assignee->user["isActive"] != true) {
-                error = "Atanacak kişi bulunamadı.";
-                return;
-            }
+            if (!assignee || assignee->user["isActive"] != true)
+                return refuse(400, "Atanacak kişi bulunamadı.");
             OJson w;
             w["id"] = office.nextId++;
             w["code"] = "İŞ-" + std::to_string(w["id"].get<long long>());
@@ -231,46 +226,28 @@ void installWorkRoutes(FakeOfficeServer &server, httplib::Server &srv)
             w["activities"] = OJson::array();
             w["timeEntries"] = OJson::array();
             w["spentMinutes"] = 0;
-            error = applyWork(office, w, *body);
-            if (error)
-                return;
+            if (auto error = applyWork(office, w, body))
+                return refuse(400, *error);
             addActivity(w, office, uid, "Olusturuldu", "İş oluşturuldu.");
             office.workItems.push_back(w);
-            out = detail(*me, w);
+            out = detail(me, w);
+            return {};
         });
-        if (error)
-            return sendTitle(res, 400, *error);
-        sendJson(res, 201, out);
-    });
+    }));
 
-    srv.Put(R"(/api/work-items/(\d+))", [&server](const Req &req, Res &res) {
-        const auto me = server.authorize(req, res);
-        if (!me)
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        std::optional<std::pair<int, std::string>> error;
-        OJson out;
-        if (!withItem(server, req, res, *me, [&](DemoOffice &office, OJson &w) {
-                if (!abilities(*me, w)["canEdit"].get<bool>()) {
-                    error = {403, "Bu işi değiştirme yetkiniz yok."};
-                    return;
-                }
-                OJson changed = w;
-                if (auto e = applyWork(office, changed, *body)) {
-                    error = {400, *e};
-                    return;
-                }
-                addActivity(changed, office, userId(*me), "Guncellendi", "İş güncellendi.");
-                w = changed;
-                out = detail(*me, w);
-            }))
-            return;
-        if (error)
-            return sendTitle(res, error->first, error->second);
-        sendJson(res, 200, out);
-    });
+    srv.Put(R"(/api/work-items/(\d+))", withBody(server, "", [&server](const Req &req, Res &res, const Account &me, const OJson &body) {
+        answerItem(server, req, res, me, 200, [&](DemoOffice &office, OJson &w, OJson &out) -> Refused {
+            if (!abilities(me, w)["canEdit"].get<bool>())
+                return refuse(403, "Bu işi değiştirme yetkiniz yok.");
+            OJson changed = w;
+            if (auto e = applyWork(office, changed, body))
+                return refuse(400, *e);
+            addActivity(changed, office, userId(me), "Guncellendi", "İş güncellendi.");
+            w = changed;
+            out = detail(me, w);
+            return {};
+        });
+    }));
 
     srv.Delete(R"(/api/work-items/(\d+))", [&server](const Req &req, Res &res) {
         const auto me = server.authorize(req, res);
@@ -289,161 +266,102 @@ void installWorkRoutes(FakeOfficeServer &server, httplib::Server &srv)
         sendNoContent(res);
     });
 
-    srv.Post(R"(/api/work-items/(\d+)/comments)", [&server](const Req &req, Res &res) {
-        const auto me = server.authorize(req, res);
-        if (!me)
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const std::string comment = text(*body, "body");
+    srv.Post(R"(/api/work-items/(\d+)/comments)", withBody(server, "", [&server](const Req &req, Res &res, const Account &me, const OJson &body) {
+        const std::string comment = text(body, "body");
         if (trimmedEmpty(comment))
             return sendTitle(res, 400, "Yorum boş olamaz.");
-        OJson out;
-        if (!withItem(server, req, res, *me, [&](DemoOffice &office, OJson &w) {
-                OJson c;
-                c["id"] = office.nextId++;
-                c["author"] = office.userSummary(userId(*me));
-                c["body"] = comment;
-                c["createdAt"] = isoNow();
-                w["comments"].push_back(c);
-                addActivity(w, office, userId(*me), "YorumEklendi", "Yorum eklendi.");
-                out = c;
-            }))
-            return;
-        sendJson(res, 201, out);
-    });
+        answerItem(server, req, res, me, 201, [&](DemoOffice &office, OJson &w, OJson &out) -> Refused {
+            OJson c;
+            c["id"] = office.nextId++;
+            c["author"] = office.userSummary(userId(me));
+            c["body"] = comment;
+            c["createdAt"] = isoNow();
+            w["comments"].push_back(c);
+            addActivity(w, office, userId(me), "YorumEklendi", "Yorum eklendi.");
+            out = c;
+            return {};
+        });
+    }));
 
-    srv.Post(R"(/api/work-items/(\d+)/status)", [&server](const Req &req, Res &res) {
-        const auto me = server.authorize(req, res);
-        if (!me)
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const std::string status = text(*body, "status");
+    srv.Post(R"(/api/work-items/(\d+)/status)", withBody(server, "", [&server](const Req &req, Res &res, const Account &me, const OJson &body) {
+        const std::string status = text(body, "status");
         if (!oneOf(status, {"Yeni", "DevamEdiyor", "Beklemede", "Incelemede", "Tamamlandi", "Iptal"}))
             return sendTitle(res, 400, "Geçersiz iş durumu.");
-        std::optional<std::pair<int, std::string>> error;
-        OJson out;
-        if (!withItem(server, req, res, *me, [&](DemoOffice &office, OJson &w) {
-                if (!abilities(*me, w)["canChangeStatus"].get<bool>()) {
-                    error = {403, "Bu işin durumunu değiştirme yetkiniz yok."};
-                    return;
-                }
-                // An item that needs approval is finished by its approver, not by the assignee.
-                if (status == "Tamamlandi" && w["requiresApproval"] == true && w["assignedBy"]["id"] != userId(*me) &&
-                    !can(*me, "work.readAll")) {
-                    error = {409, "Bu iş onaya gönderilmeden tamamlanamaz."};
-                    return;
-                }
-                w["status"] = status;
-                if (status != "Yeni" && w["startedAt"].is_null())
-                    w["startedAt"] = isoNow();
-                w["completedAt"] = status == "Tamamlandi" ? OJson(isoNow()) : OJson();
-                const OJson note = optText(*body, "note");
-                std::string line = "Durum değişti: " + status + ".";
-                if (note.is_string())
-                    line += " Not: " + note.get<std::string>();
-                addActivity(w, office, userId(*me), status == "Tamamlandi" ? "Tamamlandi" : "DurumDegisti", line);
-                out = detail(*me, w);
-            }))
-            return;
-        if (error)
-            return sendTitle(res, error->first, error->second);
-        sendJson(res, 200, out);
-    });
+        answerItem(server, req, res, me, 200, [&](DemoOffice &office, OJson &w, OJson &out) -> Refused {
+            if (!abilities(me, w)["canChangeStatus"].get<bool>())
+                return refuse(403, "Bu işin durumunu değiştirme yetkiniz yok.");
+            // An item that needs approval is finished by its approver, not by the assignee.
+            if (status == "Tamamlandi" && w["requiresApproval"] == true && w["assignedBy"]["id"] != userId(me) &&
+                !can(me, "work.readAll"))
+                return refuse(409, "Bu iş onaya gönderilmeden tamamlanamaz.");
+            w["status"] = status;
+            if (status != "Yeni" && w["startedAt"].is_null())
+                w["startedAt"] = isoNow();
+            w["completedAt"] = status == "Tamamlandi" ? OJson(isoNow()) : OJson();
+            const OJson note = optText(body, "note");
+            std::string line = "Durum değişti: " + status + ".";
+            if (note.is_string())
+                line += " Not: " + note.get<std::string>();
+            addActivity(w, office, userId(me), status == "Tamamlandi" ? "Tamamlandi" : "DurumDegisti", line);
+            out = detail(me, w);
+            return {};
+        });
+    }));
 
-    srv.Post(R"(/api/work-items/(\d+)/time-entries)", [&server](const Req &req, Res &res) {
-        const auto me = server.authorize(req, res);
-        if (!me)
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const auto minutes = optLong(*body, "minutes");
+    srv.Post(R"(/api/work-items/(\d+)/time-entries)", withBody(server, "", [&server](const Req &req, Res &res, const Account &me, const OJson &body) {
+        const auto minutes = optLong(body, "minutes");
         if (!minutes || *minutes <= 0 || *minutes > 24 * 60)
             return sendTitle(res, 400, "Süre 1 ile 1440 dakika arasında olmalı.");
-        OJson out;
-        if (!withItem(server, req, res, *me, [&](DemoOffice &office, OJson &w) {
-                OJson t;
-                t["id"] = office.nextId++;
-                t["user"] = office.userSummary(userId(*me));
-                t["minutes"] = *minutes;
-                const std::string day = normaliseIso(text(*body, "workDate"));
-                t["workDate"] = day.empty() ? isoNow() : day;
-                t["note"] = optText(*body, "note");
-                w["timeEntries"].push_back(t);
-                w["spentMinutes"] = w["spentMinutes"].get<long long>() + *minutes;
-                addActivity(w, office, userId(*me), "SureKaydi", std::to_string(*minutes) + " dakika kaydedildi.");
-                out = t;
-            }))
-            return;
-        sendJson(res, 201, out);
-    });
+        answerItem(server, req, res, me, 201, [&](DemoOffice &office, OJson &w, OJson &out) -> Refused {
+            OJson t;
+            t["id"] = office.nextId++;
+            t["user"] = office.userSummary(userId(me));
+            t["minutes"] = *minutes;
+            const std::string day = normaliseIso(text(body, "workDate"));
+            t["workDate"] = day.empty() ? isoNow() : day;
+            t["note"] = optText(body, "note");
+            w["timeEntries"].push_back(t);
+            w["spentMinutes"] = w["spentMinutes"].get<long long>() + *minutes;
+            addActivity(w, office, userId(me), "SureKaydi", std::to_string(*minutes) + " dakika kaydedildi.");
+            out = t;
+            return {};
+        });
+    }));
 
-    srv.Post(R"(/api/work-items/(\d+)/reassign)", [&server](const Req &req, Res &res) {
-        const auto me = server.authorize(req, res);
-        if (!me)
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        const auto to = optLong(*body, "assignedToId");
-        std::optional<std::pair<int, std::string>> error;
-        OJson out;
-        if (!withItem(server, req, res, *me, [&](DemoOffice &office, OJson &w) {
-                if (!abilities(*me, w)["canReassign"].get<bool>()) {
-                    error = {403, "Bu işi başkasına atama yetkiniz yok."};
-                    return;
-                }
-                const Account *a = to ? office.accountById(*to) : nullptr;
-                if (!a || a->user["isActive"] != true) {
-                    error = {400, "Atanacak kişi bulunamadı."};
-                    return;
-                }
-                w["assignedTo"] = office.userSummary(*to);
-                addActivity(w, office, userId(*me), "Atandi",
-                            "İş " + a->user["fullName"].get<std::string>() + " kişisine atandı.");
-                out = detail(*me, w);
-            }))
-            return;
-        if (error)
-            return sendTitle(res, error->first, error->second);
-        sendJson(res, 200, out);
-    });
+    srv.Post(R"(/api/work-items/(\d+)/reassign)", withBody(server, "", [&server](const Req &req, Res &res, const Account &me, const OJson &body) {
+        const auto to = optLong(body, "assignedToId");
+        answerItem(server, req, res, me, 200, [&](DemoOffice &office, OJson &w, OJson &out) -> Refused {
+            if (!abilities(me, w)["canReassign"].get<bool>())
+                return refuse(403, "Bu işi başkasına atama yetkiniz yok.");
+            const Account *a = to ? office.accountById(*to) : nullptr;
+            if (!a || a->user["isActive"] != true)
+                return refuse(400, "Atanacak kişi bulunamadı.");
+            w["assignedTo"] = office.userSummary(*to);
+            addActivity(w, office, userId(me), "Atandi",
+                        "İş " + a->user["fullName"].get<std::string>() + " kişisine atandı.");
+            out = detail(me, w);
+            return {};
+        });
+    }));
 
-    srv.Post(R"(/api/work-items/(\d+)/approve)", [&server](const Req &req, Res &res) {
-        const auto me = server.authorize(req, res);
-        if (!me)
-            return;
-        const auto body = bodyObject(req, res);
-        if (!body)
-            return;
-        auto approvedIt = body->find("approved");
-        if (approvedIt == body->end() || !approvedIt->is_boolean())
+    srv.Post(R"(/api/work-items/(\d+)/approve)", withBody(server, "", [&server](const Req &req, Res &res, const Account &me, const OJson &body) {
+        auto approvedIt = body.find("approved");
+        if (approvedIt == body.end() || !approvedIt->is_boolean())
             return sendTitle(res, 400, "Onay kararı eksik.");
         const bool approved = approvedIt->get<bool>();
-        std::optional<std::pair<int, std::string>> error;
-        OJson out;
-        if (!withItem(server, req, res, *me, [&](DemoOffice &office, OJson &w) {
-                if (!abilities(*me, w)["canApprove"].get<bool>()) {
-                    error = {409, "Bu iş onay beklemiyor."};
-                    return;
-                }
-                w["status"] = approved ? "Tamamlandi" : "DevamEdiyor";
-                w["approvedBy"] = approved ? office.userSummary(userId(*me)) : OJson();
-                w["approvedAt"] = approved ? OJson(isoNow()) : OJson();
-                w["completedAt"] = approved ? OJson(isoNow()) : OJson();
-                addActivity(w, office, userId(*me), approved ? "Onaylandi" : "Reddedildi",
-                            approved ? "İş onaylandı." : "İş geri gönderildi.");
-                out = detail(*me, w);
-            }))
-            return;
-        if (error)
-            return sendTitle(res, error->first, error->second);
-        sendJson(res, 200, out);
-    });
+        answerItem(server, req, res, me, 200, [&](DemoOffice &office, OJson &w, OJson &out) -> Refused {
+            if (!abilities(me, w)["canApprove"].get<bool>())
+                return refuse(409, "Bu iş onay beklemiyor.");
+            w["status"] = approved ? "Tamamlandi" : "DevamEdiyor";
+            w["approvedBy"] = approved ? office.userSummary(userId(me)) : OJson();
+            w["approvedAt"] = approved ? OJson(isoNow()) : OJson();
+            w["completedAt"] = approved ? OJson(isoNow()) : OJson();
+            addActivity(w, office, userId(me), approved ? "Onaylandi" : "Reddedildi",
+                        approved ? "İş onaylandı." : "İş geri gönderildi.");
+            out = detail(me, w);
+            return {};
+        });
+    }));
 }
 
 } // namespace kovnel::fake

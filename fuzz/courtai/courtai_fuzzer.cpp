@@ -4,6 +4,8 @@
 //
 // Run:  build-fuzz/fuzz/courtai/fuzz_courtai_records -dict=fuzz/courtai/courtai.dict -max_total_time=300 <work-corpus-dir> fuzz/courtai/corpus
 
+#include "fuzz/record_fuzzing.h"
+
 #include "app/core/json.h"
 #include "app/data/ai/ai_records.h"
 #include "app/data/courtsync/court_sync_records.h"
@@ -11,9 +13,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 
 using namespace kovnel;
+using kovnel::fuzz::tryDecode;
 
 namespace {
 
@@ -21,24 +23,6 @@ const QDateTime &fixedNow()
 {
     static const QDateTime now(QDate(2025, 3, 10), QTime(12, 0), Qt::LocalTime);
     return now;
-}
-
-template<typename T, typename Use>
-void tryDecode(const Json &json, Use use)
-{
-    std::optional<T> record;
-    try {
-        record = T::fromJson(json);
-    } catch (const DecodeError &) {
-        return;
-    }
-    use(*record);
-}
-
-template<typename T>
-void tryDecode(const Json &json)
-{
-    tryDecode<T>(json, [](const T &) {});
 }
 
 void useState(const CourtSyncState &s)
@@ -101,22 +85,10 @@ void decodeEverything(const Json &json)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    setenv("TZ", "Europe/Istanbul", 1);
-    return 0;
+    return fuzz::runInOfficeZone();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    Json json;
-    try {
-        json = parseJson(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
-    } catch (const DecodeError &) {
-        return 0;
-    }
-    decodeEverything(json);
-    if (json.is_structured()) {
-        for (const Json &element : json)
-            decodeEverything(element);
-    }
-    return 0;
+    return fuzz::decodeInput(data, size, decodeEverything);
 }

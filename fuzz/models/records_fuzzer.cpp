@@ -5,6 +5,8 @@
 // Run:  build-fuzz/fuzz/models/fuzz_records -dict=fuzz/models/records.dict -max_total_time=300 \
 //           <work-corpus-dir> fuzz/models/corpus
 
+#include "fuzz/record_fuzzing.h"
+
 #include "app/core/json.h"
 #include "app/data/models/app_user.h"
 #include "app/data/models/calendar_records.h"
@@ -17,30 +19,11 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 
 using namespace kovnel;
+using kovnel::fuzz::tryDecode;
 
 namespace {
-
-// Only the decoding may fail; what is done with the record afterwards must not.
-template<typename T, typename Use>
-void tryDecode(const Json &json, Use use)
-{
-    std::optional<T> record;
-    try {
-        record = T::fromJson(json);
-    } catch (const DecodeError &) {
-        return;
-    }
-    use(*record);
-}
-
-template<typename T>
-void tryDecode(const Json &json)
-{
-    tryDecode<T>(json, [](const T &) {});
-}
 
 void checkCacheForm(const AppUser &user)
 {
@@ -108,24 +91,10 @@ void decodeEverything(const Json &json)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // Local time matters to the date rules; run in the office's zone.
-    setenv("TZ", "Europe/Istanbul", 1);
-    return 0;
+    return fuzz::runInOfficeZone();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    Json json;
-    try {
-        json = parseJson(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
-    } catch (const DecodeError &) {
-        return 0;
-    }
-    decodeEverything(json);
-    // Small inputs also reach the decoders one level down (a bare list of rows, say).
-    if (json.is_structured()) {
-        for (const Json &element : json)
-            decodeEverything(element);
-    }
-    return 0;
+    return fuzz::decodeInput(data, size, decodeEverything);
 }

@@ -1,7 +1,7 @@
 // Every AI call against the fake office server: the request as it reached the server and the
 // decoded answer, the background answer a polling client sees, and reads from the cache.
 
-#include "tests/data/api_fixture.h"
+#include "tests/courtai/repository_fixture.h"
 
 #include "app/data/ai/ai_repository.h"
 #include "testserver/demo_ai.h"
@@ -14,30 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class AiRepositoryTest : public ApiFixture {
-protected:
-    void SetUp() override
-    {
-        ApiFixture::SetUp();
-        signIn();
-        repo = std::make_unique<AiRepository>(client);
-    }
-
-    fake::LoggedRequest only(const std::string &path)
-    {
-        const auto sent = server.requestsTo(path);
-        EXPECT_EQ(sent.size(), 1u) << path;
-        return sent.empty() ? fake::LoggedRequest{} : sent.back();
-    }
-
-    template<typename Fn>
-    auto demo(Fn fn)
-    {
-        return server.withOffice([&](fake::DemoOffice &office) { return fn(*office.ai); });
-    }
-
-    std::unique_ptr<AiRepository> repo;
-};
+using AiRepositoryTest = RepositoryFixture<AiRepository, &fake::DemoOffice::ai>;
 
 TEST_F(AiRepositoryTest, StatusAndHistoryOfTheSignedInUser)
 {

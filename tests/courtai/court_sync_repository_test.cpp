@@ -1,7 +1,7 @@
 // Every court synchronisation call against the fake office server: the request as it reached
 // the server (method, path, raw query, body with its key order) and the decoded answer.
 
-#include "tests/data/api_fixture.h"
+#include "tests/courtai/repository_fixture.h"
 
 #include "app/data/courtsync/court_sync_repository.h"
 #include "testserver/demo_courtsync.h"
@@ -15,30 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class CourtSyncRepositoryTest : public ApiFixture {
-protected:
-    void SetUp() override
-    {
-        ApiFixture::SetUp();
-        signIn();
-        repo = std::make_unique<CourtSyncRepository>(client);
-    }
-
-    fake::LoggedRequest only(const std::string &path)
-    {
-        const auto sent = server.requestsTo(path);
-        EXPECT_EQ(sent.size(), 1u) << path;
-        return sent.empty() ? fake::LoggedRequest{} : sent.back();
-    }
-
-    template<typename Fn>
-    auto demo(Fn fn)
-    {
-        return server.withOffice([&](fake::DemoOffice &office) { return fn(*office.courtSync); });
-    }
-
-    std::unique_ptr<CourtSyncRepository> repo;
-};
+using CourtSyncRepositoryTest = RepositoryFixture<CourtSyncRepository, &fake::DemoOffice::courtSync>;
 
 TEST_F(CourtSyncRepositoryTest, EventPagesFollowTheFilter)
 {

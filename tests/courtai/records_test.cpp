@@ -5,6 +5,7 @@
 #include "tests/courtai/fixtures.h"
 
 #include "app/core/json.h"
+#include "tests/support/record_reading.h"
 #include "app/data/ai/ai_records.h"
 #include "app/data/courtsync/court_sync_records.h"
 #include "app/data/models/paged.h"
@@ -16,24 +17,16 @@
 #include <unordered_set>
 
 using namespace kovnel;
+using namespace kovnel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-template<typename T>
-T decode(const char *text)
+template<typename Time>
+QString local(const Time &t)
 {
-    return T::fromJson(Json::parse(text));
+    return localText(t, u"yyyy-MM-dd HH:mm"_s);
 }
-
-// Local wall-clock time (the tests run in Europe/Istanbul, UTC+3 all year).
-QString local(const QDateTime &t)
-{
-    EXPECT_EQ(t.timeSpec(), Qt::LocalTime);
-    return t.toString(u"yyyy-MM-dd HH:mm"_s);
-}
-
-QString local(const std::optional<QDateTime> &t) { return t ? local(*t) : u"(yok)"_s; }
 
 void expectJustNow(const QDateTime &t)
 {

@@ -1,5 +1,4 @@
-#include "app/data/providers.h"
-#include "tests/data/api_fixture.h"
+#include "tests/data/program_fixture.h"
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -7,19 +6,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class AuthTest : public ApiFixture {
+class AuthTest : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        ApiFixture::SetUp();
-        server.withAuth([](fake::AuthDemo &a, fake::DemoOffice &) { a.autoConfirm = std::chrono::milliseconds(-1); });
-        qputenv("KOVNEL_SERVER_URL", server.baseUrl().c_str());
-        container = std::make_unique<ProviderContainer>();
-        container->overrideWith(sessionStoreProvider, std::static_pointer_cast<SessionStore>(session));
-        container->overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(offline));
+        ProgramFixture::SetUp();
         auth = container->read(authControllerProvider);
     }
-    void TearDown() override { qunsetenv("KOVNEL_SERVER_URL"); }
 
     AuthStatus status() const { return auth->state().status; }
     // The body as sent, key order included.
@@ -29,7 +22,6 @@ protected:
         return sent.empty() ? std::string() : sent.back().body;
     }
 
-    std::unique_ptr<ProviderContainer> container;
     std::shared_ptr<AuthController> auth;
 };
 

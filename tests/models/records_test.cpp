@@ -4,6 +4,7 @@
 #include "tests/models/fixtures.h"
 
 #include "app/core/json.h"
+#include "tests/support/record_reading.h"
 #include "app/data/models/app_user.h"
 #include "app/data/models/calendar_records.h"
 #include "app/data/models/case_records.h"
@@ -16,26 +17,15 @@
 #include <gtest/gtest.h>
 
 using namespace kovnel;
+using namespace kovnel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-template<typename T>
-T decode(const char *text)
+template<typename Time>
+QString local(const Time &t)
 {
-    return T::fromJson(Json::parse(text));
-}
-
-// Local wall-clock time (the tests run in Europe/Istanbul, UTC+3 all year since 2016).
-QString local(const QDateTime &t)
-{
-    EXPECT_EQ(t.timeSpec(), Qt::LocalTime);
-    return t.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s);
-}
-
-QString local(const std::optional<QDateTime> &t)
-{
-    return t ? local(*t) : u"(yok)"_s;
+    return localText(t, u"yyyy-MM-dd HH:mm:ss.zzz"_s);
 }
 
 void expectJustNow(const QDateTime &t)

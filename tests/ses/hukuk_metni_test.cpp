@@ -1,23 +1,14 @@
 #include "app/features/ses/engine/okuma_metni.h"
 
-#include "tests/ses/qstring_yazdir.h"
+#include "tests/ses/tablo.h"
 
 #include <gtest/gtest.h>
 
 using namespace kovnel;
+using namespace kovnel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Durum { QString girdi, cikti; };
-
-void tabloyuSina(const std::vector<Durum> &durumlar)
-{
-    for (const auto &d : durumlar) {
-        SCOPED_TRACE(d.girdi.toStdString());
-        EXPECT_EQ(hukukMetniniAc(d.girdi), d.cikti);
-    }
-}
 
 TEST(HukukMetniniAc, NumberedAndNamedLaws)
 {
@@ -31,7 +22,7 @@ TEST(HukukMetniniAc, NumberedAndNamedLaws)
         {u"E-İmza K."_s, u"Elektronik İmza Kanunu"_s},
         {u"SGK K."_s, u"Sosyal Sigortalar ve Genel Sağlık Sigortası Kanunu"_s},
         {u"SGK"_s, u"Sosyal Güvenlik Kurumu"_s},
-    });
+    }, hukukMetniniAc);
 }
 
 TEST(HukukMetniniAc, AbbreviationsTakeTheirCaseSuffixAnew)
@@ -57,7 +48,7 @@ TEST(HukukMetniniAc, AbbreviationsTakeTheirCaseSuffixAnew)
         // A key inside a longer word stays for the spelling pass.
         {u"HDD"_s, u"he de de"_s},
         {u"SPKn"_s, u"Sermaye Piyasası Kanunu"_s},
-    });
+    }, hukukMetniniAc);
 }
 
 TEST(HukukMetniniAc, ArticleParagraphAndOrdinalReferences)
@@ -74,7 +65,7 @@ TEST(HukukMetniniAc, ArticleParagraphAndOrdinalReferences)
         // Too long for 64 bits: digit by digit, the last digit as an ordinal.
         {u"md. 12345678901234567890"_s,
          u"bir iki üç dört beş altı yedi sekiz dokuz sıfır bir iki üç dört beş altı yedi sekiz dokuz sıfırıncı madde"_s},
-    });
+    }, hukukMetniniAc);
 }
 
 TEST(HukukMetniniAc, FileNumbersDatesAndDashes)
@@ -88,7 +79,7 @@ TEST(HukukMetniniAc, FileNumbersDatesAndDashes)
         {u"2023/145"_s, u"2023 bölü 145"_s},
         {u"Karar — kesin"_s, u"Karar, kesin"_s},
         {u"Karar–kesin"_s, u"Karar–kesin"_s},
-    });
+    }, hukukMetniniAc);
 }
 
 TEST(HukukMetniniAc, ConsonantOnlyCapitalsAreSpelled)
@@ -100,7 +91,7 @@ TEST(HukukMetniniAc, ConsonantOnlyCapitalsAreSpelled)
         {u"NATO"_s, u"NATO"_s},
         {u"WWF"_s, u"WWF"_s},
         {u"BCDFGHJ"_s, u"BCDFGHJ"_s},
-    });
+    }, hukukMetniniAc);
 }
 
 } // namespace

@@ -1,23 +1,14 @@
 #include "app/features/ses/engine/okuma_metni.h"
 
-#include "tests/ses/qstring_yazdir.h"
+#include "tests/ses/tablo.h"
 
 #include <gtest/gtest.h>
 
 using namespace kovnel;
+using namespace kovnel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Durum { QString girdi, cikti; };
-
-void tabloyuSina(const std::vector<Durum> &durumlar, QString (*f)(const QString &))
-{
-    for (const auto &d : durumlar) {
-        SCOPED_TRACE(d.girdi.toStdString());
-        EXPECT_EQ(f(d.girdi), d.cikti);
-    }
-}
 
 QStringList metinler(const QList<OkumaCumlesi> &cumleler)
 {

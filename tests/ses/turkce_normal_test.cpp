@@ -1,24 +1,15 @@
 #include "app/features/ses/engine/turkce_normal.h"
 #include "app/features/ses/engine/turkce_normal_ic.h"
 
-#include "tests/ses/qstring_yazdir.h"
+#include "tests/ses/tablo.h"
 
 #include <gtest/gtest.h>
 
 using namespace kovnel;
+using namespace kovnel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Durum { QString girdi, cikti; };
-
-void tabloyuSina(const std::vector<Durum> &durumlar, QString (*f)(const QString &))
-{
-    for (const auto &d : durumlar) {
-        SCOPED_TRACE(d.girdi.toStdString());
-        EXPECT_EQ(f(d.girdi), d.cikti);
-    }
-}
 
 TEST(TurkceHarf, DottedAndDotlessIFirst)
 {

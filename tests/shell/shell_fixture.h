@@ -1,11 +1,10 @@
 #pragma once
 
 #include "app/core/ui/dialogs.h"
-#include "app/data/providers.h"
 #include "app/features/auth/login_screen.h"
 #include "app/router_provider.h"
 #include "app/routing/router.h"
-#include "tests/data/api_fixture.h"
+#include "tests/data/program_fixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -17,16 +16,11 @@ namespace kovnel::test {
 
 // The program's container and router over the fake office server, with the router's view in a
 // window of a chosen width; dialogs and messages go to a script.
-class ShellFixture : public ApiFixture {
+class ShellFixture : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        ApiFixture::SetUp();
-        server.withAuth([](fake::AuthDemo &a, fake::DemoOffice &) { a.autoConfirm = std::chrono::milliseconds(-1); });
-        qputenv("KOVNEL_SERVER_URL", server.baseUrl().c_str());
-        container = std::make_unique<ProviderContainer>();
-        container->overrideWith(sessionStoreProvider, std::static_pointer_cast<SessionStore>(session));
-        container->overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(offline));
+        ProgramFixture::SetUp();
         container->overrideWith(registrationPollIntervalProvider, std::chrono::milliseconds(40));
         dialogs = std::make_unique<ScriptedDialogs>();
         // The demo users have seen the guided tour, so it does not cover the shell in tests
@@ -38,7 +32,7 @@ protected:
     {
         window.reset();
         container.reset();
-        qunsetenv("KOVNEL_SERVER_URL");
+        ProgramFixture::TearDown();
     }
 
     // Builds the router and shows its view; restores the stored session like start-up does.
@@ -103,7 +97,6 @@ protected:
     }
     AuthStatus status() const { return container->read(authControllerProvider)->state().status; }
 
-    std::unique_ptr<ProviderContainer> container;
     std::shared_ptr<Router> router;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<ScriptedDialogs> dialogs;

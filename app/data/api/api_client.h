@@ -8,6 +8,7 @@
 #include <QFuture>
 #include <QPromise>
 #include <QString>
+#include <QUrl>
 #include <chrono>
 #include <functional>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include "app/core/app_icon.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/material_icons.h"
 
 #include <QPushButton>
 #include <QWidget>
@@ -15,27 +16,7 @@ namespace kovnel {
 class KitSpinner;
 
 // Glyphs of the signed-out screens.
-struct AuthIcons {
-    AuthIcons() = delete;
-    static constexpr AppIcon lock{0xe899, "lock_outline"};
-    static constexpr AppIcon mail{0xe0e1, "mail_outline"};
-    static constexpr AppIcon pin{0xf045, "pin"};
-    static constexpr AppIcon person{0xe7ff, "person_outline"};
-    static constexpr AppIcon arrowForward{0xe5c8, "arrow_forward"};
-    static constexpr AppIcon dns{0xe875, "dns"};
-    static constexpr AppIcon signal{0xe202, "signal_cellular_alt"};
-    static constexpr AppIcon save{0xe161, "save"};
-    static constexpr AppIcon checkCircle{0xe86c, "check_circle"};
-    static constexpr AppIcon error{0xe000, "error"};
-    static constexpr AppIcon globe{0xe80b, "public"};
-    static constexpr AppIcon wifi{0xe63e, "wifi"};
-    static constexpr AppIcon phone{0xe324, "phone_android"};
-    static constexpr AppIcon help{0xe8fd, "help_outline"};
-    static constexpr AppIcon info{0xe88f, "info_outline"};
-    static constexpr AppIcon check{0xe5ca, "check"};
-    static constexpr AppIcon visibility{0xe8f4, "visibility"};
-    static constexpr AppIcon visibilityOff{0xe8f5, "visibility_off"};
-};
+using AuthIcons = MaterialIcons;
 
 // A text field of the signed-out forms: the label above it (Turkish capitals), an optional
 // leading icon, an optional show/hide button for passwords, guidance text and the message of a
