@@ -1,21 +1,16 @@
 // Memory of the program once a user has signed in and the home shell is shown with its counts
 // loaded. The office server runs in a child process, so that only the program is measured.
 // Usage: bench_signed_in
-#include "app/core/ui/app_fonts.h"
-#include "app/core/ui/app_theme.h"
 #include "app/data/providers.h"
 #include "app/features/home/home_screen.h"
-#include "app/kovnel_root.h"
 #include "app/router_provider.h"
 #include "app/routing/router.h"
+#include "bench/startup/bench_program.h"
 #include "testserver/fake_office_server.h"
-#include "tests/support/fakes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMainWindow>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -81,23 +76,9 @@ int main(int argc, char **argv)
     int rc = 1;
     {
         QApplication app(argc, argv);
-        QCoreApplication::setOrganizationName(QStringLiteral("kovnel-bench"));
-        QCoreApplication::setApplicationName(QStringLiteral("kovnel-bench"));
-        kovnel::AppFonts::load();
-        kovnel::AppTheme::applyMode(app, false);
-
-        QTemporaryDir data;
-        QMainWindow window;
-        window.resize(1280, 820);
-        window.show();
-        kovnel::KovnelRoot::Options options;
-        options.bus = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/kovnel"), QStringLiteral("yok"));
-        kovnel::KovnelRoot root(&app, options);
-        kovnel::StartupSeams seams;
-        seams.secrets = std::make_shared<kovnel::test::MemorySecretStore>();
-        seams.preferences = std::make_shared<kovnel::test::MemoryPreferenceStore>();
-        seams.dataFolder = data.path();
-        auto started = root.start(seams, &window);
+        kovnel::bench::prepareApplication(app);
+        kovnel::bench::BenchProgram program(app);
+        auto &root = program.root;
 
         QElapsedTimer clock;
         clock.start();
@@ -128,7 +109,6 @@ int main(int argc, char **argv)
         } else {
             std::fprintf(stderr, "the home shell never showed\n");
         }
-        window.takeCentralWidget();
     }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);

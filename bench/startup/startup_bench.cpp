@@ -1,16 +1,10 @@
 // Time from the start of main to the first painted frame of the splash or sign-in page, and
 // the peak memory by then. Runs the real start-up with in-memory keychain and preferences and
 // no server (the restore ends signed out). Usage: bench_startup [runs]
-#include "app/core/ui/app_fonts.h"
-#include "app/core/ui/app_theme.h"
-#include "app/kovnel_root.h"
-#include "app/router_provider.h"
-#include "tests/support/fakes.h"
+#include "bench/startup/bench_program.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMainWindow>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <sys/resource.h>
@@ -51,26 +45,11 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("kovnel-bench"));
-    QCoreApplication::setApplicationName(QStringLiteral("kovnel-bench"));
     qputenv("KOVNEL_SERVER_URL", "http://127.0.0.1:9");
     FirstPaint probe(&clock);
     app.installEventFilter(&probe);
-    kovnel::AppFonts::load();
-    kovnel::AppTheme::applyMode(app, false);
-
-    QTemporaryDir data;
-    QMainWindow window;
-    window.resize(1280, 820);
-    window.show();
-    kovnel::KovnelRoot::Options options;
-    options.bus = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/kovnel"), QStringLiteral("yok"));
-    kovnel::KovnelRoot root(&app, options);
-    kovnel::StartupSeams seams;
-    seams.secrets = std::make_shared<kovnel::test::MemorySecretStore>();
-    seams.preferences = std::make_shared<kovnel::test::MemoryPreferenceStore>();
-    seams.dataFolder = data.path();
-    auto task = root.start(seams, &window);
+    kovnel::bench::prepareApplication(app);
+    kovnel::bench::BenchProgram program(app);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (probe.at >= 0 || clock.elapsed() > 10000)
@@ -82,6 +61,5 @@ int main(int argc, char **argv)
     getrusage(RUSAGE_SELF, &usage);
     std::printf("first page painted after %lld ms, peak RSS %ld MB\n", static_cast<long long>(probe.at),
                 usage.ru_maxrss / 1024);
-    window.takeCentralWidget();
     return probe.at >= 0 ? 0 : 1;
 }
