@@ -38,8 +38,6 @@ public:
     int red() const { return qRed(value()); }
     int green() const { return qGreen(value()); }
     int blue() const { return qBlue(value()); }
-    // All tokens are sRGB.
-    QColor::Spec colorSpace() const { return QColor::Rgb; }
 
     // Plain colours frozen at the current mode: derive them while building, again after a
     // change of mode.

@@ -114,14 +114,16 @@ private:
 
 // ---- provider descriptors ----------------------------------------------------------------
 
-// value: one object built by the body
-template<typename T>
-class Provider {
+namespace detail {
+
+// What every descriptor is: a name for messages, the body that builds its value, and its own
+// address as its identity (so descriptors are never copied).
+template<typename B>
+class Descriptor {
 public:
-    using WatchValue = T;
-    using Builder = std::function<T(Ref)>;
-    Provider(const char *name, Builder build) : m_name(name), m_build(std::move(build)) {}
-    Provider(const Provider &) = delete; // identity is the address
+    using Builder = B;
+    Descriptor(const char *name, Builder build) : m_name(name), m_build(std::move(build)) {}
+    Descriptor(const Descriptor &) = delete;
     const char *name() const { return m_name; }
     const Builder &builder() const { return m_build; }
     const void *key() const { return this; }
@@ -129,41 +131,33 @@ public:
 private:
     const char *m_name;
     Builder m_build;
+};
+
+} // namespace detail
+
+// value: one object built by the body
+template<typename T>
+class Provider : public detail::Descriptor<std::function<T(Ref)>> {
+public:
+    using WatchValue = T;
+    using detail::Descriptor<std::function<T(Ref)>>::Descriptor;
 };
 
 // state: a value screens replace; the body gives the initial value (and may watch)
 template<typename T>
-class StateProvider {
+class StateProvider : public detail::Descriptor<std::function<T(Ref)>> {
 public:
     using WatchValue = T;
-    using Builder = std::function<T(Ref)>;
-    StateProvider(const char *name, Builder initial) : m_name(name), m_build(std::move(initial)) {}
-    StateProvider(const StateProvider &) = delete;
-    const char *name() const { return m_name; }
-    const Builder &builder() const { return m_build; }
-    const void *key() const { return this; }
-
-private:
-    const char *m_name;
-    Builder m_build;
+    using detail::Descriptor<std::function<T(Ref)>>::Descriptor;
 };
 
 // future: the state of one asynchronous fetch
 template<typename T>
-class FutureProvider {
+class FutureProvider : public detail::Descriptor<QCoro::Task<T> (*)(Ref)> {
 public:
     using WatchValue = AsyncValue<T>;
     using Data = T;
-    using Builder = QCoro::Task<T> (*)(Ref);
-    FutureProvider(const char *name, Builder build) : m_name(name), m_build(build) {}
-    FutureProvider(const FutureProvider &) = delete;
-    const char *name() const { return m_name; }
-    Builder builder() const { return m_build; }
-    const void *key() const { return this; }
-
-private:
-    const char *m_name;
-    Builder m_build;
+    using detail::Descriptor<QCoro::Task<T> (*)(Ref)>::Descriptor;
 };
 
 template<typename T, typename Arg>
@@ -180,36 +174,18 @@ struct FamilyMember {
 
 // future family: one future per argument value, compared with ==
 template<typename T, typename Arg>
-class FutureFamily {
+class FutureFamily : public detail::Descriptor<QCoro::Task<T> (*)(Ref, Arg)> {
 public:
-    using Builder = QCoro::Task<T> (*)(Ref, Arg);
-    FutureFamily(const char *name, Builder build) : m_name(name), m_build(build) {}
-    FutureFamily(const FutureFamily &) = delete;
+    using detail::Descriptor<QCoro::Task<T> (*)(Ref, Arg)>::Descriptor;
     FamilyMember<T, Arg> operator()(Arg arg) const { return {this, std::move(arg)}; }
-    const char *name() const { return m_name; }
-    Builder builder() const { return m_build; }
-    const void *key() const { return this; }
-
-private:
-    const char *m_name;
-    Builder m_build;
 };
 
 // controller: an object with observable state; read gives the object, watch its state
 template<typename C>
-class ControllerProvider {
+class ControllerProvider : public detail::Descriptor<std::function<std::shared_ptr<C>(Ref)>> {
 public:
     using WatchValue = typename C::State;
-    using Builder = std::function<std::shared_ptr<C>(Ref)>;
-    ControllerProvider(const char *name, Builder build) : m_name(name), m_build(std::move(build)) {}
-    ControllerProvider(const ControllerProvider &) = delete;
-    const char *name() const { return m_name; }
-    const Builder &builder() const { return m_build; }
-    const void *key() const { return this; }
-
-private:
-    const char *m_name;
-    Builder m_build;
+    using detail::Descriptor<std::function<std::shared_ptr<C>(Ref)>>::Descriptor;
 };
 
 namespace detail {
