@@ -55,7 +55,7 @@ TEST_F(HomeShell, EveryPermissionOnWideAndNarrowWindows)
     ASSERT_TRUE(waitFor(u"/"_s));
     ASSERT_NE(homePage(), nullptr);
     EXPECT_TRUE(homePage()->isWide());
-    // the sidebar builds its rows again when the counts arrive; compare once it has settled
+    // the rows follow the sign-in state as it arrives; compare once the sidebar has settled
     const QStringList allRows{u"Ana Sayfa"_s, u"OFİS"_s, u"Müvekkiller"_s, u"Takvim"_s, u"UYAP ve e-Tebligat"_s,
                               u"Belge arşivi"_s, u"Ekip"_s, u"Raporlar"_s, u"ÇALIŞMA"_s, u"Dosyalar"_s,
                               u"AI asistanım"_s, u"Bildirimler"_s};

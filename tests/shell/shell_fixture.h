@@ -73,8 +73,8 @@ protected:
     }
     void click(const QString &name)
     {
-        // Widgets added to a shown page appear on a later turn of the event loop, and a count that
-        // arrives meanwhile can build a row anew: wait for the current one to show.
+        // Widgets added to a shown page appear on a later turn of the event loop, and the sign-in
+        // state arriving meanwhile can build a row anew: wait for the current one to show.
         waitUntil([&] { return visible(name); });
         QWidget *w = find(name);
         ASSERT_NE(w, nullptr) << name.toStdString();

@@ -129,6 +129,14 @@ SidebarRow::SidebarRow(const AppIcon &icon, const QString &label, bool selected,
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void SidebarRow::setBadge(std::optional<QString> badge)
+{
+    if (badge == m_badge)
+        return;
+    m_badge = std::move(badge);
+    update();
+}
+
 void SidebarRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -221,7 +229,7 @@ Sidebar::Sidebar(ProviderContainer &container, std::vector<HomeDestination> dest
                 const qint64 unseen = v.hasData() ? v.value() : 0;
                 if (unseen != m_unseen) {
                     m_unseen = unseen;
-                    rebuild();
+                    updateBadges();
                 }
             });
         }
@@ -232,7 +240,7 @@ Sidebar::Sidebar(ProviderContainer &container, std::vector<HomeDestination> dest
         const qint64 unread = v.hasData() ? v.value() : 0;
         if (unread != m_unread) {
             m_unread = unread;
-            rebuild();
+            updateBadges();
         }
     });
 }
@@ -305,6 +313,26 @@ void Sidebar::arrange()
 
 QList<SidebarRow *> Sidebar::rows() const { return findChildren<SidebarRow *>(); }
 
+std::optional<QString> Sidebar::uyapBadge() const
+{
+    const qint64 unseen = m_auth.has(u"courtSync.read"_s) ? m_unseen : 0;
+    return unseen > 0 ? std::optional<QString>(QString::number(unseen)) : std::nullopt;
+}
+
+std::optional<QString> Sidebar::bellBadge() const
+{
+    return m_unread != 0 ? std::optional<QString>(QString::number(m_unread)) : std::nullopt;
+}
+
+void Sidebar::updateBadges()
+{
+    // A count only changes a badge: the rows stay, and with them hover and keyboard focus.
+    if (auto *uyap = findChild<SidebarRow *>(u"nav.UYAP"_s))
+        uyap->setBadge(uyapBadge());
+    if (auto *bell = findChild<SidebarRow *>(u"menu.bildirimler"_s))
+        bell->setBadge(bellBadge());
+}
+
 void Sidebar::rebuild()
 {
     // A tap on a row can lead here while the row is still handling it: let rows go later.
@@ -319,8 +347,8 @@ void Sidebar::rebuild()
             }
         delete w->layout();
     };
-    // Counts arrive while someone may be moving through the rows with the keyboard: the row
-    // that had the focus gets it back in its new form.
+    // A tab chosen elsewhere or a change of rights may come while someone is moving through the
+    // rows with the keyboard: the row that had the focus gets it back in its new form.
     QString focused;
     if (QWidget *f = QApplication::focusWidget(); f && (m_groups->isAncestorOf(f) || m_footer->isAncestorOf(f)))
         focused = f->objectName();
@@ -335,9 +363,7 @@ void Sidebar::rebuild()
         for (const auto &d : m_destinations) {
             if (d.group != group)
                 continue;
-            const qint64 unseen = m_auth.has(u"courtSync.read"_s) ? m_unseen : 0;
-            const auto badge = d.key == u"UYAP" && unseen > 0 ? std::optional<QString>(QString::number(unseen))
-                                                               : std::nullopt;
+            const auto badge = d.key == u"UYAP" ? uyapBadge() : std::nullopt;
             auto *row = new SidebarRow(d.icon, d.title, d.key == m_selected, badge,
                                        [this, key = d.key] { m_onSelect(key); });
             row->setObjectName(u"nav."_s + d.key);
@@ -374,7 +400,7 @@ void Sidebar::rebuild()
     footer->setContentsMargins(0, 8, 0, 0);
     footer->setSpacing(4);
     auto *bell = new SidebarRow(ShellIcons::notifications, u"Bildirimler"_s, m_selected == u"Bildirimler",
-                                m_unread != 0 ? std::optional<QString>(QString::number(m_unread)) : std::nullopt,
+                                bellBadge(),
                                 [this] { openPageOnce(this, u"/notifications"_s); }, m_footer);
     bell->setObjectName(u"menu.bildirimler"_s);
     OgreticiHedefi::isaretle(bell, bell->objectName());

@@ -20,6 +20,7 @@ public:
                std::function<void()> onTap, QWidget *parent = nullptr);
     QString label() const { return m_label; }
     std::optional<QString> badge() const { return m_badge; }
+    void setBadge(std::optional<QString> badge);
     QSize sizeHint() const override { return {240, 38}; }
 
 protected:
@@ -83,6 +84,9 @@ protected:
 
 private:
     void rebuild();
+    void updateBadges();
+    std::optional<QString> uyapBadge() const;
+    std::optional<QString> bellBadge() const;
     void arrange();
     void updateHistorySelection();
 
