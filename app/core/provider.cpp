@@ -107,20 +107,29 @@ void Core::changed(Node *n)
     for (Node *d : dependents)
         visit(d);
     std::reverse(order.begin(), order.end());
+    // Every dependent is stale before any is built again, so that one which comes to read
+    // another on its new build (a dependency it did not have before) builds that one afresh.
+    std::vector<Node *> stale;
     for (Node *d : order) {
         if (!d->everBuilt || d->building)
             continue;
         if (observed(d)) {
-            rebuild(d);
-            const auto dw = d->watchers;
-            for (const auto &w : dw)
-                if (w.context)
-                    w.notify();
+            d->dirty = true;
+            stale.push_back(d);
         } else if (!d->dirty) {
             // Nobody looks: forget the value now, build again on the next read.
             dispose(d);
             d->dirty = true;
         }
+    }
+    for (Node *d : stale) {
+        // already built again when an earlier one read it
+        if (d->dirty)
+            rebuild(d);
+        const auto dw = d->watchers;
+        for (const auto &w : dw)
+            if (w.context)
+                w.notify();
     }
 }
 

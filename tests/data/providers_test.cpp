@@ -168,9 +168,12 @@ TEST_F(ProvidersTest, InvalidationHelpersTouchExactlyTheirLists)
         container.watch(monthHearingsProvider, &screen, [](const auto &) {});
     };
     watchAll();
+    // all of them, so that no first fetch reaches the log after it is cleared
     ASSERT_TRUE(waitUntil([&] {
         return container.read(dashboardProvider).isData() && container.read(calendarViewProvider).isData() &&
-               container.read(caseDetailProvider(1000)).isData() && container.read(workListProvider)->state().isData();
+               container.read(caseDetailProvider(1000)).isData() && container.read(workListProvider)->state().isData() &&
+               container.read(unreadNotificationCountProvider).isData() && container.read(teamWorkloadProvider).isData() &&
+               container.read(documentInboxCountProvider).isData() && container.read(monthHearingsProvider).isData();
     }));
     const auto pathsSeen = [&] {
         std::set<std::string> paths;
