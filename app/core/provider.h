@@ -211,17 +211,9 @@ Handle<P> handleOf(const P &p)
         return Handle<P>{&p};
 }
 
+// The value of a plain or a state provider (a state's is replaced by set).
 template<typename T>
 struct ValueNode : Node {
-    using Node::Node;
-    std::function<T(Ref)> body;
-    std::optional<T> value;
-    void build(Core &core) override;
-    const T &watchValue() const { return *value; }
-};
-
-template<typename T>
-struct StateNode : Node {
     using Node::Node;
     std::function<T(Ref)> body;
     std::optional<T> value;
@@ -402,13 +394,6 @@ void ValueNode<T>::build(Core &core)
 }
 
 template<typename T>
-void StateNode<T>::build(Core &core)
-{
-    value.reset();
-    value.emplace(body(Ref(core.self, this, generation)));
-}
-
-template<typename T>
 QCoro::Task<> runFuture(QCoro::Task<T> task, std::weak_ptr<Core> weakCore, FutureNode<T> *node, quint64 generation)
 {
     std::optional<T> data;
@@ -479,10 +464,9 @@ auto *ProviderContainer::node(const P &p)
         fam->entries.emplace_back(p.arg, std::move(n));
         return raw;
     } else {
-        using NodeType = std::conditional_t<
-            std::is_same_v<P, Provider<typename P::WatchValue>>, detail::ValueNode<typename P::WatchValue>,
-            std::conditional_t<std::is_same_v<P, StateProvider<typename P::WatchValue>>,
-                               detail::StateNode<typename P::WatchValue>, void>>;
+        using NodeType = std::conditional_t<std::is_same_v<P, Provider<typename P::WatchValue>> ||
+                                                std::is_same_v<P, StateProvider<typename P::WatchValue>>,
+                                            detail::ValueNode<typename P::WatchValue>, void>;
         if constexpr (requires { typename P::Data; }) {
             using N = detail::FutureNode<typename P::Data>;
             auto &slot = core.nodes[p.key()];

@@ -21,8 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr AdaptiveColor rowSelectedFill{0xFFEEF1FA, 0xFF2A2F3D};
-
 QString dayHeading(const QDate &day, const QDate &today)
 {
     if (day == today)
@@ -82,7 +80,7 @@ QString aiHistoryEmptyText(const QString &query, std::optional<qint64> caseId)
 
 AiHistoryRow::AiHistoryRow(const AiConversationItem &item, bool selected, std::function<void()> onOpen,
                            std::function<void()> onDelete, QWidget *parent)
-    : Tappable(parent), m_item(item)
+    : ShellRow(parent), m_item(item)
 {
     setObjectName(u"ai.gecmis."_s + QString::number(item.id));
     setSelectable(true);
@@ -116,13 +114,7 @@ void AiHistoryRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(rect());
-    if (isSelected()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(rowSelectedFill.resolved());
-        p.drawRoundedRect(r, 9, 9);
-    }
-    paintInteraction(p, r, 9, AppColors::ink);
+    paintRowBackground(p);
 }
 
 // ---- AiHistoryList -------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 #include "app/core/clock.h"
 #include "app/core/provider.h"
 #include "app/data/ai/ai_records.h"
-#include "app/widgets/kit_base.h"
+#include "app/features/home/shell_row.h"
 
 #include <QMargins>
 #include <QPointer>
@@ -32,7 +32,7 @@ std::vector<AiHistoryDay> groupAiHistoryByDay(std::vector<AiConversationItem> it
 QString aiHistoryEmptyText(const QString &query, std::optional<qint64> caseId);
 
 // A past conversation in the history list; the bin button asks before it deletes.
-class AiHistoryRow : public Tappable {
+class AiHistoryRow : public ShellRow {
     Q_OBJECT
 public:
     AiHistoryRow(const AiConversationItem &item, bool selected, std::function<void()> onOpen,

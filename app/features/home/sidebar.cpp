@@ -31,7 +31,6 @@ namespace {
 
 constexpr AdaptiveColor sidebarFill{0xFFFFFFFF, 0xFF1B1E28};
 constexpr AdaptiveColor sidebarEdge{0xFFE3E5EA, 0x00000000};
-constexpr AdaptiveColor rowSelectedFill{0xFFEEF1FA, 0xFF2A2F3D};
 constexpr AdaptiveColor rowSelectedIcon{0xFF2F52C2, 0xFF8FA9FF};
 constexpr AdaptiveColor rowIcon{0xFF7A8090, 0xFF7A8093};
 constexpr AdaptiveColor rowLabel{0xFF4B5160, 0xFF9AA0B2};
@@ -74,10 +73,10 @@ public:
 };
 
 // The user's initials, name and "Hesabım"; opens the account page.
-class AccountRow : public Tappable {
+class AccountRow : public ShellRow {
 public:
     AccountRow(const AppUser &user, bool selected, std::function<void()> onTap, QWidget *parent = nullptr)
-        : Tappable(parent)
+        : ShellRow(parent)
     {
         setObjectName(u"menu.hesap"_s);
         OgreticiHedefi::isaretle(this, objectName());
@@ -103,12 +102,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        if (isSelected()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(rowSelectedFill.resolved());
-            p.drawRoundedRect(QRectF(rect()), 9, 9);
-        }
-        paintInteraction(p, QRectF(rect()), 9, AppColors::ink);
+        paintRowBackground(p);
     }
 };
 
@@ -118,7 +112,7 @@ protected:
 
 SidebarRow::SidebarRow(const AppIcon &icon, const QString &label, bool selected, std::optional<QString> badge,
                        std::function<void()> onTap, QWidget *parent)
-    : Tappable(parent), m_icon(icon), m_label(label), m_badge(std::move(badge))
+    : ShellRow(parent), m_icon(icon), m_label(label), m_badge(std::move(badge))
 {
     setSelectable(true);
     setSelected(selected);
@@ -141,13 +135,8 @@ void SidebarRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    paintRowBackground(p);
     const QRectF r(rect());
-    if (isSelected()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(rowSelectedFill.resolved());
-        p.drawRoundedRect(r, 9, 9);
-    }
-    paintInteraction(p, r, 9, AppColors::ink);
     kit::paintIcon(p, m_icon, QRectF(10, (r.height() - 18) / 2, 18, 18), 18,
                    (isSelected() ? rowSelectedIcon : rowIcon).resolved());
     qreal right = r.width() - 8;

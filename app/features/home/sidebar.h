@@ -2,7 +2,7 @@
 
 #include "app/data/ai/ai_launch.h"
 #include "app/features/home/home_screen.h"
-#include "app/widgets/kit_base.h"
+#include "app/features/home/shell_row.h"
 
 #include <QPointer>
 #include <optional>
@@ -13,7 +13,7 @@ class QScrollArea;
 namespace kovnel {
 
 // A row of the sidebar: a tab or a shortcut, with an optional alert badge.
-class SidebarRow : public Tappable {
+class SidebarRow : public ShellRow {
     Q_OBJECT
 public:
     SidebarRow(const AppIcon &icon, const QString &label, bool selected, std::optional<QString> badge,
