@@ -1,6 +1,7 @@
 #include "app/core/ui/dialogs.h"
 
 #include "app/core/app_error.h"
+#include "app/core/async.h"
 #include "app/core/app_icon.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/app_fonts.h"
@@ -177,17 +178,8 @@ namespace {
 // Gives QDialog::Rejected when the dialog is destroyed before it finishes (its window closed).
 QCoro::Task<int> openAndWait(QDialog *dialog)
 {
-    auto promise = std::make_shared<QPromise<int>>();
-    auto settled = std::make_shared<bool>(false);
-    promise->start();
-    QFuture<int> future = promise->future();
-    auto settle = [promise, settled](int result) {
-        if (*settled)
-            return;
-        *settled = true;
-        promise->addResult(result);
-        promise->finish();
-    };
+    const FirstOutcome<int> settle;
+    QFuture<int> future = settle.future();
     QObject::connect(dialog, &QDialog::finished, dialog, settle);
     QObject::connect(dialog, &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
     dialog->open();

@@ -1,6 +1,7 @@
 #include "app/core/ui/files.h"
 
 #include "app/core/app_error.h"
+#include "app/core/async.h"
 #include "app/core/ui/dialogs.h"
 
 #include <QCoreApplication>
@@ -47,17 +48,8 @@ QCoro::Task<OpenResult> runOpener(QString argument)
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
 
-    auto promise = std::make_shared<QPromise<int>>();
-    auto settled = std::make_shared<bool>(false);
-    promise->start();
-    QFuture<int> future = promise->future();
-    auto settle = [promise, settled](int result) {
-        if (*settled)
-            return;
-        *settled = true;
-        promise->addResult(result);
-        promise->finish();
-    };
+    const FirstOutcome<int> settle;
+    QFuture<int> future = settle.future();
     // Our own wiring rather than awaiting started(): a program that cannot be started only ever
     // reports errorOccurred.
     QObject::connect(process, &QProcess::errorOccurred, process, [settle](QProcess::ProcessError e) {
