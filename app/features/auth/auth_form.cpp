@@ -3,11 +3,14 @@
 #include "app/core/fmt.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
+#include "app/routing/router.h"
+#include "app/widgets/kit_bars.h"
 #include "app/widgets/offline_banner.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -202,6 +205,27 @@ QPushButton *formLink(const QString &text, const QString &name, bool muted, QWid
     b->setProperty("kind", u"text"_s);
     b->setCursor(Qt::PointingHandCursor);
     return b;
+}
+
+QVBoxLayout *openedPageColumn(QWidget *page, const QString &title)
+{
+    auto *root = new QVBoxLayout(page);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(new WideTopBar(title, std::nullopt, {}, [page] {
+        if (Router *router = Router::of(page); router && router->canPop())
+            router->pop();
+    }));
+    auto *scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    root->addWidget(scroll, 1);
+    auto *list = new QWidget;
+    scroll->setWidget(list);
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(14);
+    return column;
 }
 
 } // namespace kovnel

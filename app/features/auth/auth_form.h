@@ -5,6 +5,7 @@
 #include "app/widgets/material_icons.h"
 
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <optional>
 
@@ -80,5 +81,9 @@ private:
 
 // A text link of the forms; muted ones are drawn in the quiet text colour.
 QPushButton *formLink(const QString &text, const QString &name, bool muted, QWidget *parent = nullptr);
+
+// Lays out a page opened over another: a top bar whose back arrow goes back, and under it a
+// scrolling column for the page's content. Gives the column; its widget is the content's parent.
+QVBoxLayout *openedPageColumn(QWidget *page, const QString &title);
 
 } // namespace kovnel

@@ -254,23 +254,8 @@ ChangePasswordScreen::ChangePasswordScreen(ProviderContainer &container, QWidget
     : QWidget(parent), m_container(container)
 {
     setObjectName(u"changePasswordScreen"_s);
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    auto *bar = new WideTopBar(u"Şifre değiştir"_s, std::nullopt, {}, [this] {
-        if (Router *router = Router::of(this); router && router->canPop())
-            router->pop();
-    });
-    root->addWidget(bar);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    root->addWidget(scroll, 1);
-    auto *list = new QWidget;
-    scroll->setWidget(list);
-    auto *column = new QVBoxLayout(list);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(14);
+    QVBoxLayout *column = openedPageColumn(this, u"Şifre değiştir"_s);
+    QWidget *list = column->parentWidget();
     m_current = new FormField(u"currentField"_s, u"Mevcut şifre"_s, std::nullopt, list);
     m_new = new FormField(u"newField"_s, u"Yeni şifre"_s, std::nullopt, list);
     m_new->setGuidance(u"En az 8 karakter, bir harf ve bir rakam"_s);

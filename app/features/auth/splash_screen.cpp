@@ -116,22 +116,7 @@ ServerSettingsScreen::ServerSettingsScreen(ProviderContainer &container, QWidget
 {
     setObjectName(u"serverSettingsScreen"_s);
     const QString builtIn = builtInServerUrl();
-    auto *root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(new WideTopBar(u"Sunucu ayarı"_s, std::nullopt, {}, [this] {
-        if (Router *router = Router::of(this); router && router->canPop())
-            router->pop();
-    }));
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    root->addWidget(scroll, 1);
-    auto *list = new QWidget;
-    scroll->setWidget(list);
-    auto *column = new QVBoxLayout(list);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(14);
+    QVBoxLayout *column = openedPageColumn(this, u"Sunucu ayarı"_s);
 
     // The address card.
     auto *address = new QWidget;
