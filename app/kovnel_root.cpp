@@ -1,7 +1,7 @@
 #include "app/kovnel_root.h"
 
 #include "app/data/notification_sync.h"
-#include "app/data/providers.h"
+#include "app/data/session_providers.h"
 #include "app/router_provider.h"
 
 #include <QApplication>

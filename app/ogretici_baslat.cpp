@@ -2,7 +2,9 @@
 
 #include "app/core/app_layout.h"
 #include "app/core/async.h"
-#include "app/data/providers.h"
+#include "app/data/ai_providers.h"
+#include "app/data/home_providers.h"
+#include "app/data/session_providers.h"
 #include "app/features/ogretici/ogretici_katmani.h"
 #include "app/router_provider.h"
 

@@ -4,7 +4,9 @@
 #include "app/core/async.h"
 #include "app/core/ui/app_theme.h"
 #include "app/data/anlik_bildirim.h"
-#include "app/data/providers.h"
+#include "app/data/document_repository.h"
+#include "app/data/home_providers.h"
+#include "app/data/session_providers.h"
 #include "app/router_provider.h"
 #include "app/routing/router.h"
 

@@ -1,6 +1,6 @@
 #include "app/router_provider.h"
 
-#include "app/data/providers.h"
+#include "app/data/session_providers.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

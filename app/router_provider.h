@@ -10,7 +10,8 @@ namespace kovnel {
 // The one router of the container, with every route of the program.
 extern const Provider<std::shared_ptr<Router>> routerProvider;
 
-// The routes in table order; pages not built yet are plain titled pages.
+// Every route of the program, from the features' registration calls (route_table.cpp); the
+// pages no feature owns yet are titled stand-ins.
 std::vector<RouteDef> routeTable(ProviderContainer &container);
 
 } // namespace kovnel

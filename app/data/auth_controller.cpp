@@ -2,7 +2,8 @@
 
 #include "app/core/async.h"
 #include "app/data/anlik_bildirim.h"
-#include "app/data/providers.h"
+#include "app/data/document_repository.h"
+#include "app/data/session_providers.h"
 
 namespace kovnel {
 

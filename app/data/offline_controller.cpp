@@ -1,7 +1,10 @@
 #include "app/data/offline_controller.h"
 
 #include "app/core/async.h"
-#include "app/data/providers.h"
+#include "app/data/calendar_providers.h"
+#include "app/data/home_providers.h"
+#include "app/data/session_providers.h"
+#include "app/data/work_providers.h"
 
 namespace kovnel {
 

@@ -1,7 +1,7 @@
 #include "app/data/preference_controllers.h"
 
 #include "app/data/anlik_bildirim.h"
-#include "app/data/providers.h"
+#include "app/data/session_providers.h"
 
 namespace kovnel {
 

@@ -5,7 +5,7 @@
 #include "app/core/provider.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/dialogs.h"
-#include "app/data/providers.h"
+#include "app/data/session_providers.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

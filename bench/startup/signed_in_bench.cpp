@@ -1,7 +1,7 @@
 // Memory of the program once a user has signed in and the home shell is shown with its counts
 // loaded. The office server runs in a child process, so that only the program is measured.
 // Usage: bench_signed_in
-#include "app/data/providers.h"
+#include "app/data/session_providers.h"
 #include "app/features/home/home_screen.h"
 #include "app/router_provider.h"
 #include "app/routing/router.h"

@@ -1,5 +1,5 @@
 #include "app/core/adaptive_color.h"
-#include "app/data/providers.h"
+#include "app/data/session_providers.h"
 #include "app/pelvoro_app.h"
 #include "app/router_provider.h"
 #include "tests/data/api_fixture.h"

@@ -1,4 +1,4 @@
-#include "app/data/providers.h"
+#include "app/data/session_providers.h"
 #include "tests/data/api_fixture.h"
 
 using namespace kovnel;

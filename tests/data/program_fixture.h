@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/providers.h"
+#include "app/data/session_providers.h"
 #include "tests/data/api_fixture.h"
 
 #include <chrono>

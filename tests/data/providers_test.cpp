@@ -1,4 +1,12 @@
-#include "app/data/providers.h"
+#include "app/data/ai_providers.h"
+#include "app/data/calendar_providers.h"
+#include "app/data/case_providers.h"
+#include "app/data/court_sync_providers.h"
+#include "app/data/document_providers.h"
+#include "app/data/home_providers.h"
+#include "app/data/session_providers.h"
+#include "app/data/team_providers.h"
+#include "app/data/work_providers.h"
 #include "tests/data/api_fixture.h"
 
 #include <QUrlQuery>

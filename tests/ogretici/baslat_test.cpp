@@ -1,3 +1,5 @@
+#include "app/data/ai_providers.h"
+#include "app/data/home_providers.h"
 #include "app/features/ogretici/ogretici_katmani.h"
 #include "app/ogretici_baslat.h"
 #include "app/widgets/ogretici_hedefi.h"

@@ -1,4 +1,5 @@
 #include "app/routing/auth_redirect.h"
+#include "app/routing/route_registry.h"
 #include "app/routing/router.h"
 #include "tests/support/printers.h"
 
@@ -143,6 +144,48 @@ TEST_F(RouterTest, FollowsTheSignInStateThroughRefresh)
     EXPECT_EQ(shown(r), u"login:-");
     r.go(u"/login?e=ali%40ornek.test"_s);
     EXPECT_EQ(shown(r), u"login:ali@ornek.test");
+}
+
+// Features register in any order: a feature's page replaces the stand-in for its pattern
+// whether it comes before or after it, and a literal segment wins over a parameter.
+TEST_F(RouterTest, RegistryOrdersFeaturePagesAndStandIns)
+{
+    auth = signedIn();
+    ProviderContainer container;
+    for (bool featureFirst : {true, false}) {
+        SCOPED_TRACE(featureFirst ? "feature first" : "stand-ins first");
+        RouteRegistry reg(container, PageFrames{});
+        auto feature = [&reg] {
+            reg.add(u"/cases/:id"_s, [](const RouteState &s) { return page(u"case:"_s + QString::number(s.pathId())); });
+            reg.add(u"/cases/:id/edit"_s, [](const RouteState &) { return page(u"case-edit"_s); });
+        };
+        auto standIns = [&reg] {
+            reg.addPlaceholder(u"/cases/:id"_s, [](const RouteState &) { return page(u"stand-in"_s); });
+            reg.addPlaceholder(u"/cases/new"_s, [](const RouteState &) { return page(u"new-stand-in"_s); });
+            reg.addPlaceholder(u"/cases/avukat/:id"_s, [](const RouteState &) { return page(u"lawyer"_s); });
+        };
+        if (featureFirst) {
+            feature();
+            standIns();
+        } else {
+            standIns();
+            feature();
+        }
+        EXPECT_TRUE(reg.owns(u"/cases/new"_s));
+        EXPECT_EQ(reg.routes().size(), 4u);
+        Router r(reg.routes(), [this] { return auth; }, [](const RouteState &s) { return page(u"yok:"_s + s.path); });
+        const std::pair<QString, QString> cases[] = {
+            {u"/cases/12"_s, u"case:12"_s},
+            {u"/cases/new"_s, u"new-stand-in"_s},
+            {u"/cases/12/edit"_s, u"case-edit"_s},
+            {u"/cases/avukat/7"_s, u"lawyer"_s},
+            {u"/cases/x"_s, u"yok:/cases/x"_s},
+        };
+        for (const auto &[location, expected] : cases) {
+            r.go(location);
+            EXPECT_EQ(shown(r), expected) << location.toStdString();
+        }
+    }
 }
 
 } // namespace

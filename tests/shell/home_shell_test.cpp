@@ -1,3 +1,4 @@
+#include "app/data/home_providers.h"
 #include "app/features/auth/splash_screen.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"

@@ -1,3 +1,6 @@
+#include "app/data/ai_providers.h"
+#include "app/data/court_sync_providers.h"
+#include "app/data/home_providers.h"
 #include "app/features/home/ai_history_list.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/sidebar.h"

@@ -1,6 +1,6 @@
 #include "app/core/provider.h"
 #include "app/core/ui/dialogs.h"
-#include "app/data/providers.h"
+#include "app/data/session_providers.h"
 #include "app/widgets/offline_banner.h"
 #include "tests/support/fakes.h"
 #include "tests/support/run_task.h"

@@ -4,7 +4,7 @@
 #include "app/core/provider.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
-#include "app/data/providers.h"
+#include "app/data/session_providers.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/data_table.h"
 #include "app/widgets/illustrations.h"

@@ -3,7 +3,7 @@
 #include "app/core/async.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
-#include "app/data/providers.h"
+#include "app/data/session_providers.h"
 #include "app/features/auth/auth_form.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"

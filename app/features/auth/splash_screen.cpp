@@ -4,7 +4,7 @@
 #include "app/core/build_settings.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/dialogs.h"
-#include "app/data/providers.h"
+#include "app/data/session_providers.h"
 #include "app/features/auth/auth_form.h"
 #include "app/routing/router.h"
 #include "app/widgets/illustrations.h"

@@ -4,7 +4,7 @@
 #include "app/core/async.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
-#include "app/data/providers.h"
+#include "app/data/ai_providers.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/offline_banner.h"

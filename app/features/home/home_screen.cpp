@@ -2,7 +2,9 @@
 
 #include "app/core/app_layout.h"
 #include "app/core/ui/app_text.h"
-#include "app/data/providers.h"
+#include "app/data/ai_providers.h"
+#include "app/data/home_providers.h"
+#include "app/data/session_providers.h"
 #include "app/features/home/page_frames.h"
 #include "app/features/home/shell_icons.h"
 #include "app/features/home/sidebar.h"
@@ -121,17 +123,10 @@ QWidget *titledPlaceholder(const QString &title, const QString &objectName)
     return page;
 }
 
-const Provider<std::shared_ptr<const ShellViews>> shellViewsProvider{"shellViews", [](Ref) {
-    auto views = std::make_shared<ShellViews>();
-    views->tabBody = [](const HomeDestination &d, ProviderContainer &) {
-        return titledPlaceholder(d.title, u"tab:"_s + d.key);
-    };
-    return std::shared_ptr<const ShellViews>(views);
-}};
-
 // ---- HomeScreen ----------------------------------------------------------------------------
 
-HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent) : QWidget(parent), m_container(container)
+HomeScreen::HomeScreen(ProviderContainer &container, std::map<QString, TabBuilder> tabs, QWidget *parent)
+    : QWidget(parent), m_container(container), m_tabs(std::move(tabs))
 {
     setObjectName(u"homeScreen"_s);
     m_row = new QHBoxLayout(this);
@@ -214,7 +209,6 @@ void HomeScreen::refresh()
 
 void HomeScreen::rebuildBodies()
 {
-    auto views = m_container.read(shellViewsProvider);
     std::map<QString, QPointer<QWidget>> next;
     for (const auto &d : m_destinations) {
         auto it = m_bodies.find(d.key);
@@ -222,7 +216,8 @@ void HomeScreen::rebuildBodies()
             next[d.key] = it->second;
             continue;
         }
-        QWidget *screen = views->tabBody(d, m_container);
+        auto tab = m_tabs.find(d.key);
+        QWidget *screen = tab != m_tabs.end() ? tab->second(m_container) : titledPlaceholder(d.title, u"tab:"_s + d.key);
         QWidget *body = d.framed ? new TitledPage(d.title, screen, false) : screen;
         body->setProperty("homeTab", d.key);
         next[d.key] = body;

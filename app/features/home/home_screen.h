@@ -3,6 +3,7 @@
 #include "app/core/app_icon.h"
 #include "app/core/provider.h"
 #include "app/data/auth_controller.h"
+#include "app/routing/route_registry.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -42,23 +43,18 @@ void selectHomeTab(ProviderContainer &container, const QString &key);
 // top by popping the pages above it, or pushes it when the stack does not hold it.
 void openPageOnce(QWidget *context, const QString &location);
 
-// The bodies of the tabs belong to the screens of other parts of the program; the
-// composition root puts them in here. By default every tab shows its title on a plain page.
-struct ShellViews {
-    std::function<QWidget *(const HomeDestination &, ProviderContainer &)> tabBody;
-};
-extern const Provider<std::shared_ptr<const ShellViews>> shellViewsProvider;
-
 // A page whose screen comes with a later part of the program: its title, nothing else.
 QWidget *titledPlaceholder(const QString &title, const QString &objectName);
 
 // The page at "/": the signed-in user's tabs, with the sidebar on wide windows (>= 1000 px)
 // and the floating bottom bar on narrow ones, and the offline banner above the tab body.
 // Every tab body is built when the page opens and keeps its state while another tab shows.
+// The bodies belong to the features (RouteRegistry::addTab); a tab no feature fills shows its
+// title on a plain page.
 class HomeScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit HomeScreen(ProviderContainer &container, QWidget *parent = nullptr);
+    explicit HomeScreen(ProviderContainer &container, std::map<QString, TabBuilder> tabs = {}, QWidget *parent = nullptr);
 
     bool isWide() const { return m_wide; }
     // The key of the highlighted destination (the shown tab).
@@ -76,6 +72,7 @@ private:
     void rebuildNavigation();
 
     ProviderContainer &m_container;
+    std::map<QString, TabBuilder> m_tabs;
     bool m_wide = false;
     bool m_built = false;
     std::vector<HomeDestination> m_destinations;

@@ -1,7 +1,7 @@
 #include "app/features/home/page_frames.h"
 
 #include "app/core/app_layout.h"
-#include "app/data/providers.h"
+#include "app/data/session_providers.h"
 #include "app/features/home/sidebar.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"
@@ -187,6 +187,20 @@ SecondaryPage::SecondaryPage(ProviderContainer &container, QString selected, con
     l->setContentsMargins(0, 0, 0, 0);
     m_shell = new WideShellFrame(container, std::move(selected), new TitledPage(title, child, true), this);
     l->addWidget(m_shell);
+}
+
+PageFrames homePageFrames(ProviderContainer &container)
+{
+    ProviderContainer *c = &container;
+    PageFrames frames;
+    frames.card = [c](const QString &key, qreal maxWidth, QWidget *page) -> QWidget * {
+        return new WidePageFrame(*c, key, page, maxWidth);
+    };
+    frames.secondary = [c](const QString &key, const QString &title, QWidget *page) -> QWidget * {
+        return new SecondaryPage(*c, key, title, page);
+    };
+    frames.shell = [c](const QString &key, QWidget *page) -> QWidget * { return new WideShellFrame(*c, key, page); };
+    return frames;
 }
 
 } // namespace kovnel

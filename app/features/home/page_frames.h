@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/provider.h"
+#include "app/routing/route_registry.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -69,5 +70,8 @@ public:
 private:
     WideShellFrame *m_shell;
 };
+
+// The frames above as the route registry hands them to the features.
+PageFrames homePageFrames(ProviderContainer &container);
 
 } // namespace kovnel

@@ -3,7 +3,10 @@
 #include <QApplication>
 
 #include "app/core/fmt.h"
-#include "app/data/providers.h"
+#include "app/data/ai_providers.h"
+#include "app/data/court_sync_providers.h"
+#include "app/data/home_providers.h"
+#include "app/data/session_providers.h"
 #include "app/features/home/ai_history_list.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"

@@ -1,4 +1,8 @@
-#include "app/data/providers.h"
+#include "app/data/session_providers.h"
+
+#include "app/data/court_sync_providers.h"
+#include "app/data/document_providers.h"
+#include "app/data/work_providers.h"
 
 namespace kovnel {
 
@@ -68,5 +72,14 @@ const ControllerProvider<ThemeModeController> themeModeProvider{
 const ControllerProvider<PushEnabledController> pushEnabledProvider{
     "pushEnabled", [](Ref ref) { return std::make_shared<PushEnabledController>(ref); }};
 
+void forgetServerData(ProviderContainer &c)
+{
+    // The client and everything built on it; the paged lists read their repository rather than
+    // watch it, so they are reset by name.
+    c.invalidate(apiClientProvider);
+    c.invalidate(workListProvider);
+    c.invalidate(documentListProvider);
+    c.invalidate(courtEventListProvider);
+}
 
 } // namespace kovnel

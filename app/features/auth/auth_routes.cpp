@@ -1,0 +1,32 @@
+#include "app/features/auth/auth_routes.h"
+
+#include "app/features/auth/login_screen.h"
+#include "app/features/auth/password_screens.h"
+#include "app/features/auth/splash_screen.h"
+#include "app/routing/route_registry.h"
+
+namespace kovnel {
+
+using namespace Qt::StringLiterals;
+
+void registerAuthRoutes(RouteRegistry &routes)
+{
+    ProviderContainer *c = &routes.container();
+    auto login = [c](GirisModu mod, const RouteState &s, bool withQuery) -> QWidget * {
+        if (!withQuery)
+            return new LoginScreen(*c, mod, std::nullopt, false);
+        return new LoginScreen(*c, mod, s.queryText(u"e"_s),
+                               mod == GirisModu::giris && s.queryText(u"k"_s) == u"1"_s);
+    };
+    routes.add(u"/splash"_s, [c](const RouteState &) -> QWidget * { return new SplashScreen(*c); });
+    routes.add(u"/login"_s, [login](const RouteState &s) { return login(GirisModu::giris, s, true); });
+    routes.add(u"/kayit"_s, [login](const RouteState &s) { return login(GirisModu::kayit, s, false); });
+    routes.add(u"/sifre"_s, [login](const RouteState &s) { return login(GirisModu::sifre, s, true); });
+    routes.add(u"/kod"_s, [login](const RouteState &s) { return login(GirisModu::kodluGiris, s, true); });
+    routes.add(u"/sifre-belirle"_s, [c](const RouteState &) -> QWidget * { return new SetPasswordScreen(*c); });
+    routes.add(u"/server"_s, [c](const RouteState &) -> QWidget * { return new ServerSettingsScreen(*c); });
+    auto card = routes.frames().card;
+    routes.add(u"/password"_s, [card, c](const RouteState &) { return card(u"Hesap"_s, 560, new ChangePasswordScreen(*c)); });
+}
+
+} // namespace kovnel
