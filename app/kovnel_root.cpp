@@ -2,6 +2,7 @@
 
 #include "app/data/notification_sync.h"
 #include "app/data/session_providers.h"
+#include "app/features/courtsync/portal/uyap_tempo_provider.h"
 #include "app/router_provider.h"
 
 #include <QApplication>
@@ -47,6 +48,10 @@ QCoro::Task<> KovnelRoot::start(StartupSeams seams, QMainWindow *window)
     m_container->overrideWith(sessionStoreProvider, m_stores.session);
     m_container->overrideWith(offlineStoreProvider, m_stores.offline);
     m_container->overrideWith(localNotificationsProvider, m_notifications);
+    if (seams.preferences) {
+        m_uyapTempo = UyapTempo::create(std::make_shared<TercihTempoKaydi>(seams.preferences));
+        m_container->overrideWith(uyapTempoProvider, m_uyapTempo);
+    }
 
     PelvoroApp::Options appOptions;
     appOptions.pollInterval = m_options.pollInterval;

@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include "app/core/provider.h"
+#include "app/features/courtsync/portal/uyap_tempo.h"
 #include "app/pelvoro_app.h"
 #include "app/startup.h"
 
@@ -41,6 +42,9 @@ private:
     Options m_options;
     OpenedStores m_stores;
     std::shared_ptr<LocalNotifications> m_notifications;
+    // The program's one portal request pacer: its queue and next allowed time outlive every
+    // portal screen.
+    std::shared_ptr<UyapTempo> m_uyapTempo;
     std::unique_ptr<ProviderContainer> m_container;
     std::unique_ptr<PelvoroApp> m_app;
 };

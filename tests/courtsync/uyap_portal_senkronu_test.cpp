@@ -36,7 +36,10 @@ protected:
         okunanlar = std::make_shared<OkunanDosyalar>(prefs);
         senkron = UyapPortalSenkronu::create(portal, u"Kovnel / Linux"_s, okunanlar, std::make_shared<DepoSunucuKanali>(repo),
                                              tempo, clock);
-        senkron->addListener([this] { seen.push_back(senkron->durum()); });
+        senkron->addListener([this] {
+            seen.push_back(senkron->durum());
+            endHeard = senkron->bitis();
+        });
         portal->units[u"0"_s] = OrderedJson::parse(R"([{"tablo":"HUKUK","birimAdi":"Hukuk"}])");
         portal->units[u"1"_s] = OrderedJson::parse(R"({"data":[{"tablo":"CEZA"},{"tablo":"HUKUK"},{"ad":"tablosuz"}]})");
     }
@@ -80,6 +83,7 @@ protected:
     std::shared_ptr<OkunanDosyalar> okunanlar;
     std::shared_ptr<UyapPortalSenkronu> senkron;
     std::vector<UyapSenkronDurumu> seen;
+    std::optional<QDateTime> endHeard; // the end time as the last listener call saw it
 };
 
 TEST_F(SenkronTest, AWholeRunReadsInOrderUploadsInBatchesAndRecordsReadTimes)
@@ -97,6 +101,7 @@ TEST_F(SenkronTest, AWholeRunReadsInOrderUploadsInBatchesAndRecordsReadTimes)
     // 23 files new to the office, one new history step each.
     EXPECT_EQ(senkron->mesaj(), u"23 açık dosya · 46 yeni hareket"_s);
     EXPECT_EQ(senkron->bitis(), clock->now());
+    EXPECT_EQ(endHeard, senkron->bitis()) << "listeners hear of the outcome with its end time";
 
     // Units of three kinds (the "0" one probes the sign-in), one page per unit pair, hearings.
     const auto sent = portal->sent;

@@ -162,8 +162,10 @@ QCoro::Task<> UyapPortalSenkronu::baslat()
             stopped(QStringLiteral("Beklenmeyen bir hata oluştu."));
         }
     }
-    self->notify();
+    // The end time is in place before the listeners hear of the outcome, so that a status line
+    // never shows a new outcome beside the previous run's time.
     self->m_bitis = self->m_clock->now();
+    self->notify();
 }
 
 QCoro::Task<OrderedJson> UyapPortalSenkronu::istek(QString yol, OrderedJson govde, bool deneme)
