@@ -90,7 +90,7 @@ QCoro::Task<> UyapTempo::sirayiBekle(StopTest stop, ActivitySource activity)
         }
     }
     const QDateTime deadline = now().addSecs(kHoldLimitSeconds);
-    while (!stop()) {
+    while (!(stop && stop())) {
         const QDateTime current = now();
         // A start counts until it is 61 s old, not 60: with the wait sliced into seconds, dropping
         // it at 60 s would let the third request of a minute out a second before the rule allows.

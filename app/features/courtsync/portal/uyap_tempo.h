@@ -58,9 +58,10 @@ public:
         std::function<qint64(qint64 highest)> random;                       // 0..highest inclusive; default: system-seeded
     };
 
-    // Answers whether the caller wants to stop.
+    // Answers whether the caller wants to stop; an empty one never does.
     using StopTest = std::function<bool()>;
-    // The time of the portal page's latest network activity, none when unknown.
+    // The time of the portal page's latest network activity, none when unknown; an empty source
+    // never holds a request back.
     using ActivitySource = std::function<QCoro::Task<std::optional<QDateTime>>()>;
 
     static constexpr int kActivityQuietSeconds = 10;
