@@ -55,10 +55,10 @@ public:
     {
         for (int i = 0; i < kFiles; ++i) {
             OrderedJson row = OrderedJson::object();
-            row["dosyaId"] = std::to_string(900000000 + i);
-            row["birimId"] = std::to_string(1000 + i % 40);
-            row["birimAdi"] = "İstanbul " + std::to_string(i % 40 + 1) + ". Asliye Hukuk Mahkemesi";
-            row["dosyaNo"] = "2025/" + std::to_string(i + 1) + " E.";
+            row["dosyaId"] = ss(QString::number(900000000 + i));
+            row["birimId"] = ss(QString::number(1000 + i % 40));
+            row["birimAdi"] = ss(u"İstanbul %1. Asliye Hukuk Mahkemesi"_s.arg(i % 40 + 1));
+            row["dosyaNo"] = ss(u"2025/%1 E."_s.arg(i + 1));
             row["dosyaYil"] = 2025;
             row["dosyaSira"] = i + 1;
             row["dosyaTurKodAciklama"] = "Hukuk Dava Dosyası";
@@ -72,7 +72,7 @@ public:
         for (int s = 0; s < 12; ++s)
             history.push_back({{"islemTuru", "Ara karar"},
                                {"aciklama", "Tarafların delillerinin toplanmasına, bilirkişi incelemesine karar verildi."},
-                               {"tarih", "0" + std::to_string(s % 9 + 1) + ".03.2025 11:00"},
+                               {"tarih", ss(u"0%1.03.2025 11:00"_s.arg(s % 9 + 1))},
                                {"birim", "İstanbul 3. Asliye Hukuk Mahkemesi"}});
         m_history = ok(history);
         OrderedJson parties = OrderedJson::array();
