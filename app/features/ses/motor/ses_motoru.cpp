@@ -3,7 +3,6 @@
 #include "app/core/async.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <condition_variable>
 #include <mutex>
 #include <variant>
@@ -26,8 +25,27 @@ QCoro::Task<std::optional<std::vector<float>>> SesAkisi::sonraki()
             throw SesMotoruHatasi(*m_hata);
         if (m_bitti)
             co_return std::nullopt;
-        co_await qCoro(this, &SesAkisi::degisti);
+        struct Bekle {
+            SesAkisi *akis;
+            bool await_ready() const noexcept { return !akis->m_kuyruk.empty() || akis->m_bitti; }
+            void await_suspend(std::coroutine_handle<> h) noexcept { akis->m_bekleyen = h; }
+            void await_resume() const noexcept {}
+        };
+        co_await Bekle{this};
     }
+}
+
+void SesAkisi::uyandir()
+{
+    if (!m_bekleyen)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (auto h = std::exchange(m_bekleyen, {}))
+                h.resume();
+        },
+        Qt::QueuedConnection);
 }
 
 void SesAkisi::iptal()
@@ -43,7 +61,7 @@ void SesAkisi::ekle(std::vector<float> parca)
     if (m_bitti)
         return;
     m_kuyruk.push_back(std::move(parca));
-    Q_EMIT degisti();
+    uyandir();
 }
 
 void SesAkisi::bitir()
@@ -52,7 +70,7 @@ void SesAkisi::bitir()
         return;
     m_bitti = true;
     m_iptalde = {};
-    Q_EMIT degisti();
+    uyandir();
 }
 
 void SesAkisi::hataIle(QString mesaj)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <atomic>
+#include <coroutine>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -35,10 +36,11 @@ public:
     void hataIle(QString mesaj);
     bool kapali() const { return m_bitti; }
 
-Q_SIGNALS:
-    void degisti();
-
 private:
+    // Resumes a waiting sonraki() from the event loop, never inside the producer's call.
+    void uyandir();
+
+    std::coroutine_handle<> m_bekleyen;
     std::deque<std::vector<float>> m_kuyruk;
     bool m_bitti = false;
     std::optional<QString> m_hata;

@@ -1,5 +1,8 @@
 #include "app/features/ses/okuma/sesli_okuma.h"
 
+#include "app/features/ses/motor/ses_modeli.h"
+#include "app/features/ses/okuma/device_read_aloud.h"
+
 #include <QDebug>
 
 namespace kovnel {
@@ -10,6 +13,11 @@ SesliOkumaDurumu SesBosta() { return {}; }
 SesliOkumaDurumu SesHazirlaniyor(const QString &kimlik) { return {SesliOkumaDurumu::Tur::hazirlaniyor, kimlik, {}}; }
 SesliOkumaDurumu SesOkuyor(const QString &kimlik) { return {SesliOkumaDurumu::Tur::okuyor, kimlik, {}}; }
 SesliOkumaDurumu SesHatasi(const QString &kimlik) { return {SesliOkumaDurumu::Tur::hata, kimlik, kSesliOkumaHatasi}; }
+
+QCoro::Task<> SesliOkuma::dinlet(OkumaSesi ses)
+{
+    co_await oku(u"ses-"_s + uyeAdi(ses), ornekCumle(ses));
+}
 
 QCoro::Task<> SessizSesliOkuma::oku(QString kimlik, QString metin)
 {
@@ -32,7 +40,45 @@ void SessizSesliOkuma::kimligiDurdur(const QString &kimlik)
         yayinla(SesBosta());
 }
 
+const Provider<std::shared_ptr<SesModeli>> sesModeliProvider{
+    "sesModeli", [](Ref) { return std::make_shared<SesModeli>(SesModeli::varsayilanYerler()); }};
+
+namespace {
+
+QCoro::Task<QString> modelKlasoru(std::shared_ptr<SesModeli> model)
+{
+    co_return co_await model->klasor();
+}
+
+QCoro::Task<std::shared_ptr<KonusmaMotoru>> cihazMotoru(QString klasor)
+{
+    co_return co_await SesMotoru::baslat(klasor, sherpaMotoru());
+}
+
+} // namespace
+
 const ControllerProvider<SesliOkuma> sesliOkumaProvider{
-    "sesliOkuma", [](Ref) -> std::shared_ptr<SesliOkuma> { return std::make_shared<SessizSesliOkuma>(); }};
+    "sesliOkuma", [](Ref ref) -> std::shared_ptr<SesliOkuma> {
+        auto model = ref.read(sesModeliProvider);
+        DeviceReadAloud::Parcalar p;
+        p.modelKlasoru = [model] { return modelKlasoru(model); };
+        p.motorBaslat = cihazMotoru;
+        p.cikis = qtSesCikisi();
+        p.secilenSes = [ref] {
+            // Without a session store (a bare container) the default voice reads.
+            try {
+                return ref.read(okumaSesiProvider)->state();
+            } catch (...) {
+                return OkumaSesi::zeynep;
+            }
+        };
+        auto okuma = std::make_shared<DeviceReadAloud>(std::move(p));
+        std::weak_ptr<DeviceReadAloud> zayif = okuma;
+        ref.onDispose([zayif] {
+            if (auto o = zayif.lock())
+                o->kapatilirken();
+        });
+        return okuma;
+    }};
 
 } // namespace kovnel

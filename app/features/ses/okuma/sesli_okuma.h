@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/provider.h"
+#include "app/features/ses/okuma/okuma_sesi.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -39,6 +40,8 @@ public:
     virtual QCoro::Task<> durdur() = 0;
     // Stops only when the current state carries `kimlik`; does not wait for the stop.
     virtual void kimligiDurdur(const QString &kimlik) = 0;
+    // Reads the voice's sample sentence under "ses-" + its name, with that voice.
+    virtual QCoro::Task<> dinlet(OkumaSesi ses);
 
 protected:
     SesliOkuma() : Notifier(SesBosta()) {}
@@ -54,7 +57,11 @@ public:
     void kimligiDurdur(const QString &kimlik) override;
 };
 
-// Kept for the whole run; its first state is idle.
+class SesModeli;
+// The model folder's search, one per container.
+extern const Provider<std::shared_ptr<SesModeli>> sesModeliProvider;
+
+// Kept for the whole run; its first state is idle. Reads with the on-device voice.
 extern const ControllerProvider<SesliOkuma> sesliOkumaProvider;
 
 } // namespace kovnel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/features/ses/motor/ses_calar.h"
+#include "app/features/ses/motor/ses_motoru.h"
+#include "app/features/ses/okuma/sesli_okuma.h"
+
+#include <QCoroTask>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace kovnel {
+
+// The read-aloud controller on the on-device voice: the model folder, one speech worker for all
+// readings, a player per reading, and synthesis kept at most about 45 seconds ahead of what has
+// been heard. A generation counter makes an older reading give up at its next step.
+class DeviceReadAloud final : public SesliOkuma, public std::enable_shared_from_this<DeviceReadAloud> {
+public:
+    struct Parcalar {
+        std::function<QCoro::Task<QString>()> modelKlasoru;
+        std::function<QCoro::Task<std::shared_ptr<KonusmaMotoru>>(QString klasor)> motorBaslat;
+        SesCikisiFabrikasi cikis;
+        std::function<OkumaSesi()> secilenSes;
+        std::chrono::milliseconds beklemeAdimi{1000};
+    };
+
+    // Unplayed audio beyond which the next batch waits.
+    static constexpr double kOndeSaniye = 45.0;
+    static constexpr int kTopluCumle = 4;
+
+    explicit DeviceReadAloud(Parcalar parcalar) : m(std::move(parcalar)) {}
+
+    QCoro::Task<> oku(QString kimlik, QString metin) override;
+    QCoro::Task<> dinlet(OkumaSesi ses) override;
+    QCoro::Task<> durdur() override;
+    void kimligiDurdur(const QString &kimlik) override;
+
+    // The container closes: stop without waiting, and close the worker once its start is done.
+    void kapatilirken();
+
+private:
+    struct Baslangic;
+    QCoro::Task<> okuIc(QString kimlik, QString metin, OkumaSesi ses);
+    static QCoro::Task<> baslat(std::shared_ptr<Baslangic> b, Parcalar parcalar, QString klasor);
+    QCoro::Task<std::shared_ptr<KonusmaMotoru>> motorHazir(QString klasor);
+    void baslangiciBirak(std::shared_ptr<Baslangic> b);
+
+    Parcalar m;
+    std::shared_ptr<Baslangic> m_baslangic;
+    std::shared_ptr<KonusmaMotoru> m_motor;
+    std::shared_ptr<SesCalar> m_calar;
+    quint64 m_nesil = 0;
+};
+
+} // namespace kovnel

@@ -1,0 +1,113 @@
+#include "app/core/ui/dialogs.h"
+#include "app/data/api/session_store.h"
+#include "app/data/providers.h"
+#include "app/features/ses/okuma/ses_secimi.h"
+#include "tests/ses/qstring_yazdir.h"
+#include "tests/support/fakes.h"
+#include "tests/support/run_task.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class KayitliOkuma final : public SesliOkuma {
+public:
+    QCoro::Task<> oku(QString kimlik, QString) override
+    {
+        istekler << u"oku "_s + kimlik;
+        yayinla(SesOkuyor(kimlik));
+        co_return;
+    }
+    QCoro::Task<> dinlet(OkumaSesi ses) override
+    {
+        istekler << u"dinlet "_s + uyeAdi(ses);
+        yayinla(SesOkuyor(u"ses-"_s + uyeAdi(ses)));
+        co_return;
+    }
+    QCoro::Task<> durdur() override
+    {
+        istekler << u"durdur"_s;
+        yayinla(SesBosta());
+        co_return;
+    }
+    void kimligiDurdur(const QString &k) override { istekler << u"kimligiDurdur "_s + k; }
+    void yayinlaDisaridan(SesliOkumaDurumu d) { yayinla(std::move(d)); }
+    QStringList istekler;
+};
+
+class SesSecimiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        container.overrideWith(sessionStoreProvider,
+                               std::make_shared<SessionStore>(std::make_shared<MemorySecretStore>(), prefs));
+        container.overrideWith(sesliOkumaProvider, std::static_pointer_cast<SesliOkuma>(okuma));
+    }
+    std::shared_ptr<MemoryPreferenceStore> prefs = std::make_shared<MemoryPreferenceStore>();
+    std::shared_ptr<KayitliOkuma> okuma = std::make_shared<KayitliOkuma>();
+    ProviderContainer container;
+};
+
+} // namespace
+
+TEST_F(SesSecimiTest, TappingARowChoosesStoresAndPlaysItsSample)
+{
+    SesSecimi secim(container);
+    QStringList sira;
+    for (SesSatiri *s : secim.findChildren<SesSatiri *>())
+        sira << s->objectName();
+    EXPECT_EQ(sira, (QStringList{u"ses-zeynep"_s, u"ses-elif"_s, u"ses-defne"_s, u"ses-murat"_s, u"ses-can"_s,
+                                 u"ses-emre"_s}));
+    EXPECT_TRUE(secim.satir(OkumaSesi::zeynep)->secili());
+
+    secim.satir(OkumaSesi::murat)->tap();
+    QTest::qWait(1);
+    EXPECT_EQ(container.read(okumaSesiProvider)->state(), OkumaSesi::murat);
+    EXPECT_EQ(prefs->string(u"okuma_sesi"_s), u"murat"_s);
+    EXPECT_EQ(okuma->istekler, QStringList{u"dinlet murat"_s});
+    EXPECT_TRUE(secim.satir(OkumaSesi::murat)->secili());
+    EXPECT_FALSE(secim.satir(OkumaSesi::zeynep)->secili());
+    EXPECT_TRUE(secim.satir(OkumaSesi::murat)->caliyor());
+    EXPECT_EQ(secim.satir(OkumaSesi::murat)->dugme()->toolTip(), u"Durdur"_s);
+}
+
+TEST_F(SesSecimiTest, PlayButtonsPlayOrStopWithoutChoosing)
+{
+    SesSecimi secim(container);
+    okuma->yayinlaDisaridan(SesHazirlaniyor(u"ses-zeynep"_s));
+    EXPECT_TRUE(secim.satir(OkumaSesi::zeynep)->caliyor()) << "preparing counts as sounding";
+    EXPECT_EQ(secim.satir(OkumaSesi::elif)->dugme()->toolTip(), u"Örneği dinle"_s);
+    secim.satir(OkumaSesi::elif)->dugme()->tap();
+    QTest::qWait(1);
+    EXPECT_EQ(okuma->istekler, QStringList{u"dinlet elif"_s});
+    EXPECT_EQ(container.read(okumaSesiProvider)->state(), OkumaSesi::zeynep);
+    EXPECT_FALSE(secim.satir(OkumaSesi::zeynep)->caliyor());
+
+    secim.satir(OkumaSesi::elif)->dugme()->tap();
+    QTest::qWait(1);
+    EXPECT_EQ(okuma->istekler.last(), u"durdur"_s);
+
+    okuma->yayinlaDisaridan(SesHatasi(u"ses-can"_s));
+    EXPECT_FALSE(secim.satir(OkumaSesi::can)->caliyor()) << "a failed sample is not sounding";
+}
+
+TEST_F(SesSecimiTest, ClosingStopsOnlyASample)
+{
+    {
+        SesSecimi secim(container);
+        okuma->yayinlaDisaridan(SesOkuyor(u"ai-4"_s));
+    }
+    QTest::qWait(1);
+    EXPECT_TRUE(okuma->istekler.isEmpty());
+    {
+        SesSecimi secim(container);
+        okuma->yayinlaDisaridan(SesOkuyor(u"ses-defne"_s));
+    }
+    QTest::qWait(1);
+    EXPECT_EQ(okuma->istekler, QStringList{u"durdur"_s});
+}
