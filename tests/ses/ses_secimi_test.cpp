@@ -1,6 +1,6 @@
 #include "app/core/ui/dialogs.h"
 #include "app/data/api/session_store.h"
-#include "app/data/providers.h"
+#include "app/data/session_providers.h"
 #include "app/features/ses/okuma/ses_secimi.h"
 #include "tests/ses/qstring_yazdir.h"
 #include "tests/support/fakes.h"

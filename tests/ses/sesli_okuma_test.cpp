@@ -1,6 +1,6 @@
 #include "app/core/async.h"
 #include "app/data/api/session_store.h"
-#include "app/data/providers.h"
+#include "app/data/session_providers.h"
 #include "app/features/ses/engine/okuma_metni.h"
 #include "app/features/ses/okuma/device_read_aloud.h"
 #include "tests/ses/qstring_yazdir.h"

@@ -2,7 +2,7 @@
 
 #include "app/data/api/session_store.h"
 #include "app/core/ui/font_notices.h"
-#include "app/data/providers.h"
+#include "app/data/session_providers.h"
 
 namespace kovnel {
 
