@@ -26,7 +26,9 @@ build: configure
 test: build
 	bash scripts/run-tests $(BUILD_DIR) $(JOBS)
 
-run: build
+# Only what the demo runs: the program and the fake office server.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target kovnel kovnel-fake-server
 	bash scripts/run-demo $(BUILD_DIR)
 
 clean:
