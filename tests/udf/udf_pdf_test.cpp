@@ -4,6 +4,7 @@
 #include "tests/udf/udf_fixture.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -280,10 +281,129 @@ TEST(UdfPdf, PageBreaksAndHostileGeometry)
         "<template><elements>" + QByteArray("<page-break/>").repeated(2500) + "</elements></template>"}});
     EXPECT_THROW(udfPdfYaz(UdfBelgesi::coz(sonlar), u"x"_s, true), UdfPdfHatasi);
 
-    // Margins that leave no room for text fail in both attempts.
-    const QByteArray kenar = zipla({{u"content.xml"_s,
-        "<template><properties><pageFormat leftMargin=\"400\" rightMargin=\"400\"/></properties><elements/></template>"}});
-    EXPECT_THROW(udfPdfBaytlari(UdfBelgesi::coz(kenar), u"x"_s), UdfPdfHatasi);
+}
+
+TEST(UdfPdf, MarginsThatAreNoNumbersOrLeaveNoRoomFallBackToTheDefaults)
+{
+    struct Durum {
+        const char *ad;
+        QByteArray kenarlar;
+        double sol, ust; // expected position of the first word, points
+    };
+    const Durum durumlar[] = {
+        {"no room across", R"(leftMargin="400" rightMargin="400")", 42.5, 28.3},
+        {"no room down", R"(topMargin="500" bottomMargin="500" leftMargin="100")", 100, 28.3},
+        {"negative", R"(leftMargin="-300")", 42.5, 28.3},
+        {"infinite", R"(leftMargin="1e999" topMargin="-1e999")", 42.5, 28.3},
+        {"sound margins are kept", R"(leftMargin="90" topMargin="60")", 90, 60},
+    };
+    for (const auto &d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        const QByteArray udf = zipla({{u"content.xml"_s,
+            "<template><content>Kenar</content><properties><pageFormat " + d.kenarlar
+                + "/></properties><elements><paragraph><content startOffset=\"0\" length=\"5\"/></paragraph>"
+                  "</elements></template>"}});
+        const QByteArray pdf = udfPdfYaz(UdfBelgesi::coz(udf), u"x"_s, false);
+        ASSERT_EQ(sayfaSayisi(pdf), 1);
+        const Kelime w = kelime(kelimeler(pdf), u"Kenar"_s);
+        EXPECT_NEAR(w.xMin, d.sol, 1.0);
+        EXPECT_NEAR(w.yMin, d.ust, 4.0);
+    }
+}
+
+namespace {
+
+UdfBelgesi tekParagraf(qsizetype parcaSayisi, const QString &parcaMetni)
+{
+    auto p = std::make_shared<UdfParagraf>();
+    for (qsizetype i = 0; i < parcaSayisi; ++i) {
+        auto m = std::make_shared<UdfMetin>();
+        m->metin = parcaMetni;
+        m->kalin = i % 3 == 0;
+        m->italik = i % 5 == 0;
+        p->parcalar.append(m);
+    }
+    UdfBelgesi b;
+    b.govde.append(p);
+    return b;
+}
+
+qint64 saniyeler(const QElapsedTimer &t) { return t.elapsed() / 1000; }
+
+} // namespace
+
+TEST(UdfPdf, AParagraphOfManyRunsIsLaidOutOnceAndOversizedOnesAreRefusedAtOnce)
+{
+    // 20,000 short runs, the most a paragraph may hold: formatted in seconds, not minutes.
+    QElapsedTimer t;
+    t.start();
+    const QByteArray pdf = udfPdfBaytlari(tekParagraf(20'000, u"söz "_s), u"x"_s);
+    EXPECT_LE(saniyeler(t), 10);
+    EXPECT_GE(sayfaSayisi(pdf), 10);
+    EXPECT_TRUE(sayfaMetni(pdf, 1).contains(u"söz söz"_s));
+
+    struct Durum {
+        const char *ad;
+        qsizetype parca;
+        QString metin;
+    };
+    const Durum durumlar[] = {
+        {"one run too many", 20'001, u"a"_s},
+        {"a million runs", 1'000'000, u"a"_s},
+        {"one run of 40 M characters", 1, QString(40'000'000, u'x')},
+    };
+    for (const auto &d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        const UdfBelgesi b = tekParagraf(d.parca, d.metin);
+        t.restart();
+        try {
+            udfPdfBaytlari(b, u"x"_s);
+            ADD_FAILURE() << "exported";
+        } catch (const UdfPdfHatasi &e) {
+            EXPECT_EQ(e.message(), u"UDF belgesinin içeriği okunamadı.");
+        }
+        EXPECT_LE(saniyeler(t), 3);
+    }
+}
+
+namespace {
+
+// The peak resident memory since the last reset, in MB.
+qint64 tepeBellekMb()
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const auto m = QRegularExpression(u"VmHWM:\\s+(\\d+) kB"_s).match(QString::fromLatin1(f.readAll()));
+    return m.hasMatch() ? m.captured(1).toLongLong() / 1024 : -1;
+}
+
+void tepeBellegiSifirla()
+{
+    QFile f(u"/proc/self/clear_refs"_s);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("5");
+}
+
+} // namespace
+
+TEST(UdfPdf, MemoryStaysFlatWithThePageCount)
+{
+    // Warm-up: fonts and the writer's one-time state.
+    udfPdfBaytlari(dilekce(false, 4), u"x"_s);
+    tepeBellegiSifirla();
+    const qint64 once = tepeBellekMb();
+    const QByteArray kisa = udfPdfBaytlari(dilekce(false, 8), u"x"_s);
+    const qint64 kisaTepe = tepeBellekMb();
+    tepeBellegiSifirla();
+    const QByteArray uzun = udfPdfBaytlari(dilekce(false, 1200), u"x"_s);
+    const qint64 uzunTepe = tepeBellekMb();
+    ASSERT_GT(once, 0);
+    ASSERT_GE(sayfaSayisi(uzun), 150);
+    ASSERT_LE(sayfaSayisi(kisa), 3);
+    // The output itself grows; everything laid out must not.
+    EXPECT_LE(uzunTepe - kisaTepe, 30 + uzun.size() / (1024 * 1024) * 2)
+        << "before " << once << " MB, short " << kisaTepe << " MB, long " << uzunTepe << " MB";
 }
 
 TEST(UdfPdf, AsynchronousRunOnAWorker)
@@ -292,9 +412,7 @@ TEST(UdfPdf, AsynchronousRunOnAWorker)
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     EXPECT_TRUE(poppler(u"pdftotext"_s, pdf).contains(u"SONSATIR"_s));
 
-    const QByteArray kenar = zipla({{u"content.xml"_s,
-        "<template><properties><pageFormat topMargin=\"500\" bottomMargin=\"500\"/></properties><elements/></template>"}});
-    EXPECT_THROW(runTask(udfPdfUret(UdfBelgesi::coz(kenar), u"x"_s)), UdfPdfHatasi);
+    EXPECT_THROW(runTask(udfPdfUret(tekParagraf(20'001, u"a"_s), u"x"_s)), UdfPdfHatasi);
 }
 
 } // namespace

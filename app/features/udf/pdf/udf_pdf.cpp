@@ -20,6 +20,7 @@
 #include <QCoroFuture>
 
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +43,23 @@ constexpr qint64 enBuyukResimPikseli = 25'000'000;
 constexpr qint64 toplamResimPikseli = 100'000'000;
 // Far beyond any court document; keeps a file of nothing but page breaks from running for hours.
 constexpr int enFazlaSayfa = 2000;
+// A paragraph is laid out whole before it is paged. Court documents stay far below these; a
+// file beyond them is refused instead of keeping the export busy for minutes at gigabytes.
+constexpr qsizetype enFazlaParca = 20'000;
+constexpr qsizetype enFazlaKarakter = 1'000'000;
+// Margins that leave less than this for text (points) are not the author's intent.
+constexpr double enAzYaziAlani = 72;
+
+// A document beyond the typesetter's bounds; the plain attempt would be refused the same way.
+class IcerikSiniri : public UdfPdfHatasi {
+public:
+    IcerikSiniri() : UdfPdfHatasi(u"UDF belgesinin içeriği okunamadı."_s) {}
+};
+
+[[noreturn]] void sigmiyor()
+{
+    throw UdfPdfHatasi(u"Bir tablo satırı ya da resim sayfaya sığmıyor."_s);
+}
 
 QMutex tinosKilidi;
 QString tinosAilesi; // set once all four faces loaded
@@ -180,11 +198,14 @@ struct SatirOgesi : Oge {
 
 // ---- the typesetter -----------------------------------------------------------------------------
 
+using OgeVerici = std::function<void(std::unique_ptr<Oge>)>;
+
 class Dizgi {
 public:
-    Dizgi(bool sade_, double resimSiniri_, QPaintDevice *aygit_, QString aile_)
-        : sade(sade_), resimSiniri(resimSiniri_), m_aygit(aygit_), m_aile(std::move(aile_)),
-          m_bicimOlcegi(double(aygit_->logicalDpiY()) / qt_defaultDpiY())
+    // metinYuksekligi: the page's height for text in points, without header and footer.
+    Dizgi(bool sade_, double metinYuksekligi, QPaintDevice *aygit_, QString aile_)
+        : sade(sade_), resimSiniri(0.8 * metinYuksekligi), m_hucreSiniri(metinYuksekligi * k), m_aygit(aygit_),
+          m_aile(std::move(aile_)), m_bicimOlcegi(double(aygit_->logicalDpiY()) / qt_defaultDpiY())
     {
     }
 
@@ -195,41 +216,47 @@ public:
     Ogeler bloklar(const UdfBloklar &bloklar_, double x)
     {
         Ogeler sonuc;
-        ekle(sade ? duzlestir(bloklar_) : bloklar_, x, sonuc);
+        sirayla(bloklar_, x, [&sonuc](std::unique_ptr<Oge> o) { sonuc.push_back(std::move(o)); });
         return sonuc;
     }
 
-private:
-    static UdfBloklar duzlestir(const UdfBloklar &bloklar_)
-    {
-        UdfBloklar sonuc;
-        for (const auto &b : bloklar_) {
-            if (b->tur() != UdfBlok::Tur::tablo) {
-                sonuc.append(b);
-                continue;
-            }
-            for (const auto &satir : static_cast<const UdfTablo &>(*b).satirlar)
-                for (const auto &h : satir.hucreler)
-                    sonuc.append(duzlestir(h.bloklar));
-        }
-        return sonuc;
-    }
-
-    void ekle(const UdfBloklar &bloklar_, double x, Ogeler &sonuc)
+    // Lays out one element at a time and hands it on, so that only what the page being written
+    // needs is held; top-level tables go row by row, and in plain mode cell by cell.
+    void sirayla(const UdfBloklar &bloklar_, double x, const OgeVerici &ver)
     {
         for (const auto &b : bloklar_) {
             switch (b->tur()) {
             case UdfBlok::Tur::paragraf:
-                sonuc.push_back(paragraf(static_cast<const UdfParagraf &>(*b), x));
+                ver(paragraf(static_cast<const UdfParagraf &>(*b), x));
                 break;
             case UdfBlok::Tur::tablo:
-                tablo(static_cast<const UdfTablo &>(*b), x, sonuc);
+                if (sade) {
+                    for (const auto &satir : static_cast<const UdfTablo &>(*b).satirlar)
+                        for (const auto &h : satir.hucreler)
+                            sirayla(h.bloklar, x, ver);
+                } else {
+                    tablo(static_cast<const UdfTablo &>(*b), x, ver);
+                }
                 break;
             case UdfBlok::Tur::sayfaSonu:
-                sonuc.push_back(std::make_unique<SayfaSonuOgesi>());
+                ver(std::make_unique<SayfaSonuOgesi>());
                 break;
             }
         }
+    }
+
+private:
+    // A cell's content; taller than a page means the row can never be placed, which is known
+    // before the rest of a long cell is laid out.
+    void hucreIcerigi(const UdfBloklar &bloklar_, double x, Ogeler &sonuc)
+    {
+        double h = 0;
+        sirayla(bloklar_, x, [&](std::unique_ptr<Oge> o) {
+            h += o->yukseklik();
+            if (h > m_hucreSiniri)
+                sigmiyor();
+            sonuc.push_back(std::move(o));
+        });
     }
 
     QFont yazi(double pt, bool kalin = false, bool italik = false) const
@@ -243,6 +270,15 @@ private:
 
     std::unique_ptr<Oge> paragraf(const UdfParagraf &p, double x)
     {
+        if (p.parcalar.size() > enFazlaParca)
+            throw IcerikSiniri();
+        qsizetype karakter = 0;
+        for (const auto &r : p.parcalar)
+            if (r->tur() == UdfParca::Tur::metin)
+                karakter += static_cast<const UdfMetin &>(*r).metin.size();
+        if (karakter > enFazlaKarakter)
+            throw IcerikSiniri();
+
         double a = 12;
         for (const auto &r : p.parcalar)
             if (r->tur() == UdfParca::Tur::metin)
@@ -273,9 +309,10 @@ private:
             return oge;
         }
 
+        // The text goes in before the layout exists: with a layout attached every insertion lays
+        // the paragraph out again, which makes a paragraph of many runs quadratic.
         auto belge = std::make_unique<QTextDocument>();
         belge->setUndoRedoEnabled(false);
-        belge->documentLayout()->setPaintDevice(m_aygit);
         belge->setDocumentMargin(0);
         belge->setDefaultFont(yazi(a));
         QTextCursor imlec(belge.get());
@@ -321,6 +358,7 @@ private:
             }
         }
 
+        belge->documentLayout()->setPaintDevice(m_aygit);
         belge->setTextWidth(std::max(x - L - p.sagGirinti, 1.0) * k);
         QTextLayout *duzen = belge->begin().layout();
         for (int i = 0; i < duzen->lineCount(); ++i)
@@ -363,13 +401,13 @@ private:
         imlec.insertImage(bicim);
     }
 
-    void tablo(const UdfTablo &t, double x, Ogeler &sonuc)
+    void tablo(const UdfTablo &t, double x, const OgeVerici &ver)
     {
         if (t.sutunlar.isEmpty())
             return;
         double toplam = t.toplamGenislik();
         const bool kenarli = t.kenarli();
-        sonuc.push_back(std::make_unique<BoslukOgesi>(2 * k));
+        ver(std::make_unique<BoslukOgesi>(2 * k));
         bool ilk = true;
         for (const auto &satir : t.satirlar) {
             const auto duzen = t.satirDuzeni(satir);
@@ -390,17 +428,18 @@ private:
                 if (hucre) {
                     if (hucre->dolgu)
                         kutu.dolgu = QColor::fromRgba(*hucre->dolgu);
-                    ekle(hucre->bloklar, std::max(sw - 10.8, 20.0), kutu.icerik);
+                    hucreIcerigi(hucre->bloklar, std::max(sw - 10.8, 20.0), kutu.icerik);
                 }
                 oge->h = std::max(oge->h, toplamYukseklik(kutu.icerik) + 4 * k);
                 oge->hucreler.push_back(std::move(kutu));
                 imlec += sw;
             }
-            sonuc.push_back(std::move(oge));
+            ver(std::move(oge));
         }
-        sonuc.push_back(std::make_unique<BoslukOgesi>(2 * k));
+        ver(std::make_unique<BoslukOgesi>(2 * k));
     }
 
+    const double m_hucreSiniri; // device units
     QPaintDevice *m_aygit;
     QString m_aile;
     double m_bicimOlcegi; // text-format lengths -> device units
@@ -419,19 +458,16 @@ public:
     {
     }
 
-    void yerlestir(const Ogeler &govde)
+    void baslat() { yeniSayfa(true); }
+
+    void yerlestir(const Oge &o)
     {
-        yeniSayfa(true);
-        for (const auto &o : govde) {
-            if (o->sayfaSonu()) {
-                yeniSayfa(false);
-                continue;
-            }
-            if (o->bolunebilir())
-                paragrafYerlestir(static_cast<const ParagrafOgesi &>(*o));
-            else
-                kutuYerlestir(*o);
-        }
+        if (o.sayfaSonu())
+            yeniSayfa(false);
+        else if (o.bolunebilir())
+            paragrafYerlestir(static_cast<const ParagrafOgesi &>(o));
+        else
+            kutuYerlestir(o);
     }
 
 private:
@@ -449,11 +485,6 @@ private:
     }
 
     double kalan() const { return m_yukseklik - m_y; }
-
-    [[noreturn]] static void sigmiyor()
-    {
-        throw UdfPdfHatasi(u"Bir tablo satırı ya da resim sayfaya sığmıyor."_s);
-    }
 
     void kutuYerlestir(const Oge &o)
     {
@@ -509,7 +540,7 @@ private:
     int m_sayfa = 0;
 };
 
-double guvenli(double v, double varsayilan) { return std::isfinite(v) ? v : varsayilan; }
+double guvenli(double v, double varsayilan) { return std::isfinite(v) && v >= 0 ? v : varsayilan; }
 
 } // namespace
 
@@ -538,14 +569,23 @@ QByteArray udfPdfYaz(const UdfBelgesi &belge, const QString &baslik, bool sade)
 {
     const QString aile = udfTinosYukle();
     const UdfSayfa &s = belge.sayfa;
+    const UdfSayfa &v = UdfSayfa::varsayilan();
     const double sayfaG = s.yatay ? a4Yukseklik : a4Genislik;
     const double sayfaY = s.yatay ? a4Genislik : a4Yukseklik;
-    const double sol = guvenli(s.solKenar, 42.52), sag = guvenli(s.sagKenar, 28.35);
-    const double ust = std::max(guvenli(s.ustKenar, 14.17), enAzDikeyKenar);
-    const double alt = std::max(guvenli(s.altKenar, 14.17), enAzDikeyKenar);
+    // Margins that are no numbers or leave no room for text are taken as a broken page setup:
+    // the document is still worth printing with the usual margins.
+    double sol = guvenli(s.solKenar, v.solKenar), sag = guvenli(s.sagKenar, v.sagKenar);
+    if (!(sayfaG - sol - sag >= enAzYaziAlani)) {
+        sol = v.solKenar;
+        sag = v.sagKenar;
+    }
+    double ust = std::max(guvenli(s.ustKenar, v.ustKenar), enAzDikeyKenar);
+    double alt = std::max(guvenli(s.altKenar, v.altKenar), enAzDikeyKenar);
+    if (!(sayfaY - ust - alt >= enAzYaziAlani)) {
+        ust = std::max(v.ustKenar, enAzDikeyKenar);
+        alt = std::max(v.altKenar, enAzDikeyKenar);
+    }
     const double X = sayfaG - sol - sag;
-    if (!(X >= 1) || !(sayfaY - ust - alt >= 1))
-        throw UdfPdfHatasi(u"Sayfa kenar boşlukları yazıya yer bırakmıyor."_s);
 
     QBuffer cikti;
     cikti.open(QIODevice::WriteOnly);
@@ -558,10 +598,9 @@ QByteArray udfPdfYaz(const UdfBelgesi &belge, const QString &baslik, bool sade)
                                      s.yatay ? QPageLayout::Landscape : QPageLayout::Portrait,
                                      QMarginsF(0, 0, 0, 0)));
 
-    Dizgi dizgi(sade, 0.8 * (sayfaY - ust - alt), &yazici, aile);
+    Dizgi dizgi(sade, sayfaY - ust - alt, &yazici, aile);
     const Ogeler ustBilgi = dizgi.bloklar(belge.ustBilgi, X);
     const Ogeler altBilgi = dizgi.bloklar(belge.altBilgi, X);
-    const Ogeler govde = dizgi.bloklar(belge.govde, X);
 
     const double ustH = toplamYukseklik(ustBilgi), altH = toplamYukseklik(altBilgi);
     const double govdeUst = ust * k + ustH;
@@ -575,7 +614,10 @@ QByteArray udfPdfYaz(const UdfBelgesi &belge, const QString &baslik, bool sade)
     try {
         Sayfalayici sayfalar(yazici, ressam, sol * k, govdeUst, govdeH, ustBilgi, altBilgi,
                              (sayfaY - alt) * k - altH, sade);
-        sayfalar.yerlestir(govde);
+        sayfalar.baslat();
+        // Each element is drawn and dropped before the next is laid out: memory stays flat
+        // however many pages the document has.
+        dizgi.sirayla(belge.govde, X, [&sayfalar](std::unique_ptr<Oge> o) { sayfalar.yerlestir(*o); });
     } catch (...) {
         ressam.end();
         throw;
@@ -590,6 +632,8 @@ QByteArray udfPdfBaytlari(const UdfBelgesi &belge, const QString &baslik)
     udfTinosYukle();
     try {
         return udfPdfYaz(belge, baslik, false);
+    } catch (const IcerikSiniri &) {
+        throw;
     } catch (...) {
         qWarning().noquote() << u"UDF biçimli PDF olmadı, sade yazılıyor: "_s + describeException(std::current_exception());
     }

@@ -26,7 +26,8 @@ QString udfTinosYukle();
 QByteArray udfPdfYaz(const UdfBelgesi &belge, const QString &baslik, bool sade);
 
 // The whole job on the calling thread: fonts, a formatted attempt, and when that fails one
-// plain attempt (announced on the console). A failure of the plain attempt is thrown.
+// plain attempt (announced on the console). A failure of the plain attempt is thrown; a paragraph
+// beyond the typesetter's bounds is refused at once with "UDF belgesinin içeriği okunamadı.".
 QByteArray udfPdfBaytlari(const UdfBelgesi &belge, const QString &baslik);
 
 // udfPdfBaytlari on a short-lived worker thread; the fonts are registered on the caller's.
