@@ -4,6 +4,7 @@
 #include "app/data/anlik_bildirim.h"
 #include "app/data/document_repository.h"
 #include "app/data/session_providers.h"
+#include "app/data/session_scope.h"
 
 namespace kovnel {
 
@@ -29,15 +30,19 @@ QCoro::Task<> AuthController::enterSignedIn(AppUser user, QStringList permission
 {
     auto self = shared_from_this();
     co_await forgetOtherUsersData(user.id);
+    // A new session (not the same user's profile brought up to date): nothing of the last one's
+    // server data may show, not even as earlier data while reloading.
+    if (state().status != AuthStatus::signedIn || !state().user || state().user->id != user.id)
+        resetSessionScope(m_ref.container(), true);
     AuthState s;
     s.status = AuthStatus::signedIn;
     s.user = user;
     s.permissions = permissions;
     setState(s);
     if (writeProfile) {
-        Json profile = Json::object();
-        profile["user"] = Json::parse(dumpJson(user.toJson()).toStdString());
-        Json list = Json::array();
+        OrderedJson profile = OrderedJson::object();
+        profile["user"] = user.toJson();
+        OrderedJson list = OrderedJson::array();
         for (const QString &p : permissions)
             list.push_back(ss(p));
         profile["permissions"] = list;
@@ -57,6 +62,9 @@ QCoro::Task<> AuthController::openSession(AuthResult result)
 QCoro::Task<> AuthController::becomeSignedOut()
 {
     m_heldPassword.reset();
+    // Quietly: pages still on screen while they are taken down must not fetch without a session.
+    if (state().status == AuthStatus::signedIn)
+        resetSessionScope(m_ref.container(), false);
     AuthState s;
     s.status = AuthStatus::signedOut;
     setState(s);

@@ -38,6 +38,11 @@ TEST_F(AuthTest, PasswordSignInTrimsTheAddressOnlyAndKeepsTheProfile)
     EXPECT_TRUE(secrets->items.contains(SessionStore::kAccessToken));
     ASSERT_TRUE(waitUntil([&] { return session->cachedProfile().has_value(); }));
     EXPECT_EQ((*session->cachedProfile())["permissions"].size(), 18u);
+    // written like every other body: the records' key order, not sorted
+    const QString stored = prefs->string(SessionStore::kCachedProfile).value_or(QString());
+    EXPECT_TRUE(stored.startsWith(u"{\"user\":{\"id\":1,\"fullName\":\"Av. Selin Aydın\",\"email\":"_s))
+        << stored.toStdString();
+    EXPECT_GT(stored.indexOf(u"\"permissions\":"_s), stored.indexOf(u"\"platformSahibi\":"_s));
     EXPECT_FALSE(auth->heldPassword().has_value());
 
     // a wrong password: the server's message, no renewal, nobody signed out
@@ -125,7 +130,7 @@ TEST_F(AuthTest, RestoreDecidesFromTheStoredSession)
 TEST_F(AuthTest, RestoreWithoutTheServer)
 {
     signIn(3);
-    runTask(session->saveProfile(Json::parse(
+    runTask(session->saveProfile(OrderedJson::parse(
         R"({"user":{"id":3,"fullName":"Zeynep Demir","role":"Stajyer"},"permissions":["cases.read"]})")));
     server.setFault("GET", "/api/auth/me", {.status = 503});
     runTask(auth->restore());

@@ -36,7 +36,7 @@ TEST_F(SessionStoreTest, TokensGoInOrderAndClearingKeepsPreferences)
     runTask(store.setPushEnabled(false));
     runTask(store.setThemeMode(u"dark"_s));
     runTask(store.setLastNotificationId(40));
-    runTask(store.saveProfile(Json::parse(R"({"user":{"id":1},"permissions":["cases.read"]})")));
+    runTask(store.saveProfile(OrderedJson::parse(R"({"user":{"id":1},"permissions":["cases.read"]})")));
     runTask(store.clearTokens());
     EXPECT_FALSE(runTask(store.readAccessToken()).has_value());
     EXPECT_FALSE(runTask(store.readRefreshToken()).has_value());
@@ -75,7 +75,7 @@ TEST_F(SessionStoreTest, CachedProfileMustBeAJsonObject)
         prefs->values.insert(SessionStore::kCachedProfile, text);
         EXPECT_FALSE(store.cachedProfile().has_value()) << text.toStdString();
     }
-    runTask(store.saveProfile(Json::parse(R"({"user":{"id":3,"fullName":"Işıl Şahin"},"permissions":[]})")));
+    runTask(store.saveProfile(OrderedJson::parse(R"({"user":{"id":3,"fullName":"Işıl Şahin"},"permissions":[]})")));
     EXPECT_EQ((*store.cachedProfile())["user"]["fullName"], "Işıl Şahin");
 }
 

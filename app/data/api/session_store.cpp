@@ -24,7 +24,7 @@ QCoro::Task<> SessionStore::clearTokens()
     m_prefs->remove(kCachedProfile);
 }
 
-QCoro::Task<> SessionStore::saveProfile(Json profile)
+QCoro::Task<> SessionStore::saveProfile(OrderedJson profile)
 {
     m_prefs->setValue(kCachedProfile, QString::fromUtf8(dumpJson(profile)));
     co_return;

@@ -19,7 +19,7 @@ public:
     QCoro::Task<std::optional<QString>> readRefreshToken();
     QCoro::Task<> clearTokens();
 
-    QCoro::Task<> saveProfile(Json profile);
+    QCoro::Task<> saveProfile(OrderedJson profile);
     QCoro::Task<> setLastNotificationId(qint64 id);
     QCoro::Task<> setPushEnabled(bool enabled);
     QCoro::Task<> setThemeMode(QString mode);
