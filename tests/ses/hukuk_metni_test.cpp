@@ -62,6 +62,14 @@ TEST(HukukMetniniAc, ArticleParagraphAndOrdinalReferences)
         {u"f. 3"_s, u"üçüncü fıkra"_s},
         {u"3. Asliye Hukuk Mahkemesi"_s, u"üçüncü Asliye Hukuk Mahkemesi"_s},
         {u"2. celsede"_s, u"ikinci celsede"_s},
+        // heads written with a capital dotted I, or all in capitals
+        {u"12. İcra Dairesi"_s, u"on ikinci İcra Dairesi"_s},
+        {u"3. İş Mahkemesi"_s, u"üçüncü İş Mahkemesi"_s},
+        {u"3. İdare Mahkemesi"_s, u"üçüncü İdare Mahkemesi"_s},
+        {u"4. ICRA DAİRESİ"_s, u"dördüncü ICRA DAİRESİ"_s},
+        {u"5. İŞ MAHKEMESİ"_s, u"beşinci İŞ MAHKEMESİ"_s},
+        {u"6. SULH CEZA"_s, u"altıncı SULH CEZA"_s},
+        {u"7. SINIF"_s, u"yedinci SINIF"_s},
         // Too long for 64 bits: digit by digit, the last digit as an ordinal.
         {u"md. 12345678901234567890"_s,
          u"bir iki üç dört beş altı yedi sekiz dokuz sıfır bir iki üç dört beş altı yedi sekiz dokuz sıfırıncı madde"_s},

@@ -118,6 +118,13 @@ TEST(OkumaCumleleri, InitialAfterTheLawyerTitleStaysInOneSentence)
     EXPECT_EQ(metinler(okumaCumleleri(u"Av. A. Yılmaz geldi."_s)), (QStringList{u", avukat A. Yılmaz geldi."_s}));
 }
 
+TEST(OkumaCumleleri, CourtWithACapitalDottedIStaysInOneSentence)
+{
+    const QStringList c = metinler(okumaCumleleri(u"12. İcra Dairesi'nin dosyası kapandı."_s));
+    ASSERT_EQ(c.size(), 1) << c.join(u'|').toStdString();
+    EXPECT_TRUE(c[0].contains(u"on ikinci İcra Dairesinin"_s)) << c[0].toStdString();
+}
+
 TEST(OkumaCumleleri, LongSentencesAreCutAtCommasIntoPiecesOfAtMost200)
 {
     QStringList kisimlar;

@@ -257,9 +257,16 @@ QString fikraAtfi(const QString &t)
 
 QString siraliAd(const QString &t)
 {
-    static const QRegularExpression re = desenDerle(
-        uR"((?<![\p{L}\p{N}_])(\d+)\.\s+(?=(?:madde|fıkra|bent|bend|cümle|paragraf|kısım|bölüm|ayırım|başlık|hukuk|ceza|asliye|sulh|icra|aile|iş|tüketici|ağır|idare|vergi|bölge|daire|noter|kat|sınıf|yüzyıl|celse|oturum|duruşma|derece)\p{L}*))",
-        {.buyukKucuk = false});
+    // Case-blind matching folds I and i but not the Turkish capitals: "İcra" has a dotted
+    // capital, "SINIF" a dotless one, so each i and ı of the heads accepts both of its capitals.
+    static const QRegularExpression re = [] {
+        QString basliklar =
+            u"madde|fıkra|bent|bend|cümle|paragraf|kısım|bölüm|ayırım|başlık|hukuk|ceza|asliye|sulh|icra|aile|iş|"
+            u"tüketici|ağır|idare|vergi|bölge|daire|noter|kat|sınıf|yüzyıl|celse|oturum|duruşma|derece"_s;
+        basliklar.replace(u'i', u"[iİ]"_s).replace(u'ı', u"[ıI]"_s);
+        return desenDerle(uR"((?<![\p{L}\p{N}_])(\d+)\.\s+(?=(?:)"_s + basliklar + uR"()\p{L}*))"_s,
+                          {.buyukKucuk = false});
+    }();
     return hepsiniDegistir(t, re, [](const M &m) -> QString { return siraYazi(m.capturedView(1)) + u' '; });
 }
 
