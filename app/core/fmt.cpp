@@ -1,4 +1,5 @@
 #include "app/core/fmt.h"
+#include "app/core/json.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -53,7 +54,7 @@ QString four(int v)
 const QString &monthLong(const QDate &d) { return names().monthLong.at(d.month() - 1); }
 const QString &monthShortName(const QDate &d) { return names().monthShort.at(d.month() - 1); }
 
-QDate today(const Clock &clock) { return clock.now().toLocalTime().date(); }
+QDate today(const Clock &clock) { return inLocalZone(clock.now()).date(); }
 
 } // namespace
 

@@ -143,13 +143,13 @@ bool matchAfterYear(QStringView s, qsizetype i, IsoFields &f)
 // wrong instant or null.
 std::optional<QDateTime> localTime(QDate date, QTime time)
 {
-    const QDateTime local(date, time, Qt::LocalTime);
-    if (local.isValid())
+    const QDateTime local = localDateTime(date, time);
+    if (local.isValid() && local.time() == time)
         return local;
-    const QDateTime before(date.addDays(-1), time, Qt::LocalTime);
+    const QDateTime before = localDateTime(date.addDays(-1), time);
     if (!before.isValid())
         return std::nullopt;
-    const QDateTime resolved = QDateTime(date, time, Qt::UTC).addSecs(-before.offsetFromUtc()).toLocalTime();
+    const QDateTime resolved = inLocalZone(QDateTime(date, time, Qt::UTC).addSecs(-before.offsetFromUtc()));
     if (!resolved.isValid())
         return std::nullopt;
     return resolved;
@@ -192,12 +192,28 @@ std::optional<QDateTime> parseIsoDateTime(const QString &text)
     if (!time.isValid())
         return std::nullopt;
     const std::optional<QDateTime> result =
-        f.hasOffset ? QDateTime(date, time, Qt::UTC).addSecs(-f.offsetSeconds).toLocalTime() : localTime(date, time);
+        f.hasOffset ? inLocalZone(QDateTime(date, time, Qt::UTC).addSecs(-f.offsetSeconds)) : localTime(date, time);
     // An offset can push the instant past year 999999 in UTC, where formatUtcIso would write a
     // text this reader refuses: a record read once could then not be read back from its cache.
     if (result && std::abs(result->toUTC().date().year()) > 999999)
         return std::nullopt;
     return result;
+}
+
+const QTimeZone &localZone()
+{
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone;
+}
+
+QDateTime inLocalZone(const QDateTime &time)
+{
+    return localZone().isValid() ? time.toTimeZone(localZone()) : time.toLocalTime();
+}
+
+QDateTime localDateTime(QDate date, QTime time)
+{
+    return localZone().isValid() ? QDateTime(date, time, localZone()) : QDateTime(date, time, Qt::LocalTime);
 }
 
 QString formatUtcIso(const QDateTime &time)

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -36,6 +37,16 @@ QByteArray dumpJson(const OrderedJson &value);
 std::optional<QDateTime> parseIsoDateTime(const QString &text);
 // UTC, always with milliseconds: 2025-03-01T09:30:00.000Z
 QString formatUtcIso(const QDateTime &time);
+
+// The system's time zone, looked up once per run. Qt's local time asks the system again for
+// every conversion (with TZ unset, as on every desktop, a stat of /etc/localtime each time),
+// which made decoding a long list several times slower than its parse.
+// Invalid when the system names no zone Qt can read; local time is then Qt's own.
+const QTimeZone &localZone();
+// The same instant in the local zone.
+QDateTime inLocalZone(const QDateTime &time);
+// A wall-clock date and time in the local zone, as Qt gives it (invalid or moved in a gap).
+QDateTime localDateTime(QDate date, QTime time);
 
 // Writing helpers for request bodies: absent values become null.
 inline OrderedJson toJsonValue(const QString &s) { return ss(s); }

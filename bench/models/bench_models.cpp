@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 using namespace kovnel;
@@ -129,4 +130,15 @@ BENCHMARK(BM_WorkList_RawParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkList_Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkList_ParseAndDecode)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // Decoding converts every date to local time. Measured as on a desktop, where TZ is unset and
+    // the zone comes from /etc/localtime; the test script sets TZ, which would hide that cost.
+    unsetenv("TZ");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -145,6 +145,22 @@ TEST(IsoDate, EveryDateReadCanBeWrittenAndReadAgain)
     EXPECT_FALSE(parseIsoDateTime(QStringLiteral("-999999-01-01T00:00:00+01:00")).has_value());
 }
 
+TEST(IsoDate, TheLocalZoneIsLookedUpOncePerRun)
+{
+    // Asking the system for its zone on every conversion made decoding slow on desktops; the
+    // zone of the run's first conversion holds for the run, so a later change of TZ is not seen.
+    const auto utc = QStringLiteral("2025-03-01T10:00:00Z");
+    ASSERT_EQ(parseIsoDateTime(utc)->time(), QTime(13, 0)); // Istanbul, as the tests run
+    const QByteArray tz = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    const auto sonra = parseIsoDateTime(utc);
+    const auto yerel = parseIsoDateTime(QStringLiteral("2025-03-01T13:00:00"));
+    qputenv("TZ", tz);
+    ASSERT_TRUE(sonra && yerel);
+    EXPECT_EQ(sonra->time(), QTime(13, 0));
+    EXPECT_EQ(formatUtcIso(*yerel), u"2025-03-01T10:00:00.000Z");
+}
+
 TEST(IsoDate, WritesUtcWithMilliseconds)
 {
     const QDateTime local(QDate(2025, 3, 1), QTime(12, 30, 0, 7), Qt::LocalTime);

@@ -5,9 +5,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <functional>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -142,6 +146,112 @@ TEST_F(SqliteStoreTest, SurvivesARestart)
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0].etiket, u"Zaman: 1 sa");
     EXPECT_EQ(pending[0].olusturma, clock->now());
+}
+
+namespace {
+
+void sqlDo(const QString &path, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char *err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+// Makes a file unwritable even for root (whom permission bits do not stop); false when the
+// file system cannot.
+bool unwritable(const QString &path, bool on)
+{
+    QFile::setPermissions(path, on ? QFileDevice::ReadOwner : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (::geteuid() != 0)
+        return true;
+    return QProcess::execute(u"chattr"_s, {on ? u"+i"_s : u"-i"_s, path}) == 0;
+}
+
+} // namespace
+
+// SQLite opens these without complaint; the store must not, so that start-up uses the memory
+// store instead of one whose every write fails.
+TEST_F(SqliteStoreTest, FilesSqliteOpensButTheStoreCannotUseFailToOpen)
+{
+    const QString path = dir.filePath(u"ofis_cevrimdisi.db"_s);
+    auto fill = [&](SqliteOfflineStore &store, int from, int count) {
+        for (int i = from; i < from + count; ++i)
+            runTask(store.saveResponse(u"anahtar-%1"_s.arg(i), QString(1500, u'ş')));
+    };
+    struct Durum {
+        const char *ad;
+        std::function<bool()> hazirla; // false: cannot be set up here
+        std::function<void()> geriAl;
+    };
+    const Durum durumlar[] = {
+        {"a file without write permission",
+         [&] {
+             open();
+             return unwritable(path, true);
+         },
+         [&] { unwritable(path, false); }},
+        {"a file whose later pages are garbage",
+         [&] {
+             fill(*open(), 0, 200);
+             QFile f(path);
+             if (!f.open(QIODevice::ReadWrite) || f.size() < 64 * 1024)
+                 return false;
+             f.seek(16 * 1024);
+             f.write(QByteArray(int(f.size()) - 16 * 1024, '\x5a'));
+             return true;
+         },
+         [] {}},
+        {"a leftover write-ahead log beside a replaced file",
+         [&] {
+             QTemporaryDir other;
+             const QString otherPath = other.filePath(u"ofis_cevrimdisi.db"_s);
+             auto old = std::make_shared<SqliteOfflineStore>(u"ofis_cevrimdisi.db"_s, other.path(), clock);
+             fill(*old, 0, 300);
+             sqlDo(otherPath, "PRAGMA wal_checkpoint(TRUNCATE)");
+             fill(*old, 300, 60);
+             runTask(old->clearOutbox());
+             open(); // the replacement: a new, empty store, closed again
+             QFile::remove(path + u"-wal"_s);
+             QFile::remove(path + u"-shm"_s);
+             return QFile::copy(otherPath + u"-wal"_s, path + u"-wal"_s);
+         },
+         [] {}},
+        {"another program's database",
+         [&] {
+             sqlDo(path, "CREATE TABLE notlar (id INTEGER PRIMARY KEY, metin TEXT)");
+             return true;
+         },
+         [] {}},
+        {"another program's database with a version of its own",
+         [&] {
+             sqlDo(path, "CREATE TABLE notlar (id INTEGER PRIMARY KEY); PRAGMA user_version = 7");
+             return true;
+         },
+         [] {}},
+        {"our version without our tables",
+         [&] {
+             sqlDo(path, "PRAGMA user_version = 1");
+             return true;
+         },
+         [] {}},
+    };
+    for (const auto &d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        for (const QString &f : QStringList{path, path + u"-wal"_s, path + u"-shm"_s})
+            QFile::remove(f);
+        if (!d.hazirla()) {
+            d.geriAl();
+            ADD_FAILURE() << "could not set the case up";
+            continue;
+        }
+        auto store = std::make_shared<SqliteOfflineStore>(u"ofis_cevrimdisi.db"_s, dir.path(), clock);
+        EXPECT_THROW(runTask(store->open()), OfflineStoreError);
+        store.reset();
+        d.geriAl();
+    }
 }
 
 TEST_F(SqliteStoreTest, UnusableFilesFailToOpen)

@@ -1,5 +1,7 @@
 #include "app/data/offline/sqlite_offline_store.h"
 
+#include "app/core/json.h"
+
 #include <QCoroFuture>
 #include <QDir>
 #include <QStandardPaths>
@@ -113,6 +115,36 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
+// SQLite opens much that it cannot use: a file without write permission (read-only, quietly),
+// one whose later pages are garbage, another program's database. Every write would then fail
+// long after start-up chose this store; proving it here lets start-up use the memory store.
+void proveUsable(sqlite3 *db)
+{
+    if (sqlite3_db_readonly(db, "main") != 0)
+        throw OfflineStoreError(QStringLiteral("Veritabanı yalnızca okunabilir."));
+    // Preparing the statements the store runs checks that both tables have their columns.
+    {
+        const Statement cache(db, "SELECT anahtar, govde, kayit_zamani FROM onbellek LIMIT 0");
+        const Statement outbox(db, "SELECT id, yontem, yol, govde, etiket, olusturma, deneme, son_hata "
+                                   "FROM giden_kuyrugu LIMIT 0");
+    }
+    {
+        Statement s(db, "PRAGMA quick_check(1)");
+        const QString result = s.step() ? s.text(0, "quick_check") : QString();
+        if (result != u"ok")
+            throw OfflineStoreError(QStringLiteral("Veritabanı bozuk: ") + result);
+    }
+    // A write that is rolled back: the file, its folder (for the log) and the lock all allow it.
+    exec(db, "BEGIN IMMEDIATE");
+    try {
+        exec(db, "PRAGMA user_version = 1");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    exec(db, "ROLLBACK");
+}
+
 void ensureOpen(SqliteConnection &c)
 {
     if (c.db)
@@ -138,6 +170,12 @@ void ensureOpen(SqliteConnection &c)
             if (s.step())
                 version = int(s.integer(0, "user_version"));
         }
+        if (version == 0) {
+            // A new file has no objects yet; another program's database is not taken over.
+            Statement s(db, "SELECT COUNT(*) FROM sqlite_master");
+            if (s.step() && s.integer(0, "COUNT") != 0)
+                throw OfflineStoreError(QStringLiteral("Veritabanı bu programın değil."));
+        }
         exec(db, "PRAGMA journal_mode=WAL");
         exec(db, "PRAGMA synchronous=NORMAL");
         if (version == 0) {
@@ -150,6 +188,7 @@ void ensureOpen(SqliteConnection &c)
             exec(db, "PRAGMA user_version = 1");
             exec(db, "COMMIT");
         }
+        proveUsable(db);
     } catch (...) {
         sqlite3_close_v2(db);
         throw;
@@ -193,7 +232,7 @@ R unwrap(Outcome<R> out)
         return std::move(std::get<0>(out));
 }
 
-QDateTime fromMs(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime(); }
+QDateTime fromMs(qint64 ms) { return inLocalZone(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)); }
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "app/features/home/ai_history_list.h"
 
+#include "app/core/json.h"
+
 #include "app/core/app_icon.h"
 #include "app/core/async.h"
 #include "app/core/fmt.h"
@@ -53,13 +55,13 @@ std::vector<AiConversationItem> filterAiHistory(const std::vector<AiConversation
 std::vector<AiHistoryDay> groupAiHistoryByDay(std::vector<AiConversationItem> items, const Clock &clock)
 {
     std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) {
-        return a.updatedAt.toLocalTime() > b.updatedAt.toLocalTime();
+        return a.updatedAt > b.updatedAt; // instants: the zone plays no part
     });
-    const QDate today = clock.now().toLocalTime().date();
+    const QDate today = inLocalZone(clock.now()).date();
     std::vector<AiHistoryDay> days;
     QDate current;
     for (auto &item : items) {
-        const QDate day = item.updatedAt.toLocalTime().date();
+        const QDate day = inLocalZone(item.updatedAt).date();
         if (days.empty() || day != current) {
             current = day;
             days.push_back({dayHeading(day, today), {}});
@@ -98,7 +100,7 @@ AiHistoryRow::AiHistoryRow(const AiConversationItem &item, bool selected, std::f
                               AppText::title.withSize(13).withWeight(selected ? 700 : 600), this);
     title->setSingleLine(true);
     texts->addWidget(title);
-    QString sub = Fmt::time(item.updatedAt.toLocalTime());
+    QString sub = Fmt::time(inLocalZone(item.updatedAt));
     if (item.caseFileNumber && !item.caseFileNumber->isEmpty())
         sub = *item.caseFileNumber + u" · "_s + sub;
     auto *subtitle = new KitText(sub, AppText::caption, this);
