@@ -36,6 +36,18 @@ QCoro::Task<SyncResult> OfflineSync::flush()
     std::exception_ptr failure;
     try {
         const std::vector<OutboxEntry> entries = co_await m_store->pending();
+        if (entries.empty()) {
+            // Nothing to send says nothing about the server: "Dene" on an empty outbox must not
+            // report it reachable while it is still down.
+            std::optional<ApiException> unreachable;
+            try {
+                co_await m_client->get(QStringLiteral("/health"), {}, false);
+            } catch (const ApiException &e) {
+                if (e.isConnectionError())
+                    unreachable = e;
+            }
+            result.offline = unreachable.has_value();
+        }
         for (const OutboxEntry &entry : entries) {
             std::optional<ApiException> refused;
             try {

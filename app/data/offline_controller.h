@@ -52,6 +52,7 @@ struct OfflineState {
 
 // Replays the outbox in order: what the server takes is removed, what it refuses is counted
 // and given up at its fifth refusal, and the replay stops at the first connection failure.
+// With an empty outbox it asks the server whether it answers.
 class OfflineSync : public std::enable_shared_from_this<OfflineSync> {
 public:
     static constexpr int kMaxRefusals = 5;

@@ -389,6 +389,51 @@ TEST_F(ApiClientTest, BearerNeverFollowsARedirectToAnotherHost)
     EXPECT_EQ(landed, "");
 }
 
+// A store whose database turned out unwritable after start-up: reads work, writes fail.
+class UnwritableOutbox : public OfflineStore {
+public:
+    QCoro::Task<> saveResponse(QString, QString) override { co_await fail(); }
+    QCoro::Task<std::optional<CachedResponse>> readResponse(QString key) override
+    {
+        co_return co_await memory.readResponse(key);
+    }
+    QCoro::Task<> clearResponses() override { co_await fail(); }
+    QCoro::Task<OutboxEntry> enqueue(std::optional<QString>, QString, QString, QString) override
+    {
+        co_await fail();
+        co_return OutboxEntry{};
+    }
+    QCoro::Task<std::vector<OutboxEntry>> pending() override { co_return co_await memory.pending(); }
+    QCoro::Task<int> pendingCount() override { co_return co_await memory.pendingCount(); }
+    QCoro::Task<> remove(qint64) override { co_await fail(); }
+    QCoro::Task<> markFailed(qint64, QString) override { co_await fail(); }
+    QCoro::Task<> clearOutbox() override { co_await fail(); }
+
+private:
+    static QCoro::Task<> fail()
+    {
+        throw OfflineStoreError(u"SQL çalıştırılamadı: attempt to write a readonly database"_s);
+        co_return;
+    }
+    MemoryOfflineStore memory;
+};
+
+TEST_F(ApiClientTest, AQueueableWriteThatCannotBeQueuedSaysItWasNotSaved)
+{
+    signIn();
+    auto broken = std::make_shared<UnwritableOutbox>();
+    ApiClientOptions options;
+    options.offline = broken;
+    client = makeClient(false, options);
+    server.goOffline();
+    OrderedJson comment;
+    comment["text"] = "Duruşma ertelendi";
+    auto e = expectApiError(client->mutateQueueable(comment, u"Yorum"_s, u"/api/work/5/comments"_s));
+    EXPECT_EQ(e.message(), u"Değişiklik kaydedilmedi: sunucuya ulaşılamıyor ve cihazda saklanamadı. "
+                           u"Bağlantı gelince yeniden deneyin.");
+    EXPECT_TRUE(e.isConnectionError());
+}
+
 TEST_F(ApiClientTest, RetiredClientLeavesTheSharedStoresAlone)
 {
     signIn();

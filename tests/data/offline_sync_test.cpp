@@ -86,6 +86,23 @@ TEST_F(OfflineSyncTest, ConnectionFailureStopsTheReplayAndTheStateGoesOffline)
     EXPECT_TRUE(controller->state().needsBanner());
 }
 
+TEST_F(OfflineSyncTest, AnEmptyOutboxAsksTheServerWhetherItIsBack)
+{
+    // Started offline, "Dene" with nothing queued: the server is still down, so the state stays
+    // offline (the banner then says "Sunucuya hâlâ ulaşılamıyor.").
+    auto controller = container.read(offlineProvider);
+    controller->reportConnection(false);
+    server.goOffline();
+    EXPECT_EQ(runTask(controller->sync()), (SyncResult{0, 0, 0, true}));
+    EXPECT_FALSE(controller->state().isOnline);
+    EXPECT_TRUE(controller->state().needsBanner());
+
+    server.goOnline();
+    EXPECT_EQ(runTask(controller->sync()), (SyncResult{0, 0, 0, false}));
+    EXPECT_TRUE(controller->state().isOnline);
+    EXPECT_FALSE(controller->state().needsBanner());
+}
+
 TEST_F(OfflineSyncTest, ComingBackOnlineReplaysOnceByItself)
 {
     queue(u"/api/test/kuyruk/1"_s);

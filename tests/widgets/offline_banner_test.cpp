@@ -119,7 +119,7 @@ TEST_F(OfflineBannerTest, TextsActionsAndColoursFollowTheState)
     }
 }
 
-TEST_F(OfflineBannerTest, DeneOnAnEmptyOutboxTurnsOnlineWithoutAMessage)
+TEST_F(OfflineBannerTest, DeneOnAnEmptyOutboxTurnsOnlineWithoutAMessageWhenTheServerAnswers)
 {
     controller->set(state(false, 0));
     controller->result = SyncResult{0, 0, 0, false};

@@ -711,7 +711,19 @@ QCoro::Task<std::optional<Json>> ApiClient::mutateQueueable(OrderedJson body, QS
             throw;
     }
     reportConnection(false);
-    co_await m_options.offline->enqueue(QString::fromUtf8(dumpJson(body)), label, QStringLiteral("POST"), path);
+    // A change that is neither sent nor queued would be lost without a word: the user is told it
+    // was not saved, the store's own text goes to the console.
+    bool queued = false;
+    try {
+        co_await m_options.offline->enqueue(QString::fromUtf8(dumpJson(body)), label, QStringLiteral("POST"), path);
+        queued = true;
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("Değişiklik kuyruğa alınamadı: ") + describeException(std::current_exception());
+    }
+    if (!queued)
+        throw ApiException(QStringLiteral("Değişiklik kaydedilmedi: sunucuya ulaşılamıyor ve cihazda saklanamadı. "
+                                          "Bağlantı gelince yeniden deneyin."),
+                           std::nullopt, true);
     co_return std::nullopt;
 }
 
