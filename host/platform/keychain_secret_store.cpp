@@ -7,8 +7,21 @@ namespace kovnel {
 
 namespace {
 
-const QString kUnavailable = QStringLiteral("Anahtar zinciri kullanılamıyor: ");
-const QString kNoAnswer = QStringLiteral("Anahtar zinciri yanıt vermedi.");
+// What the user reads (the splash shows it with "Tekrar dene"); the library's own English
+// detail goes to the console only.
+const QString kUnavailable =
+    QStringLiteral("Anahtar zinciri kullanılamıyor, oturum bilgileri güvenle saklanamıyor. Masaüstünüzün anahtar "
+                   "zinciri hizmetinin (örneğin GNOME Anahtarlık) çalıştığından ve kilidinin açık olduğundan emin "
+                   "olup yeniden deneyin.");
+const QString kNoAnswer =
+    QStringLiteral("Anahtar zinciri yanıt vermedi. Açık bir parola penceresi varsa yanıtlayın ya da anahtar "
+                   "zincirinin kilidini açıp yeniden deneyin.");
+
+SecretStoreError unavailable(const QKeychain::Job &job)
+{
+    qWarning().noquote() << QStringLiteral("Anahtar zinciri hatası: ") + job.errorString();
+    return SecretStoreError(kUnavailable);
+}
 
 // Starts the job and waits for it within the time-out. A job that times out is left to
 // delete itself whenever it finishes.
@@ -41,7 +54,7 @@ QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key)
     if (job->error() == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (job->error() != QKeychain::NoError)
-        throw SecretStoreError(kUnavailable + job->errorString());
+        throw unavailable(*job);
     co_return job->textData();
 }
 
@@ -54,7 +67,7 @@ QCoro::Task<> KeychainSecretStore::write(QString key, QString value)
         throw SecretStoreError(kNoAnswer);
     std::unique_ptr<QKeychain::WritePasswordJob> owned(job);
     if (job->error() != QKeychain::NoError)
-        throw SecretStoreError(kUnavailable + job->errorString());
+        throw unavailable(*job);
 }
 
 QCoro::Task<> KeychainSecretStore::remove(QString key)
@@ -65,7 +78,7 @@ QCoro::Task<> KeychainSecretStore::remove(QString key)
         throw SecretStoreError(kNoAnswer);
     std::unique_ptr<QKeychain::DeletePasswordJob> owned(job);
     if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        throw SecretStoreError(kUnavailable + job->errorString());
+        throw unavailable(*job);
 }
 
 } // namespace kovnel

@@ -28,8 +28,22 @@ TEST(WithoutBus, FailsFastInsteadOfHanging)
     KeychainSecretStore store(u"Kovnel-test"_s);
     QElapsedTimer t;
     t.start();
-    EXPECT_THROW(runTask(store.read(u"access_token"_s)), SecretStoreError);
-    EXPECT_THROW(runTask(store.write(u"access_token"_s, u"x"_s)), SecretStoreError);
+    // Turkish only, with what to do; the library's English detail is not shown.
+    const QString expected = u"Anahtar zinciri kullanılamıyor, oturum bilgileri güvenle saklanamıyor. Masaüstünüzün "
+                             u"anahtar zinciri hizmetinin (örneğin GNOME Anahtarlık) çalıştığından ve kilidinin açık "
+                             u"olduğundan emin olup yeniden deneyin."_s;
+    try {
+        runTask(store.read(u"access_token"_s));
+        ADD_FAILURE() << "read succeeded";
+    } catch (const SecretStoreError &e) {
+        EXPECT_EQ(e.message(), expected);
+    }
+    try {
+        runTask(store.write(u"access_token"_s, u"x"_s));
+        ADD_FAILURE() << "write succeeded";
+    } catch (const SecretStoreError &e) {
+        EXPECT_EQ(e.message(), expected);
+    }
     EXPECT_LT(t.elapsed(), 4000);
 }
 

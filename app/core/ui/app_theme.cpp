@@ -133,6 +133,10 @@ QString buildStyleSheet(const ColorScheme &s)
     css += u"QPushButton:disabled { background: %1; color: %2; }\n"_s.arg(col(C::line), col(C::faint));
     css += u"QPushButton[kind=\"destructive\"] { background: %1; color: %2; }\n"_s.arg(cssColor(s.error),
                                                                                        cssColor(s.onError));
+    // Filled button on the dark ink panel (splash, sign-in side), where the primary fill of light
+    // mode is the panel's own colour.
+    css += u"QPushButton[kind=\"onInk\"] { background: %1; color: %2; }\n"_s.arg(col(C::onInkPanel), col(C::inkPanel));
+    css += u"QPushButton[kind=\"onInk\"]:hover { background: %1; }\n"_s.arg(col(C::onInkPanelMuted));
     // Outlined button.
     css += u"QPushButton[kind=\"outlined\"] { background: transparent; color: %1; border: 1px solid %2;"
            " border-radius: 12px; min-height: 48px; padding: 0px 18px; %3 }\n"_s

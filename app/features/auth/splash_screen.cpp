@@ -50,6 +50,7 @@ SplashScreen::SplashScreen(ProviderContainer &container, QWidget *parent) : QWid
     outer->addSpacing(18);
     m_retry = new QPushButton(u"Tekrar dene"_s, this);
     m_retry->setObjectName(u"retryButton"_s);
+    m_retry->setProperty("kind", u"onInk"_s);
     m_retry->setMinimumWidth(180);
     outer->addWidget(m_retry, 0, Qt::AlignHCenter);
     outer->addStretch();
