@@ -34,7 +34,7 @@ QCoro::Task<> ogreticiyiAc(ProviderContainer &container)
         co_return; // nothing to lay the tour over; not marked as seen either
 
     const bool genis = AppLayout::hasSidebar(gorunum);
-    std::vector<OgreticiAdimi> adimlar = ogreticiAdimlari(OgreticiPlatformu::mac, genis);
+    std::vector<OgreticiAdimi> adimlar = ogreticiAdimlari(OgreticiPlatformu::bilgisayar, genis);
     const auto kullanici = c->read(authControllerProvider)->state().user;
     std::shared_ptr<SessionStore> oturum = c->read(sessionStoreProvider);
     std::function<void()> kapaninca;

@@ -24,7 +24,8 @@ const OgreticiAdimi *bul(const std::vector<OgreticiAdimi> &adimlar, const QStrin
     return nullptr;
 }
 
-constexpr OgreticiPlatformu kHepsi[] = {OgreticiPlatformu::android, OgreticiPlatformu::iphone, OgreticiPlatformu::mac,
+constexpr OgreticiPlatformu kHepsi[] = {OgreticiPlatformu::android, OgreticiPlatformu::bilgisayar,
+                                        OgreticiPlatformu::iphone, OgreticiPlatformu::mac,
                                         OgreticiPlatformu::tarayici, OgreticiPlatformu::windows};
 
 } // namespace
@@ -103,6 +104,7 @@ TEST(OgreticiAdimlari, PlatformWordsAreFilledIn)
     };
     const Case cases[] = {
         {OgreticiPlatformu::mac, u"Mac'inizde", u"görürsünüz. Uygulama açıkken bilgisayarınızın köşesinde de bildirim çıkar.", u"bastığınızda"},
+        {OgreticiPlatformu::bilgisayar, u"bilgisayarınızda", u"görürsünüz. Uygulama açıkken bilgisayarınızın köşesinde de bildirim çıkar.", u"bastığınızda"},
         {OgreticiPlatformu::windows, u"Windows bilgisayarınızda", u"görürsünüz. Uygulama açıkken bilgisayarınızın köşesinde de bildirim çıkar.", u"bastığınızda"},
         {OgreticiPlatformu::android, u"Android telefonunuzda", u"görürsünüz.", u"dokunduğunuzda"},
         {OgreticiPlatformu::iphone, u"iPhone'unuzda", u"görürsünüz.", u"dokunduğunuzda"},

@@ -55,6 +55,10 @@ TEST_F(OgreticiBaslat, OpensByItselfOnceAndCountsAsSeenWhenSkipped)
     ASSERT_TRUE(waitFor(u"/"_s));
     ASSERT_TRUE(kartta(0));
     EXPECT_EQ(tur()->kart()->sayac(), u"1 / 30");
+    // a Linux computer is not called a Mac anywhere in the tour
+    for (const auto &a : tur()->adimlar())
+        EXPECT_FALSE(a.metin.contains(u"Mac"_s)) << a.id.toStdString();
+    EXPECT_TRUE(tur()->adimlar().front().metin.startsWith(u"Bu rehber, bilgisayarınızda uygulamanın"_s));
     // over the shell, which stays the router's only page
     EXPECT_EQ(router->depth(), 1);
     EXPECT_EQ(tur()->parentWidget(), window.get());

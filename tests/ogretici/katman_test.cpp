@@ -7,6 +7,7 @@
 #include "tests/support/run_task.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -266,6 +267,33 @@ TEST_F(Katman, SkippingPastEitherEnd)
     tus(Qt::Key_Right);
     ASSERT_TRUE(waitUntil([&] { return kapanma == 1; }));
     EXPECT_EQ(shown.count(), 1);
+}
+
+TEST_F(Katman, PressingOnDuringASkipDoesNotHoldTheTourBack)
+{
+    // Four steps whose targets never come: each is looked for several times before it is passed.
+    kur({adim(u"a"_s, std::nullopt), adim(u"b"_s, u"yok.b"_s), adim(u"c"_s, u"yok.c"_s), adim(u"d"_s, u"yok.d"_s),
+         adim(u"e"_s, u"yok.e"_s), adim(u"f"_s, u"var.f"_s), adim(u"g"_s, u"var.g"_s)},
+        {u"yok.b"_s, u"yok.c"_s, u"yok.d"_s, u"yok.e"_s});
+    auto z = hizli();
+    z.denemeAraligi = 20ms;
+    ac(z);
+    ASSERT_TRUE(gosterildi(0));
+    // A keyboard user keeps pressing while the skip runs: about 4 x 8 x 20 ms of looking.
+    tus(Qt::Key_Right);
+    int basma = 1;
+    QElapsedTimer t;
+    t.start();
+    while (katman && katman->adim() < 5 && t.elapsed() < 4000) {
+        QTest::qWait(10);
+        if (katman && katman->adim() < 5) {
+            tus(Qt::Key_Right);
+            ++basma;
+        }
+    }
+    ASSERT_TRUE(katman);
+    EXPECT_GE(katman->adim(), 5) << basma << " presses";
+    EXPECT_LT(t.elapsed(), 3000);
 }
 
 TEST_F(Katman, CurtainTakesClicksAndWheelEvents)

@@ -47,6 +47,9 @@ Ifadeler ifadeler(P p)
     case P::mac:
         return {u"Mac'inizde", u"bastığınızda", u"basın", u"basıp", kPortalMasaustu, kMasaustuBildirim, u"",
                 kTakvimUygulamasi, u""};
+    case P::bilgisayar:
+        return {u"bilgisayarınızda", u"bastığınızda", u"basın", u"basıp", kPortalMasaustu, kMasaustuBildirim, u"",
+                kTakvimUygulamasi, u""};
     case P::windows:
         return {u"Windows bilgisayarınızda", u"bastığınızda", u"basın", u"basıp", kPortalMasaustu,
                 kMasaustuBildirim, u"", kTakvimUygulamasi, u""};
@@ -217,6 +220,8 @@ QString toString(OgreticiPlatformu platformu)
     switch (platformu) {
     case P::android:
         return u"OgreticiPlatformu.android"_s;
+    case P::bilgisayar:
+        return u"OgreticiPlatformu.bilgisayar"_s;
     case P::iphone:
         return u"OgreticiPlatformu.iphone"_s;
     case P::mac:

@@ -7,7 +7,8 @@
 namespace kovnel {
 
 // The platform whose wording the tour's texts use. This program always speaks as `mac`.
-enum class OgreticiPlatformu { android, iphone, mac, tarayici, windows };
+// `bilgisayar`: a desktop without a maker's name to it (the program on Linux).
+enum class OgreticiPlatformu { android, bilgisayar, iphone, mac, tarayici, windows };
 
 // "OgreticiPlatformu." followed by the member's name.
 QString toString(OgreticiPlatformu platformu);

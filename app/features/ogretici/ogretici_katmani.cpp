@@ -234,7 +234,7 @@ void OgreticiKatmani::yolaCik(int index, bool ileriYonde)
 
 void OgreticiKatmani::ileri()
 {
-    if (m_kapandi)
+    if (m_kapandi || m_ileriAraniyor)
         return;
     if (sonAdim())
         kapat();
@@ -257,6 +257,17 @@ QCoro::Task<> OgreticiKatmani::git(int index, bool ileriYonde)
     const int surum = ++m_surum;
     const int yon = ileriYonde ? 1 : -1;
     const int toplam = int(m_adimlar.size());
+    m_ileriAraniyor = ileriYonde;
+    // Whatever ends this walk (a card, the close, a newer walk) ends the search it marked.
+    struct AramaBitti {
+        QPointer<OgreticiKatmani> katman;
+        int surum;
+        ~AramaBitti()
+        {
+            if (katman && katman->m_surum == surum)
+                katman->m_ileriAraniyor = false;
+        }
+    } aramaBitti{self, surum};
     while (index >= 0 && index < toplam) {
         const OgreticiAdimi adim = m_adimlar[size_t(index)];
         // A tab this user or this layout does not offer.

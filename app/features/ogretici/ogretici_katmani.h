@@ -134,6 +134,9 @@ private:
     bool m_kapandi = false;
     std::optional<QString> m_acikSekme;
     int m_surum = 0;
+    // A forward walk over steps whose targets are missing is under way; İleri pressed meanwhile
+    // lets it go on instead of starting it over from the shown step.
+    bool m_ileriAraniyor = false;
     std::vector<std::pair<QPointer<QAbstractScrollArea>, int>> m_ilkKaydirmalar;
 };
 
