@@ -161,17 +161,18 @@ WideTopBar::WideTopBar(const QString &title, std::optional<QString> section, std
         row->addWidget(m_back, 0, Qt::AlignVCenter);
         row->addSpacing(4);
     }
-    const TextStyle faint = AppText::small.withSize(13).withColor(AppColors::faint);
+    // The page's title is in ink: faint grey on white (about 3:1) reads as a disabled control.
+    // The section before it is a link in muted.
+    const TextStyle titleStyle = AppText::small.withSize(13).withWeight(700).withColor(AppColors::ink);
     if (section) {
-        m_section = new KitLink(*section, faint, QMargins(0, 2, 0, 2), 6, std::move(onSection), this);
+        m_section = new KitLink(*section, AppText::small.withSize(13).withColor(AppColors::muted),
+                                QMargins(0, 2, 0, 2), 6, std::move(onSection), this);
         row->addWidget(m_section, 0, Qt::AlignVCenter);
         row->addSpacing(8);
         row->addWidget(new KitIcon(AppIcons::chevronRight, 14, AppColors::line, this), 0, Qt::AlignVCenter);
         row->addSpacing(8);
-        m_title = new KitText(title, AppText::small.withSize(13).withWeight(700).withColor(AppColors::ink), this);
-    } else {
-        m_title = new KitText(title, faint, this);
     }
+    m_title = new KitText(title, titleStyle, this);
     m_title->setSingleLine(true);
     m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(m_title, 1, Qt::AlignVCenter);

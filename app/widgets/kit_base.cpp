@@ -12,11 +12,42 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QTimer>
 
 namespace kovnel {
 
 namespace {
 void installFactory();
+
+// Whether a Tab or Shift+Tab press is being handled at this moment. Qt gives the same Tab reason
+// when it moves the focus on by itself (the focused control was hidden, as when a screen is
+// replaced after sign-in); only a real key press earns the keyboard ring.
+bool tabKeyNow = false;
+
+class TabKeyWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress && !tabKeyNow) {
+            const int key = static_cast<QKeyEvent *>(e)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                tabKeyNow = true;
+                QTimer::singleShot(0, [] { tabKeyNow = false; });
+            }
+        }
+        return false;
+    }
+};
+
+void watchTabKey()
+{
+    static bool watching = false;
+    if (watching || !QCoreApplication::instance())
+        return;
+    watching = true;
+    QCoreApplication::instance()->installEventFilter(new TabKeyWatch(QCoreApplication::instance()));
+}
 } // namespace
 
 namespace kit {
@@ -169,6 +200,7 @@ void installFactory()
 Tappable::Tappable(QWidget *parent) : QWidget(parent)
 {
     installFactory();
+    watchTabKey();
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -295,10 +327,30 @@ void Tappable::leaveEvent(QEvent *e)
 
 void Tappable::focusInEvent(QFocusEvent *e)
 {
-    m_keyboardFocus = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason
+    m_keyboardFocus = ((e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) && tabKeyNow)
                       || e->reason() == Qt::ShortcutFocusReason;
     update();
     QWidget::focusInEvent(e);
+}
+
+void Tappable::hideEvent(QHideEvent *e)
+{
+    // A control hidden under the pointer (its page replaced, its row rebuilt) gets no leave
+    // event; without this its hover veil would still be there when it shows again.
+    m_hovered = false;
+    m_pressed = false;
+    if (m_veil)
+        m_veil->stop();
+    m_veilAlpha = 0;
+    QWidget::hideEvent(e);
+}
+
+void Tappable::showEvent(QShowEvent *e)
+{
+    m_hovered = underMouse() && m_onTap;
+    QWidget::showEvent(e);
+    if (m_hovered)
+        animateVeil();
 }
 
 void Tappable::focusOutEvent(QFocusEvent *e)

@@ -102,6 +102,12 @@ protected:
     void leaveEvent(QEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+public:
+    // Whether the keyboard focus ring is drawn (focus that came with Tab, Shift+Tab or a shortcut).
+    bool showsFocusRing() const { return hasFocus() && m_keyboardFocus; }
 
 private:
     void animateVeil();

@@ -14,7 +14,7 @@ struct MaterialIcons : AppIcons {
     static constexpr AppIcon home{0xe88a, "home"};
     static constexpr AppIcon folder{0xe2c7, "folder"};
     static constexpr AppIcon chatBubble{0xe0cb, "chat_bubble_outline"};
-    static constexpr AppIcon contactPage{0xf22e, "contact_page"};
+    static constexpr AppIcon handshake{0xebcb, "handshake"};
     static constexpr AppIcon today{0xe8df, "today"};
     static constexpr AppIcon accountBalance{0xe84f, "account_balance"};
     static constexpr AppIcon description = AppIcons::descriptionOutlined;

@@ -2,9 +2,12 @@
 #include "app/features/auth/splash_screen.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"
+#include "app/core/ui/app_theme.h"
 #include "app/features/home/sidebar.h"
 #include "tests/shell/shell_fixture.h"
 
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QStackedWidget>
 
@@ -258,6 +261,13 @@ TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
         EXPECT_STREQ(router->currentPage()->metaObject()->className(), c.frame);
         if (!c.title.isEmpty()) {
             EXPECT_EQ(textOf(u"pageTitle"_s), c.title);
+            // shown once: a page's top bar and a heading below it would say it twice
+            int shown = 0;
+            for (KitText *t : router->currentPage()->findChildren<KitText *>())
+                shown += t->isVisible() && t->text() == c.title;
+            for (QLabel *l : router->currentPage()->findChildren<QLabel *>())
+                shown += l->isVisible() && l->text() == c.title;
+            EXPECT_EQ(shown, 1);
         }
     }
     // an id that is not a number: the not-found page
@@ -289,6 +299,20 @@ TEST_F(HomeShell, SplashShowsWhyTheRestoreFailedAndRetries)
     ASSERT_NE(splash, nullptr) << router->location().toStdString();
     EXPECT_FALSE(splash->message().isEmpty());
     EXPECT_FALSE(splash->showsSpinner());
+    // "Tekrar dene" looks like a button on the dark splash: its fill stands out from the panel.
+    for (bool dark : {false, true}) {
+        AppTheme::applyMode(*qobject_cast<QApplication *>(QCoreApplication::instance()), dark);
+        settle();
+        QWidget *retry = find(u"retryButton"_s);
+        ASSERT_NE(retry, nullptr);
+        const QImage button = retry->grab().toImage();
+        const QImage page = splash->grab().toImage();
+        const QColor fill = button.pixelColor(8, button.height() / 2);
+        const QColor panel = page.pixelColor(2, 2);
+        EXPECT_GT(std::abs(fill.lightness() - panel.lightness()), 100) << "dark " << dark;
+    }
+    qobject_cast<QApplication *>(QCoreApplication::instance())->setStyleSheet(QString());
+    AdaptiveColor::darkMode = false;
     server.clearFaults();
     click(u"retryButton"_s);
     ASSERT_TRUE(waitFor(u"/"_s));

@@ -282,9 +282,17 @@ TEST_F(SidebarHistoryShell, FailureShowsRetryAndLowWindowsScrollTheHistoryWithTh
     QTest::mouseClick(error->retryButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return list()->emptyText() == u"Henüz AI çalışması yok."; }));
 
+    // At 820 px the groups of this user leave the history too little room of its own: it keeps
+    // scrolling with the groups rather than showing a row and a half.
     resize(1200, 820);
+    settle();
+    EXPECT_TRUE(!sidebar()->history()->isExpanded() || sidebar()->history()->height() >= 250)
+        << sidebar()->history()->height();
+    // With room to spare it takes the rest of the height and scrolls by itself.
+    resize(1200, 1100);
     ASSERT_TRUE(waitUntil([&] { return sidebar()->history()->isExpanded(); }));
     EXPECT_FALSE(scroll->isVisible());
+    EXPECT_GE(sidebar()->history()->height(), 250);
 }
 
 } // namespace

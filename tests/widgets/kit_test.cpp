@@ -11,13 +11,19 @@
 #include "app/core/ui/app_fonts.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QApplication>
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -207,6 +213,51 @@ TEST(Rows, GroupsDivideOnlyBetweenRowsAndInertRowsDoNothing)
     EXPECT_TRUE(longRow.titleText()->text().size() > 100);
 }
 
+// Exposes the hover state the veil is painted from.
+class HoverProbe : public Tappable {
+public:
+    using Tappable::isHovered;
+    using Tappable::Tappable;
+};
+
+TEST(Tappables, RingOnlyForTabPressesAndNoHoverLeftBehindByHiding)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *field = new QLineEdit(&window);
+    auto *first = new HoverProbe(&window);
+    auto *second = new HoverProbe(&window);
+    for (HoverProbe *t : {first, second}) {
+        t->setOnTap([] {});
+        t->setFixedSize(120, 30);
+        column->addWidget(t);
+    }
+    column->insertWidget(0, field);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(field->hasFocus());
+
+    // The focused field goes away (as the sign-in form does): Qt moves the focus on by itself
+    // with the Tab reason, but nobody used the keyboard.
+    field->hide();
+    ASSERT_TRUE(first->hasFocus());
+    EXPECT_FALSE(first->showsFocusRing());
+    // A real Tab press shows the ring.
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_TRUE(second->hasFocus());
+    EXPECT_TRUE(second->showsFocusRing());
+
+    // Hovered, then hidden under the pointer and shown again elsewhere: no veil is left.
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(first, &enter);
+    ASSERT_TRUE(first->isHovered());
+    first->hide();
+    first->show();
+    EXPECT_FALSE(first->isHovered());
+}
+
 TEST(Labels, TurkishCapitalsChipColoursAndIconGeometry)
 {
     EXPECT_EQ(AppTag(u"Şirket"_s, AppColors::slate, AppColors::surfaceHigh, true).shownText(), u"ŞİRKET"_s);
@@ -256,6 +307,23 @@ TEST(Bars, BreadcrumbAndHeadingShapes)
     EXPECT_EQ(sections, 1);
     EXPECT_EQ(backs, 1);
     EXPECT_EQ(crumb.backButton()->toolTip(), u"Geri"_s);
+
+    // Page titles must not read as disabled: the text's darkest pixel against the bar's white
+    // reaches at least 4.5:1, with and without a section.
+    AdaptiveColor::darkMode = false;
+    auto luminance = [](QColor c) {
+        auto lin = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    for (WideTopBar *bar : {&plain, &crumb}) {
+        bar->resize(600, 62);
+        const QImage img = bar->titleText()->grab().toImage();
+        double darkest = 1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                darkest = std::min(darkest, luminance(img.pixelColor(x, y)));
+        EXPECT_GE(1.05 / (darkest + 0.05), 4.5) << bar->titleText()->text().toStdString();
+    }
 
     // An action without a subtitle stays at the end of its own row.
     auto *add = new AddButton(u"Yeni dosya ekle"_s, [] {});

@@ -32,7 +32,7 @@ HomeDestination destination(const QString &key)
     if (key == u"AI")
         return {key, u"AI asistanım"_s, ShellIcons::chatBubble, u"Çalışma"_s, false};
     if (key == u"Müvekkiller")
-        return {key, key, ShellIcons::contactPage, u"Ofis"_s, false};
+        return {key, key, ShellIcons::handshake, u"Ofis"_s, false};
     if (key == u"Takvim")
         return {key, key, ShellIcons::today, u"Ofis"_s, true};
     if (key == u"UYAP")
@@ -120,6 +120,13 @@ QWidget *titledPlaceholder(const QString &title, const QString &objectName)
     AppText::heading.applyTo(label);
     layout->addWidget(label);
     layout->addStretch();
+    return page;
+}
+
+QWidget *emptyPlaceholder(const QString &objectName)
+{
+    auto *page = new QWidget;
+    page->setObjectName(objectName);
     return page;
 }
 
@@ -217,7 +224,10 @@ void HomeScreen::rebuildBodies()
             continue;
         }
         auto tab = m_tabs.find(d.key);
-        QWidget *screen = tab != m_tabs.end() ? tab->second(m_container) : titledPlaceholder(d.title, u"tab:"_s + d.key);
+        // A framed tab without its screen yet: its top bar shows the title already.
+        QWidget *screen = tab != m_tabs.end() ? tab->second(m_container)
+                          : d.framed          ? emptyPlaceholder(u"tab:"_s + d.key)
+                                              : titledPlaceholder(d.title, u"tab:"_s + d.key);
         QWidget *body = d.framed ? new TitledPage(d.title, screen, false) : screen;
         body->setProperty("homeTab", d.key);
         next[d.key] = body;

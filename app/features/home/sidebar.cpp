@@ -269,7 +269,15 @@ void Sidebar::resizeEvent(QResizeEvent *e)
 
 void Sidebar::arrange()
 {
-    const bool tall = height() >= 720;
+    // From 720 px the history takes the height the groups leave and scrolls by itself; but when
+    // that is too little to show a few conversations (a short window, many destinations), the
+    // groups and the history scroll together as below 720, and the history keeps its rows.
+    constexpr int historyRoom = 250;
+    const QMargins m = m_column->contentsMargins();
+    const int header = m_column->itemAt(0) ? m_column->itemAt(0)->sizeHint().height() : 0;
+    const int left = height() - m.top() - m.bottom() - header - m_groups->sizeHint().height() - 1
+                     - m_footer->sizeHint().height();
+    const bool tall = height() >= 720 && left >= historyRoom;
     if (m_tall == tall)
         return;
     m_tall = tall;
@@ -403,6 +411,8 @@ void Sidebar::rebuild()
     if (!focused.isEmpty())
         if (QWidget *again = findChild<QWidget *>(focused))
             again->setFocus(Qt::OtherFocusReason);
+    // The groups' height decides how much is left for the history.
+    arrange();
 }
 
 void Sidebar::paintEvent(QPaintEvent *)
