@@ -3,6 +3,7 @@
 #include "app/router_provider.h"
 
 #include "app/features/auth/auth_routes.h"
+#include "app/features/home/account_placeholder.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"
 #include "app/ogretici_baslat.h"
@@ -32,28 +33,17 @@ QWidget *titled(const QString &title, const RouteState &state, bool hasId)
 }
 
 // The same inside a secondary page, whose own top bar carries the title and the way back.
-QWidget *plain(const QString &title, const RouteState &state, bool hasId)
+QWidget *plain(const QString &, const RouteState &state, bool hasId)
 {
     if (hasId)
         state.pathId();
-    return titledPlaceholder(title, u"page:"_s + state.path);
+    return emptyPlaceholder(u"page:"_s + state.path);
 }
 
-// The account page comes later; until then it offers the one row that already works: the tour.
-QWidget *accountPlaceholder(ProviderContainer *c, const RouteState &state)
+// The account page comes later; until then it offers the rows that already work.
+QWidget *accountPage(ProviderContainer *c, const RouteState &state)
 {
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(32, 24, 32, 24);
-    auto *tour = new QPushButton(u"Bana uygulamayı öğret"_s, body);
-    tour->setObjectName(u"hesap.ogretici"_s);
-    tour->setProperty("kind", u"outlined"_s);
-    QObject::connect(tour, &QPushButton::clicked, tour, [c] { startDetached(ogreticiyiAc(*c), u"Rehber açılamadı: "_s); });
-    auto *hint = new QLabel(u"Düğmeleri adım adım gösteren rehber"_s, body);
-    hint->setTextFormat(Qt::PlainText);
-    column->addWidget(tour, 0, Qt::AlignLeft);
-    column->addWidget(hint);
-    column->addStretch();
+    QWidget *body = accountPlaceholder(*c, [c] { startDetached(ogreticiyiAc(*c), u"Rehber açılamadı: "_s); });
     auto *page = new TitledPage(u"Hesap"_s, body, true);
     page->setObjectName(u"page:"_s + state.path);
     return page;
@@ -70,7 +60,7 @@ void addPlaceholders(RouteRegistry &r)
     const auto add = [&r](const QString &pattern, PageBuilder build) { r.addPlaceholder(pattern, std::move(build)); };
     add(u"/notifications"_s, [card](const RouteState &s) { return card(u"Bildirimler"_s, 760, titled(u"Bildirimler"_s, s, false)); });
     add(u"/profile"_s, [card](const RouteState &s) { return card(u"Hesap"_s, 760, titled(u"Profil"_s, s, false)); });
-    add(u"/hesap"_s, [shell, c](const RouteState &s) { return shell(u"Hesap"_s, accountPlaceholder(c, s)); });
+    add(u"/hesap"_s, [shell, c](const RouteState &s) { return shell(u"Hesap"_s, accountPage(c, s)); });
     add(u"/ofis"_s, [shell](const RouteState &s) { return shell(u"Hesap"_s, titled(u"Ofis"_s, s, false)); });
     add(u"/hesap-sil"_s, [card](const RouteState &s) { return card(u"Hesap"_s, 560, titled(u"Hesabı sil"_s, s, false)); });
     add(u"/platform"_s, [card](const RouteState &s) { return card(u"Hesap"_s, 760, titled(u"Platform"_s, s, false)); });

@@ -84,6 +84,47 @@ void Core::invalidate(Node *n)
         invalidate(d);
 }
 
+void Core::resetDependents(Node *root, bool notify)
+{
+    std::vector<Node *> order;
+    std::set<Node *> seen;
+    std::function<void(Node *)> visit = [&](Node *d) {
+        if (!seen.insert(d).second)
+            return;
+        order.push_back(d);
+        const auto next = d->dependents;
+        for (Node *dd : next)
+            visit(dd);
+    };
+    const auto direct = root->dependents;
+    for (Node *d : direct)
+        visit(d);
+    std::vector<Node *> told;
+    if (notify)
+        for (Node *d : order)
+            if (observed(d))
+                told.push_back(d);
+    for (Node *d : order) {
+        if (d->building)
+            continue;
+        dispose(d);
+        d->forgetValue();
+        for (Node *dep : d->dependencies)
+            dep->dependents.erase(d);
+        d->dependencies.clear();
+        ++d->generation;
+        d->dirty = true;
+        d->everBuilt = false;
+    }
+    for (Node *d : told) {
+        ensureBuilt(d);
+        const auto watchers = d->watchers;
+        for (const auto &w : watchers)
+            if (w.context)
+                w.notify();
+    }
+}
+
 void Core::changed(Node *n)
 {
     const auto watchers = n->watchers;

@@ -43,6 +43,8 @@ struct Node {
     virtual void build(Core &core) = 0;
     // Drops the value's hooks before a rebuild (controllers stop notifying).
     virtual void detachValue() {}
+    // Drops the value itself, so that the next build starts as if there had never been one.
+    virtual void forgetValue() = 0;
 
     const char *name;
     bool dirty = true;
@@ -77,6 +79,7 @@ struct Core {
     void rebuild(Node *n);
     void dispose(Node *n);
     void invalidate(Node *n);
+    void resetDependents(Node *root, bool notify);
     void changed(Node *n);
     bool observed(const Node *n) const;
     void addDependency(Node *dependent, Node *dependency);
@@ -218,6 +221,7 @@ struct ValueNode : Node {
     std::function<T(Ref)> body;
     std::optional<T> value;
     void build(Core &core) override;
+    void forgetValue() override { value.reset(); }
     const T &watchValue() const { return *value; }
 };
 
@@ -228,6 +232,9 @@ struct FutureNode : Node {
     AsyncValue<T> value;
     std::shared_ptr<QPromise<void>> settled;
     void build(Core &core) override;
+    // A fetch still under way is superseded (the generation moves on) and its waiters wait for
+    // the next build.
+    void forgetValue() override { value = AsyncValue<T>::loading(); }
     const AsyncValue<T> &watchValue() const { return value; }
     void settle()
     {
@@ -250,6 +257,7 @@ struct ControllerNode : Node {
         if (value)
             value->setChangeHook({});
     }
+    void forgetValue() override { value.reset(); }
     const typename C::State &watchValue() const { return value->state(); }
 };
 
@@ -355,6 +363,16 @@ public:
     void invalidate(const P &p);
     template<typename T, typename Arg>
     void invalidate(const FutureFamily<T, Arg> &family);
+
+    // Drops the values of every provider built on `root` (directly or through others) as if
+    // they had never been built: nothing of them is shown as earlier data on their next build,
+    // and a fetch under way is discarded when it ends. Watchers are told (and so read afresh)
+    // only when `notify`; otherwise each builds again on its next read. `root` keeps its value.
+    template<typename P>
+    void resetDependents(const P &root, bool notify)
+    {
+        m_core->resetDependents(node(root), notify);
+    }
 
     // Waits for a future provider's data (throws its error).
     template<typename P>

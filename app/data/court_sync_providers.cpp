@@ -53,6 +53,7 @@ const FutureProvider<std::vector<CourtSyncAccount>> courtSyncAccountsProvider{"c
 const FutureFamily<std::vector<CourtEvent>, CourtEventFilter> courtEventsProvider{"courtEvents", fetchCourtEvents};
 const ControllerProvider<CourtEventListController> courtEventListProvider{
     "courtEventList", [](Ref ref) {
+        ref.watch(sessionScopeProvider); // it reads its repository on each page, so it says so here
         const CourtEventFilter filter = ref.watch(courtEventFilterProvider);
         auto c = std::make_shared<CourtEventListController>(ref, filter, fetchCourtEventPage, int(filter.pageSize));
         c->start();

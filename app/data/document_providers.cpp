@@ -51,6 +51,7 @@ const FutureProvider<std::vector<UserDocumentActivity>> documentTeamActivityProv
                                                                                      fetchTeamActivity};
 const ControllerProvider<DocumentListController> documentListProvider{
     "documentList", [](Ref ref) {
+        ref.watch(sessionScopeProvider); // it reads its repository on each page, so it says so here
         const DocumentFilter filter = ref.watch(documentFilterProvider);
         auto c = std::make_shared<DocumentListController>(ref, filter, fetchDocumentPage, filter.pageSize);
         c->start();

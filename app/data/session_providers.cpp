@@ -74,12 +74,10 @@ const ControllerProvider<PushEnabledController> pushEnabledProvider{
 
 void forgetServerData(ProviderContainer &c)
 {
-    // The client and everything built on it; the paged lists read their repository rather than
-    // watch it, so they are reset by name.
+    // Everything built on the session, quietly: pages still being taken down must not fetch
+    // again without a token. Then a fresh client for whoever signs in next.
+    resetSessionScope(&c, false);
     c.invalidate(apiClientProvider);
-    c.invalidate(workListProvider);
-    c.invalidate(documentListProvider);
-    c.invalidate(courtEventListProvider);
 }
 
 } // namespace kovnel

@@ -7,6 +7,7 @@
 #include "app/core/provider.h"
 #include "app/data/api/api_client.h"
 #include "app/data/api/session_store.h"
+#include "app/data/session_scope.h"
 #include "app/data/auth_controller.h"
 #include "app/data/auth_repository.h"
 #include "app/data/offline/offline_store.h"
@@ -36,10 +37,12 @@ extern const ControllerProvider<ThemeModeController> themeModeProvider;
 extern const ControllerProvider<PushEnabledController> pushEnabledProvider;
 
 // The builder of a repository provider: the repository over the current server client, built
-// again when the client is.
+// again when the client is. Every server read goes through a repository, so everything built on
+// one belongs to the session (and goes with it).
 template<typename Repo>
 std::shared_ptr<Repo> repositoryOver(Ref ref)
 {
+    ref.watch(sessionScopeProvider);
     return std::make_shared<Repo>(ref.watch(apiClientProvider));
 }
 

@@ -30,6 +30,7 @@ QCoro::Task<Paged<WorkItem>> fetchWorkPage(Ref ref, WorkFilter filter)
 const FutureFamily<WorkItemDetail, qint64> workDetailProvider{"workDetail", fetchWorkDetail};
 const ControllerProvider<WorkListController> workListProvider{
     "workList", [](Ref ref) {
+        ref.watch(sessionScopeProvider); // it reads its repository on each page, so it says so here
         // the work board always asks for pages of 25
         auto c = std::make_shared<WorkListController>(ref, ref.watch(workFilterProvider), fetchWorkPage, 25);
         c->start();

@@ -219,6 +219,57 @@ TEST_F(ProviderTest, LateResultOfASupersededFetchIsDropped)
     EXPECT_EQ(data, std::vector<QString>{u"depo-istemci|iki|1"_s});
 }
 
+TEST_F(ProviderTest, ResettingDependentsForgetsTheirValuesWithoutFetchingAgain)
+{
+    ProviderContainer c;
+    c.overrideWith(storeProvider, u"depo"_s);
+    auto screen = std::make_unique<QObject>();
+    int told = 0;
+    std::vector<AsyncValue<QString>> seen;
+    c.watch(listProvider, screen.get(), [&](const AsyncValue<QString> &v) {
+        ++told;
+        seen.push_back(v);
+    });
+    ASSERT_TRUE(waitUntil([&] { return c.read(listProvider).isData(); }));
+    EXPECT_EQ(runTask(c.future(detailProvider(3))), u"dosya-3");
+    const int fetches = g_fetches;
+    const int toldBefore = told;
+
+    // Quietly: nothing is told and nothing is fetched, though a watcher is still there.
+    c.resetDependents(storeProvider, false);
+    QTest::qWait(20);
+    EXPECT_EQ(told, toldBefore);
+    EXPECT_EQ(g_fetches, fetches);
+    // The next read starts from nothing: no earlier data while it loads.
+    const AsyncValue<QString> next = c.read(listProvider);
+    EXPECT_TRUE(next.isLoading());
+    EXPECT_FALSE(next.hasData());
+    EXPECT_FALSE(c.read(detailProvider(3)).hasData());
+    ASSERT_TRUE(waitUntil([&] { return c.read(listProvider).isData(); }));
+
+    // A fetch under way when the scope ends does not bring its answer into the next one.
+    c.set(searchProvider, u"eski"_s);
+    const int toldAtReset = told;
+    c.resetDependents(storeProvider, false);
+    QTest::qWait(20);
+    EXPECT_EQ(told, toldAtReset);
+    EXPECT_FALSE(c.read(listProvider).hasData());
+    ASSERT_TRUE(waitUntil([&] { return c.read(listProvider).isData(); }));
+
+    // Told: watchers see it load from nothing and then the new data.
+    seen.clear();
+    c.overrideWith(storeProvider, u"yeni"_s);
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty() && seen.back().isData(); }));
+    seen.clear();
+    c.resetDependents(storeProvider, true);
+    ASSERT_TRUE(waitUntil([&] { return !seen.empty() && seen.back().isData(); }));
+    EXPECT_TRUE(seen.front().isLoading());
+    EXPECT_FALSE(seen.front().hasData());
+    EXPECT_EQ(seen.back().value(), u"yeni-istemci|eski|1");
+    // The root keeps its value.
+    EXPECT_EQ(c.read(storeProvider), u"yeni");
+}
+
 TEST_F(ProviderTest, AwaitingAFutureFromAnotherProvider)
 {
     ProviderContainer c;

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace kovnel {
+
+class ProviderContainer;
+
+// The body of the account page until its screen comes: the rows that already work, the guided
+// tour and signing out (after a confirmation).
+QWidget *accountPlaceholder(ProviderContainer &container, std::function<void()> startTour);
+
+} // namespace kovnel

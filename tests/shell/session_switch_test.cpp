@@ -1,0 +1,115 @@
+#include "app/data/case_providers.h"
+#include "app/data/session_providers.h"
+#include "app/features/home/sidebar.h"
+#include "app/widgets/kit_base.h"
+#include "tests/shell/shell_fixture.h"
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class SessionSwitch : public ShellFixture {
+protected:
+    // Texts shown in the window (what a user can read).
+    bool showing(const QString &text) const
+    {
+        for (KitText *t : window->findChildren<KitText *>())
+            if (t->isVisible() && t->text() == text)
+                return true;
+        return false;
+    }
+    size_t aiListRequests() const { return server.requestsTo("/api/ai/conversations").size(); }
+};
+
+// One user signs out and another signs in on the same program: a case page, a paged list and
+// the sidebar's AI history must show nothing of the first, and nothing may be fetched in between.
+TEST_F(SessionSwitch, NothingOfOneUserReachesTheNext)
+{
+    signIn(1);
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    ASSERT_TRUE(waitUntil([&] { return showing(u"Kira artış oranı sorusu"_s); }));
+
+    // User 1 has a case page and the case list open.
+    auto firstPage = std::make_unique<QObject>();
+    int firstPageTold = 0;
+    container->watch(caseDetailProvider(1), firstPage.get(), [&](const AsyncValue<CaseDetail> &) { ++firstPageTold; });
+    container->watch(caseListProvider, firstPage.get(), [&](const AsyncValue<Paged<CaseListItem>> &) { ++firstPageTold; });
+    ASSERT_TRUE(waitUntil([&] {
+        return container->read(caseDetailProvider(1)).isData() && container->read(caseListProvider).isData();
+    }));
+
+    // Signing out: the pages still exist while they are taken down, but nothing is fetched
+    // without a session and nothing they hold is told to them again.
+    const int toldBefore = firstPageTold;
+    const size_t casesBefore = server.requestsTo("/api/cases/1").size();
+    const size_t aiBefore = aiListRequests();
+    runTask(container->read(authControllerProvider)->signOut());
+    ASSERT_TRUE(waitFor(u"/login"_s));
+    settle();
+    EXPECT_EQ(firstPageTold, toldBefore);
+    EXPECT_EQ(server.requestsTo("/api/cases/1").size(), casesBefore);
+    EXPECT_EQ(aiListRequests(), aiBefore);
+    firstPage.reset();
+
+    // User 2 signs in and opens the same case and list: they load from nothing.
+    runTask(container->read(authControllerProvider)->signIn(u"mehmet@kovnel.test"_s, u"Kovnel2026!"_s));
+    ASSERT_TRUE(waitFor(u"/"_s));
+    auto secondPage = std::make_unique<QObject>();
+    std::vector<AsyncValue<CaseDetail>> details;
+    std::vector<AsyncValue<Paged<CaseListItem>>> lists;
+    container->watch(caseDetailProvider(1), secondPage.get(), [&](const AsyncValue<CaseDetail> &v) { details.push_back(v); });
+    container->watch(caseListProvider, secondPage.get(),
+                     [&](const AsyncValue<Paged<CaseListItem>> &v) { lists.push_back(v); });
+    ASSERT_FALSE(details.empty());
+    ASSERT_FALSE(lists.empty());
+    EXPECT_FALSE(details.front().hasData()) << "the first user's case shown as earlier data";
+    EXPECT_FALSE(lists.front().hasData()) << "the first user's list shown as earlier data";
+    ASSERT_TRUE(waitUntil([&] { return !details.empty() && !details.back().isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !lists.empty() && lists.back().isData(); }));
+
+    // The sidebar shows user 2's own conversations, not the failure of a fetch without a session.
+    EXPECT_TRUE(waitUntil([&] { return showing(u"Tüketici hakem heyeti başvurusu"_s); }));
+    EXPECT_FALSE(showing(u"Oturum süresi doldu, tekrar giriş yapın."_s));
+    EXPECT_FALSE(showing(u"Kira artış oranı sorusu"_s));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SessionSwitch, TheAccountPageSignsOutAfterAConfirmation)
+{
+    signIn(2);
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    router->push(u"/hesap"_s);
+    ASSERT_TRUE(waitFor(u"/hesap"_s));
+    EXPECT_EQ(textOf(u"pageTitle"_s), u"Hesap");
+
+    // Cancelled: still signed in, still on the page.
+    dialogs->answer(false);
+    click(u"hesap.cikis"_s);
+    ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
+    const DialogRequest asked = dialogs->requests.front();
+    EXPECT_EQ(asked.kind, DialogRequest::Kind::confirm);
+    EXPECT_EQ(asked.title, u"Çıkış yap");
+    EXPECT_EQ(asked.message, u"Oturumunuz bu cihazda kapatılacak. Tekrar girerken şifreniz sorulur.");
+    EXPECT_EQ(asked.confirmLabel, u"Çıkış yap");
+    EXPECT_EQ(asked.cancelLabel, u"Vazgeç");
+    EXPECT_FALSE(asked.destructive);
+    settle();
+    EXPECT_EQ(container->read(authControllerProvider)->state().status, AuthStatus::signedIn);
+    EXPECT_EQ(router->location(), u"/hesap");
+
+    // Confirmed: signed out, on the sign-in page, with the session gone from the keychain.
+    dialogs->answer(true);
+    click(u"hesap.cikis"_s);
+    ASSERT_TRUE(waitFor(u"/login"_s));
+    EXPECT_EQ(container->read(authControllerProvider)->state().status, AuthStatus::signedOut);
+    EXPECT_FALSE(secrets->items.contains(SessionStore::kAccessToken));
+}
+
+} // namespace
