@@ -109,7 +109,7 @@ TEST(IsoDate, ParsesTheForms)
         SCOPED_TRACE(c.text);
         auto d = parseIsoDateTime(QString::fromUtf8(c.text));
         ASSERT_TRUE(d.has_value());
-        EXPECT_EQ(d->timeSpec(), Qt::LocalTime);
+        EXPECT_TRUE(d->timeZone() == localZone()); // in the local zone, looked up once
         EXPECT_EQ(d->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")), QString::fromUtf8(c.expectedLocal));
     }
     for (const char *bad : {"", "2025-13-01", "2025-02-30", "dün", "2025-03-01T25:00:00Z", "2025-03-01T09:30:00+24:00",

@@ -396,7 +396,7 @@ TEST(UdfPdf, MemoryStaysFlatWithThePageCount)
     const QByteArray kisa = udfPdfBaytlari(dilekce(false, 8), u"x"_s);
     const qint64 kisaTepe = tepeBellekMb();
     tepeBellegiSifirla();
-    const QByteArray uzun = udfPdfBaytlari(dilekce(false, 1200), u"x"_s);
+    const QByteArray uzun = udfPdfBaytlari(dilekce(false, 1600), u"x"_s);
     const qint64 uzunTepe = tepeBellekMb();
     ASSERT_GT(once, 0);
     ASSERT_GE(sayfaSayisi(uzun), 150);

@@ -309,13 +309,15 @@ private:
             return oge;
         }
 
-        // The text goes in before the layout exists: with a layout attached every insertion lays
-        // the paragraph out again, which makes a paragraph of many runs quadratic.
+        // The text goes in as one edit before the layout exists: otherwise every insertion lays
+        // the paragraph out again (the cursor asks for its line after each one), which makes a
+        // paragraph of many runs quadratic.
         auto belge = std::make_unique<QTextDocument>();
         belge->setUndoRedoEnabled(false);
         belge->setDocumentMargin(0);
         belge->setDefaultFont(yazi(a));
         QTextCursor imlec(belge.get());
+        imlec.beginEditBlock();
         QTextBlockFormat bf;
         switch (p.hiza) {
         case UdfHiza::sol: bf.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
@@ -358,6 +360,7 @@ private:
             }
         }
 
+        imlec.endEditBlock();
         belge->documentLayout()->setPaintDevice(m_aygit);
         belge->setTextWidth(std::max(x - L - p.sagGirinti, 1.0) * k);
         QTextLayout *duzen = belge->begin().layout();
