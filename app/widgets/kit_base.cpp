@@ -347,10 +347,9 @@ void Tappable::hideEvent(QHideEvent *e)
 
 void Tappable::showEvent(QShowEvent *e)
 {
-    m_hovered = underMouse() && m_onTap;
+    // Shown again: no hover until the pointer enters it (Qt sends the enter on the next move).
+    m_hovered = false;
     QWidget::showEvent(e);
-    if (m_hovered)
-        animateVeil();
 }
 
 void Tappable::focusOutEvent(QFocusEvent *e)
