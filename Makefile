@@ -12,7 +12,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DKOVNEL_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0"
 endif
 
-.PHONY: setup configure build test run clean test-asan
+.PHONY: setup configure build test run clean test-asan fuzz
 
 setup:
 	bash scripts/setup
@@ -38,6 +38,15 @@ test-asan: setup
 	  -DKOVNEL_SANITIZE=ON -DKOVNEL_WERROR=ON -DKOVNEL_BUILD_BENCH=OFF
 	cmake --build $(ASAN_DIR) -j $(JOBS) --target $(ASAN_PROGRAMS)
 	bash scripts/run-tests $(ASAN_DIR) $(JOBS) -L '^($(subst $(eval) ,|,$(ASAN_PROGRAMS)))$$'
+
+# libFuzzer targets, optimised and with the sanitizers, run FUZZ_SECONDS each.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKOVNEL_FUZZ=ON -DKOVNEL_BUILD_TESTS=OFF -DKOVNEL_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
+	bash scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)
