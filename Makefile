@@ -12,7 +12,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DKOVNEL_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0"
 endif
 
-.PHONY: setup configure build test run clean
+.PHONY: setup configure build test run clean test-asan fuzz
 
 setup:
 	bash scripts/setup
@@ -30,6 +30,25 @@ test: build
 run: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target kovnel kovnel-fake-server
 	bash scripts/run-demo $(BUILD_DIR)
+
+# The core, data and shell test programs again with AddressSanitizer and UBSan, in a build
+# folder of their own. Run it before each stop (it is not part of `make test`).
+ASAN_DIR ?= build-asan
+ASAN_PROGRAMS := test_core test_data test_shell
+test-asan: setup
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+	  -DKOVNEL_SANITIZE=ON -DKOVNEL_WERROR=ON -DKOVNEL_BUILD_BENCH=OFF
+	cmake --build $(ASAN_DIR) -j $(JOBS) --target $(ASAN_PROGRAMS)
+	bash scripts/run-tests $(ASAN_DIR) $(JOBS) -L '^($(subst $(eval) ,|,$(ASAN_PROGRAMS)))$$'
+
+# libFuzzer targets, optimised and with the sanitizers, run FUZZ_SECONDS each.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKOVNEL_FUZZ=ON -DKOVNEL_BUILD_TESTS=OFF -DKOVNEL_BUILD_BENCH=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
+	bash scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)

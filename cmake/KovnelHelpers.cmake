@@ -1,15 +1,28 @@
 # Shared build settings for every target of the project.
 #
-# kovnel_add_library(<name> [GLOB] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
-#   A static library. Its folder is its public include root's parent: headers are included
+# kovnel_add_library(<name> [GLOB] [STATIC] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+#   A shared library (KOVNEL_SHARED_LIBS, the default) or a static one (STATIC: a library that
+#   carries main() or static third-party code such as GoogleTest, which must exist once). Headers are included
 #   as "app/core/foo.h" style paths from the source root.
 #   GLOB adds every .cpp and .h of the calling folder (not its sub-folders) to SOURCES.
 # kovnel_add_test(<name> [GLOB] SOURCES ... [DEPS ...])
 #   One GoogleTest executable linked with the shared test support and discovered by ctest.
-
-set(KOVNEL_PCH_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network QCoro6::Core QCoro6::Network
-  nlohmann_json::nlohmann_json)
+#
+# What keeps the build cheap (measured: see the build notes of the repository's history):
+# - Unity builds (KOVNEL_UNITY): the .cpp files of a target are compiled in batches, so that
+#   the Qt, QCoro and JSON headers are read once per batch instead of once per file. A file
+#   therefore must not define a file-local name (anonymous namespace, static) that another
+#   file of its target defines too; pick a name of its own.
+# - Libraries are shared: the program and every test program link the application code
+#   instead of copying it, and a change inside a library relinks only that library.
+# - lld links when it is installed.
+# - No precompiled header: the shared one cost more to load into every file than it saved.
 set(KOVNEL_WARNINGS -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
+if(KOVNEL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ takes a .cpp included by a unity batch for a header and then warns about every
+  # coroutine frame that holds a file-local type.
+  list(APPEND KOVNEL_WARNINGS -Wno-subobject-linkage)
+endif()
 
 function(kovnel_common_settings target)
   target_compile_options(${target} PRIVATE ${KOVNEL_WARNINGS})
@@ -20,26 +33,19 @@ function(kovnel_common_settings target)
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY QT_NO_URL_CAST_FROM_STRING
     QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS)
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-  if(TARGET kovnel_pch AND NOT "${target}" STREQUAL "kovnel_pch")
-    get_target_property(_nopch ${target} KOVNEL_NO_PCH)
-    if(NOT _nopch)
-      # The header was compiled with these libraries' definitions; a target without them
-      # could not use it.
-      target_link_libraries(${target} PRIVATE ${KOVNEL_PCH_LIBS})
-      target_precompile_headers(${target} REUSE_FROM kovnel_pch)
-    endif()
-  endif()
 endfunction()
 
+# NO_PCH is still accepted (and means nothing) so that older folder files keep configuring.
 function(kovnel_add_library name)
-  cmake_parse_arguments(ARG "NO_PCH;GLOB" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_PCH;GLOB;STATIC" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   if(ARG_GLOB)
     file(GLOB _globbed CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     list(APPEND ARG_SOURCES ${_globbed})
   endif()
-  add_library(${name} STATIC ${ARG_SOURCES})
-  if(ARG_NO_PCH)
-    set_target_properties(${name} PROPERTIES KOVNEL_NO_PCH TRUE)
+  if(KOVNEL_SHARED_LIBS AND NOT ARG_STATIC)
+    add_library(${name} SHARED ${ARG_SOURCES})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   kovnel_common_settings(${name})
@@ -48,9 +54,6 @@ endfunction()
 function(kovnel_add_executable name)
   cmake_parse_arguments(ARG "NO_PCH" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  if(ARG_NO_PCH)
-    set_target_properties(${name} PROPERTIES KOVNEL_NO_PCH TRUE)
-  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   kovnel_common_settings(${name})
 endfunction()
@@ -65,15 +68,12 @@ function(kovnel_add_test name)
     set(ARG_TIMEOUT 120)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  if(ARG_NO_PCH)
-    set_target_properties(${name} PROPERTIES KOVNEL_NO_PCH TRUE)
-  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kovnel_testsupport GTest::gtest GTest::gmock)
   kovnel_common_settings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${name}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TZ=Europe/Istanbul;LC_ALL=C.UTF-8;${ARG_ENVIRONMENT}")
 endfunction()
 

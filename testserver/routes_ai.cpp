@@ -15,12 +15,12 @@ namespace {
 constexpr double kDailyLimit = 50;
 constexpr double kMonthlyLimit = 1000;
 
-const char *const kKinds[] = {"Genel",           "DerinArastirma", "DilekceHazirlama", "DilekceAnalizi", "SozlesmeHazirlama",
+const char *const kAiKinds[] = {"Genel",           "DerinArastirma", "DilekceHazirlama", "DilekceAnalizi", "SozlesmeHazirlama",
                               "SozlesmeAnalizi", "Arama",          "Ozetleme",         "BelgeInceleme"};
 
 bool knownKind(const std::string &kind)
 {
-    return std::find(std::begin(kKinds), std::end(kKinds), kind) != std::end(kKinds);
+    return std::find(std::begin(kAiKinds), std::end(kAiKinds), kind) != std::end(kAiKinds);
 }
 
 OJson tool(const char *name, const char *description, bool mutating)

@@ -86,7 +86,7 @@ struct Tally {
     }
 };
 
-OJson caseById(const DemoOffice &office, long long id)
+OJson linkedCase(const DemoOffice &office, long long id)
 {
     for (const auto &k : office.cases)
         if (k["id"] == id)
@@ -109,7 +109,7 @@ OJson &addEvent(DemoOffice &office, CourtSyncDemo &d, const char *type, const st
     e["deliveredAt"] = OJson();
     e["tebligatStatus"] = OJson();
     e["isSeen"] = false;
-    const OJson k = caseId ? caseById(office, caseId) : OJson();
+    const OJson k = caseId ? linkedCase(office, caseId) : OJson();
     e["caseId"] = caseId ? OJson(caseId) : OJson();
     e["caseFileNumber"] = k.is_object() ? k["fileNumber"] : OJson();
     e["caseTitle"] = k.is_object() ? k["title"] : OJson();
@@ -452,7 +452,7 @@ void installCourtSyncRoutes(FakeOfficeServer &server, httplib::Server &srv)
         const OJson courtFileNumber = b.contains("courtFileNumber") ? b["courtFileNumber"] : OJson();
         OJson link;
         const bool caseFound = server.withOffice([&](DemoOffice &office) {
-            const OJson k = caseById(office, caseId);
+            const OJson k = linkedCase(office, caseId);
             if (!k.is_object())
                 return false;
             CourtSyncDemo &d = *office.courtSync;

@@ -22,7 +22,7 @@ bool sharedWith(const OJson &d, long long uid)
     return false;
 }
 
-bool canSee(const Account &me, const OJson &d)
+bool canSeeDocument(const Account &me, const OJson &d)
 {
     const long long uid = userId(me);
     return can(me, "documents.readAll") || d["uploadedBy"]["id"] == uid || sharedWith(d, uid);
@@ -61,7 +61,7 @@ OJson item(const Account &me, const OJson &d)
     return o;
 }
 
-OJson detail(const Account &me, const OJson &d)
+OJson documentDetail(const Account &me, const OJson &d)
 {
     OJson o;
     o["document"] = item(me, d);
@@ -93,15 +93,15 @@ void markSeen(OJson &d, long long uid)
             s["seenAt"] = isoNow();
 }
 
-const char *const kDocKinds[] = {"Dilekce", "Karar",  "Tebligat", "Sozlesme", "Vekaletname", "Kimlik", "Bilirkisi",
+const char *const kDocumentKinds[] = {"Dilekce", "Karar",  "Tebligat", "Sozlesme", "Vekaletname", "Kimlik", "Bilirkisi",
                                  "Fotograf", "Tablo", "Makbuz",   "Kayit",    "Icra",        "Diger"};
 
-bool validKind(const std::string &k)
+bool validDocumentKind(const std::string &k)
 {
-    return std::any_of(std::begin(kDocKinds), std::end(kDocKinds), [&](const char *x) { return k == x; });
+    return std::any_of(std::begin(kDocumentKinds), std::end(kDocumentKinds), [&](const char *x) { return k == x; });
 }
 
-std::string lowerAscii(std::string s)
+std::string lowerAsciiName(std::string s)
 {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
@@ -113,7 +113,7 @@ bool withDocument(FakeOfficeServer &server, const Req &req, Res &res, const Acco
 {
     const auto visible = [id = pathId(req), &me](DemoOffice &office) -> OJson * {
         OJson *d = office.documentById(id);
-        return d && canSee(me, *d) ? d : nullptr;
+        return d && canSeeDocument(me, *d) ? d : nullptr;
     };
     return withRecord(server, res, "Belge bulunamadı.", visible, fn);
 }
@@ -137,7 +137,7 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
         std::vector<OJson> rows;
         server.withOffice([&](DemoOffice &office) {
             for (const auto &d : office.documents) {
-                if (!canSee(*me, d))
+                if (!canSeeDocument(*me, d))
                     continue;
                 if (scope == "mine" && d["uploadedBy"]["id"] != uid)
                     continue;
@@ -228,14 +228,14 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
         if (withDocument(server, req, res, *me, [&](DemoOffice &office, OJson &d) {
                 markSeen(d, userId(*me));
                 logAccess(office, d, userId(*me), "Goruntuleme");
-                out = detail(*me, d);
+                out = documentDetail(*me, d);
             }))
             sendJson(res, 200, out);
     });
 
     srv.Put(R"(/api/documents/(\d+))", withBody(server, "documents.write", [&server](const Req &req, Res &res, const Account &me, const OJson &body) {
         const std::string kind = text(body, "kind");
-        if (!validKind(kind))
+        if (!validDocumentKind(kind))
             return sendTitle(res, 400, "Geçersiz belge türü.");
         bool allowed = false;
         OJson out;
@@ -245,7 +245,7 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
                     return;
                 d["kind"] = kind;
                 d["description"] = optText(body, "description");
-                out = detail(me, d);
+                out = documentDetail(me, d);
             }))
             return;
         if (!allowed)
@@ -299,7 +299,7 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
                     d["_shares"].push_back(s);
                 }
                 logAccess(office, d, userId(me), "Paylasim");
-                out = detail(me, d);
+                out = documentDetail(me, d);
             }))
             return;
         if (error)
@@ -352,7 +352,7 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
             return req.has_file(name) ? req.get_file_value(name).content : std::string();
         };
         const auto dot = file.filename.rfind('.');
-        const std::string ext = dot == std::string::npos ? "" : lowerAscii(file.filename.substr(dot));
+        const std::string ext = dot == std::string::npos ? "" : lowerAsciiName(file.filename.substr(dot));
         if (file.filename.empty() ||
             std::none_of(std::begin(kAllowed), std::end(kAllowed), [&](const char *a) { return ext == a; }))
             return sendTitle(res, 400, "Bu dosya türü yüklenemez.");
@@ -361,7 +361,7 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
         if (file.content.size() > size_t(kMaxMb) * 1024 * 1024)
             return sendTitle(res, 413, "Dosya " + std::to_string(kMaxMb) + " MB sınırını aşıyor.");
         const std::string kind = field("kind");
-        if (!validKind(kind))
+        if (!validDocumentKind(kind))
             return sendTitle(res, 400, "Geçersiz belge türü.");
         std::optional<long long> caseId, workItemId, clientId;
         std::vector<long long> shareWith;
@@ -428,7 +428,7 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
             }
             office.documentContent[id] = file.content;
             office.documents.push_back(d);
-            out = detail(*me, d);
+            out = documentDetail(*me, d);
             return {};
         });
     });

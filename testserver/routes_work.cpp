@@ -10,7 +10,7 @@ namespace {
 
 bool isClosed(const OJson &w) { return w["status"] == "Tamamlandi" || w["status"] == "Iptal"; }
 
-bool canSee(const Account &me, const OJson &w)
+bool canSeeWorkItem(const Account &me, const OJson &w)
 {
     const long long uid = userId(me);
     return can(me, "work.readAll") || w["assignedTo"]["id"] == uid || w["assignedBy"]["id"] == uid;
@@ -32,7 +32,7 @@ OJson abilities(const Account &me, const OJson &w)
     return a;
 }
 
-OJson detail(const Account &me, const OJson &w)
+OJson workItemDetail(const Account &me, const OJson &w)
 {
     OJson o = publicView(w);
     o["isOverdue"] = workListItemOf(w)["isOverdue"];
@@ -46,12 +46,12 @@ int priorityRank(const OJson &w)
     return p == "Acil" ? 0 : p == "Yuksek" ? 1 : p == "Normal" ? 2 : 3;
 }
 
-const char *const kKinds[] = {"Dilekce", "Durusma", "Icra", "Arastirma", "Evrak", "Muvekkil", "Uyap", "Idari",
+const char *const kWorkItemKinds[] = {"Dilekce", "Durusma", "Icra", "Arastirma", "Evrak", "Muvekkil", "Uyap", "Idari",
                               "Mutfak", "Diger"};
 
-bool validKind(const std::string &k)
+bool validWorkKind(const std::string &k)
 {
-    return std::any_of(std::begin(kKinds), std::end(kKinds), [&](const char *x) { return k == x; });
+    return std::any_of(std::begin(kWorkItemKinds), std::end(kWorkItemKinds), [&](const char *x) { return k == x; });
 }
 
 void addActivity(OJson &w, DemoOffice &office, long long actor, const char *type, const std::string &text)
@@ -73,7 +73,7 @@ std::optional<std::string> applyWork(DemoOffice &office, OJson &w, const OJson &
     if (trimmedEmpty(title))
         return "İş başlığı boş olamaz.";
     const std::string kind = text(body, "kind");
-    if (!validKind(kind))
+    if (!validWorkKind(kind))
         return "Geçersiz iş türü.";
     const std::string priority = text(body, "priority");
     if (!oneOf(priority, {"Dusuk", "Normal", "Yuksek", "Acil"}))
@@ -113,7 +113,7 @@ auto visibleItem(const Req &req, const Account &me)
 {
     return [id = pathId(req), &me](DemoOffice &office) -> OJson * {
         OJson *w = office.workItemById(id);
-        return w && canSee(me, *w) ? w : nullptr;
+        return w && canSeeWorkItem(me, *w) ? w : nullptr;
     };
 }
 
@@ -198,7 +198,7 @@ void installWorkRoutes(FakeOfficeServer &server, httplib::Server &srv)
         if (!me)
             return;
         OJson out;
-        if (withItem(server, req, res, *me, [&](DemoOffice &, OJson &w) { out = detail(*me, w); }))
+        if (withItem(server, req, res, *me, [&](DemoOffice &, OJson &w) { out = workItemDetail(*me, w); }))
             sendJson(res, 200, out);
     });
 
@@ -230,7 +230,7 @@ void installWorkRoutes(FakeOfficeServer &server, httplib::Server &srv)
                 return refuse(400, *error);
             addActivity(w, office, uid, "Olusturuldu", "İş oluşturuldu.");
             office.workItems.push_back(w);
-            out = detail(me, w);
+            out = workItemDetail(me, w);
             return {};
         });
     }));
@@ -244,7 +244,7 @@ void installWorkRoutes(FakeOfficeServer &server, httplib::Server &srv)
                 return refuse(400, *e);
             addActivity(changed, office, userId(me), "Guncellendi", "İş güncellendi.");
             w = changed;
-            out = detail(me, w);
+            out = workItemDetail(me, w);
             return {};
         });
     }));
@@ -303,7 +303,7 @@ void installWorkRoutes(FakeOfficeServer &server, httplib::Server &srv)
             if (note.is_string())
                 line += " Not: " + note.get<std::string>();
             addActivity(w, office, userId(me), status == "Tamamlandi" ? "Tamamlandi" : "DurumDegisti", line);
-            out = detail(me, w);
+            out = workItemDetail(me, w);
             return {};
         });
     }));
@@ -339,7 +339,7 @@ void installWorkRoutes(FakeOfficeServer &server, httplib::Server &srv)
             w["assignedTo"] = office.userSummary(*to);
             addActivity(w, office, userId(me), "Atandi",
                         "İş " + a->user["fullName"].get<std::string>() + " kişisine atandı.");
-            out = detail(me, w);
+            out = workItemDetail(me, w);
             return {};
         });
     }));
@@ -358,7 +358,7 @@ void installWorkRoutes(FakeOfficeServer &server, httplib::Server &srv)
             w["completedAt"] = approved ? OJson(isoNow()) : OJson();
             addActivity(w, office, userId(me), approved ? "Onaylandi" : "Reddedildi",
                         approved ? "İş onaylandı." : "İş geri gönderildi.");
-            out = detail(me, w);
+            out = workItemDetail(me, w);
             return {};
         });
     }));

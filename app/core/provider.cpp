@@ -1,5 +1,7 @@
 #include "app/core/provider.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <functional>
 
@@ -197,6 +199,12 @@ quint64 Core::addWatcher(Node *n, QObject *context, std::function<void()> notify
 void Core::removeWatcher(Node *n, quint64 id)
 {
     std::erase_if(n->watchers, [id](const Node::Watcher &w) { return w.id == id; });
+}
+
+void logLostFailure(const Node *n, std::exception_ptr error)
+{
+    qWarning().noquote() << QStringLiteral("Sağlayıcı güncellenemedi (") + QString::fromUtf8(n->name) +
+                                QStringLiteral("): ") + describeException(error);
 }
 
 } // namespace detail

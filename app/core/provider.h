@@ -87,6 +87,10 @@ struct Core {
     void removeWatcher(Node *n, quint64 id);
 };
 
+// Writes a failure that no caller can receive (one raised while a fetch that nobody awaits
+// tells its dependents and watchers) to the log, naming the provider.
+void logLostFailure(const Node *n, std::exception_ptr error);
+
 } // namespace detail
 
 // A controller's observable state. The container tells watchers of the controller's provider
@@ -426,7 +430,13 @@ QCoro::Task<> runFuture(QCoro::Task<T> task, std::weak_ptr<Core> weakCore, Futur
         co_return; // superseded: a newer build owns the node
     node->value = data ? AsyncValue<T>::data(std::move(*data)) : AsyncValue<T>::error(error);
     node->settle();
-    core->changed(node);
+    // Nobody awaits this task, so what escapes here (a dependent whose build throws, a watcher
+    // that throws) would vanish with it.
+    try {
+        core->changed(node);
+    } catch (...) {
+        logLostFailure(node, std::current_exception());
+    }
 }
 
 template<typename T>

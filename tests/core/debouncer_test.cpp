@@ -1,8 +1,8 @@
 #include "app/core/debouncer.h"
 #include "app/core/license_registry.h"
+#include "tests/support/fakes.h"
 #include "tests/support/run_task.h"
 
-#include <QElapsedTimer>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -11,43 +11,70 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(Debouncer, OnlyTheLastActionRunsAfterTheDelay)
+// The debouncer on a hand-moved timer, so that a stalled machine cannot change what is seen.
+struct ManualDebouncer {
+    explicit ManualDebouncer(std::chrono::milliseconds delay = Debouncer::defaultDelay)
+        : timer(new test::ManualDebounceTimer), debouncer(delay, std::unique_ptr<DebounceTimer>(timer))
+    {
+    }
+    test::ManualDebounceTimer *timer; // owned by the debouncer
+    Debouncer debouncer;
+};
+
+TEST(Debouncer, OnlyTheLastActionRunsTheDelayAfterTheLastCall)
 {
-    Debouncer d; // 350 ms
+    using std::chrono::milliseconds;
+    ManualDebouncer m; // 350 ms
     QStringList ran;
-    QElapsedTimer sinceLast;
-    qint64 ranAfter = -1;
-    d.run([&] { ran << u"1"_s; });
-    QTest::qWait(100);
-    d.run([&] { ran << u"2"_s; });
-    QTest::qWait(100);
-    sinceLast.start();
-    d.run([&] {
-        ran << u"3"_s;
-        ranAfter = sinceLast.elapsed();
-    });
-    ASSERT_TRUE(test::waitUntil([&] { return !ran.isEmpty(); }, std::chrono::seconds(3)));
-    QTest::qWait(50);
+    m.debouncer.run([&] { ran << u"1"_s; });
+    m.timer->advance(milliseconds(100));
+    m.debouncer.run([&] { ran << u"2"_s; });
+    m.timer->advance(milliseconds(300));
+    m.debouncer.run([&] { ran << u"3"_s; });
+    m.timer->advance(milliseconds(349));
+    EXPECT_TRUE(ran.isEmpty());
+    EXPECT_TRUE(m.debouncer.isPending());
+    m.timer->advance(milliseconds(1));
     EXPECT_EQ(ran, QStringList{u"3"_s});
-    EXPECT_GE(ranAfter, 330); // a coarse timer may fire up to 5 % early
-    EXPECT_LT(ranAfter, 2000); // generous: CI machines are shared
-    EXPECT_FALSE(d.isPending());
+    EXPECT_FALSE(m.debouncer.isPending());
+    m.timer->advance(milliseconds(1000));
+    EXPECT_EQ(ran, QStringList{u"3"_s});
 }
 
-TEST(Debouncer, CancelRunsNothingAndIsHarmlessTwice)
+TEST(Debouncer, CancelRunsNothingAndAnActionMayRunAgain)
 {
-    Debouncer d(std::chrono::milliseconds(30));
+    using std::chrono::milliseconds;
+    ManualDebouncer m(milliseconds(30));
+    int runs = 0;
+    m.debouncer.run([&] { ++runs; });
+    m.debouncer.cancel();
+    m.debouncer.cancel();
+    m.timer->advance(milliseconds(120));
+    EXPECT_EQ(runs, 0);
+    EXPECT_FALSE(m.debouncer.isPending());
+
+    // an action that schedules the next one (a search that retries) is not lost
+    std::function<void()> again = [&] {
+        if (++runs < 3)
+            m.debouncer.run(again);
+    };
+    m.debouncer.run(again);
+    for (int i = 0; i < 3; ++i)
+        m.timer->advance(milliseconds(30));
+    EXPECT_EQ(runs, 3);
+    m.debouncer.cancel(); // after it fired: nothing happens
+    EXPECT_EQ(runs, 3);
+}
+
+TEST(Debouncer, TheProgramsTimerFiresOnTheEventLoop)
+{
+    Debouncer d(std::chrono::milliseconds(20));
     int runs = 0;
     d.run([&] { ++runs; });
-    d.cancel();
-    d.cancel();
-    QTest::qWait(120);
-    EXPECT_EQ(runs, 0);
-    // Still usable afterwards.
-    d.run([&] { ++runs; });
-    EXPECT_TRUE(test::waitUntil([&] { return runs == 1; }, std::chrono::seconds(2)));
-    d.cancel(); // after it fired: nothing happens
-    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(d.isPending());
+    EXPECT_EQ(runs, 0); // never at once
+    ASSERT_TRUE(test::waitUntil([&] { return runs == 1; }, std::chrono::seconds(5)));
+    EXPECT_FALSE(d.isPending());
 }
 
 TEST(LicenseRegistry, StopsCollectorsWhenTheReaderStops)

@@ -279,6 +279,39 @@ TEST_F(ProviderTest, AwaitingAFutureFromAnotherProvider)
     EXPECT_EQ(runTask(c.future(lengthProvider)), int(u"depo-istemci|abc|1"_s.size()));
 }
 
+// A dependent whose build throws when the list fails: the failure surfaces inside the fetch
+// that nobody awaits.
+const Provider<int> strictLengthProvider{"strictLength", [](Ref ref) -> int {
+                                             const AsyncValue<QString> list = ref.watch(listProvider);
+                                             if (list.hasError())
+                                                 throw AppError(u"Liste okunamadı."_s);
+                                             return list.hasData() ? int(list.value().size()) : 0;
+                                         }};
+
+QStringList g_warnings;
+void captureWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type == QtWarningMsg)
+        g_warnings << text;
+}
+
+TEST_F(ProviderTest, AFailureWhileASettledFetchRebuildsItsDependentsIsLogged)
+{
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarning);
+    ProviderContainer c;
+    c.overrideWith(storeProvider, u"depo"_s);
+    QObject screen;
+    std::vector<int> lengths;
+    c.watch(strictLengthProvider, &screen, [&lengths](int n) { lengths.push_back(n); });
+    ASSERT_TRUE(waitUntil([&] { return !lengths.empty() && lengths.back() > 0; }));
+    c.set(searchProvider, u"hata"_s);
+    const bool logged = waitUntil([&] { return !g_warnings.isEmpty(); });
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(logged);
+    EXPECT_EQ(g_warnings.front(), u"Sağlayıcı güncellenemedi (list): Liste okunamadı."_s);
+}
+
 TEST_F(ProviderTest, ContainerEndDisposesValuesAndPendingFetchesDoNothing)
 {
     {

@@ -9,8 +9,8 @@ namespace {
 
 using WorkRepositoryTest = RepoFixture;
 
-// The query as the client writes it on the wire, null entries dropped.
-std::string wire(const Query &q)
+// The query as the client writes it on the workWire, null entries dropped.
+std::string workWire(const Query &q)
 {
     std::string out;
     for (const auto &[name, value] : q) {
@@ -24,7 +24,7 @@ std::string wire(const Query &q)
 TEST(WorkFilter, QueryCopyAndCount)
 {
     const WorkFilter initial{.scope = u"mine"_s};
-    EXPECT_EQ(wire(initial.toQuery()), "scope=mine&includeClosed=false&sort=due&page=1&pageSize=25");
+    EXPECT_EQ(workWire(initial.toQuery()), "scope=mine&includeClosed=false&sort=due&page=1&pageSize=25");
     EXPECT_EQ(initial.activeFilterCount(), 0);
 
     const WorkFilter full = initial.copyWith({.scope = u"all"_s,
@@ -38,7 +38,7 @@ TEST(WorkFilter, QueryCopyAndCount)
                                               .search = u"  kira  "_s,
                                               .sort = u"priority"_s,
                                               .page = 3});
-    EXPECT_EQ(wire(full.toQuery()), "scope=all&status=DevamEdiyor&kind=Dilekce&priority=Acil&assignedToId=2&overdue=true&"
+    EXPECT_EQ(workWire(full.toQuery()), "scope=all&status=DevamEdiyor&kind=Dilekce&priority=Acil&assignedToId=2&overdue=true&"
                                     "dueToday=false&includeClosed=true&search=kira&sort=priority&page=3&pageSize=25");
     // a flag holding false counts: picking "overdue" sets "due today" to false
     EXPECT_EQ(full.activeFilterCount(), 6);
@@ -61,11 +61,11 @@ TEST(WorkFilter, QueryCopyAndCount)
         {"the other clears", {.clearStatus = true, .clearPriority = true, .clearAssignee = true},
          "scope=all&kind=Dilekce&overdue=true&dueToday=false&includeClosed=true&search=kira&sort=priority&page=3&"
          "pageSize=25"},
-        {"nothing given keeps everything", {}, wire(full.toQuery())},
+        {"nothing given keeps everything", {}, workWire(full.toQuery())},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(wire(full.copyWith(c.changes).toQuery()), c.query);
+        EXPECT_EQ(workWire(full.copyWith(c.changes).toQuery()), c.query);
     }
 
     // equal values are the same filter, also for the hash a provider family keys on

@@ -157,7 +157,7 @@ TEST_F(HomeShell, UnreadBadgeAndShortcutsOpenOnce)
     click(u"menu.hesap"_s);
     ASSERT_TRUE(waitFor(u"/hesap"_s));
     router->push(u"/password"_s);
-    settle();
+    ASSERT_TRUE(waitForPage(u"/password"_s));
     EXPECT_EQ(router->depth(), 3);
     click(u"menu.hesap"_s);
     EXPECT_EQ(router->locations(), (QStringList{u"/"_s, u"/hesap"_s}));
@@ -194,7 +194,7 @@ TEST_F(HomeShell, FramesKeepTheSidebarFrom1000Pixels)
     start(1000);
     ASSERT_TRUE(waitFor(u"/"_s));
     router->push(u"/documents/7"_s);
-    settle();
+    ASSERT_TRUE(waitForPage(u"/documents/7"_s));
     auto *card = qobject_cast<WidePageFrame *>(router->currentPage());
     ASSERT_NE(card, nullptr);
     EXPECT_TRUE(card->shell()->sidebar()->isVisible());
@@ -208,7 +208,7 @@ TEST_F(HomeShell, FramesKeepTheSidebarFrom1000Pixels)
 
     router->go(u"/"_s);
     router->push(u"/hesap-sil"_s);
-    settle();
+    ASSERT_TRUE(waitForPage(u"/hesap-sil"_s));
     card = qobject_cast<WidePageFrame *>(router->currentPage());
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->cardRect().width(), 560 - 48);
@@ -219,7 +219,7 @@ TEST_F(HomeShell, FramesKeepTheSidebarFrom1000Pixels)
 
     // a secondary page: the titled page alone at 999, beside the sidebar at 1000; no key, no highlight
     router->push(u"/uyap/giris"_s);
-    settle();
+    ASSERT_TRUE(waitForPage(u"/uyap/giris"_s));
     auto *secondary = qobject_cast<SecondaryPage *>(router->currentPage());
     ASSERT_NE(secondary, nullptr);
     EXPECT_TRUE(visible(u"topBar"_s));
@@ -256,8 +256,7 @@ TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.location.toStdString());
         router->go(c.location);
-        settle();
-        EXPECT_EQ(router->location(), c.location);
+        EXPECT_TRUE(waitForPage(c.location)) << router->location().toStdString();
         EXPECT_STREQ(router->currentPage()->metaObject()->className(), c.frame);
         if (!c.title.isEmpty()) {
             EXPECT_EQ(textOf(u"pageTitle"_s), c.title);
@@ -272,8 +271,8 @@ TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
     }
     // an id that is not a number: the not-found page
     router->go(u"/cases/x"_s);
-    settle();
-    EXPECT_EQ(router->currentPage()->objectName(), u"notFoundPage");
+    EXPECT_TRUE(waitUntil([&] { return router->currentPage()->objectName() == u"notFoundPage"; }))
+        << router->currentPage()->objectName().toStdString();
     // the server settings screen is never reached through navigation
     router->go(u"/server"_s);
     EXPECT_EQ(router->location(), u"/");
@@ -294,10 +293,11 @@ TEST_F(HomeShell, SplashShowsWhyTheRestoreFailedAndRetries)
     ASSERT_NE(splash, nullptr);
     EXPECT_TRUE(splash->showsSpinner());
     runTask(container->read(authControllerProvider)->restore());
-    settle();
-    splash = qobject_cast<SplashScreen *>(router->currentPage());
+    EXPECT_TRUE(waitUntil([&] {
+        splash = qobject_cast<SplashScreen *>(router->currentPage());
+        return splash && !splash->message().isEmpty();
+    }));
     ASSERT_NE(splash, nullptr) << router->location().toStdString();
-    EXPECT_FALSE(splash->message().isEmpty());
     EXPECT_FALSE(splash->showsSpinner());
     // "Tekrar dene" looks like a button on the dark splash: its fill stands out from the panel.
     for (bool dark : {false, true}) {

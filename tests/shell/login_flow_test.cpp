@@ -146,7 +146,7 @@ TEST_F(LoginFlow, FieldChecksByMode)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.route.toStdString() + " " + c.field.toStdString());
         router->go(c.route);
-        settle();
+        ASSERT_TRUE(waitForPage(c.route));
         if (!c.name.isNull())
             type(u"nameField"_s, c.name);
         type(u"emailField"_s, c.email);
@@ -185,15 +185,14 @@ TEST_F(LoginFlow, RegistrationLinkCompletesWithTheAddress)
 
     // "k" other than "1" is the plain sign-in
     router->go(u"/login?e=ece%40ornek.test&k=2"_s);
-    settle();
-    EXPECT_EQ(textOf(u"loginTitle"_s), u"Giriş yapın");
+    EXPECT_TRUE(waitUntil([&] { return textOf(u"loginTitle"_s) == u"Giriş yapın"; })) << textOf(u"loginTitle"_s).toStdString();
 }
 
 TEST_F(LoginFlow, RegistrationLinkExpiresAndIsSentAgain)
 {
     start();
     router->go(u"/kayit"_s);
-    settle();
+    ASSERT_TRUE(waitForPage(u"/kayit"_s));
     type(u"nameField"_s, u"Ece Tan"_s);
     type(u"emailField"_s, u"ece@ornek.test"_s);
     click(u"submitButton"_s);
@@ -234,7 +233,7 @@ TEST_F(LoginFlow, EditingTheDetailsStopsWaiting)
 {
     start();
     router->go(u"/kayit"_s);
-    settle();
+    ASSERT_TRUE(waitForPage(u"/kayit"_s));
     type(u"nameField"_s, u"Ece Tan"_s);
     type(u"emailField"_s, u"ece@ornek.test"_s);
     click(u"submitButton"_s);
@@ -337,7 +336,7 @@ TEST_F(LoginFlow, ChangePasswordClosesAfterSuccessOnly)
     start();
     ASSERT_TRUE(waitFor(u"/"_s));
     router->push(u"/password"_s);
-    settle();
+    ASSERT_TRUE(waitForPage(u"/password"_s));
     ASSERT_EQ(router->depth(), 2);
     click(u"submitButton"_s);
     EXPECT_EQ(errorOf(u"currentField"_s), u"Mevcut şifrenizi girin.");

@@ -46,16 +46,39 @@ protected:
         window->resize(width, height);
         window->show();
         runTask(container->read(authControllerProvider)->restore());
-        settle();
+        flushEvents();
     }
+    // The window takes its new size when the window system answers; then its layouts run.
     void resize(int width, int height = 820)
     {
         window->resize(width, height);
-        settle();
+        const QSize wanted(width, height);
+        EXPECT_TRUE(waitUntil([&] { return window->size() == wanted; })) << width << "x" << height;
+        flushEvents();
     }
-    void settle() { QTest::qWait(30); }
+    // Runs what the event loop already holds (layout requests, queued calls, deferred deletes);
+    // it waits for nothing else, so a test waits for what it looks at with waitUntil.
+    static void flushEvents()
+    {
+        for (int i = 0; i < 2; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
 
     bool waitFor(const QString &location) { return waitUntil([&] { return router->location() == location; }); }
+    // Waits until the router shows `location` on a visible page, then lets its layout run so
+    // that geometry can be read.
+    bool waitForPage(const QString &location)
+    {
+        const bool shown = waitUntil([&] {
+            QWidget *page = router->currentPage();
+            return router->location() == location && page && page->isVisible();
+        });
+        flushEvents();
+        return shown;
+    }
 
     template<typename T = QWidget>
     T *find(const QString &name) const

@@ -180,9 +180,8 @@ TEST_F(SidebarHistoryShell, OpeningAConversationShowsItInTheAiTabAndHighlightsIt
     AiHistoryRow *row = list()->rows().at(1);
     const qint64 id = row->item().id;
     QTest::mouseClick(row, Qt::LeftButton);
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return container->read(aiSelectionProvider).has_value(); }));
     const auto selection = container->read(aiSelectionProvider);
-    ASSERT_TRUE(selection.has_value());
     EXPECT_EQ(selection->conversationId, id);
     EXPECT_EQ(container->read(homeTabProvider), u"AI");
     EXPECT_EQ(router->locations(), QStringList{u"/"_s});
@@ -205,7 +204,7 @@ TEST_F(SidebarHistoryShell, OpeningAConversationShowsItInTheAiTabAndHighlightsIt
 
     // from a page above the home shell, opening closes it
     router->push(u"/notifications"_s);
-    settle();
+    ASSERT_TRUE(waitForPage(u"/notifications"_s));
     ASSERT_TRUE(waitUntil([&] { return listHasRows(); }));
     QTest::mouseClick(list()->rows().at(0), Qt::LeftButton);
     ASSERT_TRUE(waitFor(u"/"_s));
@@ -249,7 +248,7 @@ TEST_F(SidebarHistoryShell, DeleteAsksFirstThenRemovesTheConversation)
 
     dialogs->answer(false);
     QTest::mouseClick(list()->rows().at(0)->deleteButton(), Qt::LeftButton);
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return !dialogs->requests.isEmpty(); }));
     ASSERT_EQ(dialogs->requests.size(), 1);
     EXPECT_TRUE(dialogs->requests.at(0).destructive);
     EXPECT_TRUE(shownIds().contains(id));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/clock.h"
+#include "app/core/debouncer.h"
 #include "tests/support/printers.h"
 #include "app/core/preference_store.h"
 #include "app/core/secret_store.h"
@@ -44,6 +45,34 @@ public:
 
 private:
     QDateTime m_now;
+};
+
+// A debouncer's timer on hand-moved time: advance() fires it once its delay has passed.
+class ManualDebounceTimer final : public DebounceTimer {
+public:
+    void start(std::chrono::milliseconds delay, std::function<void()> onTimeout) override
+    {
+        m_due = m_now + delay;
+        m_onTimeout = std::move(onTimeout);
+        m_active = true;
+    }
+    void stop() override { m_active = false; }
+    bool isActive() const override { return m_active; }
+    void advance(std::chrono::milliseconds by)
+    {
+        m_now += by;
+        if (m_active && m_now >= m_due) {
+            m_active = false;
+            auto onTimeout = m_onTimeout; // the callback may start the timer again
+            onTimeout();
+        }
+    }
+
+private:
+    std::chrono::milliseconds m_now{0};
+    std::chrono::milliseconds m_due{0};
+    std::function<void()> m_onTimeout;
+    bool m_active = false;
 };
 
 } // namespace kovnel::test

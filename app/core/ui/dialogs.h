@@ -84,8 +84,9 @@ private:
 // Runs a record action with feedback. On success shows `successMessage` (when given and the
 // screen is still there) and gives true. On failure gives false and, while the screen is still
 // there, shows the AppError's message (server errors included) or, for anything else,
-// "Beklenmeyen bir hata oluştu: " and the error's text. Nothing escapes. The action is kept
-// alive until its task has finished, so a capturing lambda is safe here.
+// "Beklenmeyen bir hata oluştu: " and the error's text. Nothing escapes. The std::function
+// is kept alive until its task has finished, but the lambda it is made from must be named
+// before the co_await (app/core/async.h): written inside the call, g++ 12 destroys it twice.
 QCoro::Task<bool> runGuarded(QWidget *context, std::function<QCoro::Task<>()> action,
                              std::optional<QString> successMessage = std::nullopt);
 

@@ -4,9 +4,9 @@
 
 using namespace Qt::StringLiterals;
 
-// Each call is made as its own statement and awaited afterwards, so that no temporary lives
-// across a suspension (g++ 12 destroys such temporaries twice); the client is copied into the
-// frame first, so nothing touches the repository after a suspension.
+// Each call is made as its own statement and awaited afterwards; a lambda handed to a call is
+// named before the co_await (app/core/async.h). The client is copied into the frame first, so
+// nothing touches the repository after a suspension.
 
 namespace kovnel {
 

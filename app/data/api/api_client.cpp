@@ -26,11 +26,14 @@ const QString kConnection = QStringLiteral("Sunucuya bağlanılamadı. İnternet
 const QString kCertificate = QStringLiteral("Sunucu sertifikası doğrulanamadı.");
 const QString kCancelled = QStringLiteral("İstek iptal edildi.");
 
-QCoro::Task<> ignoreFailure(QCoro::Task<> task)
+// Keeping an answer for offline use is a best effort nobody awaits; a failure is written to
+// the log rather than lost.
+QCoro::Task<> logFailure(QCoro::Task<> task, QString what)
 {
     try {
         co_await std::move(task);
     } catch (...) {
+        qWarning().noquote() << what + describeException(std::current_exception());
     }
 }
 
@@ -590,7 +593,8 @@ QCoro::Task<Json> ApiClient::get(QString path, Query query, bool cacheable)
         Json answer = co_await send(r);
         reportConnection(true);
         if (cacheable && m_options.offline && !m_retired && !answer.is_null())
-            ignoreFailure(m_options.offline->saveResponse(cacheKey(path, clean), QString::fromUtf8(dumpJson(answer))));
+            logFailure(m_options.offline->saveResponse(cacheKey(path, clean), QString::fromUtf8(dumpJson(answer))),
+                       QStringLiteral("Yanıt çevrimdışı kullanım için saklanamadı: "));
         co_return answer;
     } catch (const ApiException &e) {
         if (!e.isConnectionError())

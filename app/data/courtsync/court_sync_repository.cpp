@@ -5,9 +5,9 @@
 using namespace Qt::StringLiterals;
 
 // Each call is made as its own statement and awaited afterwards: the arguments are copied into
-// the callee's frame when it starts, and no temporary lives across a suspension (g++ 12
-// destroys such temporaries twice). The client is copied into the frame first, so nothing
-// touches the repository after a suspension.
+// the callee's frame when it starts. A lambda handed to a call must be named before the
+// co_await (app/core/async.h). The client is copied into the frame first, so nothing touches
+// the repository after a suspension.
 
 namespace kovnel {
 

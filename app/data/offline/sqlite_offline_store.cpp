@@ -201,8 +201,9 @@ void ensureOpen(SqliteConnection &c)
 template<typename R>
 using Outcome = std::variant<std::conditional_t<std::is_void_v<R>, std::monostate, R>, QString>;
 
-// Runs fn(db) on the worker. Deliberately not a coroutine: handing a closure to a coroutine
-// by value is miscompiled by g++ 12 (the closure's members are destroyed twice).
+// Runs fn(db) on the worker. Deliberately not a coroutine, so that callers may hand it a
+// closure written in place: inside a co_await expression g++ 12 destroys such a closure
+// twice (app/core/async.h).
 template<typename R, typename Fn>
 QFuture<Outcome<R>> submit(QThreadPool *pool, std::shared_ptr<SqliteConnection> conn, Fn fn)
 {

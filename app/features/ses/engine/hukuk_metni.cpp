@@ -105,14 +105,14 @@ const QHash<QChar, QString> &harfAdlari()
     return t;
 }
 
-const QString kUnluler = u"aeıioöuüâîû"_s;
-const QString kKalinUnluler = u"aıouâû"_s;
-const QString kSertSessizler = u"fstkçşhp"_s;
+const QString kUnlulerSapkali = u"aeıioöuüâîû"_s;
+const QString kKalinUnlulerSapkali = u"aıouâû"_s;
+const QString kSertSessizHarfler = u"fstkçşhp"_s;
 
 QChar sonUnluHukuk(QStringView k)
 {
     for (qsizetype i = k.size() - 1; i >= 0; --i) {
-        if (kUnluler.contains(k[i]))
+        if (kUnlulerSapkali.contains(k[i]))
             return k[i];
     }
     return u'a';
@@ -124,10 +124,10 @@ bool iyelikli(QStringView son)
     if (son.size() < 2 || !yuksek.contains(son.back()))
         return false;
     const QChar onceki = son[son.size() - 2];
-    return onceki == u's' || (son.size() >= 3 && !kUnluler.contains(onceki));
+    return onceki == u's' || (son.size() >= 3 && !kUnlulerSapkali.contains(onceki));
 }
 
-bool kalin(QStringView son) { return kKalinUnluler.contains(sonUnluHukuk(son)); }
+bool kalin(QStringView son) { return kKalinUnlulerSapkali.contains(sonUnluHukuk(son)); }
 
 QString dortluUnlu(QChar unlu)
 {
@@ -151,7 +151,7 @@ QString ekle(const QString &ad, const QString &ek)
     const qsizetype bosluk = ad.lastIndexOf(u' ');
     const QStringView son = QStringView(ad).sliced(bosluk + 1);
     const bool iyelik = iyelikli(son);
-    const bool unluSonlu = !son.isEmpty() && kUnluler.contains(son.back());
+    const bool unluSonlu = !son.isEmpty() && kUnlulerSapkali.contains(son.back());
     const QString a2 = kalin(son) ? u"a"_s : u"e"_s;
     const QString i4 = dortluUnlu(sonUnluHukuk(son));
     const QString s = turkceKucuk(ek);
@@ -161,7 +161,7 @@ QString ekle(const QString &ad, const QString &ek)
     if (bulunur(yonelmeEki, s))
         return ad + (iyelik ? u"n"_s : unluSonlu ? u"y"_s : QString()) + a2;
     if (const M m = eslestir(bulunmaEki, s); m.hasMatch()) {
-        const bool sert = !iyelik && !unluSonlu && !son.isEmpty() && kSertSessizler.contains(son.back());
+        const bool sert = !iyelik && !unluSonlu && !son.isEmpty() && kSertSessizHarfler.contains(son.back());
         return ad + (iyelik ? u"n"_s : QString()) + (sert ? u"t"_s : u"d"_s) + a2 + m.captured(2) + m.captured(3);
     }
     if (bulunur(belirtmeEki, s))
