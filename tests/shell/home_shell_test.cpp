@@ -302,7 +302,7 @@ TEST_F(HomeShell, SplashShowsWhyTheRestoreFailedAndRetries)
     // "Tekrar dene" looks like a button on the dark splash: its fill stands out from the panel.
     for (bool dark : {false, true}) {
         AppTheme::applyMode(*qobject_cast<QApplication *>(QCoreApplication::instance()), dark);
-        settle();
+        flushEvents();
         QWidget *retry = find(u"retryButton"_s);
         ASSERT_NE(retry, nullptr);
         const QImage button = retry->grab().toImage();

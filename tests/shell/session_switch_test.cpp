@@ -48,7 +48,9 @@ TEST_F(SessionSwitch, NothingOfOneUserReachesTheNext)
     const size_t aiBefore = aiListRequests();
     runTask(container->read(authControllerProvider)->signOut());
     ASSERT_TRUE(waitFor(u"/login"_s));
-    settle();
+    // Nothing may arrive now: give a stray request the time to reach the server before counting.
+    flushEvents();
+    QTest::qWait(100);
     EXPECT_EQ(firstPageTold, toldBefore);
     EXPECT_EQ(server.requestsTo("/api/cases/1").size(), casesBefore);
     EXPECT_EQ(aiListRequests(), aiBefore);
@@ -100,7 +102,7 @@ TEST_F(SessionSwitch, TheAccountPageSignsOutAfterAConfirmation)
     EXPECT_EQ(asked.confirmLabel, u"Çıkış yap");
     EXPECT_EQ(asked.cancelLabel, u"Vazgeç");
     EXPECT_FALSE(asked.destructive);
-    settle();
+    flushEvents();
     EXPECT_EQ(container->read(authControllerProvider)->state().status, AuthStatus::signedIn);
     EXPECT_EQ(router->location(), u"/hesap");
 

@@ -284,7 +284,6 @@ TEST_F(SidebarHistoryShell, FailureShowsRetryAndLowWindowsScrollTheHistoryWithTh
     // At 820 px the groups of this user leave the history too little room of its own: it keeps
     // scrolling with the groups rather than showing a row and a half.
     resize(1200, 820);
-    settle();
     EXPECT_TRUE(!sidebar()->history()->isExpanded() || sidebar()->history()->height() >= 250)
         << sidebar()->history()->height();
     // With room to spare it takes the rest of the height and scrolls by itself.
