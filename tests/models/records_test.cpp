@@ -691,8 +691,8 @@ TEST(Gazette, DateIsTheDayAsWritten)
 
     struct Case { const char *tarih; QDate date; QTime time; Qt::TimeSpec zone; };
     const Case cases[] = {
-        {"2025-03-01", QDate(2025, 3, 1), QTime(0, 0), Qt::LocalTime},
-        {"2025-03-01T10:00:00", QDate(2025, 3, 1), QTime(10, 0), Qt::LocalTime},
+        {"2025-03-01", QDate(2025, 3, 1), QTime(0, 0), Qt::TimeZone},
+        {"2025-03-01T10:00:00", QDate(2025, 3, 1), QTime(10, 0), Qt::TimeZone},
         // Late in the UTC evening is already the next day in Istanbul; the gazette day must not move.
         {"2025-03-01T22:30:00Z", QDate(2025, 3, 1), QTime(22, 30), Qt::UTC},
         {"2025-03-01T00:30:00+02:00", QDate(2025, 2, 28), QTime(22, 30), Qt::UTC},

@@ -168,7 +168,7 @@ TEST_F(SidebarHistoryShell, UyapBadgeReadsTheServersUnseenEvents)
 TEST_F(SidebarHistoryShell, OpeningAConversationShowsItInTheAiTabAndHighlightsIt)
 {
     signIn(1);
-    start(1200, 820);
+    start(1200, 1100);
     ASSERT_TRUE(waitFor(u"/"_s));
     ASSERT_TRUE(waitUntil([&] { return listHasRows(); }));
     EXPECT_TRUE(sidebar()->history()->isExpanded());

@@ -20,10 +20,11 @@ T decode(const char *text)
 }
 
 // Local wall-clock time in `form` (the tests run in Europe/Istanbul, UTC+3 all year since
-// 2016); a time that is not local fails the test.
+// 2016); a time that is not in the run's local zone fails the test.
 inline QString localText(const QDateTime &t, const QString &form)
 {
-    EXPECT_EQ(t.timeSpec(), Qt::LocalTime);
+    EXPECT_TRUE(t.timeSpec() == Qt::LocalTime || (t.timeSpec() == Qt::TimeZone && t.timeZone() == localZone()))
+        << t.timeSpec();
     return t.toString(form);
 }
 

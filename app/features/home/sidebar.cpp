@@ -408,11 +408,12 @@ void Sidebar::rebuild()
     if (m_auth.status == AuthStatus::signedIn && m_auth.user)
         footer->addWidget(new AccountRow(*m_auth.user, m_selected == u"Hesap",
                                          [this] { openPageOnce(this, u"/hesap"_s); }, m_footer));
+    // The groups' height decides how much is left for the history; arranging may move the rows
+    // into or out of the scrolling column, so the focus comes back only after it.
+    arrange();
     if (!focused.isEmpty())
         if (QWidget *again = findChild<QWidget *>(focused))
             again->setFocus(Qt::OtherFocusReason);
-    // The groups' height decides how much is left for the history.
-    arrange();
 }
 
 void Sidebar::paintEvent(QPaintEvent *)
