@@ -21,7 +21,7 @@ const QString kPaket = u"Bildirideki paket bilgisi geçersiz."_s;
 // the signature check spends time on it.
 constexpr size_t kMaxIcerik = 1024 * 1024;
 
-const Json &required(const Json &object, const char *key)
+const OrderedJson &required(const OrderedJson &object, const char *key)
 {
     const auto it = object.find(key);
     if (it == object.end())
@@ -29,16 +29,16 @@ const Json &required(const Json &object, const char *key)
     return *it;
 }
 
-QString requiredText(const Json &object, const char *key)
+QString requiredText(const OrderedJson &object, const char *key)
 {
-    const Json &v = required(object, key);
+    const OrderedJson &v = required(object, key);
     if (!v.is_string())
         throw DecodeError(QString::fromLatin1(key) + u" metin değil."_s);
     return qs(v.get_ref<const std::string &>());
 }
 
 // Any JSON number, truncated toward zero; one outside the 64-bit range is not a count.
-qint64 asInteger(const Json &v, const char *key)
+qint64 asInteger(const OrderedJson &v, const char *key)
 {
     if (v.is_number_integer())
         return v.get<qint64>();
@@ -59,19 +59,19 @@ qint64 asInteger(const Json &v, const char *key)
 
 // Parses the signed text and refuses an object that names a key twice: which of the two the
 // signer meant cannot be known, and a reader that took the other would see another manifest.
-Json parseStrict(const std::string &text)
+OrderedJson parseStrict(const std::string &text)
 {
     std::vector<std::set<std::string>> seen;
-    const Json::parser_callback_t check = [&seen](int, Json::parse_event_t event, Json &parsed) {
+    const OrderedJson::parser_callback_t check = [&seen](int, OrderedJson::parse_event_t event, OrderedJson &parsed) {
         switch (event) {
-        case Json::parse_event_t::object_start:
+        case OrderedJson::parse_event_t::object_start:
             seen.emplace_back();
             break;
-        case Json::parse_event_t::object_end:
+        case OrderedJson::parse_event_t::object_end:
             if (!seen.empty())
                 seen.pop_back();
             break;
-        case Json::parse_event_t::key:
+        case OrderedJson::parse_event_t::key:
             if (!seen.empty() && !seen.back().insert(parsed.get<std::string>()).second)
                 throw DecodeError(u"Bildiride bir anahtar iki kez geçiyor."_s);
             break;
@@ -80,7 +80,7 @@ Json parseStrict(const std::string &text)
         }
         return true;
     };
-    return Json::parse(text, check);
+    return OrderedJson::parse(text, check);
 }
 
 } // namespace
@@ -94,7 +94,7 @@ QString GuncellemePaketi::dosyaAdi() const
     return QUrl::fromPercentEncoding(last.toUtf8());
 }
 
-GuncellemePaketi GuncellemePaketi::fromJson(const Json &object)
+GuncellemePaketi GuncellemePaketi::fromJson(const OrderedJson &object)
 {
     if (!object.is_object())
         throw DecodeError(u"Paket bir nesne değil."_s);
@@ -138,7 +138,7 @@ const GuncellemePaketi *GuncellemeBildirisi::paket(const QString &platform) cons
     return nullptr;
 }
 
-GuncellemeBildirisi GuncellemeBildirisi::fromJson(const Json &object)
+GuncellemeBildirisi GuncellemeBildirisi::fromJson(const OrderedJson &object)
 {
     if (!object.is_object())
         throw DecodeError(u"Bildiri bir nesne değil."_s);
@@ -146,7 +146,7 @@ GuncellemeBildirisi GuncellemeBildirisi::fromJson(const Json &object)
     const auto en = object.find("enAzDerleme");
     if (en != object.end() && !en->is_null())
         b.enAzDerleme = asInteger(*en, "enAzDerleme");
-    const Json &paketler = required(object, "paketler");
+    const OrderedJson &paketler = required(object, "paketler");
     if (!paketler.is_object())
         throw DecodeError(u"paketler bir nesne değil."_s);
     for (auto it = paketler.begin(); it != paketler.end(); ++it)
@@ -198,7 +198,7 @@ GuncellemeBildirisi GuncellemeBildirisi::dogrula(const Json &answer, const QByte
 
     // 4. content
     try {
-        const Json content = parseStrict(text);
+        const OrderedJson content = parseStrict(text);
         if (!content.is_object())
             throw GuncellemeBildirisiHatasi(kIcerik);
         return fromJson(content);

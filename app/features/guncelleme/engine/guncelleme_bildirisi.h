@@ -31,12 +31,12 @@ struct GuncellemePaketi {
 
     // Throws GuncellemeBildirisiHatasi when the values break the package rules, DecodeError
     // when a key is missing or of the wrong type.
-    static GuncellemePaketi fromJson(const Json &object);
+    static GuncellemePaketi fromJson(const OrderedJson &object);
     OrderedJson toJson() const;
     bool operator==(const GuncellemePaketi &) const = default;
 };
 
-// The manifest: the lowest build still allowed and one package per platform key, in the
+// The manifest (read with its keys in order): the lowest build still allowed and one package per platform key, in the
 // order of the JSON object.
 struct GuncellemeBildirisi {
     qint64 enAzDerleme = 0;
@@ -44,7 +44,7 @@ struct GuncellemeBildirisi {
 
     const GuncellemePaketi *paket(const QString &platform) const;
 
-    static GuncellemeBildirisi fromJson(const Json &object);
+    static GuncellemeBildirisi fromJson(const OrderedJson &object);
     OrderedJson toJson() const;
 
     // Checks the server's envelope {"icerik", "imza"} against the public key's bytes and only
