@@ -60,8 +60,9 @@ protected:
                 EXPECT_NEAR(merkez, katman.width() / 2, 12) << b->objectName().toStdString();
             }
         }
-        if (QWidget *d = katman.duyuru(); d && d->isVisible())
+        if (QWidget *d = katman.duyuru(); d && d->isVisible()) {
             EXPECT_TRUE(katman.rect().contains(d->geometry()));
+        }
     }
 };
 

@@ -448,7 +448,7 @@ void GuncellemeKatmani::duyur(const GuncellemeDurumu &durum)
         row->addWidget(m_duyuruMetni, 1);
         auto *eylem = new QPushButton(u"Yeniden başlat"_s, m_duyuru);
         eylem->setObjectName(u"guncellemeDuyurusu.yenidenBaslat"_s);
-        eylem->setStyleSheet(u"font-weight: 700;"_s);
+        eylem->setFont(AppText::body.withWeight(700).font());
         row->addWidget(eylem);
         auto *kapat = new QPushButton(AppIcons::close.text(), m_duyuru);
         kapat->setObjectName(u"guncellemeDuyurusu.kapat"_s);
