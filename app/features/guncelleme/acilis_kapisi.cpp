@@ -13,8 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool girisYapilmis(const AuthState &s) { return s.status == AuthStatus::signedIn && s.user.has_value(); }
-
 // Runs the controller's start check and gives the sign when it ends, whatever its outcome.
 QCoro::Task<> isaretle(std::shared_ptr<Guncelleme> guncelleme, FirstOutcome<bool> isaret)
 {

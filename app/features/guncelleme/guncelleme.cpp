@@ -14,8 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool girisYapilmis(const AuthState &s) { return s.status == AuthStatus::signedIn && s.user.has_value(); }
-
 void gunlukle(const QString &onek, std::exception_ptr e)
 {
     qWarning().noquote() << onek + describeException(e);

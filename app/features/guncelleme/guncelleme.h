@@ -2,6 +2,7 @@
 
 #include "app/core/clock.h"
 #include "app/core/provider.h"
+#include "app/data/auth_controller.h"
 #include "app/features/guncelleme/engine/guncelleme_bildirisi.h"
 #include "app/features/guncelleme/engine/guncelleme_deposu.h"
 #include "app/features/guncelleme/engine/guncelleme_yerel.h"
@@ -15,6 +16,9 @@
 #include <variant>
 
 namespace kovnel {
+
+// A user is signed in: the one condition the update's checks and screens follow.
+inline bool girisYapilmis(const AuthState &s) { return s.status == AuthStatus::signedIn && s.user.has_value(); }
 
 // ---- the update state ------------------------------------------------------------------------
 

@@ -33,8 +33,6 @@ namespace {
 
 constexpr AppIcon kGuncellemeIkonu{0xe62a, "system_update"};
 
-bool girisYapilmis(const AuthState &s) { return s.status == AuthStatus::signedIn && s.user.has_value(); }
-
 int tamYuzde(double oran) { return int(std::floor(std::clamp(oran, 0.0, 1.0) * 100.0)); }
 
 // A small ring that fills with a fraction.
