@@ -12,7 +12,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DKOVNEL_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0"
 endif
 
-.PHONY: setup configure build test run clean test-asan fuzz
+.PHONY: setup configure build test run clean test-asan fuzz release-package
 
 setup:
 	bash scripts/setup
@@ -49,6 +49,11 @@ fuzz: setup
 	  -DKOVNEL_FUZZ=ON -DKOVNEL_BUILD_TESTS=OFF -DKOVNEL_BUILD_BENCH=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_all
 	bash scripts/run-fuzz $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# The release package of this build (build/release/kovnel-<version>-<build>-linux.tar.gz).
+# A newer build to update to: make release-package BUILD_DIR=build-release CMAKE_FLAGS=-DKOVNEL_BUILD_NUMBER=2
+release-package: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target release-package
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -3,6 +3,7 @@
 #include "app/data/notification_sync.h"
 #include "app/data/session_providers.h"
 #include "app/features/courtsync/portal/uyap_tempo_provider.h"
+#include "app/features/guncelleme/guncelleme_ekrani.h"
 #include "app/router_provider.h"
 
 #include <QApplication>
@@ -61,8 +62,10 @@ QCoro::Task<> KovnelRoot::start(StartupSeams seams, QMainWindow *window)
         return NotificationSync::calistir(store, notifications, factory);
     };
     m_app = std::make_unique<PelvoroApp>(*m_container, m_qapp, appOptions);
+    // The update layer decides the whole window: the router's pages, the start screen while the
+    // start gate checks, or the update page.
     if (win)
-        win->setCentralWidget(m_container->read(routerProvider)->view());
+        win->setCentralWidget(new GuncellemeKatmani(*m_container, m_container->read(routerProvider)->view()));
     m_app->start();
 }
 

@@ -7,6 +7,7 @@
 #include "app/data/document_repository.h"
 #include "app/data/home_providers.h"
 #include "app/data/session_providers.h"
+#include "app/features/guncelleme/guncelleme.h"
 #include "app/router_provider.h"
 #include "app/routing/router.h"
 
@@ -97,6 +98,7 @@ void PelvoroApp::applicationStateChanged(Qt::ApplicationState state)
     }
     startPoll();
     restartPollTimer();
+    startDetached(m_container.read(guncellemeProvider)->uygulamaDondu(), QStringLiteral("Güncelleme denetlenemedi: "));
     const AuthState auth = m_container.read(authControllerProvider)->state();
     if (isSignedIn(auth) && m_container.read(sessionStoreProvider)->pushEnabled())
         startDetached(AnlikBildirim::gerekirseKaydet(m_container.read(apiClientProvider)),

@@ -24,7 +24,7 @@ std::string LoggedRequest::header(const std::string &name) const
     return {};
 }
 
-FakeOfficeServer::FakeOfficeServer() : m_office(DemoOffice::seeded()) {}
+FakeOfficeServer::FakeOfficeServer() : m_office(DemoOffice::seeded()), m_updates(std::make_unique<UpdateChannel>()) {}
 
 FakeOfficeServer::~FakeOfficeServer() { stop(); }
 
@@ -337,6 +337,7 @@ void FakeOfficeServer::installRoutes(httplib::Server &srv)
     installRecordRoutes(*this, srv);
     installCourtSyncRoutes(*this, srv);
     installAiRoutes(*this, srv);
+    installUpdateRoutes(*this, srv);
 
     // Anything else is unknown to this server, answered the way the real one does.
     srv.set_error_handler([this](const httplib::Request &req, httplib::Response &res) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testserver/demo_auth.h"
+#include "testserver/demo_guncelleme.h"
 #include "testserver/demo_office.h"
 
 #include <httplib.h>
@@ -97,6 +98,9 @@ public:
         std::lock_guard lock(m_mutex);
         return fn(m_auth, m_office);
     }
+    // The update manifest and the release packages it names.
+    UpdateChannel &updates() { return *m_updates; }
+
     // Test hooks for registration links.
     void confirmRegistration(long long kayitId, bool withSession);
     void expireRegistration(long long kayitId);
@@ -134,6 +138,7 @@ private:
     std::map<const httplib::Request *, size_t> m_unread;
     std::vector<std::pair<std::string, std::pair<std::string, Fault>>> m_faults; // method, path, fault
     std::vector<ExtraRoute> m_routes;
+    std::unique_ptr<UpdateChannel> m_updates;
 
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <thread>
 
@@ -12,16 +14,40 @@ void onSignal(int) { g_stop = true; }
 } // namespace
 
 // kovnel-fake-server --port N : serves the demo office on 127.0.0.1 until interrupted.
+//   --paket FILE --paket-surum S --paket-derleme N [--en-az-derleme N]: publishes FILE as the
+//   newest Linux release in the update manifest (see `make release-package`).
 int main(int argc, char **argv)
 {
     int port = 8765;
+    std::string paket, surum = "0.1.1";
+    long long derleme = 2, enAz = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc)
             port = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--paket") == 0 && i + 1 < argc)
+            paket = argv[++i];
+        else if (std::strcmp(argv[i], "--paket-surum") == 0 && i + 1 < argc)
+            surum = argv[++i];
+        else if (std::strcmp(argv[i], "--paket-derleme") == 0 && i + 1 < argc)
+            derleme = std::atoll(argv[++i]);
+        else if (std::strcmp(argv[i], "--en-az-derleme") == 0 && i + 1 < argc)
+            enAz = std::atoll(argv[++i]);
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     kovnel::fake::FakeOfficeServer server;
+    if (!paket.empty()) {
+        std::ifstream in(paket, std::ios::binary);
+        if (!in) {
+            std::cerr << "Paket okunamadı: " << paket << '\n';
+            return 1;
+        }
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        const std::string name = paket.substr(paket.find_last_of('/') + 1);
+        server.updates().publish("linux", {surum, derleme, name, bytes.str()});
+        server.updates().setMinimumBuild(enAz);
+    }
     const int bound = server.start(port);
     if (bound <= 0) {
         std::cerr << "Sahte sunucu başlatılamadı: 127.0.0.1:" << port << '\n';

@@ -18,6 +18,7 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installCourtSyncRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installAiRoutes(FakeOfficeServer &server, httplib::Server &srv);
+void installUpdateRoutes(FakeOfficeServer &server, httplib::Server &srv);
 
 namespace routes {
 

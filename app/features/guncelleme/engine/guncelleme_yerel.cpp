@@ -1,0 +1,325 @@
+#include "app/features/guncelleme/engine/guncelleme_yerel.h"
+
+#include "app/features/guncelleme/engine/package_unpack.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <csignal>
+#include <cstdlib>
+#include <sys/types.h>
+
+namespace kovnel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::optional<KurulumYeri> g_yer;
+std::optional<QString> g_veriKlasoru;
+std::function<void()> g_kapat;
+
+const QString kYazilamiyor = u"Uygulamanın klasörüne yazılamıyor."_s;
+const QString kBozuk = u"Güncelleme paketi bozuk."_s;
+
+// Folders that belong to the system or hold more than this program: never moved aside, whatever
+// the rights of the user.
+bool sistemKlasoru(const QString &path)
+{
+    static const QStringList kokler{u"/usr"_s, u"/bin"_s, u"/sbin"_s, u"/lib"_s, u"/lib32"_s, u"/lib64"_s,
+                                    u"/libx32"_s, u"/etc"_s, u"/var"_s, u"/boot"_s, u"/dev"_s, u"/proc"_s,
+                                    u"/sys"_s, u"/run"_s, u"/snap"_s};
+    static const QStringList tekler{u"/"_s, u"/opt"_s, u"/home"_s, u"/root"_s, u"/tmp"_s, u"/srv"_s, u"/mnt"_s,
+                                    u"/media"_s};
+    if (tekler.contains(path))
+        return true;
+    if (path == QDir::homePath() || path == QStandardPaths::writableLocation(QStandardPaths::HomeLocation))
+        return true;
+    for (const QString &k : kokler)
+        if (path == k || path.startsWith(k + u'/'))
+            return true;
+    return false;
+}
+
+// Writes and deletes an empty probe file: the only sure test of whether the folder takes a new
+// entry. A file-system refusal answers false.
+bool yazilabilir(const QString &folder)
+{
+    const QString probe = folder + u"/.kovnel-guncelleme-"_s + QString::number(QDateTime::currentMSecsSinceEpoch() * 1000);
+    QFile f(probe);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    f.close();
+    QFile::remove(probe);
+    return true;
+}
+
+// Whether the running program lies in an install tree that may be replaced.
+bool kokDegistirilebilir(const KurulumYeri &yer)
+{
+    if (yer.kok.isEmpty() || !QFileInfo(yer.kok).isAbsolute())
+        return false;
+    const QString kok = QDir::cleanPath(yer.kok);
+    // A program run from its build tree has no version file beside it.
+    if (!QFileInfo(kok + u'/' + GuncellemeYerel::surumDosyasi()).isFile())
+        return false;
+    if (sistemKlasoru(kok))
+        return false;
+    return yazilabilir(QFileInfo(kok).absolutePath());
+}
+
+void yaz(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw AppError(u"Dosya yazılamadı: "_s + path + u" ("_s + f.errorString() + u")"_s);
+}
+
+QStringList komutSatiri(qint64 pid)
+{
+    QFile f(u"/proc/"_s + QString::number(pid) + u"/cmdline"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    for (const QByteArray &part : f.readAll().split('\0'))
+        if (!part.isEmpty())
+            out << QFile::decodeName(part);
+    return out;
+}
+
+// Ends every earlier script of this folder, recognised by its script path on its command line.
+void eskiBetikleriBitir(const QString &betik)
+{
+    const qint64 self = QCoreApplication::applicationPid();
+    const auto girdiler = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &ad : girdiler) {
+        bool ok = false;
+        const qint64 pid = ad.toLongLong(&ok);
+        if (!ok || pid == self)
+            continue;
+        if (komutSatiri(pid).contains(betik))
+            ::kill(pid_t(pid), SIGTERM);
+    }
+}
+
+qint64 baslat(const QStringList &args)
+{
+    qint64 pid = 0;
+    if (!QProcess::startDetached(u"/bin/sh"_s, args, u"/"_s, &pid) || pid <= 0)
+        throw AppError(u"Güncelleme betiği başlatılamadı."_s);
+    return pid;
+}
+
+void bekleyeniYaz(const QString &klasor, qint64 pid, qint64 derleme)
+{
+    OrderedJson o;
+    o["pid"] = pid;
+    o["derleme"] = derleme;
+    yaz(klasor + u"/bekleyen.json"_s, dumpJson(o));
+}
+
+} // namespace
+
+QString GuncellemeYerel::surumDosyasi() { return u"share/kovnel/derleme"_s; }
+
+QString GuncellemeYerel::betikMetni()
+{
+    return u"#!/bin/sh\n"
+           "# Kovnel güncellemesi (app/features/guncelleme/engine/guncelleme_yerel).\n"
+           "PID=\"$1\"; YENI=\"$2\"; HEDEF=\"$3\"; KLASOR=\"$4\"; AD=\"$5\"; PROGRAM=\"$6\"\n"
+           "while kill -0 \"$PID\" 2>/dev/null; do sleep 1; done\n"
+           "YER=\"$(dirname \"$HEDEF\")/$AD\"\n"
+           "if [ -z \"$AD\" ] || { [ \"$YER\" != \"$HEDEF\" ] && [ -e \"$YER\" ]; }; then YER=\"$HEDEF\"; fi\n"
+           "if [ \"$YENI\" = \"-\" ]; then\n"
+           "  [ \"$YER\" = \"$HEDEF\" ] || mv \"$HEDEF\" \"$YER\"\n"
+           "  rm -f \"$KLASOR/bekleyen.json\"\n"
+           "  exit 0\n"
+           "fi\n"
+           "[ -d \"$YENI\" ] || exit 1\n"
+           "ESKI=\"$HEDEF.eski-$$\"\n"
+           "mv \"$HEDEF\" \"$ESKI\" || exit 1\n"
+           "if mv \"$YENI\" \"$YER\"; then\n"
+           "  rm -rf \"$ESKI\"\n"
+           "else\n"
+           "  [ -e \"$YER\" ] && rm -rf \"$YER\"\n"
+           "  mv \"$ESKI\" \"$HEDEF\"\n"
+           "  YER=\"$HEDEF\"\n"
+           "fi\n"
+           "rm -f \"$KLASOR/bekleyen.json\"\n"
+           "if [ -f \"$KLASOR/ac\" ]; then\n"
+           "  rm -f \"$KLASOR/ac\"\n"
+           "  \"$YER/$PROGRAM\" >/dev/null 2>&1 &\n"
+           "fi\n"_s;
+}
+
+KurulumYeri GuncellemeYerel::calisanYer()
+{
+    if (g_yer)
+        return *g_yer;
+    KurulumYeri yer;
+    yer.pid = QCoreApplication::applicationPid();
+    const QFileInfo exe(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    const QDir dir = exe.absoluteDir();
+    if (dir.dirName() == u"bin"_s) {
+        yer.kok = QFileInfo(dir.absolutePath()).absolutePath();
+        yer.program = u"bin/"_s + exe.fileName();
+    } else {
+        yer.kok = dir.absolutePath();
+        yer.program = exe.fileName();
+    }
+    return yer;
+}
+
+void GuncellemeYerel::yeriAyarla(std::optional<KurulumYeri> yer) { g_yer = std::move(yer); }
+void GuncellemeYerel::veriKlasorunuAyarla(std::optional<QString> klasor) { g_veriKlasoru = std::move(klasor); }
+void GuncellemeYerel::kapatmayiAyarla(std::function<void()> kapat) { g_kapat = std::move(kapat); }
+
+QCoro::Task<GuncellemeDeposu> GuncellemeYerel::depo(QString kaynak)
+{
+    const QString veri = g_veriKlasoru ? *g_veriKlasoru : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (veri.isEmpty())
+        throw AppError(u"Uygulama veri klasörü bulunamadı."_s);
+    co_return GuncellemeDeposu(veri + u"/guncelleme"_s, kaynak);
+}
+
+std::optional<qint64> GuncellemeYerel::bekleyenBetik(const QString &klasor)
+{
+    QFile f(klasor + u"/bekleyen.json"_s);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 4096)
+        return std::nullopt;
+    try {
+        const Json j = Json::parse(f.readAll().toStdString());
+        const qint64 pid = j.at("pid").get<qint64>();
+        const qint64 derleme = j.at("derleme").get<qint64>();
+        if (pid <= 0)
+            return std::nullopt;
+        for (const QString &arg : komutSatiri(pid))
+            if (arg.contains(u"kur.sh"_s))
+                return derleme;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> GuncellemeYerel::kapanistaKur(HazirGuncelleme kayit, GuncellemeDeposu depo)
+{
+    co_await betigiBaslat(std::move(kayit), std::move(depo), false);
+}
+
+QCoro::Task<KurulumSonucu> GuncellemeYerel::kur(HazirGuncelleme kayit, GuncellemeDeposu depo)
+{
+    co_await betigiBaslat(std::move(kayit), std::move(depo), true);
+    co_return KurulumSonucu::kapat;
+}
+
+void GuncellemeYerel::kapat()
+{
+    if (g_kapat) {
+        g_kapat();
+        return;
+    }
+    if (QCoreApplication::instance())
+        QCoreApplication::exit(0);
+    else
+        std::exit(0);
+}
+
+QCoro::Task<> GuncellemeYerel::betigiBaslat(HazirGuncelleme kayit, GuncellemeDeposu depo, bool ac)
+{
+    const KurulumYeri yer = calisanYer();
+    if (!kokDegistirilebilir(yer))
+        throw GuncellemeKurulumHatasi(kYazilamiyor);
+    const QString kok = QDir::cleanPath(yer.kok);
+    const QString klasor = depo.klasor();
+    if (!QDir().mkpath(klasor))
+        throw AppError(u"Güncelleme klasörü oluşturulamadı: "_s + klasor);
+
+    const QString acYolu = klasor + u"/ac"_s;
+    if (ac)
+        yaz(acYolu, QByteArray());
+    else
+        QFile::remove(acYolu);
+
+    if (bekleyenBetik(klasor) == kayit.derleme)
+        co_return;
+    const QString betik = klasor + u"/kur.sh"_s;
+    eskiBetikleriBitir(betik);
+
+    // The package may have changed on disk since it was downloaded and checked; nothing else
+    // would notice before it replaces the program.
+    const QFileInfo paket(kayit.dosya);
+    bool ayni = paket.isFile() && paket.size() == kayit.boyut;
+    if (ayni) {
+        const QString ozet = co_await dosyaOzeti(kayit.dosya);
+        ayni = ozet == kayit.sha256;
+    }
+    if (!ayni) {
+        QFile::remove(kayit.dosya);
+        throw GuncellemeKurulumHatasi(u"Güncelleme dosyası bozulmuş."_s);
+    }
+
+    const QString acilan = klasor + u"/acilan-"_s + QString::number(kayit.derleme);
+    QDir(acilan).removeRecursively();
+    if (!QDir().mkpath(acilan))
+        throw AppError(u"Güncelleme klasörü oluşturulamadı: "_s + acilan);
+    try {
+        unpackPackage(kayit.dosya, acilan);
+    } catch (...) {
+        // Nothing half-unpacked is left for anyone to pick up.
+        QDir(acilan).removeRecursively();
+        throw;
+    }
+
+    QString yeni;
+    const auto girdiler = QDir(acilan).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
+    for (const QFileInfo &g : girdiler) {
+        if (!g.isSymLink() && QFileInfo(g.filePath() + u'/' + surumDosyasi()).isFile()) {
+            yeni = g.filePath();
+            break;
+        }
+    }
+    const QFileInfo yeniProgram(yeni + u'/' + yer.program);
+    if (yeni.isEmpty() || !yeniProgram.isFile() || yeniProgram.isSymLink() || !yeniProgram.isExecutable())
+        throw GuncellemeKurulumHatasi(kBozuk);
+
+    QFile surum(yeni + u'/' + surumDosyasi());
+    const QString okunan = surum.open(QIODevice::ReadOnly) ? QString::fromUtf8(surum.read(64)).trimmed() : QString();
+    if (okunan != QString::number(kayit.derleme))
+        throw GuncellemeKurulumHatasi(u"Güncelleme paketinin sürümü bildiriyle uyuşmuyor."_s);
+
+    yaz(betik, betikMetni().toUtf8());
+    const qint64 pid = baslat({betik, QString::number(yer.pid), yeni, kok, klasor, QFileInfo(yeni).fileName(), yer.program});
+    bekleyeniYaz(klasor, pid, kayit.derleme);
+}
+
+QCoro::Task<> GuncellemeYerel::paketAdiniDuzelt()
+{
+    try {
+        const KurulumYeri yer = calisanYer();
+        const QString kok = QDir::cleanPath(yer.kok);
+        const QString beklenen = QFileInfo(yer.program).fileName();
+        if (beklenen.isEmpty() || QFileInfo(kok).fileName() == beklenen)
+            co_return;
+        if (QFileInfo::exists(QFileInfo(kok).absolutePath() + u'/' + beklenen))
+            co_return;
+        if (!kokDegistirilebilir(yer))
+            co_return;
+        const GuncellemeDeposu depo = co_await GuncellemeYerel::depo(QString());
+        if (bekleyenBetik(depo.klasor()))
+            co_return;
+        if (!QDir().mkpath(depo.klasor()))
+            co_return;
+        const QString betik = depo.klasor() + u"/kur.sh"_s;
+        yaz(betik, betikMetni().toUtf8());
+        const qint64 pid = baslat({betik, QString::number(yer.pid), u"-"_s, kok, depo.klasor(), beklenen, yer.program});
+        bekleyeniYaz(depo.klasor(), pid, 0);
+    } catch (...) {
+    }
+}
+
+} // namespace kovnel

@@ -1,0 +1,223 @@
+#include "app/features/guncelleme/engine/package_unpack.h"
+
+#include "app/core/app_error.h"
+#include "app/features/guncelleme/engine/guncelleme_yerel.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <archive.h>
+#include <archive_entry.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kovnel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Bounds that no release comes near; a hostile archive fails cleanly instead of filling the disk.
+constexpr qint64 kMaxTotalBytes = 4LL * 1024 * 1024 * 1024;
+constexpr int kMaxEntries = 200000;
+
+[[noreturn]] void broken() { throw GuncellemeKurulumHatasi(u"Güncelleme paketi bozuk."_s); }
+
+[[noreturn]] void unreadable(archive *a)
+{
+    const char *e = archive_error_string(a);
+    throw GuncellemeKurulumHatasi(u"Güncelleme paketi açılamadı (libarchive: "_s +
+                                  (e ? QString::fromLocal8Bit(e) : u"bilinmeyen hata"_s) + u")."_s);
+}
+
+// The entry's path as components below the target: none for an absolute path, a ".." step or
+// an empty path. "." steps and a leading "./" are dropped.
+std::optional<QStringList> relativeParts(const char *raw)
+{
+    if (!raw || !*raw)
+        return std::nullopt;
+    const QString path = QFile::decodeName(raw);
+    if (path.startsWith(u'/'))
+        return std::nullopt;
+    QStringList parts;
+    for (const QString &part : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == u"."_s)
+            continue;
+        if (part == u".."_s)
+            return std::nullopt;
+        parts << part;
+    }
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts;
+}
+
+bool lexists(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// Refuses a path whose parent folders include a link: writing through it could leave the target.
+void checkParents(const QString &root, const QStringList &parts)
+{
+    QString at = root;
+    for (int i = 0; i + 1 < parts.size(); ++i) {
+        at += u'/' + parts.at(i);
+        struct stat st;
+        if (::lstat(QFile::encodeName(at).constData(), &st) == 0 && !S_ISDIR(st.st_mode))
+            broken();
+    }
+}
+
+// A link's target, resolved from the folder it lies in, must stay inside the root.
+void checkLinkTarget(const QStringList &parts, const char *rawTarget)
+{
+    if (!rawTarget || !*rawTarget)
+        broken();
+    const QString target = QFile::decodeName(rawTarget);
+    if (target.startsWith(u'/'))
+        broken();
+    int depth = int(parts.size()) - 1;
+    for (const QString &step : target.split(u'/', Qt::SkipEmptyParts)) {
+        if (step == u"."_s)
+            continue;
+        depth += step == u".."_s ? -1 : 1;
+        if (depth < 0)
+            broken();
+    }
+}
+
+struct ReadArchive {
+    archive *a = archive_read_new();
+    ~ReadArchive() { archive_read_free(a); }
+};
+
+} // namespace
+
+void unpackPackage(const QString &archivePath, const QString &targetFolder)
+{
+    const QString root = QDir(targetFolder).absolutePath();
+    ReadArchive r;
+    archive *a = r.a;
+    // Only the built-in decompressors: no outside program is ever started for a filter.
+    archive_read_support_filter_gzip(a);
+    archive_read_support_filter_xz(a);
+    archive_read_support_filter_zstd(a);
+    archive_read_support_format_tar(a);
+    if (archive_read_open_filename(a, QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK)
+        unreadable(a);
+
+    qint64 total = 0;
+    int count = 0;
+    archive_entry *entry = nullptr;
+    for (;;) {
+        const int rc = archive_read_next_header(a, &entry);
+        if (rc == ARCHIVE_EOF)
+            break;
+        if (rc < ARCHIVE_WARN)
+            unreadable(a);
+        if (++count > kMaxEntries)
+            broken();
+        const auto parts = relativeParts(archive_entry_pathname(entry));
+        if (!parts)
+            broken();
+        checkParents(root, *parts);
+        const QString path = root + u'/' + parts->join(u'/');
+        const QByteArray native = QFile::encodeName(path);
+
+        if (const char *hardlink = archive_entry_hardlink(entry)) {
+            const auto linkParts = relativeParts(hardlink);
+            if (!linkParts)
+                broken();
+            checkParents(root, *linkParts);
+            const QString source = root + u'/' + linkParts->join(u'/');
+            struct stat st;
+            if (::lstat(QFile::encodeName(source).constData(), &st) != 0 || !S_ISREG(st.st_mode) || lexists(path))
+                broken();
+            if (::link(QFile::encodeName(source).constData(), native.constData()) != 0)
+                throw GuncellemeKurulumHatasi(u"Güncelleme paketi açılamadı (link: "_s + QString::fromLocal8Bit(strerror(errno)) + u")."_s);
+            continue;
+        }
+
+        const mode_t type = archive_entry_filetype(entry);
+        // Never the set-id bits, never more than the owner may do for others.
+        const mode_t perm = mode_t(archive_entry_perm(entry)) & 0755;
+        if (type == AE_IFDIR) {
+            struct stat st;
+            if (::lstat(native.constData(), &st) == 0) {
+                if (!S_ISDIR(st.st_mode))
+                    broken();
+                continue;
+            }
+            if (!QDir().mkpath(path))
+                throw GuncellemeKurulumHatasi(u"Güncelleme paketi açılamadı (klasör: "_s + path + u")."_s);
+            ::chmod(native.constData(), perm | 0700);
+        } else if (type == AE_IFLNK) {
+            checkLinkTarget(*parts, archive_entry_symlink(entry));
+            if (lexists(path))
+                broken();
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            if (::symlink(archive_entry_symlink(entry), native.constData()) != 0)
+                throw GuncellemeKurulumHatasi(u"Güncelleme paketi açılamadı (symlink: "_s + QString::fromLocal8Bit(strerror(errno)) + u")."_s);
+        } else if (type == AE_IFREG) {
+            if (lexists(path))
+                broken();
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perm | 0600);
+            if (fd < 0)
+                throw GuncellemeKurulumHatasi(u"Güncelleme paketi açılamadı (dosya: "_s + QString::fromLocal8Bit(strerror(errno)) + u")."_s);
+            const std::unique_ptr<int, void (*)(int *)> closer(new int(fd), [](int *p) { ::close(*p); delete p; });
+            const void *buffer = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            la_int64_t written = 0;
+            for (;;) {
+                const int d = archive_read_data_block(a, &buffer, &size, &offset);
+                if (d == ARCHIVE_EOF)
+                    break;
+                if (d < ARCHIVE_WARN)
+                    unreadable(a);
+                total += qint64(size);
+                if (total > kMaxTotalBytes)
+                    broken();
+                if (offset != written && ::lseek(fd, offset, SEEK_SET) < 0)
+                    broken();
+                const char *p = static_cast<const char *>(buffer);
+                size_t left = size;
+                while (left > 0) {
+                    const ssize_t n = ::write(fd, p, left);
+                    if (n <= 0)
+                        throw GuncellemeKurulumHatasi(u"Güncelleme paketi açılamadı (yazma: "_s + QString::fromLocal8Bit(strerror(errno)) + u")."_s);
+                    p += n;
+                    left -= size_t(n);
+                }
+                written = offset + la_int64_t(size);
+            }
+            ::fchmod(fd, perm | 0600);
+        } else {
+            broken();
+        }
+    }
+
+    // A last look with the links really resolved: a chain of links that each look harmless
+    // must still end inside the folder.
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        if (!info.isSymLink())
+            continue;
+        const QString resolved = info.canonicalFilePath();
+        if (resolved.isEmpty() || !(resolved == canonicalRoot || resolved.startsWith(canonicalRoot + u'/')))
+            broken();
+    }
+}
+
+} // namespace kovnel

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace kovnel {
+
+// Unpacks a compressed tar of an install tree into an empty folder, in this process, without
+// any outside tool. Entries with an absolute path, a ".." step, a path through a link, a link
+// that leads outside the folder, or of a kind other than file, folder or link are refused.
+// Throws AppError: "Güncelleme paketi bozuk." for a refused entry, "Güncelleme paketi açılamadı
+// (libarchive: ...)." for an archive the library cannot read. On failure the folder may hold
+// part of the tree; the caller removes it.
+void unpackPackage(const QString &archivePath, const QString &targetFolder);
+
+} // namespace kovnel

@@ -1,0 +1,282 @@
+#include "app/features/guncelleme/engine/guncelleme_yerel.h"
+#include "app/features/guncelleme/engine/package_unpack.h"
+#include "tests/support/printers.h"
+#include "tests/support/run_task.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Girdi {
+    std::string path;
+    enum Tur { dosya, klasor, baglanti, sertBaglanti, fifo } tur = dosya;
+    std::string icerik; // file content or link target
+    int izin = 0644;
+};
+
+void tarYaz(const QString &path, const std::vector<Girdi> &girdiler)
+{
+    archive *a = archive_write_new();
+    archive_write_add_filter_gzip(a);
+    archive_write_set_format_pax_restricted(a);
+    ASSERT_EQ(archive_write_open_filename(a, QFile::encodeName(path).constData()), ARCHIVE_OK);
+    for (const Girdi &g : girdiler) {
+        archive_entry *e = archive_entry_new();
+        archive_entry_set_pathname(e, g.path.c_str());
+        archive_entry_set_perm(e, g.izin);
+        switch (g.tur) {
+        case Girdi::dosya:
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_size(e, la_int64_t(g.icerik.size()));
+            break;
+        case Girdi::klasor:
+            archive_entry_set_filetype(e, AE_IFDIR);
+            break;
+        case Girdi::baglanti:
+            archive_entry_set_filetype(e, AE_IFLNK);
+            archive_entry_set_symlink(e, g.icerik.c_str());
+            break;
+        case Girdi::sertBaglanti:
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_hardlink(e, g.icerik.c_str());
+            break;
+        case Girdi::fifo:
+            archive_entry_set_filetype(e, AE_IFIFO);
+            break;
+        }
+        archive_write_header(a, e);
+        if (g.tur == Girdi::dosya)
+            archive_write_data(a, g.icerik.data(), g.icerik.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+QCoro::Task<> kurVeBitir(HazirGuncelleme kayit, GuncellemeDeposu depo) { co_await GuncellemeYerel::kur(kayit, depo); }
+
+// A program that notes which build it is when it starts.
+std::string program(int derleme) { return "#!/bin/sh\necho " + std::to_string(derleme) + " > \"$KOVNEL_TEST_ISARET\"\n"; }
+
+std::vector<Girdi> surum(int derleme, const std::string &kok = "kovnel")
+{
+    return {{kok + "/", Girdi::klasor, {}, 0755},
+            {kok + "/bin/kovnel", Girdi::dosya, program(derleme), 0755},
+            {kok + "/share/kovnel/derleme", Girdi::dosya, std::to_string(derleme) + "\n"},
+            {kok + "/share/kovnel/belgeler/OKUBENI", Girdi::dosya, "Kovnel"}};
+}
+
+QString oku(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+}
+
+class Yerel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        uygulamalar = tmp.path() + u"/uygulamalar"_s;
+        kok = uygulamalar + u"/kovnel"_s;
+        const QString eskiPaket = tmp.path() + u"/eski.tar.gz"_s;
+        tarYaz(eskiPaket, surum(41));
+        QDir().mkpath(kok);
+        unpackPackage(eskiPaket, uygulamalar);
+        isaret = tmp.path() + u"/isaret"_s;
+        qputenv("KOVNEL_TEST_ISARET", QFile::encodeName(isaret));
+        GuncellemeYerel::veriKlasorunuAyarla(tmp.path() + u"/veri"_s);
+        depo = runTask(GuncellemeYerel::depo(u"api"_s));
+        QDir().mkpath(depo->klasor());
+        // The "running program": a process the script waits for.
+        eski.start(u"/bin/sleep"_s, {u"60"_s});
+        ASSERT_TRUE(eski.waitForStarted());
+        GuncellemeYerel::yeriAyarla(KurulumYeri{kok, u"bin/kovnel"_s, eski.processId()});
+    }
+    void TearDown() override
+    {
+        // A script left waiting must not outlive the test, nor swap anything while it ends.
+        if (const auto pid = bekleyenPid())
+            QProcess::execute(u"/bin/kill"_s, {QString::number(*pid)});
+        eski.kill();
+        eski.waitForFinished();
+        GuncellemeYerel::yeriAyarla(std::nullopt);
+        GuncellemeYerel::veriKlasorunuAyarla(std::nullopt);
+        qunsetenv("KOVNEL_TEST_ISARET");
+    }
+
+    HazirGuncelleme hazirla(const std::vector<Girdi> &girdiler, qint64 derleme = 42)
+    {
+        const QString dosya = depo->klasor() + u"/"_s + QString::number(derleme) + u"-kovnel.tar.gz"_s;
+        tarYaz(dosya, girdiler);
+        return HazirGuncelleme{u"api"_s, u"linux"_s, u"1.2.0"_s, derleme, dosya, QFileInfo(dosya).size(),
+                               runTask(dosyaOzeti(dosya))};
+    }
+    std::optional<qint64> bekleyenPid() const
+    {
+        QFile f(depo->klasor() + u"/bekleyen.json"_s);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return Json::parse(f.readAll().toStdString()).at("pid").get<qint64>();
+    }
+    QString hata(QCoro::Task<> task)
+    {
+        try {
+            runTask(std::move(task));
+            return {};
+        } catch (const AppError &e) {
+            return e.message();
+        }
+    }
+    QStringList kardesler() const { return QDir(uygulamalar).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+
+    QTemporaryDir tmp;
+    QString uygulamalar, kok, isaret;
+    std::optional<GuncellemeDeposu> depo;
+    QProcess eski;
+};
+
+TEST_F(Yerel, StagedThenInstalledSwapsTheTreeAndReopensTheNewProgram)
+{
+    const HazirGuncelleme kayit = hazirla(surum(42));
+    runTask(GuncellemeYerel::kapanistaKur(kayit, *depo));
+    const auto ilk = bekleyenPid();
+    ASSERT_TRUE(ilk);
+    EXPECT_EQ(GuncellemeYerel::bekleyenBetik(depo->klasor()), 42);
+    EXPECT_FALSE(QFile::exists(depo->klasor() + u"/ac"_s));
+    EXPECT_EQ(oku(depo->klasor() + u"/kur.sh"_s), GuncellemeYerel::betikMetni().trimmed());
+
+    // Installing the same build at once only sets the reopen marker for the waiting script.
+    EXPECT_EQ(runTask(GuncellemeYerel::kur(kayit, *depo)), KurulumSonucu::kapat);
+    EXPECT_EQ(bekleyenPid(), ilk);
+    EXPECT_TRUE(QFile::exists(depo->klasor() + u"/ac"_s));
+    EXPECT_EQ(oku(kok + u"/share/kovnel/derleme"_s), u"41"_s) << "nothing moves while the program runs";
+
+    eski.kill();
+    eski.waitForFinished();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(isaret); }, 10s));
+    EXPECT_EQ(oku(isaret), u"42"_s);
+    EXPECT_EQ(oku(kok + u"/share/kovnel/derleme"_s), u"42"_s);
+    EXPECT_EQ(kardesler(), QStringList{u"kovnel"_s}) << "the old tree is gone";
+    EXPECT_FALSE(QFile::exists(depo->klasor() + u"/bekleyen.json"_s));
+    EXPECT_FALSE(QFile::exists(depo->klasor() + u"/ac"_s));
+}
+
+TEST_F(Yerel, AFailedMoveRestoresTheOldTree)
+{
+    // An "mv" that cannot move the new tree out of the staging folder.
+    const QString araclar = tmp.path() + u"/araclar"_s;
+    QDir().mkpath(araclar);
+    QFile mv(araclar + u"/mv"_s);
+    ASSERT_TRUE(mv.open(QIODevice::WriteOnly));
+    mv.write("#!/bin/sh\ncase \"$1\" in */acilan-*) exit 1;; esac\nexec /bin/mv \"$@\"\n");
+    mv.close();
+    mv.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(araclar) + ':' + path);
+    const HazirGuncelleme kayit = hazirla(surum(42));
+    runTask(GuncellemeYerel::kur(kayit, *depo));
+    qputenv("PATH", path);
+
+    eski.kill();
+    eski.waitForFinished();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(isaret); }, 10s));
+    EXPECT_EQ(oku(isaret), u"41"_s) << "the old version reopens";
+    EXPECT_EQ(oku(kok + u"/share/kovnel/derleme"_s), u"41"_s);
+    EXPECT_EQ(kardesler(), QStringList{u"kovnel"_s});
+}
+
+TEST_F(Yerel, RefusedPackagesLeaveNothingBehind)
+{
+    const QString disari = tmp.path() + u"/veri/guncelleme/kacak"_s;
+    auto ile = [](std::vector<Girdi> g, Girdi extra) {
+        g.push_back(std::move(extra));
+        return g;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Girdi> girdiler;
+        QString message;
+    };
+    const QString bozuk = u"Güncelleme paketi bozuk."_s;
+    const std::vector<Case> cases{
+        {"../ entry", ile(surum(42), {"../kacak", Girdi::dosya, "x"}), bozuk},
+        {"../ inside a path", ile(surum(42), {"kovnel/../../kacak", Girdi::dosya, "x"}), bozuk},
+        {"absolute path", ile(surum(42), {QFile::encodeName(disari).toStdString(), Girdi::dosya, "x"}), bozuk},
+        {"link leading outside", ile(surum(42), {"kovnel/lib", Girdi::baglanti, "../../kacak"}), bozuk},
+        {"absolute link", ile(surum(42), {"kovnel/lib", Girdi::baglanti, "/etc"}), bozuk},
+        {"write through a link",
+         ile(ile(surum(42), {"kovnel/yol", Girdi::baglanti, "."}), {"kovnel/yol/x", Girdi::dosya, "x"}), bozuk},
+        {"a chain of links that ends outside",
+         ile(ile(surum(42), {"kovnel/a", Girdi::baglanti, "."}), {"kovnel/b", Girdi::baglanti, "a/../.."}), bozuk},
+        {"hard link to outside", ile(surum(42), {"kovnel/sert", Girdi::sertBaglanti, "../kacak"}), bozuk},
+        {"a device or pipe", ile(surum(42), {"kovnel/boru", Girdi::fifo}), bozuk},
+        {"no install tree", {{"baska/OKUBENI", Girdi::dosya, "x"}}, bozuk},
+        {"no program", {{"kovnel/share/kovnel/derleme", Girdi::dosya, "42"}}, bozuk},
+        {"another build inside", surum(43), u"Güncelleme paketinin sürümü bildiriyle uyuşmuyor."_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HazirGuncelleme kayit = hazirla(c.girdiler);
+        EXPECT_EQ(hata(GuncellemeYerel::kapanistaKur(kayit, *depo)), c.message);
+        EXPECT_FALSE(QFile::exists(disari));
+        EXPECT_FALSE(bekleyenPid()) << "no script started";
+        EXPECT_EQ(oku(kok + u"/share/kovnel/derleme"_s), u"41"_s);
+    }
+    // A links' target inside the tree is fine.
+    const HazirGuncelleme iyi = hazirla(ile(surum(42), {"kovnel/bin/kovnel-baglanti", Girdi::baglanti, "../bin/kovnel"}));
+    EXPECT_EQ(hata(GuncellemeYerel::kapanistaKur(iyi, *depo)), u""_s);
+}
+
+TEST_F(Yerel, APackageChangedOnDiskOrAnUnwritableRootIsRefused)
+{
+    HazirGuncelleme kayit = hazirla(surum(42));
+    {
+        QFile f(kayit.dosya);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(20);
+        const char c = f.read(1).at(0);
+        f.seek(20);
+        f.write(QByteArray(1, char(c ^ 0x5a)));
+    }
+    EXPECT_EQ(hata(kurVeBitir(kayit, *depo)), u"Güncelleme dosyası bozulmuş."_s);
+    EXPECT_FALSE(QFile::exists(kayit.dosya)) << "the next check downloads it again";
+    EXPECT_FALSE(bekleyenPid());
+
+    kayit = hazirla(surum(42));
+    const QString yazilamiyor = u"Uygulamanın klasörüne yazılamıyor."_s;
+    for (const QString &k : QStringList{tmp.path() + u"/derleme-agaci"_s, u"kovnel"_s, u"/usr"_s}) {
+        SCOPED_TRACE(k.toStdString());
+        QDir().mkpath(tmp.path() + u"/derleme-agaci/bin"_s); // a build tree: no version file
+        GuncellemeYerel::yeriAyarla(KurulumYeri{k, u"bin/kovnel"_s, eski.processId()});
+        EXPECT_EQ(hata(GuncellemeYerel::kapanistaKur(kayit, *depo)), yazilamiyor);
+    }
+}
+
+TEST_F(Yerel, TheRootTakesTheProgramsNameWhenTheProgramEnds)
+{
+    const QString adli = uygulamalar + u"/Kovnel-indirilen"_s;
+    ASSERT_TRUE(QDir().rename(kok, adli));
+    GuncellemeYerel::yeriAyarla(KurulumYeri{adli, u"bin/kovnel"_s, eski.processId()});
+    runTask(GuncellemeYerel::paketAdiniDuzelt());
+    ASSERT_TRUE(bekleyenPid());
+    EXPECT_EQ(GuncellemeYerel::bekleyenBetik(depo->klasor()), 0);
+    eski.kill();
+    eski.waitForFinished();
+    ASSERT_TRUE(waitUntil([&] { return !QFile::exists(depo->klasor() + u"/bekleyen.json"_s); }, 10s));
+    EXPECT_EQ(kardesler(), QStringList{u"kovnel"_s});
+    EXPECT_FALSE(QFile::exists(isaret)) << "a rename does not reopen";
+}
+
+} // namespace
