@@ -83,9 +83,13 @@ QWidget *ClientFormScreen::buildForm()
     m_identity = new FormField(u"clientForm.identity"_s, u"TC kimlik no"_s, kBadge, body);
     m_identity->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
     column->addWidget(m_identity);
-    m_contact = new FormField(u"clientForm.contact"_s, u"İrtibat kişisi"_s, kContact, body);
-    column->addSpacing(14);
-    column->addWidget(m_contact);
+    // The contact person, with its gap above, only for a company.
+    m_contactBox = new QWidget(body);
+    auto *contactColumn = new QVBoxLayout(m_contactBox);
+    contactColumn->setContentsMargins(0, 14, 0, 0);
+    m_contact = new FormField(u"clientForm.contact"_s, u"İrtibat kişisi"_s, kContact, m_contactBox);
+    contactColumn->addWidget(m_contact);
+    column->addWidget(m_contactBox);
     column->addSpacing(14);
     m_phone = new FormField(u"clientForm.phone"_s, u"Telefon"_s, kPhone, body);
     m_phone->edit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -154,7 +158,7 @@ void ClientFormScreen::setType(ClientType type)
     m_name->setLabel(company ? u"Şirket adı *"_s : u"Ad soyad *"_s);
     m_identity->setLabel(company ? u"Vergi no"_s : u"TC kimlik no"_s);
     // Hidden for a person, but what was typed stays and is sent.
-    m_contact->setVisible(company);
+    m_contactBox->setVisible(company);
     renderTypeSelector();
 }
 

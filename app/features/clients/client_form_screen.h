@@ -50,6 +50,7 @@ private:
     FormField *m_name = nullptr;
     FormField *m_identity = nullptr;
     FormField *m_contact = nullptr;
+    QWidget *m_contactBox = nullptr;
     FormField *m_phone = nullptr;
     FormField *m_email = nullptr;
     QPlainTextEdit *m_address = nullptr;

@@ -14,6 +14,7 @@
 #include "app/widgets/ogretici_hedefi.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <algorithm>
 #include <QPainter>
 #include <QScrollArea>
@@ -611,6 +612,9 @@ void ClientsScreen::build()
 
         m_listArea = new QWidget;
         m_listArea->setObjectName(u"clientListArea"_s);
+        // The list takes what the panel leaves; its controls never hold the window wide.
+        m_listArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_listArea->installEventFilter(this);
         auto *list = new QVBoxLayout(m_listArea);
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(0);
@@ -656,13 +660,20 @@ void ClientsScreen::build()
     arrangeControls();
 }
 
+bool ClientsScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_listArea && event->type() == QEvent::Resize)
+        arrangeControls();
+    return QWidget::eventFilter(watched, event);
+}
+
 void ClientsScreen::arrangeControls()
 {
     if (!m_headerRow || !m_listArea)
         return;
     // Heading and controls share a row when the list is at least 720 wide, else the controls
     // go under the heading.
-    const bool inline_ = m_listArea->width() >= 720 || !m_listArea->isVisible();
+    const bool inline_ = m_listArea->width() >= 720;
     if (inline_ == m_controlsInline && m_headerRow->direction() == (inline_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom))
         return;
     m_controlsInline = inline_;
