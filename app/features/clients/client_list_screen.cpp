@@ -337,11 +337,14 @@ ClientTile::ClientTile(const ClientListItem &c, QWidget *parent) : Tappable(pare
     auto *name = new KitText(c.fullName, AppText::title.withColor(inactive ? AppColors::faint : AppColors::ink), this);
     name->setObjectName(u"clientName"_s);
     name->setSingleLine(true);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    nameRow->addWidget(name, 1);
+    // The tag follows the name; a long name gives way to it.
+    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    name->setMinimumWidth(40);
+    nameRow->addWidget(name, 0);
     if (c.type == ClientType::tuzelKisi)
         nameRow->addWidget(new AppTag(u"Şirket"_s, AppColors::slate, AppColors::surfaceHigh, true, this), 0,
                            Qt::AlignVCenter);
+    nameRow->addStretch(1);
     column->addLayout(nameRow);
     QString sub = c.activeCaseCount < 1 ? u"Açık dosya yok"_s : QString::number(c.activeCaseCount) + u" açık dosya"_s;
     if (inactive)
