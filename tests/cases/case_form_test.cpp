@@ -1,4 +1,5 @@
-#include "app/data/providers.h"
+#include "app/data/case_providers.h"
+#include "app/data/team_providers.h"
 #include "app/features/auth/auth_form.h"
 #include "app/features/cases/case_form_screen.h"
 #include "app/widgets/common_views.h"

@@ -1,4 +1,7 @@
-#include "app/data/providers.h"
+#include "app/data/case_providers.h"
+#include "app/data/court_sync_providers.h"
+#include "app/data/home_providers.h"
+#include "app/data/session_providers.h"
 #include "app/features/cases/case_list_screen.h"
 #include "app/features/cases/case_tile.h"
 #include "app/widgets/common_views.h"

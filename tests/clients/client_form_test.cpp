@@ -1,4 +1,4 @@
-#include "app/data/providers.h"
+#include "app/data/case_providers.h"
 #include "app/features/auth/auth_form.h"
 #include "app/features/clients/client_form_screen.h"
 #include "app/widgets/kit_selectors.h"

@@ -1,4 +1,4 @@
-#include "app/data/providers.h"
+#include "app/data/case_providers.h"
 #include "app/features/clients/client_list_screen.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/data_table.h"

@@ -6,13 +6,14 @@
 #include "app/core/ui/app_theme.h"
 #include "app/data/api/session_store.h"
 #include "app/data/offline/memory_offline_store.h"
-#include "app/data/providers.h"
-#include "app/features/cases/case_form_screen.h"
-#include "app/features/cases/case_list_screen.h"
-#include "app/features/clients/client_form_screen.h"
-#include "app/features/clients/client_list_screen.h"
+#include "app/data/case_providers.h"
+#include "app/data/home_providers.h"
+#include "app/data/session_providers.h"
+#include "app/features/cases/case_routes.h"
+#include "app/features/clients/client_routes.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"
+#include "app/routing/route_registry.h"
 #include "app/routing/router.h"
 #include "testserver/fake_office_server.h"
 #include "tests/support/fakes.h"
@@ -59,32 +60,18 @@ int main(int argc, char **argv)
     c.overrideWith(sessionStoreProvider,
                    std::make_shared<SessionStore>(secrets, std::make_shared<test::MemoryPreferenceStore>()));
     c.overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(std::make_shared<MemoryOfflineStore>()));
-    auto views = std::make_shared<ShellViews>();
-    views->tabBody = [](const HomeDestination &d, ProviderContainer &container) -> QWidget * {
-        if (d.key == u"Dosyalar")
-            return new CaseListScreen(container);
-        if (d.key == u"Müvekkiller")
-            return new ClientsScreen(container);
-        return titledPlaceholder(d.title, u"tab:"_s + d.key);
-    };
-    c.overrideWith(shellViewsProvider, std::shared_ptr<const ShellViews>(views));
     bool restored = false;
     startDetached(restore(c.read(authControllerProvider), &restored), u"Oturum açılamadı: "_s);
     if (!waitFor([&] { return restored; }))
         return 1;
 
+    // The program's own pages of the two features, in the home shell's frames.
     ProviderContainer *pc = &c;
-    std::vector<RouteDef> routes{
-        {u"/"_s, [pc](const RouteState &) -> QWidget * { return new HomeScreen(*pc); }},
-        {u"/cases/new"_s,
-         [pc](const RouteState &) -> QWidget * {
-             return new WidePageFrame(*pc, u"Dosyalar"_s, new CaseFormScreen(*pc, std::nullopt, std::nullopt), 760);
-         }},
-        {u"/clients/new"_s,
-         [pc](const RouteState &) -> QWidget * {
-             return new WidePageFrame(*pc, u"Müvekkiller"_s, new ClientFormScreen(*pc, std::nullopt), 760);
-         }},
-    };
+    RouteRegistry registry(c, homePageFrames(c));
+    registerCaseRoutes(registry);
+    registerClientRoutes(registry);
+    registry.add(u"/"_s, [pc, tabs = registry.tabs()](const RouteState &) -> QWidget * { return new HomeScreen(*pc, tabs); });
+    const std::vector<RouteDef> routes = registry.routes();
     Router router(routes, [pc] { return pc->read(authControllerProvider)->state(); },
                   [](const RouteState &) { return new QLabel(u"yok"_s); });
     QWidget window;

@@ -2,7 +2,10 @@
 
 #include "app/core/app_layout.h"
 #include "app/core/fmt.h"
-#include "app/data/providers.h"
+#include "app/data/case_providers.h"
+#include "app/data/court_sync_providers.h"
+#include "app/data/home_providers.h"
+#include "app/data/session_providers.h"
 #include "app/features/cases/case_tile.h"
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"

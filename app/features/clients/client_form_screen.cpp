@@ -2,7 +2,8 @@
 
 #include "app/core/async.h"
 #include "app/core/ui/dialogs.h"
-#include "app/data/providers.h"
+#include "app/data/case_providers.h"
+#include "app/data/session_providers.h"
 #include "app/features/auth/auth_form.h"
 #include "app/features/cases/case_form_screen.h"
 #include "app/routing/router.h"
