@@ -366,9 +366,13 @@ TEST_F(CaseList, EmptyTextsAndFailure)
 void CaseList::checkRights(long long user, bool add, bool exportButton, bool responsible, bool strip)
 {
     open(user);
-    EXPECT_EQ(visible(u"caseAdd"_s), add);
-    EXPECT_EQ(visible(u"caseExport"_s), exportButton);
-    EXPECT_EQ(visible(u"caseResponsible"_s), responsible);
+    // parts added to a shown page appear on a later turn of the event loop
+    const auto shown = [&](const QString &name, bool expected) {
+        return waitUntil([&] { return visible(name); }, std::chrono::milliseconds(expected ? 5000 : 200));
+    };
+    EXPECT_EQ(shown(u"caseAdd"_s, add), add);
+    EXPECT_EQ(shown(u"caseExport"_s, exportButton), exportButton);
+    EXPECT_EQ(shown(u"caseResponsible"_s, responsible), responsible);
     EXPECT_EQ(server.requestsTo("/api/dashboard/lawyers").empty(), !responsible);
     sidebarStandIn->hide();
     resize(900);
