@@ -4,6 +4,8 @@
 
 #include "app/features/auth/auth_routes.h"
 #include "app/features/home/account_placeholder.h"
+#include "app/features/cases/case_routes.h"
+#include "app/features/clients/client_routes.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"
 #include "app/ogretici_baslat.h"
@@ -74,12 +76,8 @@ void addPlaceholders(RouteRegistry &r)
     add(u"/work/new"_s, [card](const RouteState &s) { return card(u"Ana Sayfa"_s, 760, titled(u"Yeni iş"_s, s, false)); });
     add(u"/work/:id"_s, [card](const RouteState &s) { return card(u"Ana Sayfa"_s, 900, titled(u"İş"_s, s, true)); });
     add(u"/work/:id/edit"_s, [card](const RouteState &s) { return card(u"Ana Sayfa"_s, 760, titled(u"İşi düzenle"_s, s, true)); });
-    add(u"/cases/new"_s, [card](const RouteState &s) { return card(u"Dosyalar"_s, 760, titled(u"Yeni dosya"_s, s, false)); });
     add(u"/cases/:id"_s, [shell](const RouteState &s) { return shell(u"Dosyalar"_s, titled(u"Dosya"_s, s, true)); });
-    add(u"/cases/:id/edit"_s, [card](const RouteState &s) { return card(u"Dosyalar"_s, 760, titled(u"Dosyayı düzenle"_s, s, true)); });
-    add(u"/clients/new"_s, [card](const RouteState &s) { return card(u"Müvekkiller"_s, 760, titled(u"Yeni müvekkil"_s, s, false)); });
     add(u"/clients/:id"_s, [card](const RouteState &s) { return card(u"Müvekkiller"_s, 900, titled(u"Müvekkil"_s, s, true)); });
-    add(u"/clients/:id/edit"_s, [card](const RouteState &s) { return card(u"Müvekkiller"_s, 760, titled(u"Müvekkili düzenle"_s, s, true)); });
     add(u"/hearings/new"_s, [card](const RouteState &s) { return card(u"Takvim"_s, 760, titled(u"Yeni duruşma"_s, s, false)); });
     add(u"/hearings/edit"_s, [card](const RouteState &s) { return card(u"Takvim"_s, 760, titled(u"Duruşmayı düzenle"_s, s, false)); });
     add(u"/documents/:id"_s, [card](const RouteState &s) { return card(u"Belgeler"_s, 960, titled(u"Belge"_s, s, true)); });
@@ -113,6 +111,8 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
 
     // Each feature's pages and tab bodies: one line per feature.
     registerAuthRoutes(r);
+    registerCaseRoutes(r);
+    registerClientRoutes(r);
 
     // The home shell, with the tab bodies the features gave.
     ProviderContainer *c = &container;

@@ -485,6 +485,59 @@ DemoOffice DemoOffice::seeded()
     return o;
 }
 
+DemoOffice DemoOffice::seededLarge(int caseCount)
+{
+    DemoOffice o = seeded();
+    const long long lawyers[] = {1, 2, 5, 6};
+    for (int i = int(o.clients.size()); i < 260; ++i) {
+        OJson c;
+        const bool company = i % 4 == 3;
+        c["id"] = 100 + i;
+        c["fullName"] = company ? std::string(kCompanies[i % 6]).insert(0, std::string(kLastNames[i % 24]) + " ")
+                                : std::string(kFirstNames[(i * 5) % 24]) + " " + kLastNames[(i * 11) % 24];
+        c["type"] = company ? "TuzelKisi" : "GercekKisi";
+        c["isActive"] = i % 17 != 0;
+        c["activeCaseCount"] = 0;
+        c["phone"] = i % 9 == 0 ? OJson() : OJson("+90 5" + std::to_string(30 + i % 20) + " 444 " + std::to_string(1000 + i));
+        c["email"] = company || i % 3 == 0 ? OJson() : OJson("kisi" + std::to_string(i) + "@ornek.test");
+        c["createdAt"] = isoFromNow(-60LL * 24 * (700 - i * 2));
+        c["identityNumber"] = company ? std::to_string(2000000000LL + i * 7919) : std::to_string(20000000000LL + i * 104729);
+        c["address"] = i % 5 == 0 ? OJson() : OJson("Cumhuriyet Mah. " + std::to_string(i) + ". Sok. Çankaya/Ankara");
+        c["contactPerson"] = company ? OJson(std::string(kFirstNames[i % 24]) + " " + kLastNames[(i + 5) % 24]) : OJson();
+        c["notes"] = OJson();
+        o.clients.push_back(c);
+    }
+    for (int i = int(o.cases.size()); i < caseCount; ++i) {
+        OJson k;
+        const OJson &client = o.clients[size_t((i * 13) % o.clients.size())];
+        const char *status = kStatuses[i % 6];
+        k["id"] = 1000 + i;
+        k["fileNumber"] = std::to_string(2018 + i % 8) + "/" + std::to_string(1000 + i);
+        k["title"] = std::string(kTitles[i % 12]) + " - " + client["fullName"].get<std::string>();
+        k["category"] = kCategories[(i * 7) % 11];
+        k["status"] = status;
+        k["clientId"] = client["id"];
+        k["clientName"] = client["fullName"];
+        k["openedAt"] = isoFromNow(-60LL * 24 * (2900 - i * 2));
+        k["openWorkCount"] = i % 5;
+        k["responsibleLawyer"] = i % 10 == 9 ? OJson() : o.userSummary(lawyers[i % 4]);
+        k["courtName"] = i % 8 == 7 ? OJson() : OJson(kCourts[i % 8]);
+        k["nextHearingAt"] = std::string(status) == "Aktif" && i % 3 ? OJson(isoFromNow(60LL * 24 * (2 + i % 90) + 10 * 60)) : OJson();
+        k["courtFileNumber"] = std::to_string(2018 + i % 8) + "/" + std::to_string(300 + i * 7) + " E.";
+        k["opposingParty"] = kOpponents[i % 6];
+        k["description"] = OJson();
+        k["closedAt"] = std::string(status) == "Kapandi" ? OJson(isoFromNow(-60LL * 24 * (i % 300))) : OJson();
+        o.cases.push_back(k);
+    }
+    for (auto &c : o.clients) {
+        long long n = 0;
+        for (const auto &k : o.cases)
+            n += k["clientId"] == c["id"] && k["status"] == "Aktif";
+        c["activeCaseCount"] = n;
+    }
+    return o;
+}
+
 Account *DemoOffice::accountByEmail(const std::string &email)
 {
     for (auto &a : accounts)

@@ -40,6 +40,9 @@ struct DemoOffice {
     std::shared_ptr<AiDemo> ai;
 
     static DemoOffice seeded();
+    // The same office grown to `caseCount` cases and a few hundred clients (more than one page
+    // of 200), for benchmarks and for looking at long lists.
+    static DemoOffice seededLarge(int caseCount = 600);
     Account *accountByEmail(const std::string &email);
     Account *accountById(long long id);
     OJson userSummary(long long id) const;

@@ -1,11 +1,12 @@
 #include "testserver/fake_office_server.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -14,16 +15,23 @@ void onSignal(int) { g_stop = true; }
 } // namespace
 
 // kovnel-fake-server --port N : serves the demo office on 127.0.0.1 until interrupted.
+//   --demo buyuk [--cases N]: the large office of a few hundred cases.
 //   --paket FILE --paket-surum S --paket-derleme N [--en-az-derleme N]: publishes FILE as the
 //   newest Linux release in the update manifest (see `make release-package`).
 int main(int argc, char **argv)
 {
     int port = 8765;
+    bool large = false;
+    int cases = 600;
     std::string paket, surum = "0.1.1";
     long long derleme = 2, enAz = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc)
             port = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--demo") == 0 && i + 1 < argc)
+            large = std::strcmp(argv[++i], "buyuk") == 0;
+        else if (std::strcmp(argv[i], "--cases") == 0 && i + 1 < argc)
+            cases = std::max(60, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--paket") == 0 && i + 1 < argc)
             paket = argv[++i];
         else if (std::strcmp(argv[i], "--paket-surum") == 0 && i + 1 < argc)
@@ -36,6 +44,8 @@ int main(int argc, char **argv)
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     kovnel::fake::FakeOfficeServer server;
+    if (large)
+        server.withOffice([cases](kovnel::fake::DemoOffice &o) { o = kovnel::fake::DemoOffice::seededLarge(cases); });
     if (!paket.empty()) {
         std::ifstream in(paket, std::ios::binary);
         if (!in) {

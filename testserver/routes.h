@@ -13,6 +13,7 @@ namespace kovnel::fake {
 void installAuthRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv);
 // Called by installRecordRoutes.
+void installCaseRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installWorkRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv);

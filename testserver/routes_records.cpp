@@ -8,41 +8,6 @@ using namespace records;
 
 namespace {
 
-OJson caseListItem(const OJson &k)
-{
-    OJson o;
-    for (const char *key : {"id", "fileNumber", "title", "category", "status", "clientName", "clientId", "openedAt",
-                            "openWorkCount", "responsibleLawyer", "courtName", "nextHearingAt"})
-        o[key] = k.contains(key) ? k[key] : OJson();
-    return o;
-}
-
-OJson clientListItem(const OJson &c)
-{
-    OJson o;
-    for (const char *key : {"id", "fullName", "type", "isActive", "activeCaseCount", "phone", "email"})
-        o[key] = c.contains(key) ? c[key] : OJson();
-    return o;
-}
-
-OJson workListItem(const OJson &w);
-
-OJson caseDetail(DemoOffice &office, const OJson &k)
-{
-    OJson o = publicView(k);
-    OJson work = OJson::array();
-    for (const auto &w : office.workItems)
-        if (w["caseId"] == k["id"])
-            work.push_back(workListItem(w));
-    OJson hearings = OJson::array();
-    for (const auto &h : office.hearings)
-        if (h["caseId"] == k["id"])
-            hearings.push_back(h);
-    o["workItems"] = work;
-    o["hearings"] = hearings;
-    return o;
-}
-
 OJson workListItem(const OJson &w)
 {
     OJson o;
@@ -55,67 +20,6 @@ OJson workListItem(const OJson &w)
     o["isOverdue"] = due.isValid() && due < QDateTime::currentDateTimeUtc() && w["status"] != "Tamamlandi" &&
                      w["status"] != "Iptal";
     return o;
-}
-
-const char *const kCaseCategories[] = {"Hukuk", "Ceza", "Icra", "IsHukuku", "Aile", "Ticaret",
-                                       "Idari", "Gayrimenkul", "Tuketici", "Danismanlik", "Diger"};
-
-// Fills a case from a create or change body; the reason when the body is not acceptable.
-std::optional<std::string> applyCase(DemoOffice &office, OJson &k, const OJson &body)
-{
-    const std::string title = text(body, "title");
-    if (trimmedEmpty(title))
-        return "Dosya başlığı boş olamaz.";
-    const auto clientId = optLong(body, "clientId");
-    OJson *client = clientId ? office.clientById(*clientId) : nullptr;
-    if (!client)
-        return "Müvekkil bulunamadı.";
-    const std::string category = text(body, "category");
-    if (std::none_of(std::begin(kCaseCategories), std::end(kCaseCategories), [&](const char *c) { return category == c; }))
-        return "Geçersiz dosya türü.";
-    const std::string status = text(body, "status");
-    if (!oneOf(status, {"Aktif", "Askida", "Kapandi", "Arsivlendi"}))
-        return "Geçersiz dosya durumu.";
-    OJson lawyer;
-    if (const auto lawyerId = optLong(body, "responsibleLawyerId")) {
-        lawyer = office.userSummary(*lawyerId);
-        if (lawyer.is_null())
-            return "Sorumlu avukat bulunamadı.";
-    }
-    k["fileNumber"] = text(body, "fileNumber");
-    k["title"] = title;
-    k["category"] = category;
-    if (k.value("status", "") != "Kapandi" && status == "Kapandi")
-        k["closedAt"] = isoNow();
-    else if (status != "Kapandi")
-        k["closedAt"] = OJson();
-    k["status"] = status;
-    k["clientId"] = *clientId;
-    k["clientName"] = (*client)["fullName"];
-    const std::string opened = normaliseIso(text(body, "openedAt"));
-    k["openedAt"] = opened.empty() ? (k.contains("openedAt") ? k["openedAt"] : OJson(isoNow())) : OJson(opened);
-    k["responsibleLawyer"] = lawyer;
-    k["courtName"] = optText(body, "courtName");
-    k["courtFileNumber"] = optText(body, "courtFileNumber");
-    k["opposingParty"] = optText(body, "opposingParty");
-    k["description"] = optText(body, "description");
-    return std::nullopt;
-}
-
-std::optional<std::string> applyClient(OJson &c, const OJson &body)
-{
-    const std::string name = text(body, "fullName");
-    if (trimmedEmpty(name))
-        return "Müvekkil adı boş olamaz.";
-    const std::string type = text(body, "type");
-    if (!oneOf(type, {"GercekKisi", "TuzelKisi"}))
-        return "Geçersiz müvekkil türü.";
-    c["fullName"] = name;
-    c["type"] = type;
-    for (const char *key : {"identityNumber", "phone", "email", "address", "contactPerson", "notes"})
-        c[key] = optText(body, key);
-    c["isActive"] = body.value("isActive", true);
-    return std::nullopt;
 }
 
 std::optional<std::string> applyHearing(DemoOffice &office, OJson &h, const OJson &body)
@@ -206,140 +110,6 @@ OJson workListItemOf(const OJson &w) { return workListItem(w); }
 
 void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv)
 {
-    // ---- cases
-    srv.Get("/api/cases", [&server](const Req &req, Res &res) {
-        if (!server.authorize(req, res, "cases.read"))
-            return;
-        const std::string search = req.has_param("search") ? lowerTr(req.get_param_value("search")) : "";
-        const std::string status = param(req, "status");
-        const auto lawyerId = longParam(req, "lawyerId");
-        std::vector<OJson> rows;
-        server.withOffice([&](DemoOffice &office) {
-            for (const auto &k : office.cases) {
-                if (!status.empty() && k["status"] != status)
-                    continue;
-                if (lawyerId && (!k["responsibleLawyer"].is_object() || k["responsibleLawyer"]["id"] != *lawyerId))
-                    continue;
-                if (!search.empty() && !contains(k, "title", search) && !contains(k, "fileNumber", search) &&
-                    !contains(k, "clientName", search))
-                    continue;
-                rows.push_back(caseListItem(k));
-            }
-        });
-        sendJson(res, 200, paged(rows, req));
-    });
-
-    srv.Get(R"(/api/cases/(\d+))", [&server](const Req &req, Res &res) {
-        if (!server.authorize(req, res, "cases.read"))
-            return;
-        const long long id = pathId(req);
-        std::optional<OJson> out;
-        server.withOffice([&](DemoOffice &office) {
-            if (OJson *k = office.caseById(id))
-                out = caseDetail(office, *k);
-        });
-        if (!out)
-            return sendTitle(res, 404, "Dosya bulunamadı.");
-        sendJson(res, 200, *out);
-    });
-
-    srv.Post("/api/cases", withBody(server, "cases.write", [&server](const Req &, Res &res, const Account &, const OJson &body) {
-        answerLocked(server, res, 201, [&](DemoOffice &office, OJson &out) -> Refused {
-            OJson k;
-            k["id"] = office.nextId;
-            k["openWorkCount"] = 0;
-            k["nextHearingAt"] = OJson();
-            k["closedAt"] = OJson();
-            if (auto error = applyCase(office, k, body))
-                return refuse(400, *error);
-            ++office.nextId;
-            office.cases.push_back(k);
-            out = caseDetail(office, office.cases.back());
-            return {};
-        });
-    }));
-
-    srv.Put(R"(/api/cases/(\d+))", withBody(server, "cases.write", [&server](const Req &req, Res &res, const Account &, const OJson &body) {
-        const auto theCase = [id = pathId(req)](DemoOffice &office) { return office.caseById(id); };
-        answerRecord(server, res, 200, "Dosya bulunamadı.", theCase, [&](DemoOffice &office, OJson &k, OJson &out) -> Refused {
-            OJson changed = k;
-            if (auto error = applyCase(office, changed, body))
-                return refuse(400, *error);
-            k = changed;
-            out = caseDetail(office, k);
-            return {};
-        });
-    }));
-
-    // ---- clients
-    srv.Get("/api/clients", [&server](const Req &req, Res &res) {
-        if (!server.authorize(req, res, "clients.read"))
-            return;
-        const std::string search = req.has_param("search") ? lowerTr(req.get_param_value("search")) : "";
-        const bool includeInactive = flagParam(req, "includeInactive", true);
-        std::vector<OJson> rows;
-        server.withOffice([&](DemoOffice &office) {
-            for (const auto &c : office.clients)
-                if ((includeInactive || c["isActive"] == true) && (search.empty() || contains(c, "fullName", search)))
-                    rows.push_back(clientListItem(c));
-        });
-        sendJson(res, 200, paged(rows, req));
-    });
-
-    srv.Get(R"(/api/clients/(\d+))", [&server](const Req &req, Res &res) {
-        if (!server.authorize(req, res, "clients.read"))
-            return;
-        const long long id = pathId(req);
-        std::optional<OJson> out;
-        server.withOffice([&](DemoOffice &office) {
-            OJson *c = office.clientById(id);
-            if (!c)
-                return;
-            OJson o = publicView(*c);
-            OJson cases = OJson::array();
-            for (const auto &k : office.cases)
-                if (k["clientId"] == id)
-                    cases.push_back(caseListItem(k));
-            o["cases"] = cases;
-            o["createdBy"] = office.userSummary(1);
-            out = o;
-        });
-        if (!out)
-            return sendTitle(res, 404, "Müvekkil bulunamadı.");
-        sendJson(res, 200, *out);
-    });
-
-    srv.Post("/api/clients", withBody(server, "clients.write", [&server](const Req &, Res &res, const Account &, const OJson &body) {
-        answerLocked(server, res, 201, [&](DemoOffice &office, OJson &out) -> Refused {
-            OJson c;
-            c["id"] = office.nextId;
-            c["activeCaseCount"] = 0;
-            c["createdAt"] = isoNow();
-            if (auto error = applyClient(c, body))
-                return refuse(400, *error);
-            ++office.nextId;
-            office.clients.push_back(c);
-            out = c;
-            return {};
-        });
-    }));
-
-    srv.Put(R"(/api/clients/(\d+))", withBody(server, "clients.write", [&server](const Req &req, Res &res, const Account &, const OJson &body) {
-        const long long id = pathId(req);
-        const auto client = [id](DemoOffice &office) { return office.clientById(id); };
-        answerRecord(server, res, 200, "Müvekkil bulunamadı.", client, [&](DemoOffice &office, OJson &c, OJson &out) -> Refused {
-            OJson changed = c;
-            if (auto error = applyClient(changed, body))
-                return refuse(400, *error);
-            c = changed;
-            for (auto &k : office.cases)
-                if (k["clientId"] == id)
-                    k["clientName"] = changed["fullName"];
-            out = changed;
-            return {};
-        });
-    }));
-
     // ---- hearings
     srv.Get("/api/hearings", [&server](const Req &req, Res &res) {
         if (!server.authorize(req, res, "hearings.read"))
@@ -539,6 +309,7 @@ void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv)
         });
     });
 
+    installCaseRoutes(server, srv);
     installWorkRoutes(server, srv);
     installDocumentRoutes(server, srv);
     installOverviewRoutes(server, srv);

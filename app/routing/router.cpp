@@ -161,6 +161,18 @@ void Router::pop()
     show();
 }
 
+void Router::replace(const QString &location, std::any extra)
+{
+    const QString target = resolve(location);
+    if (!m_stack.empty()) {
+        if (m_stack.back().page)
+            m_stack.back().page->deleteLater();
+        m_stack.pop_back();
+    }
+    m_stack.push_back({target, build(target, std::move(extra))});
+    show();
+}
+
 void Router::refresh()
 {
     const QString current = location();

@@ -56,6 +56,8 @@ public:
     void push(const QString &location, std::any extra = {});
     bool canPop() const { return m_stack.size() > 1; }
     void pop();
+    // Swaps the top page for the location's page (a push when the stack is empty).
+    void replace(const QString &location, std::any extra = {});
 
     // Runs the redirect on the current location again (the sign-in state changed in a way
     // that matters).

@@ -1,0 +1,873 @@
+#include "app/features/clients/client_list_screen.h"
+
+#include "app/core/app_layout.h"
+#include "app/core/fmt.h"
+#include "app/data/case_providers.h"
+#include "app/data/session_providers.h"
+#include "app/features/cases/case_tile.h"
+#include "app/routing/router.h"
+#include "app/widgets/common_views.h"
+#include "app/widgets/data_table.h"
+#include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_selectors.h"
+#include "app/widgets/ogretici_hedefi.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <algorithm>
+#include <QPainter>
+#include <QScrollArea>
+
+namespace kovnel {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr AppIcon kPersonOff{0xe510, "person_off"};
+
+void clearLayout(QLayout *layout)
+{
+    if (!layout)
+        return;
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        } else if (QLayout *inner = item->layout()) {
+            clearLayout(inner);
+            inner->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QScrollArea *plainScroll(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+// A button of the side panel: the dark filled one or the outlined one.
+class PanelButton : public Tappable {
+public:
+    PanelButton(const QString &label, bool filled, std::function<void()> onTap) : m_label(label), m_filled(filled)
+    {
+        setOnTap(std::move(onTap));
+        setAccessibleName(label);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        return {fm.horizontalAdvance(m_label) + 24, int(AppText::small.lineHeightPixels()) + 18 + 2};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (m_filled) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppColors::primary.resolved());
+        } else {
+            p.setPen(QPen(AppColors::line.resolved(), 1));
+            p.setBrush(AppColors::surface.resolved());
+        }
+        p.drawRoundedRect(r, 9, 9);
+        p.setFont(AppText::small.withSize(13).withWeight(m_filled ? 700 : 600).font());
+        p.setPen((m_filled ? AppColors::onPrimary : AppColors::ink).resolved());
+        p.drawText(rect(), Qt::AlignCenter, m_label);
+        paintInteraction(p, r, 9, (m_filled ? AppColors::onPrimary : AppColors::ink).resolved());
+    }
+
+private:
+    QString m_label;
+    bool m_filled;
+};
+
+// A divider, the upper-case title with an optional trailing text, then the content.
+QWidget *panelSection(const QString &title, const QString &trailing, QWidget *content, int topMargin)
+{
+    auto *section = new QWidget;
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, topMargin, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new KitDivider);
+    column->addSpacing(16);
+    auto *row = new QHBoxLayout;
+    auto *label = new KitText(Fmt::upperTr(title), AppText::overline);
+    label->setSingleLine(true);
+    row->addWidget(label);
+    row->addStretch(1);
+    if (!trailing.isEmpty()) {
+        auto *t = new KitText(trailing, AppText::caption.withColor(AppColors::muted));
+        t->setSingleLine(true);
+        t->setObjectName(u"panelCaseCounts"_s);
+        row->addWidget(t);
+    }
+    column->addLayout(row);
+    column->addSpacing(10);
+    column->addWidget(content);
+    return section;
+}
+
+QWidget *contactRows(const ClientDetail &c)
+{
+    auto *box = new QWidget;
+    box->setObjectName(u"panelContact"_s);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto add = [&](const QString &label, const std::optional<QString> &value, bool mask = false) {
+        if (!value || value->isEmpty())
+            return;
+        auto *row = new QHBoxLayout;
+        row->setSpacing(0);
+        auto *l = new KitText(label, AppText::small.withSize(12).withColor(AppColors::muted));
+        l->setFixedWidth(92);
+        row->addWidget(l, 0, Qt::AlignTop);
+        auto *v = new KitText(mask ? Fmt::maskIdentity(*value) : *value, AppText::small.withSize(12).withWeight(600).withColor(AppColors::ink));
+        v->setMaxLines(4);
+        v->setObjectName(u"contact:"_s + label);
+        row->addWidget(v, 1, Qt::AlignTop);
+        column->addLayout(row);
+    };
+    add(u"Yetkili"_s, c.contactPerson);
+    add(u"Telefon"_s, c.phone);
+    add(u"E-posta"_s, c.email);
+    add(u"Adres"_s, c.address);
+    if (c.type == ClientType::tuzelKisi)
+        add(u"VKN"_s, c.identityNumber);
+    else
+        add(u"T.C. kimlik"_s, c.identityNumber, true);
+    if (column->count() == 0) {
+        auto *none = new KitText(u"İletişim bilgisi girilmemiş."_s, AppText::small.withSize(12).withColor(AppColors::faint));
+        none->setObjectName(u"panelNoContact"_s);
+        column->addWidget(none);
+    }
+    return box;
+}
+
+class PanelCaseRow : public Tappable {
+public:
+    PanelCaseRow(const CaseListItem &item, std::function<void()> onTap) : m_status(item.status)
+    {
+        setOnTap(std::move(onTap));
+        setObjectName(u"panelCase:"_s + QString::number(item.id));
+        setAccessibleName(item.fileNumber + u" · "_s + item.title);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(17, 8, 0, 8);
+        row->setSpacing(8);
+        auto *column = new QVBoxLayout;
+        column->setSpacing(2);
+        const bool muted = isMutedCase(item.status);
+        auto *title = new KitText(item.fileNumber + u" · "_s + item.title,
+                                  AppText::small.withWeight(700).withColor(muted ? AppColors::muted : AppColors::ink));
+        title->setSingleLine(true);
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        column->addWidget(title);
+        QString sub;
+        if (item.nextHearingAt)
+            sub = u"Duruşma "_s + Fmt::dayMonthShort(*item.nextHearingAt);
+        else if (item.courtName && !item.courtName->isEmpty())
+            sub = *item.courtName;
+        else
+            sub = label(item.category);
+        auto *line = new KitText(sub, AppText::caption);
+        line->setSingleLine(true);
+        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        column->addWidget(line);
+        row->addLayout(column, 1);
+        row->addWidget(new KitIcon(AppIcons::chevronRight, 16, AppColors::faint, this), 0, Qt::AlignVCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const AdaptiveColor &dot = m_status == CaseStatus::aktif   ? AppColors::success
+                                   : m_status == CaseStatus::askida ? AppColors::faint
+                                                                     : AppColors::line;
+        p.setPen(Qt::NoPen);
+        p.setBrush(dot.resolved());
+        p.drawEllipse(QRectF(2, 15, 7, 7));
+        paintInteraction(p, rect(), 8, AppColors::ink.resolved());
+    }
+
+private:
+    CaseStatus m_status;
+};
+
+} // namespace
+
+QString clientTypeLabel(ClientType type) { return type == ClientType::tuzelKisi ? u"Şirket"_s : u"Kişi"_s; }
+
+QStringList clientTypePillLabels() { return {u"Tümü"_s, u"Kişi"_s, u"Şirket"_s}; }
+
+int clientTypePillIndex(std::optional<ClientType> type)
+{
+    if (!type)
+        return 0;
+    return *type == ClientType::gercekKisi ? 1 : 2;
+}
+
+std::optional<ClientType> clientTypeForPill(int index)
+{
+    if (index == 1)
+        return ClientType::gercekKisi;
+    if (index == 2)
+        return ClientType::tuzelKisi;
+    return std::nullopt;
+}
+
+std::vector<ClientListItem> clientsByType(const std::vector<ClientListItem> &clients, std::optional<ClientType> type)
+{
+    if (!type)
+        return clients;
+    std::vector<ClientListItem> out;
+    for (const auto &c : clients)
+        if (c.type == *type)
+            out.push_back(c);
+    return out;
+}
+
+std::optional<QString> clientSummary(const Paged<ClientListItem> *page, bool withPersons)
+{
+    if (!page)
+        return std::nullopt;
+    QStringList parts{QString::number(page->totalCount) + u" müvekkil"_s};
+    if (page->totalCount == qint64(page->items.size())) {
+        const qint64 companies = std::count_if(page->items.begin(), page->items.end(),
+                                               [](const ClientListItem &c) { return c.type == ClientType::tuzelKisi; });
+        const qint64 persons = qint64(page->items.size()) - companies;
+        if (withPersons && persons > 0)
+            parts << QString::number(persons) + u" kişi"_s;
+        if (companies > 0)
+            parts << QString::number(companies) + u" şirket"_s;
+    }
+    return parts.join(u" · "_s);
+}
+
+std::optional<qint64> shownClientId(const std::vector<ClientListItem> &filtered, std::optional<qint64> selected)
+{
+    if (selected)
+        for (const auto &c : filtered)
+            if (c.id == *selected)
+                return c.id;
+    if (!filtered.empty())
+        return filtered.front().id;
+    return std::nullopt;
+}
+
+QString clientCaseCounts(const std::vector<CaseListItem> &cases)
+{
+    qint64 open = 0, suspended = 0, rest = 0;
+    for (const auto &k : cases) {
+        if (k.status == CaseStatus::aktif)
+            ++open;
+        else if (k.status == CaseStatus::askida)
+            ++suspended;
+        else
+            ++rest;
+    }
+    QStringList parts;
+    if (open > 0)
+        parts << QString::number(open) + u" açık"_s;
+    if (suspended > 0)
+        parts << QString::number(suspended) + u" askıda"_s;
+    if (rest > 0)
+        parts << QString::number(rest) + u" kapalı"_s;
+    return parts.join(u" · "_s);
+}
+
+// ---- ClientAvatar -------------------------------------------------------------------------
+
+namespace {
+const AdaptiveColor &avatarText(ClientType type, bool inactive)
+{
+    if (inactive)
+        return AppColors::faint;
+    return type == ClientType::tuzelKisi ? AppColors::accentDeep : AppColors::slate;
+}
+const AdaptiveColor &avatarFill(ClientType type)
+{
+    return type == ClientType::tuzelKisi ? AppColors::accentSoft : AppColors::surfaceHigh;
+}
+} // namespace
+
+ClientAvatar::ClientAvatar(const QString &name, ClientType type, qreal size, bool inactive, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto *box = new InitialsBox(Fmt::initials(name), size, avatarText(type, inactive), avatarFill(type), this);
+    l->addWidget(box);
+    setFixedSize(int(size), int(size));
+}
+
+QColor ClientAvatar::textColor() const { return findChild<InitialsBox *>()->textColor(); }
+QColor ClientAvatar::backgroundColor() const { return findChild<InitialsBox *>()->backgroundColor(); }
+QString ClientAvatar::initials() const { return findChild<InitialsBox *>()->text(); }
+
+// ---- ClientTile ---------------------------------------------------------------------------
+
+ClientTile::ClientTile(const ClientListItem &c, QWidget *parent) : Tappable(parent)
+{
+    setObjectName(u"clientTile:"_s + QString::number(c.id));
+    setAccessibleName(c.fullName);
+    const bool inactive = !c.isActive;
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(15, 14, 15, 14);
+    row->setSpacing(12);
+    row->addWidget(new ClientAvatar(c.fullName, c.type, 40, inactive, this), 0, Qt::AlignVCenter);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(3);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->setSpacing(8);
+    auto *name = new KitText(c.fullName, AppText::title.withColor(inactive ? AppColors::faint : AppColors::ink), this);
+    name->setObjectName(u"clientName"_s);
+    name->setSingleLine(true);
+    // The tag follows the name; a long name gives way to it.
+    name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    name->setMinimumWidth(40);
+    nameRow->addWidget(name, 0);
+    if (c.type == ClientType::tuzelKisi)
+        nameRow->addWidget(new AppTag(u"Şirket"_s, AppColors::slate, AppColors::surfaceHigh, true, this), 0,
+                           Qt::AlignVCenter);
+    nameRow->addStretch(1);
+    column->addLayout(nameRow);
+    QString sub = c.activeCaseCount < 1 ? u"Açık dosya yok"_s : QString::number(c.activeCaseCount) + u" açık dosya"_s;
+    if (inactive)
+        sub += u" · Pasif"_s;
+    auto *line = new KitText(sub, AppText::caption, this);
+    line->setObjectName(u"clientLine"_s);
+    line->setSingleLine(true);
+    column->addWidget(line);
+    row->addLayout(column, 1);
+    row->addWidget(new KitIcon(AppIcons::chevronRight, 18, AppColors::faint, this), 0, Qt::AlignVCenter);
+    const qint64 id = c.id;
+    setOnTap([this, id] {
+        if (Router *r = Router::of(this))
+            r->push(u"/clients/"_s + QString::number(id));
+    });
+}
+
+void ClientTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintInteraction(p, rect(), 0, AppColors::ink.resolved());
+}
+
+// ---- ClientPanel --------------------------------------------------------------------------
+
+ClientPanel::ClientPanel(ProviderContainer &container, qint64 clientId, QWidget *parent)
+    : QWidget(parent), m_container(container), m_id(clientId)
+{
+    setObjectName(u"clientPanel"_s);
+    setAttribute(Qt::WA_StyledBackground, false);
+    m_slot = new QVBoxLayout(this);
+    m_slot->setContentsMargins(1, 1, 1, 1);
+    container.watch(clientDetailProvider(clientId), this, [this](const auto &) { render(); });
+}
+
+void ClientPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(AppColors::surface.resolved());
+    p.setPen(QPen(AppColors::line.resolved(), 1));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+}
+
+void ClientPanel::push(const QString &location)
+{
+    if (Router *r = Router::of(this))
+        r->push(location);
+}
+
+void ClientPanel::render()
+{
+    clearLayout(m_slot);
+    const auto detail = m_container.read(clientDetailProvider(m_id));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(0);
+    if (detail.isError()) {
+        const qint64 id = m_id;
+        auto *error = new ErrorView(detail.errorMessage(), [this, id] { m_container.invalidate(clientDetailProvider(id)); });
+        error->setObjectName(u"panelError"_s);
+        column->addWidget(error);
+        column->addStretch(1);
+        m_slot->addWidget(content);
+        return;
+    }
+    if (!detail.hasData()) {
+        content->setObjectName(u"panelLoading"_s);
+        column->addWidget(new Skeleton(180, 20, 6));
+        column->addSpacing(10);
+        column->addWidget(new Skeleton(120, 12, 6));
+        column->addSpacing(18);
+        column->addWidget(new Skeleton(std::nullopt, 12, 6));
+        column->addSpacing(10);
+        column->addWidget(new Skeleton(std::nullopt, 12, 6));
+        column->addStretch(1);
+        m_slot->addWidget(content);
+        return;
+    }
+    const ClientDetail &c = detail.value();
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(new ClientAvatar(c.fullName, c.type, 48, !c.isActive), 0, Qt::AlignTop);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(3);
+    auto *name = new KitText(c.fullName, AppText::heading);
+    name->setObjectName(u"panelName"_s);
+    name->setMaxLines(3);
+    names->addWidget(name);
+    auto *since = new KitText(u"Kayıt: "_s + Fmt::date(c.createdAt) + (c.isActive ? QString() : u" · Pasif"_s),
+                              AppText::caption);
+    since->setObjectName(u"panelSince"_s);
+    names->addWidget(since);
+    header->addLayout(names, 1);
+    column->addLayout(header);
+
+    const AuthState auth = m_container.read(authControllerProvider)->state();
+    const bool editClients = auth.has(u"clients.write"_s);
+    const bool writeCases = auth.has(u"cases.write"_s);
+    if (editClients || writeCases) {
+        column->addSpacing(15);
+        auto *buttons = new QHBoxLayout;
+        buttons->setSpacing(7);
+        const QString id = QString::number(m_id);
+        if (editClients) {
+            auto *edit = new PanelButton(u"Düzenle"_s, true, [this, id] { push(u"/clients/"_s + id + u"/edit"_s); });
+            edit->setObjectName(u"panelEdit"_s);
+            buttons->addWidget(edit);
+        }
+        if (writeCases) {
+            auto *add = new PanelButton(u"Yeni dosya"_s, false, [this, id] { push(u"/cases/new?clientId="_s + id); });
+            add->setObjectName(u"panelNewCase"_s);
+            buttons->addWidget(add);
+        }
+        column->addLayout(buttons);
+    }
+    column->addWidget(panelSection(u"İletişim"_s, QString(), contactRows(c), 20));
+
+    auto *cases = new QWidget;
+    auto *caseColumn = new QVBoxLayout(cases);
+    caseColumn->setContentsMargins(0, 0, 0, 0);
+    caseColumn->setSpacing(2);
+    for (const CaseListItem &k : c.cases) {
+        const qint64 caseId = k.id;
+        caseColumn->addWidget(new PanelCaseRow(k, [this, caseId] { push(u"/cases/"_s + QString::number(caseId)); }));
+    }
+    if (c.cases.empty()) {
+        auto *none = new KitText(u"Bu müvekkile ait dosya yok."_s, AppText::small.withSize(12).withColor(AppColors::faint));
+        none->setObjectName(u"panelNoCases"_s);
+        caseColumn->addWidget(none);
+    }
+    column->addWidget(panelSection(u"Dosyaları"_s, clientCaseCounts(c.cases), cases, 16));
+    column->addStretch(1);
+    auto *scroll = plainScroll(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    m_slot->addWidget(scroll);
+}
+
+// ---- ClientsScreen ------------------------------------------------------------------------
+
+ClientsScreen::ClientsScreen(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent), m_container(container), m_searchText(container.read(clientSearchProvider))
+{
+    setObjectName(u"clientsScreen"_s);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    m_wide = AppLayout::hasSidebar(this);
+
+    auto rightsKey = std::make_shared<QString>();
+    container.watch(authControllerProvider, this, [this, rightsKey](const AuthState &s) {
+        const QString key = QString::number(s.has(u"clients.write"_s)) + QString::number(s.has(u"cases.write"_s));
+        if (key == *rightsKey && m_built)
+            return;
+        *rightsKey = key;
+        build();
+    });
+    container.watch(clientListProvider, this, [this](const auto &) {
+        renderSummary();
+        renderBody();
+        renderPanel();
+    });
+    container.watch(clientTypeFilterProvider, this, [this](const auto &) {
+        renderPills();
+        renderBody();
+        renderPanel();
+    });
+    container.watch(selectedClientIdProvider, this, [this](const auto &) {
+        renderBody();
+        renderPanel();
+    });
+}
+
+ClientsScreen::~ClientsScreen() { m_debouncer.cancel(); }
+
+bool ClientsScreen::layoutWantsPanel() const { return m_wide && width() >= panelMinWidth; }
+
+void ClientsScreen::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (AppLayout::hasSidebar(this) != m_wide || layoutWantsPanel() != m_panelShown)
+        build();
+    else
+        arrangeControls();
+}
+
+void ClientsScreen::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (AppLayout::hasSidebar(this) != m_wide)
+        build();
+}
+
+void ClientsScreen::push(const QString &location)
+{
+    if (Router *r = Router::of(this))
+        r->push(location);
+}
+
+void ClientsScreen::build()
+{
+    m_built = true;
+    m_wide = AppLayout::hasSidebar(this);
+    m_panelShown = layoutWantsPanel();
+    const AuthState auth = m_container.read(authControllerProvider)->state();
+    if (m_search)
+        m_searchText = m_search->text();
+    clearLayout(layout());
+    m_headingSlot = m_pillsSlot = m_bodySlot = m_panelSlot = nullptr;
+    m_headerRow = nullptr;
+    m_listArea = m_controls = m_headingBlock = nullptr;
+    m_panel = nullptr;
+    auto *root = static_cast<QVBoxLayout *>(layout());
+
+    auto onSubmitted = [this](const QString &t) { onSearchSubmitted(t); };
+    m_search = new AppSearchField(m_wide ? u"Ad, T.C., VKN veya telefon"_s : u"Ad, unvan, T.C. veya telefon ara"_s, {},
+                                  onSubmitted, m_wide);
+    m_search->setObjectName(u"clientSearch"_s);
+    m_search->setText(m_searchText);
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &t) { onSearchChanged(t); });
+    OgreticiHedefi::isaretle(m_search, u"muvekkil.ara"_s);
+    m_headingSlot = new QVBoxLayout;
+    m_headingSlot->setContentsMargins(0, 0, 0, 0);
+    m_pillsSlot = new QVBoxLayout;
+    m_pillsSlot->setContentsMargins(0, 0, 0, 0);
+    m_bodySlot = new QVBoxLayout;
+    m_bodySlot->setContentsMargins(0, 0, 0, 0);
+
+    if (!m_wide) {
+        auto *column = new QWidget;
+        auto *col = new QVBoxLayout(column);
+        col->setContentsMargins(16, 18, 16, 96);
+        col->setSpacing(0);
+        col->addLayout(m_headingSlot);
+        col->addSpacing(14);
+        col->addWidget(m_search);
+        col->addSpacing(12);
+        col->addLayout(m_pillsSlot);
+        col->addSpacing(16);
+        col->addLayout(m_bodySlot);
+        col->addStretch(1);
+        auto *scroll = plainScroll(column);
+        scroll->setObjectName(u"clientScroll"_s);
+        root->addWidget(scroll, 1);
+    } else {
+        QList<QWidget *> actions;
+        if (auth.has(u"clients.write"_s)) {
+            auto *add = new BarButton(u"Yeni müvekkil ekle"_s, AppIcons::add, [this] { push(u"/clients/new"_s); }, true);
+            add->setObjectName(u"clientAdd"_s);
+            OgreticiHedefi::isaretle(add, u"muvekkil.yeni"_s);
+            actions << add;
+        }
+        root->addWidget(new WideTopBar(u"Müvekkiller"_s, std::nullopt, {}, {}, actions));
+        auto *outer = new QHBoxLayout;
+        outer->setContentsMargins(28, 24, 28, 24);
+        auto *content = new QWidget;
+        content->setMaximumWidth(1240);
+        outer->addStretch(0);
+        outer->addWidget(content, 1);
+        outer->addStretch(0);
+        root->addLayout(outer, 1);
+        auto *row = new QHBoxLayout(content);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(16);
+
+        m_listArea = new QWidget;
+        m_listArea->setObjectName(u"clientListArea"_s);
+        // The list takes what the panel leaves; its controls never hold the window wide.
+        m_listArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_listArea->installEventFilter(this);
+        auto *list = new QVBoxLayout(m_listArea);
+        list->setContentsMargins(0, 0, 0, 0);
+        list->setSpacing(0);
+        auto *headerRow = new QWidget;
+        m_headerRow = new QHBoxLayout(headerRow);
+        m_headerRow->setContentsMargins(0, 0, 0, 0);
+        m_headerRow->setSpacing(12);
+        m_headingBlock = new QWidget;
+        m_headingBlock->setLayout(m_headingSlot);
+        m_controls = new QWidget;
+        auto *controls = new QHBoxLayout(m_controls);
+        controls->setContentsMargins(0, 0, 0, 0);
+        controls->setSpacing(9);
+        m_search->setFixedWidth(260);
+        controls->addWidget(m_search);
+        controls->addLayout(m_pillsSlot);
+        m_headerRow->addWidget(m_headingBlock, 1, Qt::AlignBottom);
+        m_headerRow->addWidget(m_controls, 0, Qt::AlignBottom);
+        list->addWidget(headerRow);
+        list->addSpacing(16);
+        auto *bodyBox = new QWidget;
+        auto *bodyColumn = new QVBoxLayout(bodyBox);
+        bodyColumn->setContentsMargins(0, 0, 0, 8);
+        bodyColumn->addLayout(m_bodySlot);
+        bodyColumn->addStretch(1);
+        auto *scroll = plainScroll(bodyBox);
+        scroll->setObjectName(u"clientScroll"_s);
+        list->addWidget(scroll, 1);
+        row->addWidget(m_listArea, 1);
+        if (m_panelShown) {
+            auto *panelColumn = new QWidget;
+            panelColumn->setObjectName(u"clientPanelColumn"_s);
+            panelColumn->setFixedWidth(330);
+            m_panelSlot = new QVBoxLayout(panelColumn);
+            m_panelSlot->setContentsMargins(0, 0, 0, 0);
+            row->addWidget(panelColumn);
+        }
+    }
+    renderSummary();
+    renderPills();
+    renderBody();
+    renderPanel();
+    arrangeControls();
+}
+
+bool ClientsScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_listArea && event->type() == QEvent::Resize)
+        arrangeControls();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ClientsScreen::arrangeControls()
+{
+    if (!m_headerRow || !m_listArea)
+        return;
+    // Heading and controls share a row when the list is at least 720 wide, else the controls
+    // go under the heading.
+    const bool inline_ = m_listArea->width() >= 720;
+    if (inline_ == m_controlsInline && m_headerRow->direction() == (inline_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom))
+        return;
+    m_controlsInline = inline_;
+    m_headerRow->setDirection(inline_ ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_headerRow->setAlignment(m_controls, inline_ ? Qt::AlignBottom : Qt::AlignLeft);
+}
+
+void ClientsScreen::renderSummary()
+{
+    if (!m_headingSlot)
+        return;
+    clearLayout(m_headingSlot);
+    const auto list = m_container.read(clientListProvider);
+    const auto summary = clientSummary(list.isData() ? list.valueOrNull() : nullptr, m_wide);
+    if (m_wide) {
+        auto *title = new KitText(u"Müvekkiller"_s, AppText::display.withSize(27));
+        title->setSingleLine(true);
+        m_headingSlot->addWidget(title);
+        if (summary) {
+            m_headingSlot->addSpacing(3);
+            auto *sub = new KitText(*summary, AppText::small.withSize(13));
+            sub->setObjectName(u"clientSummary"_s);
+            m_headingSlot->addWidget(sub);
+        }
+        return;
+    }
+    QWidget *action = nullptr;
+    if (m_container.read(authControllerProvider)->state().has(u"clients.write"_s)) {
+        auto *add = new AddButton(u"Yeni müvekkil ekle"_s, [this] { push(u"/clients/new"_s); });
+        add->setObjectName(u"clientAdd"_s);
+        OgreticiHedefi::isaretle(add, u"muvekkil.yeni"_s);
+        action = add;
+    }
+    auto *heading = new PageHeading(u"Müvekkiller"_s, summary, action, false);
+    if (heading->subtitleText())
+        heading->subtitleText()->setObjectName(u"clientSummary"_s);
+    m_headingSlot->addWidget(heading);
+}
+
+void ClientsScreen::renderPills()
+{
+    if (!m_pillsSlot)
+        return;
+    clearLayout(m_pillsSlot);
+    auto *pills = new FilterPills(
+        clientTypePillLabels(), clientTypePillIndex(m_container.read(clientTypeFilterProvider)),
+        [this](int i) { m_container.set(clientTypeFilterProvider, clientTypeForPill(i)); }, !m_wide);
+    pills->setObjectName(u"clientTypePills"_s);
+    for (int i = 0; i < pills->items().size(); ++i)
+        pills->items()[i]->setObjectName(u"clientType:"_s + QString::number(i));
+    OgreticiHedefi::isaretle(pills, u"muvekkil.tur"_s);
+    m_pillsSlot->addWidget(pills);
+}
+
+void ClientsScreen::renderBody()
+{
+    if (!m_bodySlot)
+        return;
+    setUpdatesEnabled(false);
+    clearLayout(m_bodySlot);
+    const auto list = m_container.read(clientListProvider);
+    if (list.isError()) {
+        auto *error = new ErrorView(list.errorMessage(), [this] { refresh(); });
+        error->setObjectName(u"clientError"_s);
+        m_bodySlot->addWidget(error);
+        setUpdatesEnabled(true);
+        return;
+    }
+    if (!list.hasData() || (list.isLoading() && list.hasError())) {
+        auto *skeletons = new QWidget;
+        skeletons->setObjectName(u"clientSkeletons"_s);
+        auto *column = new QVBoxLayout(skeletons);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        for (int i = 0; i < 5; ++i)
+            column->addWidget(new SkeletonCard(1));
+        m_bodySlot->addWidget(skeletons);
+        setUpdatesEnabled(true);
+        return;
+    }
+    const auto type = m_container.read(clientTypeFilterProvider);
+    const std::vector<ClientListItem> filtered = clientsByType(list.value().items, type);
+    if (filtered.empty()) {
+        const bool filteredView = !m_container.read(clientSearchProvider).isEmpty() || type.has_value();
+        auto *empty = new EmptyView(filteredView ? u"Aramanıza uyan müvekkil bulunamadı."_s : u"Henüz müvekkil yok."_s,
+                                    kPersonOff);
+        empty->setObjectName(u"clientEmpty"_s);
+        m_bodySlot->addWidget(empty);
+        setUpdatesEnabled(true);
+        return;
+    }
+    if (!m_wide) {
+        QList<QWidget *> tiles;
+        for (size_t i = 0; i < filtered.size(); ++i) {
+            auto *tile = new ClientTile(filtered[i]);
+            if (i == 0)
+                OgreticiHedefi::isaretle(tile, u"muvekkil.ilk"_s);
+            tiles << tile;
+        }
+        auto *group = new AppRowGroup(tiles);
+        group->setObjectName(u"clientTiles"_s);
+        m_bodySlot->addWidget(group);
+        setUpdatesEnabled(true);
+        return;
+    }
+    const std::optional<qint64> shown = m_panelShown ? shownClientId(filtered, m_container.read(selectedClientIdProvider))
+                                                     : std::nullopt;
+    const QList<TableColumn> columns{{u"Müvekkil"_s, std::nullopt, 3},
+                                     {u"E-posta"_s, std::nullopt, 2},
+                                     {u"Telefon"_s, 150, 1},
+                                     {u"Dosya"_s, 105, 1}};
+    QList<TableRowData> rows;
+    for (size_t i = 0; i < filtered.size(); ++i) {
+        const ClientListItem &c = filtered[i];
+        const bool inactive = !c.isActive;
+        auto *cell = new QWidget;
+        auto *row = new QHBoxLayout(cell);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        row->addWidget(new ClientAvatar(c.fullName, c.type, 34, inactive));
+        auto *names = new QVBoxLayout;
+        names->setSpacing(1);
+        auto *name = new KitText(c.fullName, AppText::body.withWeight(700).withColor(inactive ? AppColors::faint : AppColors::ink));
+        name->setSingleLine(true);
+        name->setObjectName(u"clientName"_s);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        names->addWidget(name);
+        auto *type_ = new KitText(clientTypeLabel(c.type) + (inactive ? u" · Pasif"_s : QString()), AppText::caption);
+        type_->setSingleLine(true);
+        type_->setObjectName(u"clientKind"_s);
+        names->addWidget(type_);
+        row->addLayout(names, 1);
+        if (i == 0)
+            OgreticiHedefi::isaretle(cell, u"muvekkil.ilk"_s);
+        const qint64 id = c.id;
+        std::function<void()> onTap;
+        if (m_panelShown)
+            onTap = [this, id] { m_container.set(selectedClientIdProvider, std::optional<qint64>(id)); };
+        else
+            onTap = [this, id] { push(u"/clients/"_s + QString::number(id)); };
+        rows << TableRowData{{cell, new TableText(c.email.value_or(u"—"_s), inactive),
+                              new TableText(c.phone.value_or(u"—"_s), inactive),
+                              new TableText(c.activeCaseCount >= 1 ? QString::number(c.activeCaseCount) + u" açık"_s : u"—"_s,
+                                            inactive)},
+                             onTap, shown && *shown == id};
+    }
+    auto *table = new AppDataTable(columns, rows);
+    table->setObjectName(u"clientTable"_s);
+    for (int i = 0; i < table->rows().size(); ++i)
+        table->rows()[i]->setObjectName(u"clientRow:"_s + QString::number(filtered[size_t(i)].id));
+    m_bodySlot->addWidget(table);
+    setUpdatesEnabled(true);
+}
+
+void ClientsScreen::renderPanel()
+{
+    if (!m_panelSlot)
+        return;
+    const auto list = m_container.read(clientListProvider);
+    std::optional<qint64> shown;
+    if (list.hasData() && !list.isError())
+        shown = shownClientId(clientsByType(list.value().items, m_container.read(clientTypeFilterProvider)),
+                              m_container.read(selectedClientIdProvider));
+    // Keyed by the client: another client builds a new panel.
+    if (m_panel && shown && m_panel->clientId() == *shown)
+        return;
+    clearLayout(m_panelSlot);
+    m_panel = nullptr;
+    if (!shown) {
+        m_panelSlot->addStretch(1);
+        return;
+    }
+    m_panel = new ClientPanel(m_container, *shown);
+    OgreticiHedefi::isaretle(m_panel, u"muvekkil.panel"_s);
+    m_panelSlot->addWidget(m_panel, 1);
+}
+
+void ClientsScreen::refresh() { m_container.invalidate(clientListProvider); }
+
+void ClientsScreen::onSearchChanged(const QString &text)
+{
+    m_searchText = text;
+    m_debouncer.run([this] { m_container.set(clientSearchProvider, m_searchText.trimmed()); });
+}
+
+void ClientsScreen::onSearchSubmitted(const QString &text)
+{
+    m_debouncer.cancel();
+    m_searchText = text;
+    m_container.set(clientSearchProvider, text.trimmed());
+}
+
+} // namespace kovnel

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "app/core/debouncer.h"
+#include "app/core/provider.h"
+#include "app/data/models/case_records.h"
+#include "app/data/models/paged.h"
+#include "app/widgets/kit_base.h"
+#include "app/widgets/kit_fields.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+class QHBoxLayout;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kovnel {
+
+// "Şirket" for a company, "Kişi" otherwise.
+QString clientTypeLabel(ClientType type);
+// The type pills: "Tümü", "Kişi", "Şirket".
+QStringList clientTypePillLabels();
+int clientTypePillIndex(std::optional<ClientType> type);
+std::optional<ClientType> clientTypeForPill(int index);
+// The received clients of one type, in their order; all of them without a filter.
+std::vector<ClientListItem> clientsByType(const std::vector<ClientListItem> &clients, std::optional<ClientType> type);
+// "31 müvekkil · 25 kişi · 6 şirket"; the parts after the total only when the whole result is on
+// the page; none without a list.
+std::optional<QString> clientSummary(const Paged<ClientListItem> *page, bool withPersons);
+// The client the wide panel shows: the selected one when the filtered list holds it, else the
+// first of the list, else none.
+std::optional<qint64> shownClientId(const std::vector<ClientListItem> &filtered, std::optional<qint64> selected);
+// "2 açık · 1 askıda · 3 kapalı" of a client's cases; empty without cases.
+QString clientCaseCounts(const std::vector<CaseListItem> &cases);
+
+// A client's initials on a square coloured by type; grey text when inactive.
+class ClientAvatar : public QWidget {
+    Q_OBJECT
+public:
+    ClientAvatar(const QString &name, ClientType type, qreal size, bool inactive, QWidget *parent = nullptr);
+    QColor textColor() const;
+    QColor backgroundColor() const;
+    QString initials() const;
+};
+
+// One client as a row of the narrow list; a tap opens the client's page.
+class ClientTile : public Tappable {
+    Q_OBJECT
+public:
+    explicit ClientTile(const ClientListItem &client, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+// The wide list's side panel: one client's contact data and cases, fetched by id.
+class ClientPanel : public QWidget {
+    Q_OBJECT
+public:
+    ClientPanel(ProviderContainer &container, qint64 clientId, QWidget *parent = nullptr);
+    qint64 clientId() const { return m_id; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void render();
+    void push(const QString &location);
+
+    ProviderContainer &m_container;
+    qint64 m_id;
+    QVBoxLayout *m_slot;
+};
+
+// The "Müvekkiller" tab: up to 200 active clients that match the search, filtered by type on
+// the device; a table with the side panel on wide windows, tiles on narrow ones.
+class ClientsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit ClientsScreen(ProviderContainer &container, QWidget *parent = nullptr);
+    ~ClientsScreen() override;
+
+    bool isWide() const { return m_wide; }
+    bool showsPanel() const { return m_panelShown; }
+    static constexpr int panelMinWidth = 900;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void build();
+    void renderSummary();
+    void renderPills();
+    void renderBody();
+    void renderPanel();
+    void arrangeControls();
+    void onSearchChanged(const QString &text);
+    void onSearchSubmitted(const QString &text);
+    void refresh();
+    void push(const QString &location);
+    bool layoutWantsPanel() const;
+
+    ProviderContainer &m_container;
+    Debouncer m_debouncer;
+    QString m_searchText;
+    bool m_wide = false;
+    bool m_panelShown = false;
+    bool m_built = false;
+    bool m_controlsInline = true;
+
+    QVBoxLayout *m_headingSlot = nullptr;
+    QVBoxLayout *m_pillsSlot = nullptr;
+    QVBoxLayout *m_bodySlot = nullptr;
+    QVBoxLayout *m_panelSlot = nullptr;
+    QHBoxLayout *m_headerRow = nullptr;
+    QWidget *m_listArea = nullptr;
+    QWidget *m_controls = nullptr;
+    QWidget *m_headingBlock = nullptr;
+    QPointer<AppSearchField> m_search;
+    QPointer<ClientPanel> m_panel;
+};
+
+} // namespace kovnel

@@ -1,0 +1,266 @@
+#include "app/data/case_providers.h"
+#include "app/features/clients/client_list_screen.h"
+#include "app/widgets/common_views.h"
+#include "app/widgets/data_table.h"
+#include "app/widgets/kit_labels.h"
+#include "app/widgets/ogretici_hedefi.h"
+
+#include <QPushButton>
+#include "tests/cases/screen_fixture.h"
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ClientListItem client(qint64 id, ClientType type, bool active = true)
+{
+    ClientListItem c;
+    c.id = id;
+    c.fullName = u"Müvekkil "_s + QString::number(id);
+    c.type = type;
+    c.isActive = active;
+    return c;
+}
+
+class ClientList : public ScreenFixture {
+protected:
+    void open(long long user = 1, int width = 1400, bool sidebar = true)
+    {
+        start(user, [this](const RouteState &) { return new ClientsScreen(*container); }, width, sidebar);
+        ASSERT_TRUE(waitUntil([&] { return listed(); }));
+    }
+    ClientsScreen *screen() const { return qobject_cast<ClientsScreen *>(router->currentPage()); }
+    bool listed() const { return visible(u"clientTable"_s) || visible(u"clientTiles"_s) || visible(u"clientEmpty"_s); }
+    ClientPanel *panel() const
+    {
+        auto *p = find<ClientPanel>(u"clientPanel"_s);
+        return p && p->isVisible() ? p : nullptr;
+    }
+    qint64 panelId() const { return panel() ? panel()->clientId() : -1; }
+    QString emptyText() const
+    {
+        QStringList texts;
+        if (auto *e = find<EmptyView>(u"clientEmpty"_s))
+            for (auto *t : e->findChildren<KitText *>())
+                texts << t->text();
+        return texts.join(u'|');
+    }
+};
+
+TEST(ClientListLogic, SummaryTypeFilterAndShownClient)
+{
+    const std::vector<ClientListItem> all{client(1, ClientType::gercekKisi), client(2, ClientType::tuzelKisi),
+                                          client(3, ClientType::gercekKisi, false), client(4, ClientType::tuzelKisi)};
+    Paged<ClientListItem> page;
+    page.items = all;
+    page.totalCount = 4;
+    EXPECT_EQ(clientSummary(&page, true), u"4 müvekkil · 2 kişi · 2 şirket");
+    EXPECT_EQ(clientSummary(&page, false), u"4 müvekkil · 2 şirket");
+    page.totalCount = 250; // more than were sent: the server's total alone
+    EXPECT_EQ(clientSummary(&page, true), u"250 müvekkil");
+    page.items = {client(1, ClientType::gercekKisi)};
+    page.totalCount = 1;
+    EXPECT_EQ(clientSummary(&page, true), u"1 müvekkil · 1 kişi");
+    EXPECT_EQ(clientSummary(&page, false), u"1 müvekkil");
+    EXPECT_EQ(clientSummary(nullptr, true), std::nullopt);
+
+    const auto companies = clientsByType(all, ClientType::tuzelKisi);
+    ASSERT_EQ(companies.size(), 2u);
+    EXPECT_EQ(companies[1].id, 4);
+    EXPECT_EQ(clientsByType(all, std::nullopt).size(), 4u);
+
+    const struct {
+        const char *name;
+        std::vector<ClientListItem> list;
+        std::optional<qint64> selected;
+        std::optional<qint64> shown;
+    } rules[] = {
+        {"selected and listed", all, 3, 3},
+        {"selected but filtered out", companies, 3, 2},
+        {"nothing selected", all, std::nullopt, 1},
+        {"empty list", {}, 3, std::nullopt},
+    };
+    for (const auto &r : rules) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(shownClientId(r.list, r.selected), r.shown);
+    }
+    EXPECT_EQ(clientTypePillIndex(clientTypeForPill(2)), 2);
+    EXPECT_EQ(clientTypeLabel(ClientType::tuzelKisi), u"Şirket");
+}
+
+TEST(ClientListLogic, CaseCountsAndAvatarColours)
+{
+    auto k = [](CaseStatus s) {
+        CaseListItem c;
+        c.status = s;
+        return c;
+    };
+    EXPECT_EQ(clientCaseCounts({}), u"");
+    EXPECT_EQ(clientCaseCounts({k(CaseStatus::aktif), k(CaseStatus::aktif), k(CaseStatus::askida), k(CaseStatus::kapandi),
+                                k(CaseStatus::arsivlendi)}),
+              u"2 açık · 1 askıda · 2 kapalı");
+    EXPECT_EQ(clientCaseCounts({k(CaseStatus::kapandi)}), u"1 kapalı");
+
+    ClientAvatar company(u"Boğaziçi Lojistik A.Ş."_s, ClientType::tuzelKisi, 40, false);
+    EXPECT_EQ(company.initials(), u"BL");
+    EXPECT_EQ(company.textColor(), AppColors::accentDeep.resolved());
+    EXPECT_EQ(company.backgroundColor(), AppColors::accentSoft.resolved());
+    ClientAvatar inactive(u"ışıl"_s, ClientType::gercekKisi, 40, true);
+    EXPECT_EQ(inactive.initials(), u"IŞ");
+    EXPECT_EQ(inactive.textColor(), AppColors::faint.resolved());
+    EXPECT_EQ(inactive.backgroundColor(), AppColors::surfaceHigh.resolved());
+}
+
+TEST_F(ClientList, OneRequestPerSearchAndTypesOnTheDevice)
+{
+    open();
+    ASSERT_TRUE(screen()->showsPanel());
+    auto queries = queriesTo("/api/clients");
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries[0].toString(), u"search=&includeInactive=false&page=1&pageSize=200");
+    ASSERT_TRUE(waitVisible(u"clientSummary"_s));
+    EXPECT_EQ(textOf(u"clientSummary"_s), u"28 müvekkil · 22 kişi · 6 şirket");
+    EXPECT_EQ(find<AppDataTable>(u"clientTable"_s)->rows().size(), 28);
+
+    click(u"clientType:2"_s);
+    ASSERT_TRUE(waitUntil([&] { return find<AppDataTable>(u"clientTable"_s)->rows().size() == 6; }));
+    EXPECT_EQ(queriesTo("/api/clients").size(), 1u);
+    EXPECT_EQ(textOf(u"clientSummary"_s), u"28 müvekkil · 22 kişi · 6 şirket");
+
+    enter(find<QLineEdit>(u"clientSearch"_s), u"LOJİSTİK"_s);
+    ASSERT_TRUE(waitUntil([&] { return queriesTo("/api/clients").size() == 2; }));
+    EXPECT_EQ(value(queriesTo("/api/clients").back(), u"search"_s), u"LOJİSTİK");
+    ASSERT_TRUE(waitUntil([&] { return container->read(clientListProvider).isData() && visible(u"clientTable"_s)
+                                      && find<AppDataTable>(u"clientTable"_s)->rows().size() == 1; }));
+
+    // a type with none among the received clients, search or not
+    container->set(clientSearchProvider, u"Ahmet"_s);
+    container->set(clientTypeFilterProvider, std::optional<ClientType>(ClientType::tuzelKisi));
+    ASSERT_TRUE(waitUntil([&] { return visible(u"clientEmpty"_s) && container->read(clientListProvider).isData(); }));
+    EXPECT_EQ(emptyText(), u"Aramanıza uyan müvekkil bulunamadı.");
+    container->set(clientSearchProvider, QString());
+    ASSERT_TRUE(waitUntil([&] { return container->read(clientListProvider).isData() && visible(u"clientTable"_s); }));
+    server.withOffice([](fake::DemoOffice &o) {
+        std::erase_if(o.clients, [](const fake::OJson &c) { return c["type"] == "TuzelKisi"; });
+    });
+    container->invalidate(clientListProvider);
+    ASSERT_TRUE(waitUntil([&] { return visible(u"clientEmpty"_s) && container->read(clientListProvider).isData(); }));
+    EXPECT_EQ(emptyText(), u"Aramanıza uyan müvekkil bulunamadı.");
+    server.withOffice([](fake::DemoOffice &o) { o.clients.clear(); });
+    container->set(clientTypeFilterProvider, std::optional<ClientType>());
+    container->invalidate(clientListProvider);
+    ASSERT_TRUE(waitUntil([&] { return emptyText() == u"Henüz müvekkil yok." && container->read(clientListProvider).isData(); }));
+}
+
+TEST_F(ClientList, PanelShowsTheSelectedClientWhileTheFilterHoldsIt)
+{
+    open();
+    ASSERT_TRUE(waitUntil([&] { return panelId() == 100; })); // the first client, nothing selected
+    EXPECT_FALSE(container->read(selectedClientIdProvider).has_value());
+    EXPECT_TRUE(find<AppDataTable>(u"clientTable"_s)->rows()[0]->isSelected());
+
+    // 104 is the first company
+    click(u"clientRow:104"_s);
+    EXPECT_EQ(container->read(selectedClientIdProvider), 104);
+    ASSERT_TRUE(waitUntil([&] { return panelId() == 104; }));
+    EXPECT_TRUE(find<TableLine>(u"clientRow:104"_s)->isSelected());
+    ASSERT_TRUE(waitVisible(u"panelName"_s));
+    EXPECT_EQ(textOf(u"panelName"_s), u"Boğaziçi Lojistik A.Ş.");
+    EXPECT_EQ(textOf(u"contact:VKN"_s), u"1000031676"); // a company's number unmasked
+    EXPECT_TRUE(OgreticiHedefleri::konum(u"muvekkil.panel"_s).has_value());
+
+    click(u"clientType:1"_s);
+    ASSERT_TRUE(waitUntil([&] { return panelId() == 100; }));
+    EXPECT_EQ(container->read(selectedClientIdProvider), 104);
+    click(u"clientType:0"_s);
+    ASSERT_TRUE(waitUntil([&] { return panelId() == 104; }));
+
+    // a person's identity number is masked; the panel's buttons open the forms
+    click(u"clientRow:101"_s);
+    ASSERT_TRUE(waitUntil([&] { return panelId() == 101 && visible(u"contact:T.C. kimlik"_s); }));
+    EXPECT_EQ(textOf(u"contact:T.C. kimlik"_s), u"100******29");
+    ASSERT_TRUE(waitVisible(u"panelCaseCounts"_s));
+    click(u"panelNewCase"_s);
+    EXPECT_EQ(router->location(), u"/cases/new?clientId=101");
+    router->pop();
+    click(u"panelEdit"_s);
+    EXPECT_EQ(router->location(), u"/clients/101/edit");
+}
+
+TEST_F(ClientList, PanelWithoutContactsOrCasesAndItsFailure)
+{
+    server.withOffice([](fake::DemoOffice &o) {
+        for (const char *key : {"identityNumber", "phone", "email", "address", "contactPerson"})
+            o.clients[0][key] = nullptr;
+        std::erase_if(o.cases, [](const fake::OJson &k) { return k["clientId"] == 100; });
+    });
+    open();
+    ASSERT_TRUE(waitUntil([&] { return panelId() == 100 && visible(u"panelNoContact"_s); }));
+    EXPECT_EQ(textOf(u"panelNoContact"_s), u"İletişim bilgisi girilmemiş.");
+    EXPECT_EQ(textOf(u"panelNoCases"_s), u"Bu müvekkile ait dosya yok.");
+
+    server.setFault("GET", "/api/clients/101", {.status = 404, .body = R"({"title":"Müvekkil bulunamadı."})", .times = 1});
+    click(u"clientRow:101"_s);
+    ASSERT_TRUE(waitVisible(u"panelError"_s));
+    QTest::mouseClick(find<ErrorView>(u"panelError"_s)->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitVisible(u"panelName"_s));
+}
+
+TEST_F(ClientList, NarrowTilesAndTheListWithoutPanel)
+{
+    // a wide window whose list area is under 900: no panel, a row opens the client's page
+    open(1, 1100);
+    EXPECT_TRUE(screen()->isWide());
+    EXPECT_FALSE(screen()->showsPanel());
+    EXPECT_EQ(panel(), nullptr);
+    EXPECT_FALSE(find<AppDataTable>(u"clientTable"_s)->rows()[0]->isSelected());
+    click(u"clientRow:102"_s);
+    EXPECT_EQ(router->location(), u"/clients/102");
+    EXPECT_FALSE(container->read(selectedClientIdProvider).has_value());
+    router->pop();
+
+    sidebarStandIn->hide();
+    resize(700);
+    ASSERT_TRUE(waitVisible(u"clientTiles"_s));
+    EXPECT_EQ(textOf(u"clientSummary"_s), u"28 müvekkil · 6 şirket");
+    EXPECT_TRUE(OgreticiHedefleri::konum(u"muvekkil.ilk"_s).has_value());
+    EXPECT_TRUE(OgreticiHedefleri::konum(u"muvekkil.tur"_s).has_value());
+    EXPECT_TRUE(OgreticiHedefleri::konum(u"muvekkil.yeni"_s).has_value());
+    // an inactive client the server returns is listed muted with "Pasif"
+    server.withOffice([](fake::DemoOffice &o) { o.clients[2]["isActive"] = false; });
+    container->invalidate(clientListProvider);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *tile = find<ClientTile>(u"clientTile:102"_s);
+        return !tile && container->read(clientListProvider).isData();
+    }));
+    // (the list asks for active clients only, so an inactive one drops out of it)
+    click(u"clientTile:103"_s);
+    EXPECT_EQ(router->location(), u"/clients/103");
+}
+
+TEST_F(ClientList, InactiveRowsAndRights)
+{
+    // the server's answer decides: an inactive client in it is shown muted and marked
+    server.setFault("GET", "/api/clients",
+                    {.status = 200,
+                     .body = R"({"items":[{"id":7,"fullName":"Eski Müvekkil","type":"GercekKisi","isActive":false,)"
+                             R"("activeCaseCount":0}],"page":1,"totalCount":1,"hasNextPage":false})"});
+    open(4, 700, false);
+    ASSERT_TRUE(waitVisible(u"clientTiles"_s));
+    auto *tile = find<ClientTile>(u"clientTile:7"_s);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->findChild<KitText *>(u"clientLine"_s)->text(), u"Açık dosya yok · Pasif");
+    EXPECT_EQ(tile->findChild<ClientAvatar *>()->textColor(), AppColors::faint.resolved());
+    EXPECT_FALSE(visible(u"clientAdd"_s)); // the assistant cannot add clients
+
+    // without either write right the panel has no buttons
+    resize(1300);
+    ASSERT_TRUE(waitUntil([&] { return panelId() == 7; }));
+    EXPECT_EQ(textOf(u"clientKind"_s), u"Kişi · Pasif");
+    EXPECT_FALSE(visible(u"panelEdit"_s));
+    EXPECT_FALSE(visible(u"panelNewCase"_s));
+}
+
+} // namespace
