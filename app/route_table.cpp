@@ -2,6 +2,7 @@
 // its one registration call; the pages no feature owns yet are titled stand-ins.
 #include "app/router_provider.h"
 
+#include "app/features/ai/ai_routes.h"
 #include "app/features/auth/auth_routes.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"
@@ -123,6 +124,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
 
     // Each feature's pages and tab bodies: one line per feature.
     registerAuthRoutes(r);
+    registerAiRoutes(r);
 
     // The home shell, with the tab bodies the features gave.
     ProviderContainer *c = &container;
