@@ -69,11 +69,12 @@ public:
     bool running = false;
 };
 
-double median(std::vector<double> v)
+double percentile(std::vector<double> v, double p)
 {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
 }
+double median(std::vector<double> v) { return percentile(std::move(v), 0.5); }
 
 } // namespace
 
@@ -111,6 +112,19 @@ int main(int argc, char **argv)
     std::printf("build list of 200 messages (30 KB answers, 50 citations): median %.1f ms over %d runs\n",
                 median(builds), runs);
 
+    // What one answer costs alone: Markdown read, styled and laid out at the list's width.
+    std::vector<double> singles;
+    for (int r = 0; r < runs; ++r) {
+        ProviderContainer container;
+        const AiMessage m = answer(99);
+        QElapsedTimer clock;
+        clock.start();
+        AiMarkdown md(container, m.content, m.atiflar);
+        (void)md.heightForWidth(1000);
+        singles.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::printf("one 30 KB answer rendered and laid out: median %.1f ms\n", median(singles));
+
     // The reveal of one answer at 60 frames a second, each tick with the layout at the list's width.
     std::vector<double> ticks;
     double worst = 0;
@@ -134,7 +148,7 @@ int main(int argc, char **argv)
             worst = std::max(worst, ticker->running ? t : 0.0);
         }
     }
-    std::printf("reveal one 30 KB answer: %zu ticks, median %.2f ms, worst %.2f ms\n", ticks.size() / size_t(runs),
-                median(ticks), worst);
+    std::printf("reveal one 30 KB answer: %zu ticks, median %.2f ms, p95 %.2f ms, p99 %.2f ms, worst %.2f ms\n",
+                ticks.size() / size_t(runs), median(ticks), percentile(ticks, 0.95), percentile(ticks, 0.99), worst);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "app/data/offline/memory_offline_store.h"
 #include "app/data/session_providers.h"
 #include "app/features/ai/ai_conversation_page.h"
+#include "app/features/ai/ai_markdown.h"
 #include "app/features/ai/ai_message_list.h"
 #include "app/features/ai/ai_widgets.h"
 #include "app/features/ai/mevzuat_maddesi_penceresi.h"

@@ -67,6 +67,9 @@ void styleRange(QTextDocument *doc, int from, int to, bool *decorated)
     const QColor accent = AppColors::accent.resolved();
     const QColor codeFill = AppColors::surfaceHigh.resolved();
     const QColor ink = AppColors::ink.resolved();
+    // One edit for the whole restyle: the layout runs once at the end, not once per fragment.
+    QTextCursor batch(doc);
+    batch.beginEditBlock();
     for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
         const QTextBlockFormat bf = b.blockFormat();
         const int level = bf.headingLevel();
@@ -90,13 +93,19 @@ void styleRange(QTextDocument *doc, int from, int to, bool *decorated)
             nbf.setLeftMargin(16.0 * quote);
             *decorated = true;
         }
-        QTextCursor bc(b);
-        bc.setBlockFormat(nbf);
+        if (nbf != bf) {
+            QTextCursor bc(b);
+            bc.setBlockFormat(nbf);
+        }
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
             if (!f.isValid())
                 continue;
             QTextCharFormat cf = f.charFormat();
+            // Plain body text takes the document's default font and the view's colour as it is.
+            if (level == 0 && !code && !cf.fontFixedPitch() && quote == 0 && !cf.isAnchor() &&
+                !cf.hasProperty(QTextFormat::FontSizeAdjustment))
+                continue;
             const bool bold = cf.fontWeight() >= QFont::DemiBold;
             if (level > 0) {
                 static const qreal sizes[] = {20, 18, 15, 14, 14, 14};
@@ -148,6 +157,7 @@ void styleRange(QTextDocument *doc, int from, int to, bool *decorated)
             cc.mergeCharFormat(bold);
         }
     }
+    batch.endEditBlock();
 }
 
 } // namespace
@@ -220,6 +230,7 @@ AiMarkdown::AiMarkdown(ProviderContainer &container, QString text, std::vector<A
     QFont base(QString::fromUtf16(AppText::body.family));
     base.setPixelSize(14);
     document()->setDefaultFont(base);
+    applyColors();
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
         // The raw target, as the answer wrote it: QUrl would normalise it.
         QString target = textCursor().charFormat().anchorHref();
@@ -241,6 +252,15 @@ void AiMarkdown::setContent(const QString &text, const std::vector<AiAtif> &atif
     m_committed.clear();
     m_committedEnd = 0;
     renderAll();
+}
+
+void AiMarkdown::applyColors()
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Text, AppColors::ink.resolved());
+    p.setColor(QPalette::Highlight, AppColors::accentSoft.resolved());
+    p.setColor(QPalette::HighlightedText, AppColors::ink.resolved());
+    setPalette(p);
 }
 
 void AiMarkdown::renderAll()
@@ -375,7 +395,10 @@ void AiMarkdown::wheelEvent(QWheelEvent *e)
 void AiMarkdown::changeEvent(QEvent *e)
 {
     QTextBrowser::changeEvent(e);
-    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) {
+    if ((e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) && !m_applyingColors) {
+        m_applyingColors = true;
+        applyColors();
+        m_applyingColors = false;
         if (m_committed.isEmpty())
             renderAll();
         else {

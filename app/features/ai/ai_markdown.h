@@ -60,6 +60,7 @@ protected:
 
 private:
     void renderAll();
+    void applyColors();
     void appendMarkdown(QTextCursor &cursor, QStringView markdown, bool first);
     void contentChanged();
 
@@ -68,6 +69,7 @@ private:
     // Blocks rendered for good while a prefix grows, and where the growing tail starts.
     QStringList m_committed;
     int m_committedEnd = 0;
+    bool m_applyingColors = false;
     mutable int m_cachedWidth = -1;
     mutable int m_cachedHeight = 0;
 };

@@ -562,17 +562,16 @@ AiMessageList::AiMessageList(ProviderContainer &container, QWidget *parent) : QS
     m_layout->setSpacing(18);
     m_layout->addStretch(1);
     setWidget(m_column);
-    auto queue = [this] {
-        if (m_buildQueued)
-            return;
-        m_buildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_buildQueued = false;
-            buildVisible();
-        });
-    };
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, queue);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, queue);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { queueBuild(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        // Rows growing below keep the end in view while the user has not scrolled away from it.
+        if (m_stickToEnd)
+            verticalScrollBar()->setValue(max);
+        queueBuild();
+    });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        QTimer::singleShot(0, this, [this] { m_stickToEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum(); });
+    });
 }
 
 void AiMessageList::setMessages(std::vector<AiMessage> messages, std::optional<AiThinkingState> thinking,
@@ -616,7 +615,7 @@ void AiMessageList::setMessages(std::vector<AiMessage> messages, std::optional<A
         m_thinking = new ThinkingRow(*thinking, m_column);
         m_layout->insertWidget(at, m_thinking);
     }
-    buildVisible();
+    queueBuild();
 }
 
 QWidget *AiMessageList::entryRow(int index) const
@@ -641,42 +640,75 @@ int AiMessageList::builtCount() const
 
 void AiMessageList::scrollToEnd()
 {
-    if (!m_rows.empty())
-        ensureBuilt(entryCount() - 1);
-    m_column->adjustSize();
+    m_stickToEnd = true;
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    queueBuild();
+}
+
+void AiMessageList::queueBuild()
+{
+    if (m_buildQueued)
+        return;
+    m_buildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_buildQueued = false;
+        buildVisible();
+    });
 }
 
 void AiMessageList::resizeEvent(QResizeEvent *e)
 {
     QScrollArea::resizeEvent(e);
-    buildVisible();
+    queueBuild();
 }
 
 void AiMessageList::showEvent(QShowEvent *e)
 {
     QScrollArea::showEvent(e);
-    buildVisible();
+    queueBuild();
 }
 
 void AiMessageList::buildVisible()
 {
     if (m_rows.empty() || !isVisible())
         return;
-    const int margin = 600;
-    const int top = verticalScrollBar()->value() - margin;
-    const int bottom = verticalScrollBar()->value() + viewport()->height() + margin;
-    // A row built above what is shown changes the height above it: keep what the user sees in place.
-    const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    // Where the rows stand, worked out here: the column may not have been laid out yet, and a row
+    // not built keeps its estimated height until it is.
+    const QMargins margins = m_layout->contentsMargins();
+    const int width = std::max(1, viewport()->width() - margins.left() - margins.right());
+    const int spacing = m_layout->spacing();
+    std::vector<int> heights;
+    heights.reserve(m_rows.size());
+    int total = margins.top() + margins.bottom();
     for (Row *row : m_rows) {
-        if (row->content)
-            continue;
-        const QRect g = row->geometry();
-        if (g.bottom() >= top && g.top() <= bottom)
-            row->setContent(buildEntry(row->item, row));
+        const int h = !row->content ? row->minimumHeight()
+                      : row->hasHeightForWidth() ? row->heightForWidth(width)
+                                                 : row->sizeHint().height();
+        heights.push_back(h);
+        total += h + spacing;
     }
-    if (atEnd)
-        QTimer::singleShot(0, this, [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); });
+    if (m_thinking)
+        total += m_thinking->sizeHint().height() + spacing;
+    const int stretch = std::max(0, viewport()->height() - total);
+    const int margin = 600;
+    const int value = m_stickToEnd ? std::max(0, total - viewport()->height()) : verticalScrollBar()->value();
+    const int top = value - margin;
+    const int bottom = value + viewport()->height() + margin;
+    int y = margins.top() + stretch;
+    bool built = false;
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        Row *row = m_rows[i];
+        if (!row->content && y + heights[i] >= top && y <= bottom) {
+            row->setContent(buildEntry(row->item, row));
+            built = true;
+        }
+        y += heights[i] + spacing;
+    }
+    if (built && m_stickToEnd)
+        QTimer::singleShot(0, this, [this] {
+            if (m_stickToEnd)
+                verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        });
 }
 
 QWidget *AiMessageList::buildEntry(const AiListItem &item, QWidget *parent)

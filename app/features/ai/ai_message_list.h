@@ -66,6 +66,7 @@ public:
     // Builds the row of an entry at once (tests, and scrolling to it).
     QWidget *ensureBuilt(int index);
     int builtCount() const;
+    // Shows the end of the conversation and keeps it in view until the user scrolls away.
     void scrollToEnd();
 
 protected:
@@ -75,6 +76,7 @@ protected:
 private:
     struct Row;
     void buildVisible();
+    void queueBuild();
     QWidget *buildEntry(const AiListItem &item, QWidget *parent);
 
     ProviderContainer &m_container;
@@ -86,6 +88,8 @@ private:
     // Which runs of steps are open, by the id of their first step.
     QHash<qint64, bool> m_expanded;
     bool m_buildQueued = false;
+    // Keep the last message in view as rows are built and grow.
+    bool m_stickToEnd = false;
 };
 
 } // namespace kovnel
