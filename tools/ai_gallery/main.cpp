@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     for (const bool dark : {false, true}) {
         AppTheme::applyMode(app, dark);
         const QString mode = dark ? u"-dark"_s : u"-light"_s;
-        for (const auto &[id, name] : {std::pair{1, u"genel"_s}, std::pair{3, u"dilekce"_s}}) {
+        for (const auto &[id, name] : {std::pair{1, u"genel"_s}, std::pair{9, u"dilekce"_s}}) {
             for (const int width : {1280, 700}) {
                 AiLaunch launch;
                 launch.conversationId = id;

@@ -224,7 +224,7 @@ AiMarkdown::AiMarkdown(ProviderContainer &container, QString text, std::vector<A
     setTextInteractionFlags(Qt::TextBrowserInteraction);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(u"QTextBrowser { background: transparent; }"_s);
+    setStyleSheet(u"QTextBrowser { background: transparent; border: none; padding: 0px; margin: 0px; }"_s);
     document()->setDocumentMargin(0);
     document()->setUndoRedoEnabled(false);
     QFont base(QString::fromUtf16(AppText::body.family));

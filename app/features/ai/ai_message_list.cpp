@@ -250,8 +250,15 @@ public:
         }
         const QString text = userMessageText(m.content);
         if (!text.trimmed().isEmpty()) {
-            auto *label = plainLabel(text, AppText::body.withSize(14).withWeight(500), AppColors::onInkPanel, bubble);
+            const TextStyle style = AppText::body.withSize(14).withWeight(500);
+            auto *label = plainLabel(text, style, AppColors::onInkPanel, bubble);
             label->setObjectName(u"ai.kullaniciMetni"_s);
+            // A wrapping label asks for little width; the bubble grows with the text up to its limit.
+            qreal natural = 0;
+            const QFontMetricsF fm(kit::styleFont(style));
+            for (const QString &line : text.split(u'\n'))
+                natural = std::max(natural, fm.horizontalAdvance(line));
+            label->setMinimumWidth(int(std::min<qreal>(std::ceil(natural) + 2, 560 - 32)));
             column->addWidget(label);
         }
         row->addWidget(bubble, 0, Qt::AlignRight);

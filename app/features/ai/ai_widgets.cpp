@@ -325,7 +325,6 @@ AiComposer::AiComposer(QPlainTextEdit *controller, Options options, QWidget *par
     m_controller->setPlaceholderText(m_options.hint);
     m_controller->setTabChangesFocus(true);
     m_controller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_controller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_controller->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_controller->document()->setDocumentMargin(4);
     const TextStyle style = AppText::body.withSize(m_options.compact ? 13 : 14.5).withWeight(500);
@@ -402,6 +401,7 @@ void AiComposer::fitHeight()
     int lines = 0;
     for (QTextBlock b = m_controller->document()->begin(); b.isValid(); b = b.next())
         lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
+    m_controller->setVerticalScrollBarPolicy(lines > 6 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     lines = std::clamp(lines, 1, 6);
     const int height = int(std::ceil(lines * line + 2 * m_controller->document()->documentMargin() + 4));
     if (m_controller->height() != height)
