@@ -2,6 +2,7 @@
 // its one registration call; the pages no feature owns yet are titled stand-ins.
 #include "app/router_provider.h"
 
+#include "app/features/ai/ai_routes.h"
 #include "app/features/auth/auth_routes.h"
 #include "app/features/home/account_placeholder.h"
 #include "app/features/cases/case_routes.h"
@@ -113,6 +114,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     registerAuthRoutes(r);
     registerCaseRoutes(r);
     registerClientRoutes(r);
+    registerAiRoutes(r);
 
     // The home shell, with the tab bodies the features gave.
     ProviderContainer *c = &container;

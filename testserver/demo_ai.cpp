@@ -89,11 +89,17 @@ OJson citations(const std::string &content, std::initializer_list<const Article 
     return out;
 }
 
-struct Reply {
+struct Step {
     std::string tool;
-    std::string toolText;
+    std::string text;
+};
+
+struct Reply {
+    std::vector<Step> steps;
     std::string content;
     std::vector<const Article *> cited;
+    // Drafting work saves its draft as a document of the office.
+    std::string savedDocument;
 };
 
 Reply replyFor(const std::string &kind, size_t attachmentCount)
@@ -108,46 +114,93 @@ Reply replyFor(const std::string &kind, size_t attachmentCount)
     const std::string read = attachmentCount
         ? "Eklediğiniz " + std::to_string(attachmentCount) + " belgeyi okudum.\n\n"
         : std::string();
+    std::vector<Step> readSteps;
+    if (attachmentCount)
+        readSteps.push_back({"belge_oku", std::to_string(attachmentCount) + " belge → metinleri okundu"});
+    auto with = [&readSteps](std::vector<Step> steps) {
+        readSteps.insert(readSteps.end(), steps.begin(), steps.end());
+        return readSteps;
+    };
     if (kind == "DerinArastirma")
-        return {"ictihat_ara", "Yargıtay ve bölge adliye kararlarında \"geçerli fesih\" araması: 24 karar okundu.",
+        return {with({{"mevzuat_ara", "Mevzuat araması → iş güvencesi ve fesih"},
+                      {"mevzuat_madde", "İş K. 18 → Feshin geçerli sebebe dayandırılması"},
+                      {"mevzuat_madde", "İş K. 20 → Fesih bildirimine itiraz ve usulü"},
+                      {"ictihat_ara", "Yargıtay 9. HD, \"geçerli fesih\" → 24 karar bulundu"},
+                      {"ictihat_oku", "Yargıtay 9. HD 2023/1184 → performans düşüklüğüne dayanan fesih"},
+                      {"kalite_kontrolu", "Rapor → kaynaklar ve sonuçlar denetlendi"}}),
                 read + "## Araştırma özeti\n\nİş güvencesi kapsamındaki işçinin sözleşmesi, İş K. m. 18 uyarınca ancak "
                        "işçinin yeterliliği, davranışı ya da işletmenin gereklerinden doğan geçerli bir sebeple "
                        "feshedilebilir. İşçi, fesih bildiriminin tebliğinden itibaren bir ay içinde arabulucuya "
-                       "başvurmalıdır (İş K. m. 20).\n\n- İçtihatta performansa dayanan fesihlerde objektif ölçütler "
-                       "ve önceden yapılmış yazılı uyarı aranıyor.\n- Arabuluculuk süresinin kaçırılması davanın usulden "
-                       "reddine yol açıyor.",
-                {gecerliSebep, iseIade}};
+                       "başvurmalıdır (İş K. m. 20).\n\n### İçtihattaki ölçütler\n\n- Performansa dayanan fesihlerde "
+                       "objektif ölçütler ve önceden yapılmış yazılı uyarı aranıyor.\n- Arabuluculuk süresinin "
+                       "kaçırılması davanın usulden reddine yol açıyor.\n\n> Savunma alınmadan yapılan fesih, sebep "
+                       "geçerli olsa bile geçersiz sayılır.",
+                {gecerliSebep, iseIade},
+                {}};
     if (kind == "DilekceHazirlama")
-        return {"belge_olustur", "Dilekçe taslağı oluşturuldu: Dava_Dilekcesi_Taslak.docx",
-                read + "Dava dilekçesi taslağını hazırladım. Taslak, HMK m. 119 uyarınca bulunması gereken unsurları "
-                       "içeriyor: mahkemenin adı, tarafların kimlik ve adres bilgileri, dava konusu ve değeri ile "
-                       "vakıaların sıra numarası altında açık özetleri.\n\n**Kontrol edin:** müvekkilin T.C. kimlik "
-                       "numarası ve dava değeri.",
-                {dilekce}};
+        return {with({{"dosya_getir", "Dosya → taraflar, talepler ve belgeler okundu"},
+                      {"mevzuat_madde", "HMK 119 → Dava dilekçesinin içeriği"},
+                      {"belge_olustur", "Dilekçe taslağı → Dava_Dilekcesi_Taslak.docx"}}),
+                read + "Dava dilekçesi taslağını hazırladım ve belge olarak kaydettim. Taslak, HMK m. 119 uyarınca "
+                       "bulunması gereken unsurları içeriyor: mahkemenin adı, tarafların kimlik ve adres bilgileri, dava "
+                       "konusu ve değeri ile vakıaların sıra numarası altında açık özetleri.\n\n**Kontrol edin:** "
+                       "müvekkilin T.C. kimlik numarası ve dava değeri.",
+                {dilekce},
+                "Dava_Dilekcesi_Taslak.docx"};
     if (kind == "Ozetleme" || kind == "BelgeInceleme" || kind == "DilekceAnalizi")
-        return {"dosya_oku", "Dosya kayıtları ve belgeler okundu.",
+        return {with({{"dosya_getir", "Dosya → kayıtlar ve belgeler okundu"},
+                      {"durusma_listele", "Duruşmalar → 2 duruşma"},
+                      {"sure_hesapla", "İİK 67 → bir yıllık dava açma süresi hesaplandı"}}),
                 read + "## Özet\n\n- **Taraflar:** müvekkil alacaklı, karşı taraf borçlu.\n- **Talep:** İİK m. 67 "
                        "uyarınca itirazın iptali ve icra inkâr tazminatı.\n- **Kritik tarih:** itirazın tebliğinden "
                        "itibaren bir yıllık dava açma süresi.\n- **Sıradaki adım:** bilirkişi raporuna karşı beyan "
                        "dilekçesi.",
-                {itiraz}};
+                {itiraz},
+                {}};
     if (kind == "SozlesmeHazirlama" || kind == "SozlesmeAnalizi")
-        return {"mevzuat_ara", "Mevzuat araması: kira ve tüketici hükümleri.",
+        return {with({{"mevzuat_ara", "Mevzuat araması → kira ve tüketici hükümleri"},
+                      {"mevzuat_madde", "TBK 344 → Kira bedelinin belirlenmesi"},
+                      {"mevzuat_madde", "TKHK 11 → Tüketicinin seçimlik hakları"}}),
                 read + "Sözleşmedeki kira artış maddesi, TBK m. 344 sınırını aşan bir oran öngördüğü için yenilenen "
                        "dönemlerde bu kısmıyla geçersiz sayılabilir. Ayıplı ifa hâlinde tüketicinin seçimlik hakları "
-                       "TKHK m. 11 ile sınırlanamaz.\n\n**Riskli maddeler:** 4, 7 ve 12.",
-                {kira, tuketici}};
+                       "TKHK m. 11 ile sınırlanamaz.\n\n| Madde | Risk | Öneri |\n|---|---|---|\n| 4 | Yüksek | Artışı "
+                       "TÜFE ortalamasına bağlayın |\n| 7 | Orta | Cezai şartı makul tutun |\n| 12 | Düşük | Tebligat "
+                       "adresini güncelleyin |",
+                {kira, tuketici},
+                {}};
     if (kind == "Arama")
-        return {"kayit_ara", "Dosya, müvekkil ve belge kayıtlarında arama yapıldı.",
+        return {with({{"dosya_ara", "\"haksız rekabet\" → 3 dosya"},
+                      {"muvekkil_ara", "\"haksız rekabet\" → 2 müvekkil"},
+                      {"belge_ara", "\"haksız rekabet\" → 5 belge"}}),
                 read + "Aramanıza uyan 3 dosya buldum; en yakını aşağıdaki bağlantıda. Haksız fiilden doğan "
                        "taleplerde dayanak TBK m. 49.",
-                {haksizFiil}};
-    return {"mevzuat_ara", "Mevzuat araması: TBK m. 344, TBK m. 49",
-            read + "Sorunuzu dosya kayıtları ve mevzuatla birlikte inceledim.\n\n**Kısa değerlendirme:** Yenilenen "
+                {haksizFiil},
+                {}};
+    return {with({{"mevzuat_ara", "Mevzuat araması → kira artışı ve haksız fiil"},
+                  {"mevzuat_madde", "TBK 344 → Kira bedelinin belirlenmesi"},
+                  {"mevzuat_madde", "TBK 49 → Haksız fiil sorumluluğu"},
+                  {"kaynak_kontrolu", "3 atıf → mevzuat metniyle karşılaştırıldı"}}),
+            read + "Sorunuzu dosya kayıtları ve mevzuatla birlikte inceledim.\n\n## Kısa değerlendirme\n\n📌 Yenilenen "
                    "kira dönemlerinde artış, TBK m. 344 uyarınca TÜFE'nin on iki aylık ortalamasını geçemez. Artışa "
-                   "aykırı tahsilat bir zarara yol açtıysa genel hüküm TBK m. 49.\n\n**Önerilen adım:** müvekkile "
-                   "yazılı bilgi notu gönderelim.",
-            {kira, haksizFiil}};
+                   "aykırı tahsilat bir zarara yol açtıysa genel hüküm TBK m. 49.\n\n| Dönem | Azami artış |\n|---|---|\n"
+                   "| Yenilenen kira yılı | TÜFE on iki aylık ortalaması |\n| Beş yılı aşan kira | Hâkim hakkaniyete "
+                   "göre belirler |\n\nÖrnek hesap:\n\n```\nYeni kira = 12.000 TL × (1 + %59,64) = 19.156,80 TL\n```\n\n"
+                   "**Önerilen adım:** müvekkile yazılı bilgi notu gönderelim; `TBK m. 344` metnini de ekleyelim.",
+            {kira, haksizFiil},
+            {}};
+}
+
+// Citations of the given articles wherever their labels stand in the content, counted in
+// UTF-16 code units as the client indexes the text (a character outside the BMP counts two).
+// Labels inside inline code are cited too, as a careless assistant would; the client skips them.
+OJson citationsOf(const std::string &content, const std::vector<const Article *> &articles)
+{
+    OJson cites = OJson::array();
+    for (const Article *a : articles)
+        for (const auto &one : citations(content, {a}))
+            cites.push_back(one);
+    std::sort(cites.begin(), cites.end(), [](const OJson &x, const OJson &y) { return x["baslangic"] < y["baslangic"]; });
+    return cites;
 }
 
 } // namespace
@@ -195,9 +248,8 @@ OJson AiDemo::message(const char *role, const std::string &content, long long mi
     return m;
 }
 
-void AiDemo::answer(const DemoOffice &office, Conversation &conversation, long long minutesAgo)
+void AiDemo::answer(DemoOffice &office, Conversation &conversation, long long minutesAgo, bool saveDocument)
 {
-    (void)office;
     OJson &c = conversation.json;
     size_t attachments = 0;
     for (auto it = c["messages"].rbegin(); it != c["messages"].rend(); ++it) {
@@ -207,21 +259,62 @@ void AiDemo::answer(const DemoOffice &office, Conversation &conversation, long l
         }
     }
     const Reply reply = replyFor(c["kind"].get<std::string>(), attachments);
-    OJson step = message("Arac", reply.toolText, minutesAgo);
-    step["toolName"] = reply.tool;
-    c["messages"].push_back(step);
-    OJson answerMessage = message("Asistan", reply.content, minutesAgo);
-    OJson cites = OJson::array();
-    for (const Article *a : reply.cited)
-        for (const auto &one : citations(reply.content, {a}))
-            cites.push_back(one);
-    std::sort(cites.begin(), cites.end(), [](const OJson &x, const OJson &y) { return x["baslangic"] < y["baslangic"]; });
-    answerMessage["atiflar"] = cites;
-    if (c["caseId"].is_number_integer()) {
-        answerMessage["link"] = "/cases/" + std::to_string(c["caseId"].get<long long>());
-        answerMessage["linkLabel"] = "Dosyayı aç";
+    for (const Step &s : reply.steps) {
+        OJson step = message("Arac", s.text, minutesAgo);
+        step["toolName"] = s.tool;
+        if (s.tool == "belge_olustur" && !reply.savedDocument.empty() && !saveDocument && !office.documents.empty()) {
+            const OJson *existing = &office.documents.front();
+            for (const auto &d : office.documents)
+                if (d["caseId"] == c["caseId"]) {
+                    existing = &d;
+                    break;
+                }
+            step["documentId"] = (*existing)["id"];
+            step["documentFileName"] = (*existing)["fileName"];
+            step["content"] = "Dilekçe taslağı → " + (*existing)["fileName"].get<std::string>();
+        } else if (s.tool == "belge_olustur" && !reply.savedDocument.empty()) {
+            // The draft joins the office's documents, on the conversation's case.
+            OJson d;
+            const long long id = office.nextId++;
+            d["id"] = id;
+            d["fileName"] = reply.savedDocument;
+            d["extension"] = "docx";
+            d["contentType"] = "application/vnd.openxmlformats-officedocument.wordprocessingml.document";
+            d["sizeBytes"] = 18432;
+            d["kind"] = "Dilekce";
+            d["source"] = "Yukleme";
+            d["uploadedBy"] = office.userSummary(conversation.ownerId);
+            d["createdAt"] = isoFromNow(-minutesAgo);
+            d["description"] = "AI asistanın hazırladığı taslak.";
+            d["canPreview"] = false;
+            const OJson *k = c["caseId"].is_number_integer() ? office.caseById(c["caseId"].get<long long>()) : nullptr;
+            d["caseId"] = k ? (*k)["id"] : OJson();
+            d["caseFileNumber"] = k ? (*k)["fileNumber"] : OJson();
+            d["caseTitle"] = k ? (*k)["title"] : OJson();
+            d["workItemId"] = OJson();
+            d["workItemTitle"] = OJson();
+            const OJson *client = k ? office.clientById((*k)["clientId"].get<long long>()) : nullptr;
+            d["clientId"] = client ? (*client)["id"] : OJson();
+            d["clientName"] = client ? (*client)["fullName"] : OJson();
+            d["_shares"] = OJson::array();
+            d["_log"] = OJson::array();
+            office.documents.push_back(d);
+            step["documentId"] = id;
+            step["documentFileName"] = reply.savedDocument;
+        }
+        c["messages"].push_back(step);
     }
+    OJson answerMessage = message("Asistan", reply.content, minutesAgo);
+    answerMessage["atiflar"] = citationsOf(reply.content, reply.cited);
     c["messages"].push_back(answerMessage);
+    if (c["caseId"].is_number_integer()) {
+        // The way to the case travels as a step of its own, so the answer stays readable.
+        OJson link = message("Arac", "Dosya ekranı", minutesAgo);
+        link["toolName"] = "ekran_ac";
+        link["link"] = "/cases/" + std::to_string(c["caseId"].get<long long>());
+        link["linkLabel"] = "Dosyayı aç: " + c["caseFileNumber"].get<std::string>();
+        c["messages"].push_back(link);
+    }
     c["isleniyor"] = false;
     c["updatedAt"] = isoFromNow(-minutesAgo);
     conversation.pending = false;
@@ -229,7 +322,7 @@ void AiDemo::answer(const DemoOffice &office, Conversation &conversation, long l
     ++buAyIstek;
 }
 
-void AiDemo::settle(const DemoOffice &office)
+void AiDemo::settle(DemoOffice &office)
 {
     const auto now = std::chrono::steady_clock::now();
     for (auto &c : conversations)
@@ -237,7 +330,7 @@ void AiDemo::settle(const DemoOffice &office)
             answer(office, c);
 }
 
-std::shared_ptr<AiDemo> seedAi(const DemoOffice &office)
+std::shared_ptr<AiDemo> seedAi(DemoOffice &office)
 {
     auto d = std::make_shared<AiDemo>();
     struct Seed {
@@ -282,7 +375,7 @@ std::shared_ptr<AiDemo> seedAi(const DemoOffice &office)
         c.json["messages"] = OJson::array();
         c.json["messages"].push_back(d->message("Kullanici", s.question, s.minutesAgo));
         c.json["isleniyor"] = false;
-        d->answer(office, c, s.minutesAgo - 1);
+        d->answer(office, c, s.minutesAgo - 1, false);
         d->conversations.push_back(c);
     }
     d->bugunIstek = 7;

@@ -38,14 +38,17 @@ struct AiDemo {
 
     Conversation *find(long long id, long long ownerId);
     // Writes the answers whose time has come into their conversations.
-    void settle(const DemoOffice &office);
-    // The assistant's answer to the last user message of a conversation: a tool step and an
-    // answer with citations, appended now.
-    void answer(const DemoOffice &office, Conversation &conversation, long long minutesAgo = 0);
+    void settle(DemoOffice &office);
+    // The assistant's answer to the last user message of a conversation: its tool steps, an
+    // answer with citations, a saved document for drafting work and a link to the case, appended
+    // now.
+    // saveDocument false (seeding): a saved draft refers to a document the office already has,
+    // so the seeded archive keeps its size.
+    void answer(DemoOffice &office, Conversation &conversation, long long minutesAgo = 0, bool saveDocument = true);
     OJson message(const char *role, const std::string &content, long long minutesAgo);
 };
 
-std::shared_ptr<AiDemo> seedAi(const DemoOffice &office);
+std::shared_ptr<AiDemo> seedAi(DemoOffice &office);
 
 // A law article the assistant can cite and the article call can answer; null when unknown.
 OJson mevzuatMaddesi(long long kanunNo, const std::string &madde);

@@ -56,13 +56,14 @@ TEST_F(AiRepositoryTest, ConversationWithToolStepsAndCitations)
     EXPECT_EQ(only("/api/ai/conversations/1").method, "GET");
     EXPECT_EQ(c.title, u"Kira artış oranı sorusu");
     EXPECT_FALSE(c.isleniyor);
-    ASSERT_EQ(c.messages.size(), 3u);
+    ASSERT_EQ(c.messages.size(), 6u); // the question, four tool steps, the answer
     EXPECT_EQ(c.messages[0].role, AiMessageRole::kullanici);
     EXPECT_EQ(c.messages[1].role, AiMessageRole::arac);
     EXPECT_EQ(c.messages[1].toolName, u"mevzuat_ara"_s);
-    const AiMessage &answer = c.messages[2];
+    const AiMessage &answer = c.messages[5];
     EXPECT_EQ(answer.role, AiMessageRole::asistan);
-    ASSERT_EQ(answer.atiflar.size(), 2u);
+    // One of them stands in inline code, which the client leaves unlinked.
+    ASSERT_EQ(answer.atiflar.size(), 3u);
     for (const AiAtif &a : answer.atiflar)
         EXPECT_EQ(answer.content.mid(a.baslangic, a.uzunluk), u"TBK m. "_s + a.madde);
     EXPECT_LT(answer.atiflar[0].baslangic, answer.atiflar[1].baslangic);
@@ -90,7 +91,7 @@ TEST_F(AiRepositoryTest, FollowUpIsAnsweredInTheBackground)
         done = runTask(repo->get(1));
         return !done.isleniyor;
     }));
-    ASSERT_EQ(qsizetype(done.messages.size()), before + 3);
+    ASSERT_EQ(qsizetype(done.messages.size()), before + 6);
     EXPECT_EQ(done.messages.back().role, AiMessageRole::asistan);
     EXPECT_FALSE(done.messages.back().content.isEmpty());
 }
@@ -110,7 +111,10 @@ TEST_F(AiRepositoryTest, NewConversationCarriesKindCaseAndDocuments)
 
     const AiConversation answered = runTask(repo->get(accepted.id));
     EXPECT_FALSE(answered.isleniyor);
-    EXPECT_TRUE(answered.messages.back().content.contains(u"Eklediğiniz 2 belgeyi okudum."));
+    // ... its steps, the answer, and the way to the case as a step of its own
+    const AiMessage &answer = answered.messages[answered.messages.size() - 2];
+    EXPECT_EQ(answer.role, AiMessageRole::asistan);
+    EXPECT_TRUE(answer.content.contains(u"Eklediğiniz 2 belgeyi okudum."));
     EXPECT_EQ(answered.messages.back().link, u"/cases/1004"_s);
     EXPECT_EQ(runTask(repo->conversations()).front().id, accepted.id);
 

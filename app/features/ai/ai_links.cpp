@@ -1,0 +1,66 @@
+#include "app/features/ai/ai_links.h"
+
+#include "app/core/app_layout.h"
+#include "app/data/ai_providers.h"
+#include "app/data/home_providers.h"
+#include "app/routing/router.h"
+
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace kovnel {
+
+void openAi(QWidget *context, ProviderContainer &container, const AiLaunch &launch)
+{
+    Router *router = Router::of(context);
+    if (AppLayout::hasSidebar(context)) {
+        container.set(aiSelectionProvider, std::optional<AiLaunch>(launch));
+        container.set(homeTabProvider, u"AI"_s);
+        if (router)
+            router->go(u"/"_s);
+        return;
+    }
+    if (router)
+        router->push(launch.route());
+}
+
+bool isAppLink(const Router &router, const QString &path)
+{
+    if (!path.startsWith(u'/') || path.startsWith(u"//"_s) || path.contains(u'\\'))
+        return false;
+    const QUrl url(path, QUrl::StrictMode);
+    if (!url.isValid() || !url.scheme().isEmpty() || !url.host().isEmpty())
+        return false;
+    return router.match(url.path()) >= 0;
+}
+
+bool openAppLink(QWidget *context, ProviderContainer &container, const QString &path)
+{
+    Router *router = Router::of(context);
+    if (!router || !isAppLink(*router, path))
+        return false;
+    if (path == u"/") {
+        container.set(homeTabProvider, u"Ana Sayfa"_s);
+        router->go(u"/"_s);
+        return true;
+    }
+    router->push(path);
+    return true;
+}
+
+AiLaunch aiLaunchOfRoute(const RouteState &state)
+{
+    const QString path = state.path;
+    if (path == u"/ai/sohbet")
+        return AiLaunch::fromQuery(decodeQuery(state.uri.query(QUrl::FullyEncoded)));
+    AiLaunch launch;
+    if (path == u"/ai/yeni") {
+        launch.caseId = state.queryId(u"caseId"_s);
+        return launch;
+    }
+    launch.conversationId = state.pathId();
+    return launch;
+}
+
+} // namespace kovnel

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/data/ai/ai_launch.h"
+
+class QWidget;
+
+namespace kovnel {
+
+class ProviderContainer;
+class Router;
+struct RouteState;
+
+// Shows a launch where it belongs for the window: on wide windows in the home shell's AI tab,
+// on narrow ones as a page of its own.
+void openAi(QWidget *context, ProviderContainer &container, const AiLaunch &launch);
+
+// Follows an in-app path offered by the assistant. Only a path that starts with a single "/" and
+// that one of the router's routes matches is followed ("/" returns to the home tab "Ana Sayfa");
+// anything else (an address, "//host", a path no page answers) is ignored. Answers whether it
+// was followed.
+bool openAppLink(QWidget *context, ProviderContainer &container, const QString &path);
+// The same test alone.
+bool isAppLink(const Router &router, const QString &path);
+
+// The launch of an AI route: "/ai/<id>" opens that conversation, "/ai/yeni" a new one for the
+// query's "caseId", "/ai/sohbet" what its query says.
+AiLaunch aiLaunchOfRoute(const RouteState &state);
+
+} // namespace kovnel

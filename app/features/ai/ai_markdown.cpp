@@ -1,0 +1,562 @@
+#include "app/features/ai/ai_markdown.h"
+
+#include "app/core/ui/app_text.h"
+#include "app/features/ai/atiflar.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace kovnel {
+
+namespace {
+
+// GitHub's dialect without any HTML: tags and scripts in an answer stay text.
+const QTextDocument::MarkdownFeatures kFeatures =
+    QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub) | QTextDocument::MarkdownNoHTML;
+
+bool isSpace(QChar c) { return c.isSpace(); }
+
+// Lines that open or close fenced code: up to three spaces, then ``` or ~~~.
+bool isFence(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && i < 3 && line[i] == u' ')
+        ++i;
+    const QStringView rest = line.mid(i);
+    return rest.startsWith(u"```") || rest.startsWith(u"~~~");
+}
+
+bool isBlank(QStringView line)
+{
+    for (QChar c : line)
+        if (!c.isSpace())
+            return false;
+    return true;
+}
+
+QString monospaceFamily() { return QFontDatabase::systemFont(QFontDatabase::FixedFont).family(); }
+
+void setPixelFont(QTextCharFormat &format, const QString &family, qreal pixels, int weight)
+{
+    format.clearProperty(QTextFormat::FontSizeAdjustment);
+    format.clearProperty(QTextFormat::FontPointSize);
+    format.setFontFamilies(QStringList{family});
+    format.setProperty(QTextFormat::FontPixelSize, int(std::lround(pixels)));
+    format.setFontWeight(weight);
+}
+
+// The look of answers laid over what the Markdown reader built: body, headings, code, links,
+// quotes and tables, in the colours of the current appearance.
+void styleRange(QTextDocument *doc, int from, int to, bool *decorated)
+{
+    const QString mono = monospaceFamily();
+    const QColor accent = AppColors::accent.resolved();
+    const QColor codeFill = AppColors::surfaceHigh.resolved();
+    const QColor ink = AppColors::ink.resolved();
+    // One edit for the whole restyle: the layout runs once at the end, not once per fragment.
+    QTextCursor batch(doc);
+    batch.beginEditBlock();
+    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
+        const QTextBlockFormat bf = b.blockFormat();
+        const int level = bf.headingLevel();
+        const bool code = bf.hasProperty(QTextFormat::BlockCodeFence) || bf.nonBreakableLines();
+        const int quote = bf.intProperty(QTextFormat::BlockQuoteLevel);
+        QTextBlockFormat nbf = bf;
+        if (level > 0) {
+            nbf.setLineHeight(125, QTextBlockFormat::ProportionalHeight);
+            nbf.setTopMargin(level <= 2 ? 16 : 12);
+            nbf.setBottomMargin(6);
+        } else if (code) {
+            nbf.setLineHeight(135, QTextBlockFormat::ProportionalHeight);
+            nbf.setBackground(codeFill);
+            nbf.setLeftMargin(12);
+            nbf.setRightMargin(12);
+            *decorated = true;
+        } else {
+            nbf.setLineHeight(160, QTextBlockFormat::ProportionalHeight);
+        }
+        if (quote > 0) {
+            nbf.setLeftMargin(16.0 * quote);
+            *decorated = true;
+        }
+        if (nbf != bf) {
+            QTextCursor bc(b);
+            bc.setBlockFormat(nbf);
+        }
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.isValid())
+                continue;
+            QTextCharFormat cf = f.charFormat();
+            // Plain body text takes the document's default font and the view's colour as it is.
+            if (level == 0 && !code && !cf.fontFixedPitch() && quote == 0 && !cf.isAnchor() &&
+                !cf.hasProperty(QTextFormat::FontSizeAdjustment))
+                continue;
+            const bool bold = cf.fontWeight() >= QFont::DemiBold;
+            if (level > 0) {
+                static const qreal sizes[] = {20, 18, 15, 14, 14, 14};
+                setPixelFont(cf, QString::fromUtf16(AppText::heading.family), sizes[std::clamp(level, 1, 6) - 1], 700);
+                cf.setForeground(ink);
+            } else if (code || cf.fontFixedPitch()) {
+                setPixelFont(cf, mono, 13, 400);
+                cf.setFontFixedPitch(true);
+                if (!code)
+                    cf.setBackground(codeFill);
+            } else {
+                setPixelFont(cf, QString::fromUtf16(AppText::body.family), 14, bold ? 700 : 400);
+            }
+            if (quote > 0 && !cf.isAnchor())
+                cf.setForeground(AppColors::muted.resolved());
+            if (cf.isAnchor()) {
+                cf.setForeground(accent);
+                cf.setFontUnderline(true);
+                cf.setUnderlineStyle(QTextCharFormat::DashUnderline);
+                cf.setUnderlineColor(accent);
+            }
+            QTextCursor fc(doc);
+            fc.setPosition(f.position());
+            fc.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+            fc.setCharFormat(cf);
+        }
+    }
+    const QList<QTextFrame *> frames = doc->rootFrame()->childFrames();
+    for (QTextFrame *frame : frames) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table || table->lastPosition() < from || table->firstPosition() > to)
+            continue;
+        QTextTableFormat tf = table->format();
+        tf.setBorder(1);
+        tf.setBorderBrush(AppColors::line.resolved());
+        tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        tf.setBorderCollapse(true);
+        tf.setCellPadding(6);
+        tf.setCellSpacing(0);
+        tf.setTopMargin(6);
+        tf.setBottomMargin(6);
+        table->setFormat(tf);
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(0, c);
+            QTextCursor cc = cell.firstCursorPosition();
+            cc.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+            QTextCharFormat bold;
+            bold.setFontWeight(700);
+            cc.mergeCharFormat(bold);
+        }
+    }
+    batch.endEditBlock();
+}
+
+} // namespace
+
+std::vector<qsizetype> kelimeSonlari(const QString &text)
+{
+    std::vector<qsizetype> ends;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && isSpace(text.at(i)))
+        ++i;
+    while (i < n) {
+        while (i < n && !isSpace(text.at(i)))
+            ++i;
+        while (i < n && isSpace(text.at(i)))
+            ++i;
+        ends.push_back(i);
+    }
+    return ends;
+}
+
+std::vector<qsizetype> markdownBlokSinirlari(QStringView text)
+{
+    std::vector<qsizetype> out;
+    bool inFence = false;
+    bool previousBlank = false;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = text.indexOf(u'\n', at);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = text.mid(at, end - at);
+        if (isFence(line)) {
+            if (!inFence && previousBlank && at > 0)
+                out.push_back(at);
+            inFence = !inFence;
+            previousBlank = false;
+        } else if (inFence) {
+            previousBlank = false;
+        } else if (isBlank(line)) {
+            previousBlank = true;
+        } else {
+            if (previousBlank && !line.front().isSpace() && at > 0)
+                out.push_back(at);
+            previousBlank = false;
+        }
+        at = end + 1;
+    }
+    return out;
+}
+
+// ---- AiMarkdown ----------------------------------------------------------------------------
+
+AiMarkdown::AiMarkdown(ProviderContainer &container, QString text, std::vector<AiAtif> atiflar, QWidget *parent)
+    : QTextBrowser(parent), m_container(container)
+{
+    setObjectName(u"aiMarkdown"_s);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setUndoRedoEnabled(false);
+    setTextInteractionFlags(Qt::TextBrowserInteraction);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(u"QTextBrowser { background: transparent; border: none; padding: 0px; margin: 0px; }"_s);
+    document()->setDocumentMargin(0);
+    document()->setUndoRedoEnabled(false);
+    QFont base(QString::fromUtf16(AppText::body.family));
+    base.setPixelSize(14);
+    document()->setDefaultFont(base);
+    applyColors();
+    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+        // The raw target, as the answer wrote it: QUrl would normalise it.
+        QString target = textCursor().charFormat().anchorHref();
+        if (target.isEmpty())
+            target = url.toString(QUrl::FullyEncoded);
+        const QString label = linkText(target);
+        Q_EMIT linkTapped(label, target);
+        baglantiyaDokunuldu(this, m_container, label, target);
+    });
+    setContent(text, atiflar);
+}
+
+void AiMarkdown::setContent(const QString &text, const std::vector<AiAtif> &atiflar)
+{
+    const QString linked = atiflariBagla(text, atiflar);
+    if (linked == m_linked && m_committed.isEmpty() && !document()->isEmpty())
+        return;
+    m_linked = linked;
+    m_committed.clear();
+    m_committedEnd = 0;
+    renderAll();
+}
+
+void AiMarkdown::applyColors()
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Text, AppColors::ink.resolved());
+    p.setColor(QPalette::Highlight, AppColors::accentSoft.resolved());
+    p.setColor(QPalette::HighlightedText, AppColors::ink.resolved());
+    setPalette(p);
+}
+
+void AiMarkdown::renderAll()
+{
+    bool decorated = false;
+    document()->setMarkdown(m_linked, kFeatures);
+    styleRange(document(), 0, document()->characterCount(), &decorated);
+    setProperty("decorated", decorated);
+    contentChanged();
+}
+
+void AiMarkdown::appendMarkdown(QTextCursor &cursor, QStringView markdown, bool first)
+{
+    if (markdown.isEmpty())
+        return;
+    if (!first)
+        cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    int start = cursor.position();
+    cursor.insertFragment(QTextDocumentFragment::fromMarkdown(markdown.toString(), kFeatures));
+    // A fragment that opens with a list or a table leaves the block it went into empty in front
+    // of it; a whole document has no such paragraph, so neither may the growing one.
+    const QTextBlock opened = document()->findBlock(start);
+    if (!first && start > 0 && opened.length() == 1 && opened.next().isValid()) {
+        QTextCursor gap(document());
+        gap.setPosition(start);
+        gap.deletePreviousChar();
+        --start;
+    }
+    bool decorated = property("decorated").toBool();
+    styleRange(document(), start, cursor.position(), &decorated);
+    setProperty("decorated", decorated);
+}
+
+void AiMarkdown::showPrefix(const QString &text, qsizetype length, const std::vector<AiAtif> &atiflar)
+{
+    const QString visible = text.left(std::clamp<qsizetype>(length, 0, text.size()));
+    const QString linked = atiflariBagla(visible, atiflar);
+    m_linked = linked;
+    const std::vector<qsizetype> bounds = markdownBlokSinirlari(linked);
+    QStringList complete;
+    qsizetype start = 0;
+    for (const qsizetype b : bounds) {
+        complete << linked.mid(start, b - start);
+        start = b;
+    }
+    const QStringView tail = QStringView(linked).mid(start);
+
+    bool keeps = m_committed.size() <= complete.size() && (m_committedEnd > 0 || m_committed.isEmpty());
+    for (qsizetype i = 0; keeps && i < m_committed.size(); ++i)
+        keeps = m_committed[i] == complete[i];
+    QTextCursor cursor(document());
+    if (!keeps) {
+        document()->clear();
+        setProperty("decorated", false);
+        m_committed.clear();
+        m_committedEnd = 0;
+    }
+    cursor.setPosition(m_committedEnd);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    for (qsizetype i = m_committed.size(); i < complete.size(); ++i) {
+        appendMarkdown(cursor, complete[i], m_committed.isEmpty());
+        m_committed << complete[i];
+        m_committedEnd = cursor.position();
+    }
+    appendMarkdown(cursor, tail, m_committed.isEmpty());
+    contentChanged();
+}
+
+QString AiMarkdown::linkText(const QString &target) const
+{
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.isValid() && f.charFormat().isAnchor() && f.charFormat().anchorHref() == target) {
+                QString text = f.text();
+                // A link split into fragments by formatting inside it.
+                for (++it; !it.atEnd() && it.fragment().charFormat().anchorHref() == target; ++it)
+                    text += it.fragment().text();
+                return text;
+            }
+        }
+    return QString();
+}
+
+void AiMarkdown::contentChanged()
+{
+    m_cachedWidth = -1;
+    updateGeometry();
+    update();
+}
+
+int AiMarkdown::heightForWidth(int width) const
+{
+    if (width == m_cachedWidth)
+        return m_cachedHeight;
+    QTextDocument *doc = document();
+    if (doc->textWidth() != width)
+        doc->setTextWidth(width);
+    m_cachedWidth = width;
+    m_cachedHeight = int(std::ceil(doc->size().height())) + 2;
+    return m_cachedHeight;
+}
+
+QSize AiMarkdown::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 560;
+    return {w, heightForWidth(w)};
+}
+
+QSize AiMarkdown::minimumSizeHint() const { return {80, 0}; }
+
+QVariant AiMarkdown::loadResource(int, const QUrl &)
+{
+    // Images and other resources named by an answer are never fetched.
+    return QVariant();
+}
+
+void AiMarkdown::resizeEvent(QResizeEvent *e)
+{
+    QTextBrowser::resizeEvent(e);
+    if (width() != m_cachedWidth)
+        updateGeometry();
+}
+
+void AiMarkdown::wheelEvent(QWheelEvent *e)
+{
+    // The answer never scrolls itself; the list around it does.
+    e->ignore();
+}
+
+void AiMarkdown::changeEvent(QEvent *e)
+{
+    QTextBrowser::changeEvent(e);
+    if ((e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange) && !m_applyingColors) {
+        m_applyingColors = true;
+        applyColors();
+        m_applyingColors = false;
+        if (m_committed.isEmpty())
+            renderAll();
+        else {
+            bool decorated = false;
+            styleRange(document(), 0, document()->characterCount(), &decorated);
+            setProperty("decorated", decorated);
+        }
+    }
+}
+
+void AiMarkdown::paintEvent(QPaintEvent *e)
+{
+    QTextBrowser::paintEvent(e);
+    if (!property("decorated").toBool())
+        return;
+    // Quotes get a bar on their left, code blocks an outline around each run of code lines.
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const QPoint offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    const QRect visible = e->rect();
+    QRectF codeRun;
+    auto flushCode = [&] {
+        if (codeRun.isNull())
+            return;
+        p.setPen(QPen(AppColors::line.resolved(), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(codeRun.adjusted(0.5, -4.5, -0.5, 4.5).translated(offset), 8, 8);
+        codeRun = QRectF();
+    };
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        const QRectF r = layout->blockBoundingRect(b);
+        if (r.top() + offset.y() > visible.bottom() + 20)
+            break;
+        const QTextBlockFormat bf = b.blockFormat();
+        const bool code = bf.hasProperty(QTextFormat::BlockCodeFence) || bf.nonBreakableLines();
+        if (code) {
+            const QRectF box(0, r.top(), viewport()->width(), r.height());
+            codeRun = codeRun.isNull() ? box : codeRun.united(box);
+        } else {
+            flushCode();
+        }
+        const int quote = bf.intProperty(QTextFormat::BlockQuoteLevel);
+        if (quote > 0 && r.bottom() + offset.y() >= visible.top())
+            p.fillRect(QRectF(16.0 * (quote - 1), r.top(), 3, r.height()).translated(offset),
+                       AppColors::accent.resolved());
+    }
+    flushCode();
+}
+
+// ---- reveal --------------------------------------------------------------------------------
+
+namespace {
+
+// Frames at the display rate, from a timer: the widget toolkit has no vsync callback.
+class TimerTicker final : public FrameTicker {
+public:
+    void start(std::function<void(std::chrono::milliseconds)> onFrame) override
+    {
+        m_onFrame = std::move(onFrame);
+        m_clock.start();
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(16);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] {
+            if (m_timer.isActive())
+                m_onFrame(std::chrono::milliseconds(m_clock.elapsed()));
+        });
+        m_timer.start();
+    }
+    // Only stops: the callback may be the caller.
+    void stop() override { m_timer.stop(); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    std::function<void(std::chrono::milliseconds)> m_onFrame;
+};
+
+} // namespace
+
+const Provider<std::shared_ptr<RevealedAnswers>> revealedAnswersProvider{
+    "revealedAnswers", [](Ref) { return std::make_shared<RevealedAnswers>(); }};
+
+const Provider<std::function<std::unique_ptr<FrameTicker>()>> frameTickerFactoryProvider{
+    "frameTickerFactory", [](Ref) -> std::function<std::unique_ptr<FrameTicker>()> {
+        return [] { return std::make_unique<TimerTicker>(); };
+    }};
+
+const StateProvider<bool> reduceAnimationsProvider{"reduceAnimations", [](Ref) { return false; }};
+
+std::chrono::milliseconds AkanMarkdown::sure(qsizetype parts)
+{
+    const qint64 ms = std::clamp<qint64>(qint64(parts) * 22, 500, 7000);
+    return std::chrono::milliseconds(ms);
+}
+
+AkanMarkdown::AkanMarkdown(ProviderContainer &container, qint64 id, QString text, std::vector<AiAtif> atiflar,
+                           QWidget *parent)
+    : QWidget(parent), m_container(container), m_id(id), m_text(std::move(text)), m_atiflar(std::move(atiflar))
+{
+    setObjectName(u"akanMarkdown"_s);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_parts = kelimeSonlari(m_text);
+    m_toplam = sure(partCount());
+    const auto revealed = m_container.read(revealedAnswersProvider);
+    const bool reveal = !revealed->ids.contains(m_id) && !m_parts.empty();
+    m_markdown = new AiMarkdown(m_container, reveal ? QString() : m_text, reveal ? std::vector<AiAtif>() : m_atiflar, this);
+    layout->addWidget(m_markdown);
+    if (reveal) {
+        m_ticker = m_container.read(frameTickerFactoryProvider)();
+        m_ticker->start([this](std::chrono::milliseconds elapsed) { ilerle(elapsed); });
+    } else {
+        m_shown = partCount();
+    }
+    m_container.watch(reduceAnimationsProvider, this, [this](bool reduce) {
+        if (reduce && m_ticker)
+            bitir();
+    });
+}
+
+AkanMarkdown::~AkanMarkdown()
+{
+    // Cut short by leaving the screen: not recorded, so a new row reveals it again.
+    if (m_ticker)
+        m_ticker->stop();
+}
+
+void AkanMarkdown::ilerle(std::chrono::milliseconds elapsed)
+{
+    const qsizetype n = partCount();
+    const double share = m_toplam.count() > 0 ? double(elapsed.count()) / double(m_toplam.count()) : 1.0;
+    const qsizetype count = std::clamp<qsizetype>(qsizetype(std::ceil(share * double(n))), 0, n);
+    if (count != m_shown)
+        show(count);
+    if (count >= n)
+        bitir();
+}
+
+void AkanMarkdown::show(qsizetype count)
+{
+    m_shown = count;
+    if (count >= partCount())
+        m_markdown->setContent(m_text, m_atiflar);
+    else
+        m_markdown->showPrefix(m_text, count > 0 ? m_parts[size_t(count - 1)] : 0, m_atiflar);
+}
+
+void AkanMarkdown::bitir()
+{
+    if (m_ticker) {
+        m_ticker->stop();
+        // The ticker may be calling us: let it go once its call has returned.
+        QTimer::singleShot(0, [t = std::shared_ptr<FrameTicker>(std::move(m_ticker))] {});
+    }
+    m_container.read(revealedAnswersProvider)->ids.insert(m_id);
+    if (m_shown < partCount())
+        show(partCount());
+}
+
+} // namespace kovnel
