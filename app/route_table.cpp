@@ -6,6 +6,7 @@
 #include "app/features/home/account_placeholder.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"
+#include "app/features/udf/viewer/udf_ekrani.h"
 #include "app/ogretici_baslat.h"
 #include "app/routing/route_registry.h"
 
@@ -113,6 +114,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
 
     // Each feature's pages and tab bodies: one line per feature.
     registerAuthRoutes(r);
+    registerUdfRoutes(r);
 
     // The home shell, with the tab bodies the features gave.
     ProviderContainer *c = &container;
