@@ -125,7 +125,7 @@ TEST_F(UdfViewer, ZoomStepsStopAtTheLimits)
     buyut->tap();
     EXPECT_TRUE(kucult->isEnabled());
 
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 11; ++i) // 0.88 up to 2.53
         buyut->tap();
     EXPECT_NEAR(ekran.olcek(), 2.53, 1e-9);
     EXPECT_FALSE(buyut->isEnabled());

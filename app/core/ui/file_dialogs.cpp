@@ -110,7 +110,9 @@ QStringList ScriptedFileDialogs::answer(const FileDialogRequest &request)
 
 QCoro::Task<std::optional<QString>> dosyaSec(QWidget *context, QStringList extensions)
 {
-    const QStringList chosen = co_await ask(context, {FileDialogRequest::Kind::open, std::move(extensions), {}});
+    // Named first: g++ 12 destroys a braced temporary inside co_await twice.
+    const FileDialogRequest request{FileDialogRequest::Kind::open, std::move(extensions), {}};
+    const QStringList chosen = co_await ask(context, request);
     if (chosen.isEmpty() || chosen.first().isEmpty())
         co_return std::nullopt;
     co_return chosen.first();
@@ -118,14 +120,15 @@ QCoro::Task<std::optional<QString>> dosyaSec(QWidget *context, QStringList exten
 
 QCoro::Task<QStringList> dosyalarSec(QWidget *context, QStringList extensions)
 {
-    co_return co_await ask(context, {FileDialogRequest::Kind::openMany, std::move(extensions), {}});
+    const FileDialogRequest request{FileDialogRequest::Kind::openMany, std::move(extensions), {}};
+    co_return co_await ask(context, request);
 }
 
 QCoro::Task<std::optional<QString>> dosyaKaydet(QWidget *context, QString suggestedName, QStringList extensions,
                                                 QByteArray bytes)
 {
-    const QStringList chosen =
-        co_await ask(context, {FileDialogRequest::Kind::save, std::move(extensions), std::move(suggestedName)});
+    const FileDialogRequest request{FileDialogRequest::Kind::save, std::move(extensions), std::move(suggestedName)};
+    const QStringList chosen = co_await ask(context, request);
     if (chosen.isEmpty() || chosen.first().isEmpty())
         co_return std::nullopt;
     const QString path = chosen.first();

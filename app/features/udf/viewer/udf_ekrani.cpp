@@ -126,6 +126,10 @@ UdfKagit::UdfKagit(QWidget *parent) : QWidget(parent)
     m_metin->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_metin->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_metin->setContextMenuPolicy(Qt::DefaultContextMenu);
+    m_metin->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    // The theme's style sheet would paint the edit dark; paper stays paper.
+    m_metin->setStyleSheet(u"QTextEdit { background: white; color: black; border: none; "
+                           "selection-background-color: #B4D5FE; selection-color: black; }"_s);
     // Paper stays paper: black on white whatever the theme; the window-text colour draws the
     // rules of page breaks and of the header and footer.
     QPalette pal = m_metin->palette();
@@ -143,13 +147,15 @@ UdfKagit::UdfKagit(QWidget *parent) : QWidget(parent)
 
 void UdfKagit::goster(QTextDocument *doc, const UdfSayfaOlculeri &olculer)
 {
-    QTextDocument *eski = m_metin->document();
+    // The edit deletes a document it made itself; ours (children of the sheet) go here.
+    QPointer<QTextDocument> eski = m_metin->document();
     doc->setTextWidth(olculer.genislik);
     m_metin->setDocument(doc);
     if (eski && eski != doc && eski->parent() == this)
         eski->deleteLater();
-    doc->setParent(this);
     const int w = qCeil(olculer.genislik);
+    m_metin->setLineWrapColumnOrWidth(w);
+    doc->setTextWidth(olculer.genislik);
     const int h = qCeil(doc->size().height());
     m_metin->setGeometry(1, 1, w, h);
     setFixedSize(w + 2, h + 2);

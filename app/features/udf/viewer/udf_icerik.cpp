@@ -59,6 +59,7 @@ public:
         bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
         bf.setTopMargin(bosluk);
         bf.setBottomMargin(bosluk);
+        bf.setBackground(QColor::fromRgba(0xFFD5D8DE));
         QTextCharFormat cf;
         pikselBoyu(cf, 1);
         bf.setLineHeight(1, QTextBlockFormat::FixedHeight);
