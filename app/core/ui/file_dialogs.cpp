@@ -17,9 +17,9 @@ namespace kovnel {
 
 namespace {
 
-FileDialogSeam *g_seam = nullptr;
+FileDialogSeam *g_fileDialogSeam = nullptr;
 
-QString nameFilter(const QStringList &extensions)
+QString fileNameFilter(const QStringList &extensions)
 {
     if (extensions.isEmpty())
         return {};
@@ -29,14 +29,14 @@ QString nameFilter(const QStringList &extensions)
     return u"Belgeler ("_s + patterns.join(u' ') + u')';
 }
 
-QCoro::Task<QStringList> ask(QWidget *context, FileDialogRequest request)
+QCoro::Task<QStringList> askFiles(QWidget *context, FileDialogRequest request)
 {
-    if (g_seam)
-        co_return g_seam->answer(request);
+    if (g_fileDialogSeam)
+        co_return g_fileDialogSeam->answer(request);
     auto *dialog = new QFileDialog(context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setOption(QFileDialog::DontUseNativeDialog, false);
-    const QString filter = nameFilter(request.extensions);
+    const QString filter = fileNameFilter(request.extensions);
     if (!filter.isEmpty())
         dialog->setNameFilter(filter);
     switch (request.kind) {
@@ -78,17 +78,17 @@ QCoro::Task<QStringList> ask(QWidget *context, FileDialogRequest request)
 
 void setFileDialogSeam(FileDialogSeam *seam)
 {
-    g_seam = seam;
+    g_fileDialogSeam = seam;
 }
 
-ScriptedFileDialogs::ScriptedFileDialogs() : m_previous(g_seam)
+ScriptedFileDialogs::ScriptedFileDialogs() : m_previous(g_fileDialogSeam)
 {
-    g_seam = this;
+    g_fileDialogSeam = this;
 }
 
 ScriptedFileDialogs::~ScriptedFileDialogs()
 {
-    g_seam = m_previous;
+    g_fileDialogSeam = m_previous;
 }
 
 ScriptedFileDialogs &ScriptedFileDialogs::answer(QStringList paths, std::function<void()> before)
@@ -112,7 +112,7 @@ QCoro::Task<std::optional<QString>> dosyaSec(QWidget *context, QStringList exten
 {
     // Named first: g++ 12 destroys a braced temporary inside co_await twice.
     const FileDialogRequest request{FileDialogRequest::Kind::open, std::move(extensions), {}};
-    const QStringList chosen = co_await ask(context, request);
+    const QStringList chosen = co_await askFiles(context, request);
     if (chosen.isEmpty() || chosen.first().isEmpty())
         co_return std::nullopt;
     co_return chosen.first();
@@ -121,14 +121,14 @@ QCoro::Task<std::optional<QString>> dosyaSec(QWidget *context, QStringList exten
 QCoro::Task<QStringList> dosyalarSec(QWidget *context, QStringList extensions)
 {
     const FileDialogRequest request{FileDialogRequest::Kind::openMany, std::move(extensions), {}};
-    co_return co_await ask(context, request);
+    co_return co_await askFiles(context, request);
 }
 
 QCoro::Task<std::optional<QString>> dosyaKaydet(QWidget *context, QString suggestedName, QStringList extensions,
                                                 QByteArray bytes)
 {
     const FileDialogRequest request{FileDialogRequest::Kind::save, std::move(extensions), std::move(suggestedName)};
-    const QStringList chosen = co_await ask(context, request);
+    const QStringList chosen = co_await askFiles(context, request);
     if (chosen.isEmpty() || chosen.first().isEmpty())
         co_return std::nullopt;
     const QString path = chosen.first();
