@@ -9,6 +9,7 @@
 #include "app/features/clients/client_routes.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"
+#include "app/features/udf/viewer/udf_ekrani.h"
 #include "app/ogretici_baslat.h"
 #include "app/routing/route_registry.h"
 
@@ -115,6 +116,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     registerCaseRoutes(r);
     registerClientRoutes(r);
     registerAiRoutes(r);
+    registerUdfRoutes(r);
 
     // The home shell, with the tab bodies the features gave.
     ProviderContainer *c = &container;

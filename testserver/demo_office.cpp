@@ -2,6 +2,7 @@
 
 #include "testserver/demo_ai.h"
 #include "testserver/demo_courtsync.h"
+#include "testserver/demo_udf.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -576,6 +577,8 @@ std::string DemoOffice::contentOf(const OJson &document) const
     if (auto it = documentContent.find(id); it != documentContent.end())
         return it->second;
     const std::string name = document["fileName"];
+    if (document["extension"] == "udf")
+        return demoUdf(name, (id - 4000) % 12 == 6);
     if (document["extension"] == "pdf")
         return "%PDF-1.4\n% " + name + "\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n";
     return "Kovnel demo belgesi " + std::to_string(id) + ": " + name + "\n";

@@ -32,6 +32,12 @@ namespace {
 
 const QString kOpener = u"xdg-open"_s;
 
+DosyaAciciSeam &aciciSeam()
+{
+    static DosyaAciciSeam seam;
+    return seam;
+}
+
 enum class OpenResult { opened, failed, notStarted };
 
 // Runs the desktop's opener with one argument and waits for it to end. An opener that is still
@@ -126,8 +132,17 @@ QString indirilenlerKlasoru()
     return folder;
 }
 
+void setDosyaAciciSeam(DosyaAciciSeam seam)
+{
+    aciciSeam() = std::move(seam);
+}
+
 QCoro::Task<> dosyayiAc(QWidget *context, QString path, QString typeLabel)
 {
+    if (aciciSeam()) {
+        aciciSeam()(path, typeLabel);
+        co_return;
+    }
     QPointer<QWidget> guard(context);
     const OpenResult result = co_await runOpener(path);
     if (result == OpenResult::notStarted)

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -17,6 +18,11 @@ QString indirilenlerKlasoru();
 // manager and tells the user that no program here opens `typeLabel` files. Failing to start
 // the opener at all throws AppError.
 QCoro::Task<> dosyayiAc(QWidget *context, QString path, QString typeLabel);
+
+// Stands in for the desktop's opener while set (tests): dosyayiAc hands it the path and the
+// kind label and does nothing else. Pass an empty function to remove it. UI thread only.
+using DosyaAciciSeam = std::function<void(const QString &path, const QString &typeLabel)>;
+void setDosyaAciciSeam(DosyaAciciSeam seam);
 
 // Shows the file selected in the file manager (FileManager1.ShowItems over the session bus),
 // or opens its folder when no file manager answers. Never fails.

@@ -1,0 +1,141 @@
+#include "app/core/ui/file_dialogs.h"
+
+#include "app/core/app_error.h"
+#include "app/core/async.h"
+
+#include <QCoroFuture>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace kovnel {
+
+namespace {
+
+FileDialogSeam *g_fileDialogSeam = nullptr;
+
+QString fileNameFilter(const QStringList &extensions)
+{
+    if (extensions.isEmpty())
+        return {};
+    QStringList patterns;
+    for (const QString &e : extensions)
+        patterns << u"*."_s + e << u"*."_s + e.toUpper();
+    return u"Belgeler ("_s + patterns.join(u' ') + u')';
+}
+
+QCoro::Task<QStringList> askFiles(QWidget *context, FileDialogRequest request)
+{
+    if (g_fileDialogSeam)
+        co_return g_fileDialogSeam->answer(request);
+    auto *dialog = new QFileDialog(context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, false);
+    const QString filter = fileNameFilter(request.extensions);
+    if (!filter.isEmpty())
+        dialog->setNameFilter(filter);
+    switch (request.kind) {
+    case FileDialogRequest::Kind::open:
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setWindowTitle(u"Dosya seçin"_s);
+        break;
+    case FileDialogRequest::Kind::openMany:
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        dialog->setWindowTitle(u"Dosyaları seçin"_s);
+        break;
+    case FileDialogRequest::Kind::save:
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setWindowTitle(u"Kaydet"_s);
+        dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        dialog->selectFile(request.suggestedName);
+        if (!request.extensions.isEmpty())
+            dialog->setDefaultSuffix(request.extensions.first());
+        break;
+    }
+    QPointer<QFileDialog> guard(dialog);
+    const FirstOutcome<int> settle;
+    QFuture<int> future = settle.future();
+    QObject::connect(dialog, &QDialog::finished, dialog, settle);
+    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
+    dialog->open();
+    const int result = co_await future;
+    QStringList chosen;
+    if (guard) {
+        if (result == QDialog::Accepted)
+            chosen = guard->selectedFiles();
+        guard->deleteLater();
+    }
+    co_return chosen;
+}
+
+} // namespace
+
+void setFileDialogSeam(FileDialogSeam *seam)
+{
+    g_fileDialogSeam = seam;
+}
+
+ScriptedFileDialogs::ScriptedFileDialogs() : m_previous(g_fileDialogSeam)
+{
+    g_fileDialogSeam = this;
+}
+
+ScriptedFileDialogs::~ScriptedFileDialogs()
+{
+    g_fileDialogSeam = m_previous;
+}
+
+ScriptedFileDialogs &ScriptedFileDialogs::answer(QStringList paths, std::function<void()> before)
+{
+    m_pending.append({std::move(paths), std::move(before)});
+    return *this;
+}
+
+QStringList ScriptedFileDialogs::answer(const FileDialogRequest &request)
+{
+    requests.append(request);
+    if (m_pending.isEmpty())
+        return {};
+    Answer a = m_pending.takeFirst();
+    if (a.before)
+        a.before();
+    return a.paths;
+}
+
+QCoro::Task<std::optional<QString>> dosyaSec(QWidget *context, QStringList extensions)
+{
+    // Named first: g++ 12 destroys a braced temporary inside co_await twice.
+    const FileDialogRequest request{FileDialogRequest::Kind::open, std::move(extensions), {}};
+    const QStringList chosen = co_await askFiles(context, request);
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        co_return std::nullopt;
+    co_return chosen.first();
+}
+
+QCoro::Task<QStringList> dosyalarSec(QWidget *context, QStringList extensions)
+{
+    const FileDialogRequest request{FileDialogRequest::Kind::openMany, std::move(extensions), {}};
+    co_return co_await askFiles(context, request);
+}
+
+QCoro::Task<std::optional<QString>> dosyaKaydet(QWidget *context, QString suggestedName, QStringList extensions,
+                                                QByteArray bytes)
+{
+    const FileDialogRequest request{FileDialogRequest::Kind::save, std::move(extensions), std::move(suggestedName)};
+    const QStringList chosen = co_await askFiles(context, request);
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        co_return std::nullopt;
+    const QString path = chosen.first();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw AppError(u"Dosya yazılamadı: "_s + QDir::toNativeSeparators(path) + u" ("_s + file.errorString() + u')');
+    co_return path;
+}
+
+} // namespace kovnel

@@ -1,0 +1,387 @@
+#include "app/features/udf/viewer/udf_icerik.h"
+
+#include <QBrush>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace kovnel {
+
+namespace {
+
+const QColor kSiyah(0, 0, 0);
+const QColor kKenarlik = QColor::fromRgba(0xFF55595F);
+
+void pikselBoyu(QTextCharFormat &f, int px)
+{
+    f.setProperty(QTextFormat::FontPixelSize, px);
+}
+
+QColor argb(quint32 v)
+{
+    return QColor::fromRgba(v);
+}
+
+// Writes blocks one under the other into a frame or a cell. The first block of a container
+// reuses the empty block that every frame starts with; later ones open a new block.
+class Dizgici {
+public:
+    Dizgici(QTextDocument *doc, double olcek) : m_doc(doc), m_s(olcek) {}
+
+    void bloklar(QTextCursor &c, const UdfBloklar &bloklar, double w)
+    {
+        for (const UdfBlokPtr &b : bloklar) {
+            switch (b->tur()) {
+            case UdfBlok::Tur::paragraf:
+                paragraf(c, static_cast<const UdfParagraf &>(*b), w);
+                break;
+            case UdfBlok::Tur::tablo:
+                tablo(c, static_cast<const UdfTablo &>(*b), w);
+                break;
+            case UdfBlok::Tur::sayfaSonu:
+                cizgi(c, 10 * m_s);
+                break;
+            }
+        }
+    }
+
+    // A thin rule with `bosluk` of space above and below.
+    void cizgi(QTextCursor &c, double bosluk)
+    {
+        QTextBlockFormat bf;
+        bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+        bf.setTopMargin(bosluk);
+        bf.setBottomMargin(bosluk);
+        bf.setBackground(QColor::fromRgba(0xFFD5D8DE));
+        QTextCharFormat cf;
+        pikselBoyu(cf, 1);
+        bf.setLineHeight(1, QTextBlockFormat::FixedHeight);
+        blokAc(c, bf, cf);
+    }
+
+    // The empty block a table leaves behind it, when nothing followed, takes no room.
+    void kapat(QTextCursor &c)
+    {
+        if (!m_bekleyen)
+            return;
+        QTextBlockFormat bf;
+        bf.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        QTextCharFormat cf;
+        pikselBoyu(cf, 1);
+        c.setBlockFormat(bf);
+        c.setBlockCharFormat(cf);
+        c.setCharFormat(cf);
+        m_bekleyen = false;
+    }
+
+    void yeniKap() { m_bekleyen = true; }
+
+private:
+    void blokAc(QTextCursor &c, const QTextBlockFormat &bf, const QTextCharFormat &cf)
+    {
+        if (m_bekleyen) {
+            c.setBlockFormat(bf);
+            c.setBlockCharFormat(cf);
+            c.setCharFormat(cf);
+            m_bekleyen = false;
+        } else {
+            c.insertBlock(bf, cf);
+        }
+    }
+
+    QTextCharFormat paragrafBicimi(double a) const
+    {
+        QTextCharFormat cf;
+        cf.setFontFamilies({u"Tinos"_s});
+        pikselBoyu(cf, std::max(1, qRound(a * m_s)));
+        cf.setForeground(kSiyah);
+        return cf;
+    }
+
+    void paragraf(QTextCursor &c, const UdfParagraf &p, double w)
+    {
+        double a = 12;
+        for (const UdfParcaPtr &r : p.parcalar) {
+            if (r->tur() == UdfParca::Tur::metin) {
+                if (const auto &m = static_cast<const UdfMetin &>(*r); m.boyut) {
+                    a = *m.boyut;
+                    break;
+                }
+            }
+        }
+        const QTextCharFormat temel = paragrafBicimi(a);
+        QTextBlockFormat bf;
+        bf.setTopMargin(p.ustBosluk * m_s);
+        bf.setBottomMargin(p.altBosluk * m_s);
+        bf.setRightMargin(p.sagGirinti * m_s);
+
+        if (p.parcalar.isEmpty() && !p.isaret) {
+            bf.setLineHeight(1.2 * a * m_s, QTextBlockFormat::FixedHeight);
+            blokAc(c, bf, temel);
+            return;
+        }
+        bf.setLineHeight((p.satirAraligi + 1.2) * a * m_s, QTextBlockFormat::MinimumHeight);
+        switch (p.hiza) {
+        case UdfHiza::sol: bf.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
+        case UdfHiza::orta: bf.setAlignment(Qt::AlignHCenter); break;
+        case UdfHiza::sag: bf.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
+        case UdfHiza::iki: bf.setAlignment(Qt::AlignJustify); break;
+        }
+        if (p.ilkSatirGirintisi > 0)
+            bf.setTextIndent(p.ilkSatirGirintisi * m_s);
+        const double genislikSiniri = std::max(w - (p.solGirinti + p.sagGirinti) * m_s, 40.0);
+
+        if (!p.isaret) {
+            bf.setLeftMargin(p.solGirinti * m_s);
+            blokAc(c, bf, temel);
+            parcalar(c, p, a, genislikSiniri);
+            return;
+        }
+
+        // The marker sits in its own column, top-aligned beside the text, which starts at the
+        // left indent or just after the marker when the indent is narrower.
+        const QString isaret = *p.isaret;
+        const double m = std::max(0.5 * double(isaret.size()) + 0.5, 1.5) * a;
+        const double L = std::max(p.solGirinti, m);
+        QTextBlockFormat kap;
+        kap.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        QTextCharFormat kucuk;
+        pikselBoyu(kucuk, 1);
+        blokAc(c, kap, kucuk);
+        QTextTableFormat tf;
+        tf.setBorder(0);
+        tf.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+        tf.setCellPadding(0);
+        tf.setCellSpacing(0);
+        tf.setMargin(0);
+        tf.setLeftMargin((L - m) * m_s);
+        tf.setRightMargin(p.sagGirinti * m_s);
+        tf.setTopMargin(p.ustBosluk * m_s);
+        tf.setBottomMargin(p.altBosluk * m_s);
+        tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        tf.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, m * m_s),
+                                      QTextLength(QTextLength::VariableLength, 0)});
+        QTextTable *t = c.insertTable(1, 2, tf);
+        QTextBlockFormat ic = bf;
+        ic.setTopMargin(0);
+        ic.setBottomMargin(0);
+        ic.setRightMargin(0);
+        ic.setLeftMargin(0);
+        QTextCursor ic1 = t->cellAt(0, 0).firstCursorPosition();
+        QTextBlockFormat isaretBicimi = ic;
+        isaretBicimi.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        isaretBicimi.setTextIndent(0);
+        ic1.setBlockFormat(isaretBicimi);
+        ic1.setBlockCharFormat(temel);
+        ic1.insertText(isaret, temel);
+        QTextCursor ic2 = t->cellAt(0, 1).firstCursorPosition();
+        ic2.setBlockFormat(ic);
+        ic2.setBlockCharFormat(temel);
+        parcalar(ic2, p, a, genislikSiniri);
+        c = QTextCursor(m_doc);
+        c.setPosition(t->lastPosition() + 1);
+        m_bekleyen = true;
+    }
+
+    void parcalar(QTextCursor &c, const UdfParagraf &p, double a, double genislikSiniri)
+    {
+        const QTextCharFormat temel = paragrafBicimi(a);
+        for (const UdfParcaPtr &r : p.parcalar) {
+            switch (r->tur()) {
+            case UdfParca::Tur::metin: {
+                const auto &m = static_cast<const UdfMetin &>(*r);
+                QTextCharFormat cf = temel;
+                cf.setFontFamilies({udfAile(m.aile)});
+                pikselBoyu(cf, std::max(1, qRound(m.boyut.value_or(a) * m_s)));
+                cf.setFontWeight(m.kalin ? QFont::Bold : QFont::Normal);
+                cf.setFontItalic(m.italik);
+                cf.setFontUnderline(m.altiCizili);
+                cf.setForeground(m.renk ? argb(*m.renk) : kSiyah);
+                if (m.zemin)
+                    cf.setBackground(argb(*m.zemin));
+                QString metin = m.metin;
+                metin.replace(u'\n', QChar::LineSeparator);
+                c.insertText(metin, cf);
+                break;
+            }
+            case UdfParca::Tur::sekme:
+                c.insertText(u"    "_s, temel);
+                break;
+            case UdfParca::Tur::resim:
+                resim(c, static_cast<const UdfResim &>(*r), genislikSiniri);
+                break;
+            }
+        }
+    }
+
+    void resim(QTextCursor &c, const UdfResim &r, double genislikSiniri)
+    {
+        const QImage img = QImage::fromData(r.veri);
+        if (img.isNull())
+            return;
+        const double dogal = r.genislik * m_s;
+        const double gosterilen = std::min(genislikSiniri, dogal);
+        const double oran = r.genislik > 0 ? gosterilen / dogal : 1;
+        const double yukseklik = r.yukseklik * m_s * oran;
+        if (gosterilen <= 0 || yukseklik <= 0)
+            return;
+        QSizeF boyut = QSizeF(img.size()).scaled(QSizeF(gosterilen, yukseklik), Qt::KeepAspectRatio);
+        const QUrl ad(u"udf-resim:"_s + QString::number(++m_resimNo));
+        m_doc->addResource(QTextDocument::ImageResource, ad, img);
+        QTextImageFormat f;
+        f.setName(ad.toString());
+        f.setWidth(boyut.width());
+        f.setHeight(boyut.height());
+        f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+        c.insertImage(f);
+    }
+
+    void tablo(QTextCursor &c, const UdfTablo &t, double w)
+    {
+        if (t.sutunlar.isEmpty())
+            return;
+        const double toplam = t.toplamGenislik();
+        const bool kenarli = t.kenarli();
+        QTextBlockFormat kap;
+        kap.setLineHeight(0, QTextBlockFormat::FixedHeight);
+        QTextCharFormat kucuk;
+        pikselBoyu(kucuk, 1);
+        for (int i = 0; i < t.satirlar.size(); ++i) {
+            const auto duzen = t.satirDuzeni(t.satirlar.at(i));
+            if (duzen.isEmpty())
+                continue;
+            blokAc(c, kap, kucuk);
+            QTextTableFormat tf;
+            tf.setCellSpacing(0);
+            tf.setCellPadding(0);
+            tf.setMargin(0);
+            tf.setPadding(0);
+            tf.setTopMargin(i == 0 ? 2 * m_s : 0);
+            tf.setBottomMargin(i == t.satirlar.size() - 1 ? 2 * m_s : 0);
+            tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+            if (kenarli) {
+                tf.setBorder(0.6);
+                tf.setBorderBrush(kKenarlik);
+                tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                tf.setBorderCollapse(true);
+            } else {
+                tf.setBorder(0);
+                tf.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+            }
+            QList<QTextLength> sutunlar;
+            for (const auto &[hucre, pay] : duzen)
+                sutunlar << QTextLength(QTextLength::PercentageLength, 100.0 * pay / toplam);
+            tf.setColumnWidthConstraints(sutunlar);
+            QTextTable *tablo = c.insertTable(1, int(duzen.size()), tf);
+            for (int k = 0; k < duzen.size(); ++k) {
+                const auto &[hucre, pay] = duzen.at(k);
+                QTextTableCell cell = tablo->cellAt(0, k);
+                QTextTableCellFormat cf = cell.format().toTableCellFormat();
+                cf.setLeftPadding(5.4 * m_s);
+                cf.setRightPadding(5.4 * m_s);
+                cf.setTopPadding(2 * m_s);
+                cf.setBottomPadding(2 * m_s);
+                if (kenarli) {
+                    cf.setTopBorder(i == 0 ? 0.6 : 0);
+                    cf.setBottomBorder(0.6);
+                    cf.setLeftBorder(0.6);
+                    cf.setRightBorder(0.6);
+                    cf.setBorderBrush(kKenarlik);
+                    cf.setTopBorderStyle(i == 0 ? QTextFrameFormat::BorderStyle_Solid
+                                                : QTextFrameFormat::BorderStyle_None);
+                }
+                if (hucre && hucre->dolgu)
+                    cf.setBackground(argb(*hucre->dolgu));
+                cell.setFormat(cf);
+                if (!hucre)
+                    continue;
+                const double ic = std::max(w * pay / toplam - 10.8 * m_s, 20.0);
+                QTextCursor hc = cell.firstCursorPosition();
+                Dizgici alt(m_doc, m_s);
+                alt.m_resimNo = m_resimNo;
+                alt.yeniKap();
+                alt.bloklar(hc, hucre->bloklar, ic);
+                alt.kapat(hc);
+                m_resimNo = alt.m_resimNo;
+            }
+            c = QTextCursor(m_doc);
+            c.setPosition(tablo->lastPosition() + 1);
+            m_bekleyen = true;
+        }
+    }
+
+    QTextDocument *m_doc;
+    double m_s;
+    bool m_bekleyen = false;
+    int m_resimNo = 0;
+};
+
+} // namespace
+
+UdfSayfaOlculeri udfSayfaOlculeri(const UdfSayfa &sayfa, double olcek, double kullanilabilirGenislik)
+{
+    UdfSayfaOlculeri o;
+    o.genislik = std::max(0.0, std::min(kullanilabilirGenislik - 24, olcek * 595.28));
+    const double h = std::min(std::max(sayfa.solKenar, sayfa.sagKenar) * olcek, 0.08 * o.genislik);
+    o.yatayBosluk = std::clamp(h, 12.0, 64.0);
+    return o;
+}
+
+QString udfAile(const std::optional<QString> &aile)
+{
+    static const QStringList sansSerif{u"arial"_s,     u"helvetica"_s, u"dialog"_s, u"sansserif"_s, u"sans-serif"_s,
+                                       u"calibri"_s,   u"verdana"_s,   u"tahoma"_s, u"segoe"_s};
+    if (aile) {
+        const QString kucuk = aile->toLower();
+        for (const QString &s : sansSerif)
+            if (kucuk.contains(s))
+                return u"Manrope"_s;
+    }
+    return u"Tinos"_s;
+}
+
+QTextDocument *udfIcerikDokumani(const UdfBelgesi &belge, double olcek, const UdfSayfaOlculeri &olculer,
+                                 QObject *parent)
+{
+    auto *doc = new QTextDocument(parent);
+    doc->setUndoRedoEnabled(false);
+    doc->setDocumentMargin(0);
+    QFont varsayilan(u"Tinos"_s);
+    varsayilan.setPixelSize(std::max(1, qRound(12 * olcek)));
+    doc->setDefaultFont(varsayilan);
+    QTextFrameFormat kok = doc->rootFrame()->frameFormat();
+    kok.setLeftMargin(olculer.yatayBosluk);
+    kok.setRightMargin(olculer.yatayBosluk);
+    kok.setTopMargin(UdfSayfaOlculeri::dikeyBosluk);
+    kok.setBottomMargin(UdfSayfaOlculeri::dikeyBosluk);
+    doc->rootFrame()->setFrameFormat(kok);
+    doc->setTextWidth(olculer.genislik);
+
+    const double w = olculer.metinGenisligi();
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    Dizgici d(doc, olcek);
+    d.yeniKap();
+    const double kural = 12 * olcek / 1.33;
+    if (!belge.ustBilgi.isEmpty()) {
+        d.bloklar(c, belge.ustBilgi, w);
+        d.cizgi(c, kural);
+    }
+    d.bloklar(c, belge.govde, w);
+    if (!belge.altBilgi.isEmpty()) {
+        d.cizgi(c, kural);
+        d.bloklar(c, belge.altBilgi, w);
+    }
+    d.kapat(c);
+    c.endEditBlock();
+    return doc;
+}
+
+} // namespace kovnel

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/features/udf/reader/udf_belgesi.h"
+
+#include <QString>
+
+class QTextDocument;
+class QObject;
+
+namespace kovnel {
+
+// The sheet's measures at a scale for the width the body offers.
+struct UdfSayfaOlculeri {
+    double genislik = 0;    // the sheet
+    double yatayBosluk = 0; // inner margin left and right
+    static constexpr double dikeyBosluk = 28;
+    double metinGenisligi() const { return genislik - 2 * yatayBosluk; }
+};
+UdfSayfaOlculeri udfSayfaOlculeri(const UdfSayfa &sayfa, double olcek, double kullanilabilirGenislik);
+
+// The family a run is drawn in: "Manrope" for the sans-serif names office programs write,
+// "Tinos" for anything else.
+QString udfAile(const std::optional<QString> &aile);
+
+// The document laid out at the scale for a text width, as a text document whose root frame
+// carries the sheet's inner margins (its text width is the sheet width). Rebuilt from the model
+// for every scale; the bytes are never read again.
+QTextDocument *udfIcerikDokumani(const UdfBelgesi &belge, double olcek, const UdfSayfaOlculeri &olculer,
+                                 QObject *parent);
+
+} // namespace kovnel

@@ -1,0 +1,489 @@
+#include "app/core/app_error.h"
+#include "app/core/ui/app_theme.h"
+#include "app/core/ui/dialogs.h"
+#include "app/core/ui/file_dialogs.h"
+#include "app/core/ui/files.h"
+#include "app/data/document_repository.h"
+#include "app/features/udf/viewer/udf_ekrani.h"
+#include "app/features/udf/viewer/udf_icerik.h"
+#include "app/widgets/kit_bars.h"
+#include "tests/support/run_task.h"
+#include "tests/udf/udf_fixture.h"
+#include "testserver/demo_udf.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <iostream>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using namespace kovnel;
+using namespace kovnel::test;
+
+namespace {
+
+QByteArray png(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::darkBlue);
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return b.data();
+}
+
+const QString govde =
+    u"Davacı vekili olarak müvekkilimiz adına işbu davayı açma zorunluluğu doğmuştur; taraflar arasındaki "
+    "sözleşme gereğince ödenmesi gereken bedel süresinde ödenmemiştir. "_s;
+
+// A petition with a header, a footer, a list, a table and an image; `paragraflar` body
+// paragraphs of three sentences each.
+QByteArray dilekce(int paragraflar = 14)
+{
+    UdfYazici y;
+    QString els = u"<header>"_s + y.paragraf({u"ÜSTBİLGİ"_s}, u"Alignment=\"1\""_s) + u"</header>"_s;
+    els += y.paragraf({u"DİLEKÇE"_s}, u"Alignment=\"1\" SpaceBelow=\"10\""_s);
+    for (int i = 0; i < paragraflar; ++i)
+        els += y.paragraf({govde.repeated(3)}, u"Alignment=\"3\" FirstLineIndent=\"28\" SpaceBelow=\"6\""_s);
+    for (int i = 0; i < 3; ++i)
+        els += y.paragraf({u"Madde %1"_s.arg(i)}, u"Numbered=\"true\" ListId=\"1\" LeftIndent=\"20\""_s);
+    QString satirlar;
+    for (int i = 0; i < 3; ++i)
+        satirlar += u"<row><cell>"_s + y.paragraf({u"Taraf%1"_s.arg(i)}) + u"</cell><cell fillColor=\"-3355444\">"_s
+                    + y.paragraf({u"Adres%1"_s.arg(i)}) + u"</cell></row>"_s;
+    els += u"<table columnCount=\"2\" columnSpans=\"100,300\">"_s + satirlar + u"</table>"_s;
+    els += u"<paragraph><image width=\"40\" height=\"20\" imageData=\""_s + QString::fromLatin1(png(40, 20).toBase64())
+           + u"\"/></paragraph>"_s;
+    els += y.paragraf({u"SONSATIR"_s});
+    els += u"<footer>"_s + y.paragraf({u"ALTBİLGİ"_s}, u"Alignment=\"2\""_s) + u"</footer>"_s;
+    return y.udf(els);
+}
+
+int pdfSayfaSayisi(const QByteArray &pdf)
+{
+    return int(QString::fromLatin1(pdf).count(QRegularExpression(u"/Type\\s*/Page(?![s\\w])"_s)));
+}
+
+KitIconButton *dugme(QWidget *ekran, const char *ad)
+{
+    auto *d = ekran->findChild<KitIconButton *>(QString::fromLatin1(ad));
+    EXPECT_NE(d, nullptr) << ad;
+    return d;
+}
+
+struct AcilanDosya {
+    QString yol, tur;
+};
+
+// Records what dosyayiAc was asked to open instead of starting the desktop's opener.
+struct SahteAcici {
+    QList<AcilanDosya> acilanlar;
+    SahteAcici()
+    {
+        setDosyaAciciSeam([this](const QString &y, const QString &t) { acilanlar.append({y, t}); });
+    }
+    ~SahteAcici() { setDosyaAciciSeam({}); }
+};
+
+class UdfViewer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { QStandardPaths::setTestModeEnabled(true); }
+};
+
+} // namespace
+
+TEST_F(UdfViewer, ZoomStepsStopAtTheLimits)
+{
+    UdfEkrani ekran(u"a.udf"_s, UdfBelgesi::coz(dilekce(1)), {});
+    auto *kucult = dugme(&ekran, "udf.kucult");
+    auto *buyut = dugme(&ekran, "udf.buyut");
+    EXPECT_DOUBLE_EQ(ekran.olcek(), 1.33);
+
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(kucult->isEnabled());
+        kucult->tap();
+    }
+    EXPECT_NEAR(ekran.olcek(), 0.73, 1e-9);
+    EXPECT_FALSE(kucult->isEnabled());
+    ekran.kucult(); // no further step below the limit
+    EXPECT_NEAR(ekran.olcek(), 0.73, 1e-9);
+    buyut->tap();
+    EXPECT_TRUE(kucult->isEnabled());
+
+    for (int i = 0; i < 11; ++i) // 0.88 up to 2.53
+        buyut->tap();
+    EXPECT_NEAR(ekran.olcek(), 2.53, 1e-9);
+    EXPECT_FALSE(buyut->isEnabled());
+    ekran.buyut();
+    EXPECT_NEAR(ekran.olcek(), 2.53, 1e-9);
+    kucult->tap();
+    EXPECT_TRUE(buyut->isEnabled());
+}
+
+TEST_F(UdfViewer, SheetMeasures)
+{
+    struct Durum {
+        double sol, sag, olcek, kullanilabilir, genislik, bosluk;
+    };
+    const Durum durumlar[] = {
+        {42.52, 28.35, 1.33, 2000, 1.33 * 595.28, 42.52 * 1.33}, // wide window: the larger margin, scaled
+        {42.52, 28.35, 1.33, 424, 400, 32},                      // narrow: available less 24; 8 % of it
+        {42.52, 28.35, 2.53, 3000, 2.53 * 595.28, 64},           // at most 64
+        {5, 5, 0.73, 2000, 0.73 * 595.28, 12},                   // at least 12
+    };
+    for (const Durum &d : durumlar) {
+        SCOPED_TRACE(d.kullanilabilir);
+        UdfSayfa sayfa;
+        sayfa.solKenar = d.sol;
+        sayfa.sagKenar = d.sag;
+        const UdfSayfaOlculeri o = udfSayfaOlculeri(sayfa, d.olcek, d.kullanilabilir);
+        EXPECT_NEAR(o.genislik, d.genislik, 1e-9);
+        EXPECT_NEAR(o.yatayBosluk, d.bosluk, 1e-9);
+    }
+
+    // The drawn sheet follows the scale on a wide window and the window on a narrow one.
+    UdfEkrani ekran(u"a.udf"_s, UdfBelgesi::coz(dilekce(3)), {});
+    ekran.resize(1400, 900);
+    ekran.show();
+    QApplication::processEvents();
+    auto *alan = ekran.findChild<QScrollArea *>(u"udf.kaydirma"_s);
+    ASSERT_NE(alan, nullptr);
+    int oncekiYukseklik = 0;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(ekran.olcek());
+        QApplication::processEvents();
+        const int beklenen = qCeil(std::min(alan->viewport()->width() - 24.0, ekran.olcek() * 595.28));
+        EXPECT_EQ(ekran.kagit()->width(), beklenen + 2);
+        const QTextFrameFormat kok = ekran.kagit()->metin()->document()->rootFrame()->frameFormat();
+        EXPECT_NEAR(kok.leftMargin(), udfSayfaOlculeri({}, ekran.olcek(), alan->viewport()->width()).yatayBosluk, 1e-9);
+        EXPECT_DOUBLE_EQ(kok.topMargin(), 28);
+        EXPECT_GT(ekran.kagit()->height(), oncekiYukseklik); // larger text, longer sheet
+        oncekiYukseklik = ekran.kagit()->height();
+        ekran.buyut();
+    }
+    ekran.resize(500, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(ekran.kagit()->width(), alan->viewport()->width() - 24 + 2);
+}
+
+TEST_F(UdfViewer, PaperStaysBlackOnWhiteAndRunsPickTheirFamily)
+{
+    const struct {
+        std::optional<QString> aile;
+        const char *beklenen;
+    } aileler[] = {{u"Arial"_s, "Manrope"}, {u"SEGOE UI"_s, "Manrope"}, {u"Sans-Serif"_s, "Manrope"},
+                   {u"Times New Roman"_s, "Tinos"}, {std::nullopt, "Tinos"}};
+    for (const auto &a : aileler)
+        EXPECT_EQ(udfAile(a.aile), QString::fromLatin1(a.beklenen)) << a.aile.value_or(u"-"_s).toStdString();
+
+    AppTheme::applyMode(*qApp, true);
+    {
+        UdfEkrani ekran(u"a.udf"_s, UdfBelgesi::coz(dilekce(2)), {});
+        ekran.resize(1000, 800);
+        ekran.show();
+        QApplication::processEvents();
+        const QImage kagit = ekran.kagit()->grab().toImage();
+        EXPECT_EQ(kagit.pixelColor(kagit.width() / 2, 5), QColor(Qt::white));
+        // Some text is drawn, and it is dark.
+        int koyu = 0;
+        for (int y = 0; y < kagit.height(); y += 2)
+            for (int x = 0; x < kagit.width(); x += 2)
+                koyu += kagit.pixelColor(x, y).lightness() < 60;
+        EXPECT_GT(koyu, 100);
+        EXPECT_TRUE(ekran.kagit()->metin()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    }
+    AppTheme::applyMode(*qApp, false);
+}
+
+TEST_F(UdfViewer, MarkerColumnAndImageWidth)
+{
+    UdfYazici y;
+    // A two-character marker ("1.") and a wide image: twice the text width.
+    QString els = y.paragraf({u"Madde"_s}, u"Numbered=\"true\" ListId=\"1\""_s);
+    els += u"<paragraph><image width=\"1000\" height=\"400\" imageData=\""_s
+           + QString::fromLatin1(png(100, 40).toBase64()) + u"\"/></paragraph>"_s;
+    const UdfBelgesi belge = UdfBelgesi::coz(y.udf(els));
+    const double s = 1.0;
+    const UdfSayfaOlculeri o = udfSayfaOlculeri(belge.sayfa, s, 10000);
+    std::unique_ptr<QTextDocument> doc(udfIcerikDokumani(belge, s, o, nullptr));
+    QTextTable *isaretTablosu = nullptr;
+    QTextImageFormat resim;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QTextCursor c(b);
+        if (!isaretTablosu)
+            isaretTablosu = c.currentTable();
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                resim = it.fragment().charFormat().toImageFormat();
+    }
+    ASSERT_NE(isaretTablosu, nullptr);
+    EXPECT_EQ(isaretTablosu->cellAt(0, 0).firstCursorPosition().block().text(), u"1."_s);
+    EXPECT_NEAR(isaretTablosu->format().columnWidthConstraints().at(0).rawValue(), 1.5 * 12 * s, 1e-9);
+    ASSERT_TRUE(resim.isValid());
+    const double metin = o.metinGenisligi();
+    EXPECT_NEAR(resim.width(), metin, 0.5);
+    EXPECT_NEAR(resim.height(), 400 * metin / 1000, 0.5);
+}
+
+TEST_F(UdfViewer, CopyPutsThePlainTextOnTheClipboard)
+{
+    ScriptedDialogs dialogs;
+    const UdfBelgesi belge = UdfBelgesi::coz(dilekce(2));
+    UdfEkrani ekran(u"a.udf"_s, belge, {});
+    QApplication::clipboard()->clear();
+    dugme(&ekran, "udf.kopyala")->tap();
+    EXPECT_EQ(QApplication::clipboard()->text(), belge.duzMetin());
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(u"SONSATIR"_s));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.messages.first(), (ScriptedDialogs::Message{u"Metin kopyalandı."_s, false}));
+}
+
+TEST_F(UdfViewer, SavesAPdfThenOpensIt)
+{
+    struct Ad {
+        QString udf, pdf;
+    } adlar[] = {{u"Dilekce.UDF"_s, u"Dilekce.pdf"_s}, {u".udf"_s, u"belge.pdf"_s}, {u"karar.txt"_s, u"karar.txt.pdf"_s}};
+    for (const Ad &a : adlar)
+        EXPECT_EQ(udfPdfAdi(a.udf), a.pdf);
+
+    QTemporaryDir dir;
+    const QString hedef = dir.filePath(u"cikti.pdf"_s);
+    ScriptedDialogs dialogs;
+    ScriptedFileDialogs secici;
+    SahteAcici acici;
+    UdfEkrani ekran(u"Dilekce.UDF"_s, UdfBelgesi::coz(dilekce(14)), {});
+    secici.answer(QStringList{hedef}, [&] {
+        // The dialog opens only once the PDF is made, while the action waits.
+        EXPECT_TRUE(ekran.pdfYaziliyor());
+        EXPECT_FALSE(dugme(&ekran, "udf.pdf")->isEnabled());
+    });
+    runTask(ekran.pdfKaydet());
+    ASSERT_EQ(secici.requests.size(), 1);
+    EXPECT_EQ(secici.requests.first().kind, FileDialogRequest::Kind::save);
+    EXPECT_EQ(secici.requests.first().suggestedName, u"Dilekce.pdf"_s);
+    EXPECT_EQ(secici.requests.first().extensions, QStringList{u"pdf"_s});
+    QFile f(hedef);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_EQ(pdfSayfaSayisi(pdf), 2);
+    ASSERT_EQ(acici.acilanlar.size(), 1);
+    EXPECT_EQ(acici.acilanlar.first().yol, hedef);
+    EXPECT_EQ(acici.acilanlar.first().tur, u"PDF"_s);
+    EXPECT_FALSE(ekran.pdfYaziliyor());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    // Cancelled: no message, nothing opened, the action usable again.
+    secici.cancel();
+    runTask(ekran.pdfKaydet());
+    EXPECT_EQ(acici.acilanlar.size(), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_FALSE(ekran.pdfYaziliyor());
+    EXPECT_TRUE(dugme(&ekran, "udf.pdf")->isEnabled());
+
+    // A place that cannot be written: the error, and the viewer stays usable.
+    secici.answer(QStringList{dir.filePath(u"yok/olmayan/klasor.pdf"_s)});
+    runTask(ekran.pdfKaydet());
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().isError);
+    EXPECT_TRUE(dialogs.messages.first().text.startsWith(u"PDF hazırlanamadı: "_s));
+    EXPECT_FALSE(ekran.pdfYaziliyor());
+}
+
+TEST_F(UdfViewer, EditorCopyStaysInThePrivateFolderAndNeverFollowsALink)
+{
+    QTemporaryDir dir;
+    const QString klasor = dir.filePath(u"belgeler"_s);
+    const QString disari = dir.filePath(u"baskasinin.txt"_s);
+    {
+        QFile f(disari);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("dokunulmamali");
+    }
+    ASSERT_TRUE(QDir().mkpath(klasor));
+    ASSERT_TRUE(QFile::link(disari, klasor + u"/dava.udf"_s));
+
+    const struct {
+        QString ad, beklenen;
+    } adlar[] = {{u"../../dava.udf"_s, u"dava.udf"_s}, {u"dava.udf"_s, u"dava.udf"_s}, {u""_s, u"belge.udf"_s},
+                 {u"."_s, u"belge.udf"_s},           {u".."_s, u"belge.udf"_s},     {u"a/.."_s, u"belge.udf"_s},
+                 {u"x\\y.udf"_s, u"y.udf"_s}};
+    for (const auto &a : adlar) {
+        SCOPED_TRACE(a.ad.toStdString());
+        const QByteArray bayt = "UDF:" + a.ad.toUtf8();
+        const QString yol = udfEditorKopyasiYaz(klasor, a.ad, bayt);
+        EXPECT_EQ(yol, klasor + u'/' + a.beklenen);
+        const QFileInfo bilgi(yol);
+        EXPECT_FALSE(bilgi.isSymLink());
+        QFile f(yol);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), bayt);
+        EXPECT_EQ(bilgi.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                  QFile::Permissions());
+    }
+    QFile f(disari);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "dokunulmamali");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(klasor).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(klasor).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(u".udf-"_s), QStringList());
+
+    // Through the screen: the document copies' folder, the bytes unchanged, opened as "UDF".
+    ScriptedDialogs dialogs;
+    SahteAcici acici;
+    const QByteArray bayt = dilekce(1);
+    UdfEkrani ekran(u"../Karar.udf"_s, UdfBelgesi::coz(bayt), bayt);
+    runTask(ekran.editordeAc());
+    ASSERT_EQ(acici.acilanlar.size(), 1);
+    EXPECT_EQ(acici.acilanlar.first().yol, documentCopiesFolder() + u"/Karar.udf"_s);
+    EXPECT_EQ(acici.acilanlar.first().tur, u"UDF"_s);
+    QFile kopya(acici.acilanlar.first().yol);
+    ASSERT_TRUE(kopya.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kopya.readAll(), bayt);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+namespace {
+struct BozukSecici : FileDialogSeam {
+    BozukSecici() { setFileDialogSeam(this); }
+    ~BozukSecici() override { setFileDialogSeam(nullptr); }
+    QStringList answer(const FileDialogRequest &) override { throw AppError(u"portal yok"_s); }
+};
+} // namespace
+
+TEST_F(UdfViewer, PickingAndShowing)
+{
+    QWidget cagiran;
+    // A refused file: the reader's message only, no viewer.
+    {
+        ScriptedDialogs dialogs;
+        runTask(udfGoster(&cagiran, u"x.udf"_s, QByteArray("bir UDF değil")));
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages.first(),
+                  (ScriptedDialogs::Message{u"Bu dosya bir UDF belgesi değil ya da bozuk."_s, true}));
+        for (QWidget *w : QApplication::topLevelWidgets())
+            EXPECT_EQ(qobject_cast<UdfEkrani *>(w), nullptr);
+    }
+    // A failing picker.
+    {
+        ScriptedDialogs dialogs;
+        BozukSecici bozuk;
+        runTask(udfSecVeAc(&cagiran));
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(dialogs.messages.first(), (ScriptedDialogs::Message{u"Dosya seçilemedi: portal yok"_s, true}));
+    }
+    // A picked file: shown under its name without the folder, until the viewer closes.
+    {
+        QTemporaryDir dir;
+        const QString yol = dir.filePath(u"Bilirkişi Raporu.udf"_s);
+        QFile f(yol);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dilekce(2));
+        f.close();
+        ScriptedFileDialogs secici;
+        secici.answer(QStringList{yol});
+        QPointer<UdfEkrani> acilan;
+        QTimer::singleShot(50, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *e = qobject_cast<UdfEkrani *>(w))
+                    acilan = e;
+            if (acilan) {
+                EXPECT_EQ(acilan->dosyaAdi(), u"Bilirkişi Raporu.udf"_s);
+                acilan->close();
+            }
+        });
+        runTask(udfSecVeAc(&cagiran), std::chrono::seconds(5));
+        EXPECT_EQ(secici.requests.first().extensions, QStringList{u"udf"_s});
+        EXPECT_TRUE(acilan.isNull()); // closed and deleted
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(UdfViewer, FiftyPagesReachTheFirstPaintQuickly)
+{
+    const QByteArray bayt = dilekce(340); // about fifty A4 pages
+    QElapsedTimer t;
+    t.start();
+    UdfEkrani ekran(u"uzun.udf"_s, UdfBelgesi::coz(bayt), bayt);
+    ekran.resize(1280, 900);
+    ekran.show();
+    while (!ekran.kagit()->boyandi() && t.elapsed() < 5000)
+        QApplication::processEvents();
+    const qint64 ms = t.elapsed();
+    std::cout << "[ bench ] 50-page UDF: bytes to first painted sheet " << ms << " ms" << std::endl;
+    EXPECT_TRUE(ekran.kagit()->boyandi());
+    EXPECT_LT(ms, 300);
+    // A zoom step lays the model out again without the bytes.
+    t.restart();
+    ekran.buyut();
+    std::cout << "[ bench ] zoom step " << t.elapsed() << " ms" << std::endl;
+}
+
+TEST_F(UdfViewer, DemoServerServesReadableUdfFiles)
+{
+    for (bool yatay : {false, true}) {
+        SCOPED_TRACE(yatay);
+        const std::string bayt = fake::demoUdf("Dava dilekçesi 2025-101.udf", yatay);
+        const UdfBelgesi belge = UdfBelgesi::coz(QByteArray::fromStdString(bayt));
+        EXPECT_EQ(belge.sayfa.yatay, yatay);
+        EXPECT_TRUE(std::any_of(belge.govde.begin(), belge.govde.end(),
+                                [](const UdfBlokPtr &b) { return b->tur() == UdfBlok::Tur::tablo; }));
+        EXPECT_TRUE(belge.duzMetin().contains(yatay ? u"DURUŞMA TUTANAĞI"_s : u"SONUÇ VE İSTEM"_s));
+    }
+}
+
+// Not a check: with KOVNEL_UDF_GORUNTU=<folder> it shows the demo documents at three scales in
+// the current theme (KOVNEL_UDF_KOYU=1 for dark) and writes what the window shows.
+TEST_F(UdfViewer, Goruntuler)
+{
+    const QString klasor = qEnvironmentVariable("KOVNEL_UDF_GORUNTU");
+    if (klasor.isEmpty())
+        GTEST_SKIP() << "KOVNEL_UDF_GORUNTU not set";
+    const bool koyu = qEnvironmentVariableIntValue("KOVNEL_UDF_KOYU") == 1;
+    AppTheme::applyMode(*qApp, koyu);
+    const int genislik = qEnvironmentVariableIntValue("KOVNEL_UDF_GENISLIK") > 0
+                             ? qEnvironmentVariableIntValue("KOVNEL_UDF_GENISLIK")
+                             : 1280;
+    for (bool yatay : {false, true}) {
+        const std::string bayt = fake::demoUdf("Dava dilekçesi 2025-101.udf", yatay);
+        UdfEkrani ekran(yatay ? u"Gerekçeli karar 2025-412.udf"_s : u"Dava dilekçesi 2025-101.udf"_s,
+                        UdfBelgesi::coz(QByteArray::fromStdString(bayt)), QByteArray::fromStdString(bayt));
+        ekran.resize(genislik, 860);
+        ekran.show();
+        for (int adim = 0; adim < 3; ++adim) {
+            for (int i = 0; i < 20; ++i)
+                QApplication::processEvents();
+            const QString ad = u"%1/%2-%3-%4-%5.png"_s.arg(klasor, yatay ? u"yatay"_s : u"dilekce"_s,
+                                                            koyu ? u"koyu"_s : u"acik"_s)
+                                   .arg(genislik)
+                                   .arg(qRound(ekran.olcek() * 100));
+            ekran.grab().save(ad);
+            if (adim == 0) {
+                ekran.kucult();
+                ekran.kucult();
+                ekran.kucult();
+            } else {
+                for (int i = 0; i < 5; ++i)
+                    ekran.buyut();
+            }
+        }
+    }
+    AppTheme::applyMode(*qApp, false);
+}
