@@ -53,7 +53,7 @@ protected:
     ManualTicker *ticker = nullptr;
 };
 
-AiAtif atif(qint64 start, qint64 length)
+AiAtif akanAtif(qint64 start, qint64 length)
 {
     AiAtif a;
     a.baslangic = start;
@@ -108,7 +108,7 @@ TEST_F(RevealTest, WordsAppearOnTheTickerUntilTheWholeAnswerIsRecorded)
 TEST_F(RevealTest, HalfwayShowsTheWordsSoFarAndCitationsOnceWhole)
 {
     const QString text = u"Bkz. TBK m. 49 uyarınca tazminat istenir."_s;
-    AkanMarkdown reveal(container, 7, text, {atif(5, 9)});
+    AkanMarkdown reveal(container, 7, text, {akanAtif(5, 9)});
     ASSERT_EQ(reveal.partCount(), 7);
     ticker->tick(int(AkanMarkdown::sure(7).count() * 2 / 7)); // "Bkz. TBK "
     EXPECT_EQ(reveal.markdown()->renderedMarkdown(), u"Bkz. TBK "_s);

@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-GuncellemeDurumu hal(GuncellemeDurumu::Hal h, bool zorunlu = false) { return GuncellemeDurumu{std::move(h), zorunlu}; }
+GuncellemeDurumu ekranHali(GuncellemeDurumu::Hal h, bool zorunlu = false) { return GuncellemeDurumu{std::move(h), zorunlu}; }
 
 TEST(GuncellemeKararlari, TheLayerShows)
 {
@@ -29,14 +29,14 @@ TEST(GuncellemeKararlari, TheLayerShows)
         K expected;
     };
     const std::vector<Case> cases{
-        {false, hal(GuncellemeHazir{u"2"_s}, true), A::guncelleme, K::sayfa},
-        {true, hal(GuncellemeIndiriliyor{u"2"_s, 0.3}, true), A::acik, K::guncelleme},
-        {true, hal(GuncellemeHatasi{u"x"_s}, true), A::denetleniyor, K::guncelleme},
-        {true, hal(Guncel{}), A::denetleniyor, K::acilis},
-        {true, hal(GuncellemeHazir{u"2"_s}), A::denetleniyor, K::acilis},
-        {true, hal(GuncellemeHazir{u"2"_s}), A::guncelleme, K::guncelleme},
-        {true, hal(Guncel{}), A::guncelleme, K::sayfa},
-        {true, hal(GuncellemeHazir{u"2"_s}), A::acik, K::sayfa},
+        {false, ekranHali(GuncellemeHazir{u"2"_s}, true), A::guncelleme, K::sayfa},
+        {true, ekranHali(GuncellemeIndiriliyor{u"2"_s, 0.3}, true), A::acik, K::guncelleme},
+        {true, ekranHali(GuncellemeHatasi{u"x"_s}, true), A::denetleniyor, K::guncelleme},
+        {true, ekranHali(Guncel{}), A::denetleniyor, K::acilis},
+        {true, ekranHali(GuncellemeHazir{u"2"_s}), A::denetleniyor, K::acilis},
+        {true, ekranHali(GuncellemeHazir{u"2"_s}), A::guncelleme, K::guncelleme},
+        {true, ekranHali(Guncel{}), A::guncelleme, K::sayfa},
+        {true, ekranHali(GuncellemeHazir{u"2"_s}), A::acik, K::sayfa},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
@@ -47,15 +47,15 @@ TEST(GuncellemeKararlari, TheLayerShows)
 TEST(GuncellemeKararlari, TheReadySnackbarAndThePageAction)
 {
     using A = AcilisKapisi;
-    const auto hazir = hal(GuncellemeHazir{u"1.2.0"_s, true});
+    const auto hazir = ekranHali(GuncellemeHazir{u"1.2.0"_s, true});
     EXPECT_TRUE(hazirDuyurulmali(hazir, std::nullopt, true, A::acik));
     EXPECT_TRUE(hazirDuyurulmali(hazir, u"1.1.0"_s, true, A::acik));
     EXPECT_FALSE(hazirDuyurulmali(hazir, u"1.2.0"_s, true, A::acik)) << "once per version";
-    EXPECT_FALSE(hazirDuyurulmali(hal(GuncellemeHazir{u"1.2.0"_s}, true), std::nullopt, true, A::acik)) << "required";
+    EXPECT_FALSE(hazirDuyurulmali(ekranHali(GuncellemeHazir{u"1.2.0"_s}, true), std::nullopt, true, A::acik)) << "required";
     EXPECT_FALSE(hazirDuyurulmali(hazir, std::nullopt, false, A::acik)) << "signed out";
     EXPECT_FALSE(hazirDuyurulmali(hazir, std::nullopt, true, A::denetleniyor));
     EXPECT_FALSE(hazirDuyurulmali(hazir, std::nullopt, true, A::guncelleme));
-    EXPECT_FALSE(hazirDuyurulmali(hal(GuncellemeIndiriliyor{u"1.2.0"_s, 1}), std::nullopt, true, A::acik));
+    EXPECT_FALSE(hazirDuyurulmali(ekranHali(GuncellemeIndiriliyor{u"1.2.0"_s, 1}), std::nullopt, true, A::acik));
 
     using E = EkranEylemi;
     struct Case {
@@ -64,14 +64,14 @@ TEST(GuncellemeKararlari, TheReadySnackbarAndThePageAction)
         E expected;
     };
     const std::vector<Case> cases{
-        {hal(GuncellemeKuruluyor{u"2"_s}), false, E::kuruluyor},
-        {hal(GuncellemeIndiriliyor{u"2"_s, 0.5}), true, E::ilerleme},
-        {hal(GuncellemeIndiriliyor{u"2"_s, 0.5}), false, E::guncelleDugmesi},
-        {hal(GuncellemeHazir{u"2"_s}), false, E::guncelleDugmesi},
-        {hal(GuncellemeHazir{u"2"_s}), true, E::bekleme},
-        {hal(GuncellemeHatasi{u"x"_s}), true, E::hata},
-        {hal(Guncel{}), false, E::bekleme},
-        {hal(GuncellemeDenetleniyor{}), true, E::bekleme},
+        {ekranHali(GuncellemeKuruluyor{u"2"_s}), false, E::kuruluyor},
+        {ekranHali(GuncellemeIndiriliyor{u"2"_s, 0.5}), true, E::ilerleme},
+        {ekranHali(GuncellemeIndiriliyor{u"2"_s, 0.5}), false, E::guncelleDugmesi},
+        {ekranHali(GuncellemeHazir{u"2"_s}), false, E::guncelleDugmesi},
+        {ekranHali(GuncellemeHazir{u"2"_s}), true, E::bekleme},
+        {ekranHali(GuncellemeHatasi{u"x"_s}), true, E::hata},
+        {ekranHali(Guncel{}), false, E::bekleme},
+        {ekranHali(GuncellemeDenetleniyor{}), true, E::bekleme},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
