@@ -155,8 +155,8 @@ TEST_F(OgreticiBaslat, FromTheAccountPageTheShellGoesHomeFirst)
 
 TEST_F(OgreticiBaslat, WalksTheRealShellOverTheTargetsItHas)
 {
-    // an intern: no court portal, so no "UYAP" tab; the dashboard, case, client and AI screens
-    // that carry the other targets are not built yet, so only the shell's own targets remain
+    // an intern: no court portal, so no "UYAP" tab; the case and client lists carry their
+    // targets, while the dashboard and AI screens that carry the others are not built yet
     gormedi(3);
     signIn(3);
     start(1200);
@@ -185,10 +185,17 @@ TEST_F(OgreticiBaslat, WalksTheRealShellOverTheTargetsItHas)
                            u"7 / 30 hesap Ana Sayfa"_s,
                            u"8 / 30 calisma Ana Sayfa"_s,
                            u"9 / 30 dosyalar Dosyalar"_s,
+                           u"12 / 30 dosya-ara Dosyalar"_s,
+                           u"13 / 30 dosya-durumu Dosyalar"_s,
+                           u"15 / 30 dosya-ayrintisi Dosyalar"_s,
                            u"16 / 30 asistan AI"_s,
                            u"17 / 30 gecmis AI"_s,
                            u"22 / 30 ofis AI"_s,
                            u"24 / 30 muvekkiller Müvekkiller"_s,
+                           u"26 / 30 muvekkil-ara Müvekkiller"_s,
+                           u"27 / 30 muvekkil-turu Müvekkiller"_s,
+                           u"28 / 30 muvekkil-ayrintisi Müvekkiller"_s,
+                           u"29 / 30 muvekkil-paneli Müvekkiller"_s,
                            u"30 / 30 kapanis Ana Sayfa"_s,
                        }));
     // the AI tab was opened on its home, and the tour ended on "Ana Sayfa"
