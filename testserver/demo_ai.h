@@ -43,7 +43,7 @@ struct AiDemo {
     // answer with citations, a saved document for drafting work and a link to the case, appended
     // now.
     // saveDocument false (seeding): a saved draft refers to a document the office already has,
-    // so the seeded archive keeps its size.
+    // so the demo archive keeps its size.
     void answer(DemoOffice &office, Conversation &conversation, long long minutesAgo = 0, bool saveDocument = true);
     OJson message(const char *role, const std::string &content, long long minutesAgo);
 };
