@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QLayout;
 class QPainter;
 
 namespace kovnel {
@@ -180,5 +181,9 @@ private:
     std::optional<AdaptiveColor> m_token;
     QColor m_plain;
 };
+
+// Empties a layout that is built anew: its widgets are hidden at once and deleted on the next turn
+// of the event loop (a signal of theirs may be running), inner layouts go with it.
+void clearLayout(QLayout *layout);
 
 } // namespace kovnel

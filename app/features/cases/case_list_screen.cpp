@@ -35,21 +35,6 @@ constexpr AppIcon kFolderOff{0xeb83, "folder_off"};
 constexpr AppIcon kSyncProblem{0xe629, "sync_problem"};
 constexpr AppIcon kCourt{0xe84f, "account_balance"};
 
-void clearLayout(QLayout *layout)
-{
-    if (!layout)
-        return;
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-            inner->deleteLater();
-        }
-        delete item;
-    }
-}
 
 // The text of a cell that may be missing.
 QString orDash(const std::optional<QString> &text) { return text && !text->isEmpty() ? *text : u"—"_s; }

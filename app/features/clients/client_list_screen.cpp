@@ -28,21 +28,6 @@ namespace {
 
 constexpr AppIcon kPersonOff{0xe510, "person_off"};
 
-void clearLayout(QLayout *layout)
-{
-    if (!layout)
-        return;
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        } else if (QLayout *inner = item->layout()) {
-            clearLayout(inner);
-            inner->deleteLater();
-        }
-        delete item;
-    }
-}
 
 QScrollArea *plainScroll(QWidget *content)
 {
