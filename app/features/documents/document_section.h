@@ -1,0 +1,93 @@
+#pragma once
+
+// The card of one document and the documents block that case, client and work item pages embed.
+
+#include "app/core/provider.h"
+#include "app/data/ai/ai_launch.h"
+#include "app/data/models/document_records.h"
+#include "app/features/documents/document_target.h"
+#include "app/widgets/kit_rows.h"
+
+#include <QPointer>
+#include <functional>
+#include <optional>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace kovnel {
+
+class KitText;
+
+// The icon of a document's origin; none for a plain upload.
+std::optional<AppIcon> documentSourceIcon(DocumentSource source);
+
+// The launch that hands one document to the assistant: a summary ("ozetleme") or a review
+// ("belgeInceleme"), sent at once, with the document named in the message.
+AiLaunch documentAiLaunch(bool review, std::optional<qint64> caseId, qint64 documentId, const QString &fileName);
+// Opens that launch where the window shows the AI.
+void openDocumentAi(QWidget *context, ProviderContainer &container, bool review, std::optional<qint64> caseId,
+                    qint64 documentId, const QString &fileName);
+
+struct DocumentTileOptions {
+    std::function<void()> onTap;
+    // A right click (or a long press of a touch screen).
+    std::function<void()> onLongPress;
+    // Each adds an AI button.
+    std::function<void()> onSummarize;
+    std::function<void()> onReview;
+    // The case, work item or client line.
+    bool showContext = false;
+    bool dense = false;
+};
+
+// One document as a card: the type's icon, the name (bold and dotted while unseen), the
+// description, what it belongs to, the facts, the uploader and the AI buttons.
+class DocumentTile : public KitSurface {
+    Q_OBJECT
+public:
+    using Options = DocumentTileOptions;
+    DocumentTile(const DocumentItem &item, Options options, QWidget *parent = nullptr);
+    qint64 documentId() const { return m_id; }
+    // The AI buttons, or nullptr when not given.
+    QPushButton *reviewButton() const { return m_review; }
+    QPushButton *summarizeButton() const { return m_summarize; }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *e) override;
+
+private:
+    qint64 m_id;
+    std::function<void()> m_onLongPress;
+    QPushButton *m_review = nullptr;
+    QPushButton *m_summarize = nullptr;
+};
+
+// The documents of one case, work item or client with a count, the add button and the AI
+// shortcuts. Without "documents.read" it takes no room and asks the server nothing.
+class DocumentSection : public QWidget {
+    Q_OBJECT
+public:
+    DocumentSection(ProviderContainer &container, DocumentTarget target, QString title, QString emptyText,
+                    QWidget *parent = nullptr);
+    const DocumentTarget &target() const { return m_target; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    void follow(bool canRead);
+    void render();
+    void push(const QString &location);
+
+    ProviderContainer &m_container;
+    DocumentTarget m_target;
+    QString m_title;
+    QString m_emptyText;
+    bool m_canRead = false;
+    bool m_decided = false;
+    QVBoxLayout *m_column;
+    // Owns the list and AI watches; gone while the user may not read documents.
+    QPointer<QObject> m_watches;
+};
+
+} // namespace kovnel

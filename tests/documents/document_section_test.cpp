@@ -1,0 +1,150 @@
+#include "app/data/ai_providers.h"
+#include "app/data/document_providers.h"
+#include "app/features/documents/document_section.h"
+#include "app/widgets/kit_labels.h"
+#include "tests/documents/document_fixture.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DocumentSectionTest : public DocumentScreenFixture {
+protected:
+    // A page that holds one section under a marker, as record pages embed it.
+    void open(long long user, DocumentTarget target, int width = 1300)
+    {
+        start(user, [this, target](const RouteState &) {
+            auto *page = new QWidget;
+            page->setObjectName(u"recordPage"_s);
+            auto *column = new QVBoxLayout(page);
+            column->addWidget(new DocumentSection(*container, target, u"Dosyadaki belgeler"_s,
+                                                  u"Bu dosyaya belge eklenmedi."_s));
+            column->addStretch(1);
+            return page;
+        }, width, true, {{u"/documents/:id"_s, [](const RouteState &s) {
+                             auto *p = new QLabel(s.path);
+                             p->setObjectName(u"page:"_s + s.path);
+                             return p;
+                         }}});
+    }
+    DocumentSection *section() const { return find<DocumentSection>(u"documentSection"_s); }
+    bool shown() const
+    {
+        return visible(u"documentSectionEmpty"_s) || visible(u"documentSectionError"_s) || !tiles().isEmpty();
+    }
+    QList<DocumentTile *> tiles() const
+    {
+        QList<DocumentTile *> out;
+        if (QWidget *page = router->currentPage())
+            for (auto *t : page->findChildren<DocumentTile *>())
+                if (t->isVisibleTo(page))
+                    out << t;
+        return out;
+    }
+};
+
+TEST_F(DocumentSectionTest, WithoutReadRightTakesNoRoomAndAsksNothing)
+{
+    revoke(4, "documents.read");
+    open(4, DocumentTarget{.caseId = 1000});
+    QTest::qWait(300);
+    DocumentSection *s = section();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FALSE(s->isVisible());
+    EXPECT_EQ(s->sizeHint(), QSize(0, 0));
+    EXPECT_EQ(documentListRequests(), 0u);
+    EXPECT_FALSE(visible(u"documentSectionHeader"_s));
+}
+
+TEST_F(DocumentSectionTest, CaseDocumentsWithCountTilesAndTheWayToEach)
+{
+    const auto expected = documentIdsWhere([](const fake::OJson &d) { return d["caseId"] == 1000; });
+    ASSERT_FALSE(expected.empty());
+    open(1, DocumentTarget{.caseId = 1000});
+    ASSERT_TRUE(waitUntil([&] { return shown(); }));
+    const auto ts = tiles();
+    ASSERT_EQ(size_t(ts.size()), expected.size());
+    EXPECT_EQ(textOf(u"documentSectionCount"_s), QString::number(qsizetype(expected.size())));
+    // one request for the target's first hundred, in every scope
+    const auto q = queriesTo("/api/documents");
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(value(q[0], u"caseId"_s), u"1000"_s);
+    EXPECT_EQ(value(q[0], u"scope"_s), u"all"_s);
+    EXPECT_EQ(value(q[0], u"pageSize"_s), u"100"_s);
+    // dense tiles without the context line
+    EXPECT_FALSE(visible(u"documentContext"_s));
+    ts.front()->tap();
+    settle();
+    EXPECT_EQ(router->location(), u"/documents/"_s + QString::number(ts.front()->documentId()));
+}
+
+TEST_F(DocumentSectionTest, EmptyTargetShowsItsText)
+{
+    open(4, DocumentTarget{.clientId = 999999});
+    ASSERT_TRUE(waitUntil([&] { return shown(); }));
+    EXPECT_EQ(textOf(u"documentSectionEmpty"_s), u"Bu dosyaya belge eklenmedi."_s);
+    EXPECT_FALSE(visible(u"documentSectionCount"_s)) << "no count for an empty list";
+}
+
+TEST_F(DocumentSectionTest, FailedListShowsTheErrorLineWithoutCount)
+{
+    open(1, DocumentTarget{.caseId = 1000});
+    ASSERT_TRUE(waitUntil([&] { return shown(); }));
+    server.setFault("GET", "/api/documents", fake::Fault{.status = 500, .body = R"({"title":"Sunucu hatası."})"});
+    container->invalidate(linkedDocumentsProvider);
+    ASSERT_TRUE(waitVisible(u"documentSectionError"_s));
+    EXPECT_TRUE(textOf(u"documentSectionError"_s).startsWith(u"Belgeler yüklenemedi: "_s));
+    EXPECT_FALSE(visible(u"documentSectionCount"_s));
+}
+
+// The AI shortcuts hand the document to the assistant with the section's case (none for a
+// client or work item section).
+TEST_F(DocumentSectionTest, AiShortcutsCarryTheSectionsCase)
+{
+    const struct {
+        const char *name;
+        DocumentTarget target;
+        std::optional<qint64> caseId;
+    } cases[] = {
+        {"case section", DocumentTarget{.caseId = 1000}, 1000},
+        {"client section", DocumentTarget{.clientId = 100}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(1, c.target);
+        ASSERT_TRUE(waitUntil([&] { return !tiles().isEmpty() && tiles().front()->reviewButton(); }));
+        DocumentTile *tile = tiles().front();
+        EXPECT_EQ(tile->reviewButton()->text(), u"İncele"_s);
+        EXPECT_EQ(tile->summarizeButton()->text(), u"Özetle"_s);
+        const qint64 id = tile->documentId();
+        QTest::mouseClick(tile->reviewButton(), Qt::LeftButton);
+        settle();
+        const auto launch = container->read(aiSelectionProvider);
+        ASSERT_TRUE(launch.has_value());
+        EXPECT_EQ(launch->caseId, c.caseId);
+        EXPECT_EQ(launch->kind, AiConversationKind::belgeInceleme);
+        EXPECT_TRUE(launch->send);
+        EXPECT_TRUE(launch->message->endsWith(u" belgesini incele. [belgeId="_s + QString::number(id) + u"]"_s));
+        ASSERT_TRUE(waitUntil([&] { return !tiles().isEmpty() && tiles().front()->summarizeButton(); }));
+        QTest::mouseClick(tiles().front()->summarizeButton(), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(container->read(aiSelectionProvider)->kind, AiConversationKind::ozetleme);
+    }
+}
+
+TEST(DocumentAiLaunch, MessageNamesTheDocument)
+{
+    const AiLaunch s = documentAiLaunch(false, 7, 42, u"karar.pdf"_s);
+    EXPECT_EQ(s.message, u"\"karar.pdf\" belgesini özetle. [belgeId=42]"_s);
+    EXPECT_EQ(s.caseId, 7);
+    const AiLaunch r = documentAiLaunch(true, std::nullopt, 42, u"karar.pdf"_s);
+    EXPECT_EQ(r.message, u"\"karar.pdf\" belgesini incele. [belgeId=42]"_s);
+    EXPECT_EQ(r.caseId, std::nullopt);
+}
+
+} // namespace
