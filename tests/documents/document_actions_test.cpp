@@ -1,6 +1,7 @@
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/file_dialogs.h"
 #include "app/core/ui/files.h"
+#include "app/core/ui/app_theme.h"
 #include "app/data/document_providers.h"
 #include "app/data/session_providers.h"
 #include "app/data/team_providers.h"
@@ -11,6 +12,7 @@
 #include "tests/data/program_fixture.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -265,6 +267,9 @@ TEST_F(Documents, AddDocumentAsksSendsThePartsInOrderAndShowsProgress)
     clickIn(sheet, u"uploadSheet.user.4"_s);
     clickIn(sheet, u"uploadSheet.user.2"_s);
     EXPECT_EQ(sheet->selectedUserIds(), (std::vector<qint64>{4, 2}));
+    for (const char *chip : {"uploadSheet.user.2", "uploadSheet.user.4"})
+        EXPECT_TRUE(sheet->findChild<QPushButton *>(QString::fromLatin1(chip))->isChecked()) << chip;
+    EXPECT_FALSE(sheet->findChild<QPushButton *>(u"uploadSheet.user.3"_s)->isChecked());
     // one kind at a time
     clickIn(sheet, u"uploadSheet.kind.Karar"_s);
     clickIn(sheet, u"uploadSheet.kind.Karar"_s);
@@ -454,6 +459,36 @@ TEST_F(Documents, ChatBatchWithEveryFileRefusedOpensNoWindow)
     EXPECT_TRUE(uploads().empty());
 }
 
+TEST_F(Documents, AScreenThatGoesAwayEndsTheAskingButNotABatchUnderWay)
+{
+    start(1);
+    // the sheet goes with its screen: nothing uploaded, nothing said
+    auto *page = new QWidget(window.get());
+    files->answer({makeFile(u"dilekce.pdf"_s, 100)});
+    auto asked = launch(addDocument(page, *container, {}));
+    ASSERT_NE(waitSheet(), nullptr);
+    delete page;
+    EXPECT_FALSE(finish(asked));
+    EXPECT_TRUE(waitUntil([] { return topLevel(u"uploadSheet"_s) == nullptr; }));
+
+    // a batch that has begun runs to the end; the chat's lists are still refreshed
+    const DocumentTarget chatCase{.caseId = 1004};
+    const size_t before = runTask(container->future(linkedDocumentsProvider(chatCase.toFilter()))).size();
+    page = new QWidget(window.get());
+    server.setFault("POST", "/api/documents", fake::Fault{.delayMs = 150, .times = 1});
+    files->answer({makeFile(u"a.pdf"_s, 100), makeFile(u"bos.pdf"_s, 0), makeFile(u"c.pdf"_s, 100)});
+    auto batch = launch(sohbeteBelgeYukle(page, *container, 1004, 5));
+    ASSERT_TRUE(waitUntil([] { return topLevel(u"cokluYuklemeDialog"_s) != nullptr; }));
+    delete page;
+    const std::vector<DocumentItem> uploaded = finish(batch);
+    ASSERT_EQ(uploaded.size(), 2u);
+    EXPECT_EQ(uploaded[1].fileName, u"c.pdf");
+    EXPECT_TRUE(dialogs->messages.isEmpty()) << messages().join(u" | "_s).toStdString();
+    EXPECT_EQ(topLevel(u"cokluYuklemeDialog"_s), nullptr);
+    EXPECT_EQ(runTask(container->future(linkedDocumentsProvider(chatCase.toFilter()))).size(), before + 2);
+    EXPECT_TRUE(uploads().size() == 3u);
+}
+
 TEST_F(Documents, OpeningUsesTheViewerOrTheDesktopProgram)
 {
     start(1);
@@ -538,6 +573,59 @@ TEST_F(Documents, ACutOrRefusedDownloadOpensNothingAndLeavesNoCopy)
     EXPECT_EQ(dialogs->messages[1].text, u"Belge bulunamadı.");
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(QDir(documentCopiesFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Not a check: with KOVNEL_BELGE_GORUNTU=<folder>, under a real display (Xvfb), it writes what
+// the screen shows of the upload sheet, an error and the progress window, at 1280 and 700 px,
+// light and dark.
+TEST_F(Documents, Goruntuler)
+{
+    const QString out = qEnvironmentVariable("KOVNEL_BELGE_GORUNTU");
+    if (out.isEmpty())
+        GTEST_SKIP() << "KOVNEL_BELGE_GORUNTU not set";
+    dialogs.reset(); // messages as the user sees them
+    start(1);
+    const QString name = u"Gerekçeli karar 2025-412 Ankara 3. Asliye Hukuk Mahkemesi duruşma tutanağı ekleri.pdf"_s;
+    const QString file = makeFile(name, 3565158);
+    const QString huge = makeFile(u"tarama.pdf"_s, 60 * kMb);
+    const auto snap = [&](const QString &what, bool dark, int width) {
+        for (int i = 0; i < 30; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(10);
+        }
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0)
+            .copy(0, 0, width, 800)
+            .save(u"%1/%2-%3-%4.png"_s.arg(out, what, dark ? u"koyu"_s : u"acik"_s).arg(width));
+    };
+    for (bool dark : {false, true}) {
+        AppTheme::applyMode(*qApp, dark);
+        for (int width : {1280, 700}) {
+            window->setGeometry(0, 0, width, 800);
+            files->answer({file});
+            auto asked = launch(addDocument(window.get(), *container, DocumentTarget{.caseId = 1004}));
+            UploadSheet *sheet = waitSheet();
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return sheet->findChild<QPushButton *>(u"uploadSheet.user.2"_s) != nullptr; }));
+            clickIn(sheet, u"uploadSheet.user.2"_s);
+            sheet->findChild<QPlainTextEdit *>(u"uploadSheet.description"_s)->setPlainText(u"3. celse için bilirkişiye itiraz eki"_s);
+            snap(u"sayfa"_s, dark, width);
+            server.setFault("POST", "/api/documents", fake::Fault{.delayMs = 1500, .times = 1});
+            clickIn(sheet, u"uploadSheet.submit"_s);
+            ASSERT_TRUE(waitUntil([] { return topLevel(u"uploadProgressDialog"_s) != nullptr; }));
+            snap(u"ilerleme"_s, dark, width);
+            finish(asked);
+            server.clearFaults();
+            files->answer({huge});
+            finish(launch(addDocument(window.get(), *container, {})));
+            snap(u"hata"_s, dark, width);
+        }
+    }
+    AppTheme::applyMode(*qApp, false);
 }
 
 } // namespace

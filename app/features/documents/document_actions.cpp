@@ -174,6 +174,8 @@ QCoro::Task<std::optional<DocumentUpload>> askUploadDetails(QPointer<QWidget> gu
                                                             DocumentUpload upload, QString sizeText)
 {
     QPointer<UploadSheet> sheet = new UploadSheet(windowOf(guard), *container, std::move(upload), sizeText);
+    // The sheet belongs to the screen, not to the window it is shown over.
+    QObject::connect(guard, &QObject::destroyed, sheet, &QDialog::reject);
     const int result = co_await openAndAwait(sheet);
     std::optional<DocumentUpload> out;
     if (sheet) {

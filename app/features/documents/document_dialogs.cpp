@@ -349,12 +349,14 @@ void UploadSheet::selectKind(DocumentKind kind)
 void UploadSheet::toggleUser(qint64 id)
 {
     const auto it = std::find(m_users.begin(), m_users.end(), id);
-    if (it == m_users.end())
+    const bool selected = it == m_users.end();
+    if (selected)
         m_users.push_back(id);
     else
         m_users.erase(it);
-    if (auto *c = findChild<QPushButton *>(u"uploadSheet.user."_s + QString::number(id)))
-        c->setChecked(it == m_users.end());
+    // Chips of an earlier build of the list may still wait for deletion under the same name.
+    for (QPushButton *c : findChildren<QPushButton *>(u"uploadSheet.user."_s + QString::number(id)))
+        c->setChecked(selected);
     updateButton();
 }
 
@@ -382,7 +384,7 @@ void UploadSheet::showRecipients()
     m_recipients->setVisible(!others.empty());
     updateButton();
     if (others.empty()) {
-        place();
+        schedulePlace();
         return;
     }
     m_recipientsLayout->addWidget(fieldLabel(u"Hemen gönder (isteğe bağlı)"_s, m_recipients));
@@ -398,7 +400,12 @@ void UploadSheet::showRecipients()
         QPushButton *c = chip(u.fullName, u"uploadSheet.user."_s + QString::number(u.id), chips);
         UserAvatar avatar(u, 11);
         avatar.resize(22, 22);
-        c->setIcon(QIcon(avatar.grab()));
+        const qreal dpr = devicePixelRatioF();
+        QPixmap face(QSize(22, 22) * dpr);
+        face.setDevicePixelRatio(dpr);
+        face.fill(Qt::transparent);
+        avatar.render(&face, QPoint(), QRegion(), QWidget::DrawChildren); // no window background
+        c->setIcon(QIcon(face));
         c->setIconSize(QSize(22, 22));
         c->setChecked(std::find(m_users.begin(), m_users.end(), u.id) != m_users.end());
         const qint64 id = u.id;
@@ -406,7 +413,13 @@ void UploadSheet::showRecipients()
         flow->addWidget(c);
     }
     m_recipientsLayout->addWidget(chips);
-    place();
+    schedulePlace();
+}
+
+void UploadSheet::schedulePlace()
+{
+    // On the next turn: new chips are measured once the style has reached them.
+    QMetaObject::invokeMethod(this, &UploadSheet::place, Qt::QueuedConnection);
 }
 
 DocumentUpload UploadSheet::result() const
@@ -429,9 +442,17 @@ void UploadSheet::place()
     const int width = std::min(window->width(), maxWidth);
     auto *scroll = m_panel->findChild<QScrollArea *>(u"uploadSheet.scroll"_s);
     QWidget *content = scroll ? scroll->widget() : nullptr;
-    const int contentHeight = content ? content->layout()->heightForWidth(width) : 0;
-    const int wanted = std::max(contentHeight, content ? content->sizeHint().height() : 0) + 10 + 4 + 12 + 18 + 12 +
-                       m_submit->sizeHint().height() + 4;
+    int contentHeight = 0;
+    if (content) {
+        content->ensurePolished();
+        for (QWidget *child : content->findChildren<QWidget *>())
+            child->ensurePolished(); // chips measure with the style sheet's padding and font
+        content->layout()->invalidate();
+        const int h = content->heightForWidth(width);
+        contentHeight = h > 0 ? h : content->sizeHint().height();
+    }
+    // panel margins, handle and its gap, the button row
+    const int wanted = 10 + 4 + 12 + contentHeight + 12 + m_submit->sizeHint().height() + 18 + 2;
     const int height = std::min(window->height(), wanted);
     resize(width, height);
     move(window->mapToGlobal(QPoint((window->width() - width) / 2, window->height() - height)));

@@ -88,6 +88,7 @@ protected:
 private:
     void showRecipients();
     void updateButton();
+    void schedulePlace();
     void place();
 
     ProviderContainer &m_container;
