@@ -132,6 +132,14 @@ void FakeOfficeServer::logBody(const httplib::Request &req)
     m_unread.erase(it);
 }
 
+void FakeOfficeServer::logParts(const httplib::Request &req, std::vector<LoggedRequest::Part> parts)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_unread.find(&req);
+    if (it != m_unread.end() && it->second < m_log.size())
+        m_log[it->second].parts = std::move(parts);
+}
+
 void FakeOfficeServer::setFault(const std::string &method, const std::string &path, Fault fault)
 {
     std::lock_guard lock(m_mutex);
@@ -215,6 +223,13 @@ void FakeOfficeServer::route(const std::string &method, const std::string &patte
     if (m_server) {
         // Routes take effect on the next start; tests add them before start().
     }
+}
+
+bool FakeOfficeServer::hasExtraRoute(const std::string &method, const std::string &pattern) const
+{
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_routes.begin(), m_routes.end(),
+                       [&](const ExtraRoute &r) { return r.method == method && r.pattern == pattern; });
 }
 
 std::optional<Account> FakeOfficeServer::authorize(const httplib::Request &req, httplib::Response &res)

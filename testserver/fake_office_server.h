@@ -84,6 +84,8 @@ public:
     using Handler = std::function<void(const httplib::Request &, httplib::Response &)>;
     // Extra routes for tests; pattern as httplib (regex). Added before the office's own.
     void route(const std::string &method, const std::string &pattern, Handler handler);
+    // Whether a test added a route for exactly this method and pattern.
+    bool hasExtraRoute(const std::string &method, const std::string &pattern) const;
 
     // Runs fn with the office locked.
     template<typename Fn>
@@ -109,6 +111,9 @@ public:
     std::optional<Account> authorize(const httplib::Request &req, httplib::Response &res);
     // Same, and 403 when the account lacks the permission.
     std::optional<Account> authorize(const httplib::Request &req, httplib::Response &res, const std::string &permission);
+    // The parts of a multipart request read by its handler itself, in the order they came
+    // (the parsed form of other requests sorts them by name).
+    void logParts(const httplib::Request &req, std::vector<LoggedRequest::Part> parts);
 
 private:
     void installRoutes(httplib::Server &srv);

@@ -341,15 +341,45 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
         res.set_content(content, type);
     });
 
-    srv.Post("/api/documents", [&server](const Req &req, Res &res) {
+    // Read part by part, so the log keeps the order in which the client sent them. (A route a
+    // test puts in its place would never be reached past this kind of handler.)
+    if (server.hasExtraRoute("POST", "/api/documents"))
+        return;
+    srv.Post("/api/documents", [&server](const Req &req, Res &res, const httplib::ContentReader &reader) {
+        // The whole body first, as for every other route: a refusal before it would cut the
+        // client off in the middle of sending.
+        std::vector<LoggedRequest::Part> parts;
+        if (req.is_multipart_form_data())
+            reader(
+                [&parts](const httplib::MultipartFormData &header) {
+                    parts.push_back({header.name, header.filename, header.content_type, {}});
+                    return true;
+                },
+                [&parts](const char *data, size_t length) {
+                    if (!parts.empty())
+                        parts.back().content.append(data, length);
+                    return true;
+                });
+        else
+            reader([](const char *, size_t) { return true; });
+        server.logParts(req, parts);
         const auto me = server.authorize(req, res, "documents.write");
         if (!me)
             return;
-        if (!req.is_multipart_form_data() || !req.has_file("file"))
+        if (!req.is_multipart_form_data())
             return sendTitle(res, 400, "Yüklenecek dosya seçilmedi.");
-        const auto file = req.get_file_value("file");
-        const auto field = [&req](const char *name) {
-            return req.has_file(name) ? req.get_file_value(name).content : std::string();
+        const auto partNamed = [&parts](const char *name) -> const LoggedRequest::Part * {
+            for (const auto &p : parts)
+                if (p.name == name)
+                    return &p;
+            return nullptr;
+        };
+        if (!partNamed("file"))
+            return sendTitle(res, 400, "Yüklenecek dosya seçilmedi.");
+        const LoggedRequest::Part file = *partNamed("file");
+        const auto field = [&partNamed](const char *name) {
+            const LoggedRequest::Part *p = partNamed(name);
+            return p ? p->content : std::string();
         };
         const auto dot = file.filename.rfind('.');
         const std::string ext = dot == std::string::npos ? "" : lowerAsciiName(file.filename.substr(dot));
@@ -381,6 +411,8 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
         } catch (const std::exception &) {
             return sendTitle(res, 400, "Gönderilen bilgiler geçersiz.");
         }
+        if (!shareWith.empty() && !can(*me, "documents.share"))
+            return sendTitle(res, 403, "Belgeyi başkalarına gönderme yetkiniz yok.");
         const std::string fromCamera = field("fromCamera");
         answerLocked(server, res, 201, [&](DemoOffice &office, OJson &out) -> Refused {
             OJson d;
@@ -388,7 +420,7 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
             d["id"] = id;
             d["fileName"] = file.filename;
             d["extension"] = ext.substr(1);
-            d["contentType"] = file.content_type.empty() ? "application/octet-stream" : file.content_type;
+            d["contentType"] = file.contentType.empty() ? "application/octet-stream" : file.contentType;
             d["sizeBytes"] = file.content.size();
             d["kind"] = kind;
             d["source"] = fromCamera == "true" ? "Kamera" : "Yukleme";

@@ -5,7 +5,7 @@
 #include "app/core/provider.h"
 #include "app/data/ai/ai_launch.h"
 #include "app/data/models/document_records.h"
-#include "app/features/documents/document_target.h"
+#include "app/features/documents/upload/document_target.h"
 #include "app/widgets/kit_rows.h"
 
 #include <QPointer>
