@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -238,6 +239,47 @@ TEST_F(UdfViewer, MarkerColumnAndImageWidth)
     const double metin = o.metinGenisligi();
     EXPECT_NEAR(resim.width(), metin, 0.5);
     EXPECT_NEAR(resim.height(), 400 * metin / 1000, 0.5);
+}
+
+TEST_F(UdfViewer, TableLinesAreDrawnOnlyForBorderedTables)
+{
+    for (bool kenarli : {true, false}) {
+        SCOPED_TRACE(kenarli);
+        UdfYazici y;
+        QString satirlar;
+        for (int i = 0; i < 3; ++i)
+            satirlar += u"<row><cell%1>"_s.arg(kenarli ? QString() : u" border=\"borderNone\""_s) +
+                        y.paragraf({u"Taraf%1"_s.arg(i)}) + u"</cell><cell%1>"_s.arg(kenarli ? QString() : u" border=\"borderNone\""_s) +
+                        y.paragraf({u"Adres%1"_s.arg(i)}) + u"</cell></row>"_s;
+        const UdfBelgesi belge =
+            UdfBelgesi::coz(y.udf(u"<table columnCount=\"2\" columnSpans=\"100,300\">"_s + satirlar + u"</table>"_s));
+        const double s = 1.0;
+        const UdfSayfaOlculeri o = udfSayfaOlculeri(belge.sayfa, s, 10000);
+        std::unique_ptr<QTextDocument> doc(udfIcerikDokumani(belge, s, o, nullptr));
+        doc->setTextWidth(o.metinGenisligi());
+        QImage img(doc->size().toSize(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            doc->drawContents(&p);
+        }
+        // Rows of the picture that are mostly grey: the table's horizontal lines.
+        int cizgiler = 0;
+        for (int yy = 0; yy < img.height(); ++yy) {
+            int gri = 0;
+            for (int x = 0; x < img.width(); ++x) {
+                // a 0.6 px line in #55595F is drawn softened, lighter than its colour
+                const QColor c = img.pixelColor(x, yy);
+                gri += c.lightness() < 235 && c.blue() >= c.red();
+            }
+            cizgiler += gri > img.width() / 2;
+        }
+        // one line above the first row and one under each of the three rows
+        if (kenarli)
+            EXPECT_GE(cizgiler, 4);
+        else
+            EXPECT_EQ(cizgiler, 0);
+    }
 }
 
 TEST_F(UdfViewer, CopyPutsThePlainTextOnTheClipboard)

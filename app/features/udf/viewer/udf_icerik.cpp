@@ -283,6 +283,18 @@ private:
             for (int k = 0; k < duzen.size(); ++k) {
                 const auto &[hucre, pay] = duzen.at(k);
                 QTextTableCell cell = tablo->cellAt(0, k);
+                if (hucre) {
+                    const double ic = std::max(w * pay / toplam - 10.8 * m_s, 20.0);
+                    QTextCursor hc = cell.firstCursorPosition();
+                    Dizgici alt(m_doc, m_s);
+                    alt.m_resimNo = m_resimNo;
+                    alt.yeniKap();
+                    alt.bloklar(hc, hucre->bloklar, ic);
+                    alt.kapat(hc);
+                    m_resimNo = alt.m_resimNo;
+                }
+                // After the content: the cell's format lives on the same character as its first
+                // block's character format, which filling the cell replaces.
                 QTextTableCellFormat cf = cell.format().toTableCellFormat();
                 cf.setLeftPadding(5.4 * m_s);
                 cf.setRightPadding(5.4 * m_s);
@@ -296,20 +308,13 @@ private:
                     cf.setBorderBrush(kKenarlik);
                     cf.setTopBorderStyle(i == 0 ? QTextFrameFormat::BorderStyle_Solid
                                                 : QTextFrameFormat::BorderStyle_None);
+                    cf.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                    cf.setLeftBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                    cf.setRightBorderStyle(QTextFrameFormat::BorderStyle_Solid);
                 }
                 if (hucre && hucre->dolgu)
                     cf.setBackground(argb(*hucre->dolgu));
                 cell.setFormat(cf);
-                if (!hucre)
-                    continue;
-                const double ic = std::max(w * pay / toplam - 10.8 * m_s, 20.0);
-                QTextCursor hc = cell.firstCursorPosition();
-                Dizgici alt(m_doc, m_s);
-                alt.m_resimNo = m_resimNo;
-                alt.yeniKap();
-                alt.bloklar(hc, hucre->bloklar, ic);
-                alt.kapat(hc);
-                m_resimNo = alt.m_resimNo;
             }
             c = QTextCursor(m_doc);
             c.setPosition(tablo->lastPosition() + 1);
