@@ -6,6 +6,7 @@
 #include "app/data/document_repository.h"
 #include "app/features/udf/viewer/udf_ekrani.h"
 #include "app/features/udf/viewer/udf_icerik.h"
+#include "app/features/udf/pdf/udf_pdf.h"
 #include "app/widgets/kit_bars.h"
 #include "tests/support/run_task.h"
 #include "tests/udf/udf_fixture.h"
@@ -26,6 +27,8 @@
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -173,7 +176,10 @@ TEST_F(UdfViewer, SheetMeasures)
         const QTextFrameFormat kok = ekran.kagit()->metin()->document()->rootFrame()->frameFormat();
         EXPECT_NEAR(kok.leftMargin(), udfSayfaOlculeri({}, ekran.olcek(), alan->viewport()->width()).yatayBosluk, 1e-9);
         EXPECT_DOUBLE_EQ(kok.topMargin(), 28);
-        EXPECT_GT(ekran.kagit()->height(), oncekiYukseklik); // larger text, longer sheet
+        // Larger text, a sheet at least as long (wider lines may wrap into fewer), and always
+        // as long as its content.
+        EXPECT_GE(ekran.kagit()->height(), oncekiYukseklik);
+        EXPECT_EQ(ekran.kagit()->height(), qCeil(ekran.kagit()->metin()->document()->size().height()) + 2);
         oncekiYukseklik = ekran.kagit()->height();
         ekran.buyut();
     }
@@ -509,6 +515,15 @@ TEST_F(UdfViewer, Goruntuler)
                         UdfBelgesi::coz(QByteArray::fromStdString(bayt)), QByteArray::fromStdString(bayt));
         ekran.resize(genislik, 860);
         ekran.show();
+        // The PDF of the same document, to lay beside the sheet (at 96 dpi it matches scale 1.33).
+        QFile pdf(u"%1/%2.pdf"_s.arg(klasor, yatay ? u"yatay"_s : u"dilekce"_s));
+        if (pdf.open(QIODevice::WriteOnly))
+            pdf.write(runTask(udfPdfUret(UdfBelgesi::coz(QByteArray::fromStdString(bayt)), u"deneme"_s)));
+        pdf.close();
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        ekran.kagit()->grab().save(u"%1/%2-kagit-%3.png"_s.arg(klasor, yatay ? u"yatay"_s : u"dilekce"_s,
+                                                               koyu ? u"koyu"_s : u"acik"_s));
         for (int adim = 0; adim < 3; ++adim) {
             for (int i = 0; i < 20; ++i)
                 QApplication::processEvents();
@@ -528,4 +543,25 @@ TEST_F(UdfViewer, Goruntuler)
         }
     }
     AppTheme::applyMode(*qApp, false);
+}
+TEST_F(UdfViewer, TheSpaceAboveAParagraphAfterATableIsKept)
+{
+    // "AÇIKLAMALAR" (12 points above) follows the party table of the demo petition.
+    const std::string bayt = fake::demoUdf("Dava dilekçesi 2025-101.udf", false);
+    const UdfBelgesi belge = UdfBelgesi::coz(QByteArray::fromStdString(bayt));
+    const double s = 1.33;
+    const UdfSayfaOlculeri o = udfSayfaOlculeri(belge.sayfa, s, 10000);
+    std::unique_ptr<QTextDocument> doc(udfIcerikDokumani(belge, s, o, nullptr));
+    doc->setTextWidth(o.genislik);
+    double tabloSonu = -1, baslik = -1;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QRectF r = doc->documentLayout()->blockBoundingRect(b);
+        if (b.text() == u"KONU")
+            tabloSonu = r.bottom();
+        if (b.text() == u"AÇIKLAMALAR")
+            baslik = r.top();
+    }
+    ASSERT_GT(tabloSonu, 0);
+    ASSERT_GT(baslik, 0);
+    EXPECT_GE(baslik - tabloSonu, 12 * s + 2 * s);
 }
