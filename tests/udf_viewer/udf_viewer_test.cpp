@@ -288,6 +288,41 @@ TEST_F(UdfViewer, TableLinesAreDrawnOnlyForBorderedTables)
     }
 }
 
+TEST_F(UdfViewer, TableRowsShareOneGridWhoseColumnsLineUp)
+{
+    // A full row, a row whose one cell spans both columns, and a short row with a filler.
+    UdfYazici y;
+    const QString satirlar = u"<row><cell>"_s + y.paragraf({u"A"_s}) + u"</cell><cell>"_s + y.paragraf({u"B"_s}) +
+                             u"</cell></row><row><cell colspan=\"2\">"_s + y.paragraf({u"GENIS"_s}) +
+                             u"</cell></row><row><cell>"_s + y.paragraf({u"KISA"_s}) + u"</cell></row>"_s;
+    const UdfBelgesi belge =
+        UdfBelgesi::coz(y.udf(u"<table columnCount=\"2\" columnSpans=\"100,300\">"_s + satirlar + u"</table>"_s));
+    const UdfSayfaOlculeri o = udfSayfaOlculeri(belge.sayfa, 1.0, 10000);
+    std::unique_ptr<QTextDocument> doc(udfIcerikDokumani(belge, 1.0, o, nullptr));
+    QList<QTextTable *> tablolar;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        if (QTextTable *t = QTextCursor(b).currentTable(); t && !tablolar.contains(t))
+            tablolar << t;
+    ASSERT_EQ(tablolar.size(), 1);
+    QTextTable *t = tablolar.first();
+    EXPECT_EQ(t->rows(), 3);
+    ASSERT_EQ(t->columns(), 2);
+    const auto sutunlar = t->format().columnWidthConstraints();
+    EXPECT_NEAR(sutunlar.at(0).rawValue(), 25, 1e-9);
+    EXPECT_NEAR(sutunlar.at(1).rawValue(), 75, 1e-9);
+    EXPECT_EQ(t->cellAt(0, 1).firstCursorPosition().block().text(), u"B");
+    EXPECT_EQ(t->cellAt(1, 0).columnSpan(), 2);
+    EXPECT_EQ(t->cellAt(1, 0).firstCursorPosition().block().text(), u"GENIS");
+    // merging left no empty line behind in the wide cell
+    EXPECT_EQ(t->cellAt(1, 0).lastCursorPosition().block(), t->cellAt(1, 0).firstCursorPosition().block());
+    EXPECT_EQ(t->cellAt(2, 0).firstCursorPosition().block().text(), u"KISA");
+    EXPECT_EQ(t->cellAt(2, 1).columnSpan(), 1); // the filler
+    EXPECT_TRUE(t->cellAt(2, 1).firstCursorPosition().block().text().isEmpty());
+    // the top line on the first row only
+    EXPECT_GT(t->cellAt(0, 0).format().toTableCellFormat().topBorder(), 0);
+    EXPECT_EQ(t->cellAt(1, 0).format().toTableCellFormat().topBorder(), 0);
+}
+
 TEST_F(UdfViewer, CopyPutsThePlainTextOnTheClipboard)
 {
     ScriptedDialogs dialogs;

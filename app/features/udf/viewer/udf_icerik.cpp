@@ -323,8 +323,6 @@ private:
             for (const auto &[hucre, pay] : duzenler.at(i)) {
                 const int ilk = sutunu(x);
                 const int son = std::max(ilk + 1, sutunu(x += pay));
-                if (son - ilk > 1)
-                    tablo->mergeCells(i, ilk, 1, son - ilk);
                 QTextTableCell cell = tablo->cellAt(i, ilk);
                 if (hucre) {
                     const double ic = std::max(w * pay / toplam - 10.8 * m_s, 20.0);
@@ -336,8 +334,12 @@ private:
                     alt.kapat(hc);
                     m_resimNo = alt.m_resimNo;
                 }
-                // After the content: the cell's format lives on the same character as its first
-                // block's character format, which filling the cell replaces.
+                // After the content: the cell's format (its span included) lives on the same
+                // character as its first block's character format, which filling the cell replaces.
+                if (son - ilk > 1) {
+                    tablo->mergeCells(i, ilk, 1, son - ilk);
+                    cell = tablo->cellAt(i, ilk);
+                }
                 QTextTableCellFormat cf = cell.format().toTableCellFormat();
                 cf.setLeftPadding(5.4 * m_s);
                 cf.setRightPadding(5.4 * m_s);
