@@ -234,6 +234,26 @@ TEST(DocumentUploadRules, SizeTextAndKindGuess)
     EXPECT_EQ(DocumentTarget{}.toFilter().caseId, std::nullopt);
 }
 
+TEST(DocumentTransferWindow, OnlyTheOperationClosesIt)
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    auto *dialog = new TransferDialog(&window, TransferDialog::Kind::upload, u"Belge yükleniyor"_s, u"a.pdf"_s);
+    dialog->open();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->close());
+    dialog->reject();
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->report(0, 0);
+    EXPECT_EQ(dialog->statusText(), u"Hazırlanıyor…");
+    dialog->report(416, 1000);
+    EXPECT_EQ(dialog->statusText(), u"42%");
+    dialog->finish();
+    EXPECT_FALSE(dialog->isVisible());
+    delete dialog;
+}
+
 TEST_F(Documents, AddDocumentAsksSendsThePartsInOrderAndShowsProgress)
 {
     start(1);

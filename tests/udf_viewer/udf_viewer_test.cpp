@@ -6,6 +6,7 @@
 #include "app/data/document_repository.h"
 #include "app/features/udf/viewer/udf_ekrani.h"
 #include "app/features/udf/viewer/udf_icerik.h"
+#include "app/features/udf/pdf/udf_pdf.h"
 #include "app/widgets/kit_bars.h"
 #include "tests/support/run_task.h"
 #include "tests/udf/udf_fixture.h"
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -25,6 +27,8 @@
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -172,7 +176,10 @@ TEST_F(UdfViewer, SheetMeasures)
         const QTextFrameFormat kok = ekran.kagit()->metin()->document()->rootFrame()->frameFormat();
         EXPECT_NEAR(kok.leftMargin(), udfSayfaOlculeri({}, ekran.olcek(), alan->viewport()->width()).yatayBosluk, 1e-9);
         EXPECT_DOUBLE_EQ(kok.topMargin(), 28);
-        EXPECT_GT(ekran.kagit()->height(), oncekiYukseklik); // larger text, longer sheet
+        // Larger text, a sheet at least as long (wider lines may wrap into fewer), and always
+        // as long as its content.
+        EXPECT_GE(ekran.kagit()->height(), oncekiYukseklik);
+        EXPECT_EQ(ekran.kagit()->height(), qCeil(ekran.kagit()->metin()->document()->size().height()) + 2);
         oncekiYukseklik = ekran.kagit()->height();
         ekran.buyut();
     }
@@ -238,6 +245,82 @@ TEST_F(UdfViewer, MarkerColumnAndImageWidth)
     const double metin = o.metinGenisligi();
     EXPECT_NEAR(resim.width(), metin, 0.5);
     EXPECT_NEAR(resim.height(), 400 * metin / 1000, 0.5);
+}
+
+TEST_F(UdfViewer, TableLinesAreDrawnOnlyForBorderedTables)
+{
+    for (bool kenarli : {true, false}) {
+        SCOPED_TRACE(kenarli);
+        UdfYazici y;
+        QString satirlar;
+        for (int i = 0; i < 3; ++i)
+            satirlar += u"<row><cell%1>"_s.arg(kenarli ? QString() : u" border=\"borderNone\""_s) +
+                        y.paragraf({u"Taraf%1"_s.arg(i)}) + u"</cell><cell%1>"_s.arg(kenarli ? QString() : u" border=\"borderNone\""_s) +
+                        y.paragraf({u"Adres%1"_s.arg(i)}) + u"</cell></row>"_s;
+        const UdfBelgesi belge =
+            UdfBelgesi::coz(y.udf(u"<table columnCount=\"2\" columnSpans=\"100,300\">"_s + satirlar + u"</table>"_s));
+        const double s = 1.0;
+        const UdfSayfaOlculeri o = udfSayfaOlculeri(belge.sayfa, s, 10000);
+        std::unique_ptr<QTextDocument> doc(udfIcerikDokumani(belge, s, o, nullptr));
+        doc->setTextWidth(o.metinGenisligi());
+        QImage img(doc->size().toSize(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            doc->drawContents(&p);
+        }
+        // Rows of the picture that are mostly grey: the table's horizontal lines.
+        int cizgiler = 0;
+        for (int yy = 0; yy < img.height(); ++yy) {
+            int gri = 0;
+            for (int x = 0; x < img.width(); ++x) {
+                // a 0.6 px line in #55595F is drawn softened, lighter than its colour
+                const QColor c = img.pixelColor(x, yy);
+                gri += c.lightness() < 235 && c.blue() >= c.red();
+            }
+            cizgiler += gri > img.width() / 2;
+        }
+        // one line above the first row and one under each of the three rows
+        if (kenarli)
+            EXPECT_GE(cizgiler, 4);
+        else
+            EXPECT_EQ(cizgiler, 0);
+    }
+}
+
+TEST_F(UdfViewer, TableRowsShareOneGridWhoseColumnsLineUp)
+{
+    // A full row, a row whose one cell spans both columns, and a short row with a filler.
+    UdfYazici y;
+    const QString satirlar = u"<row><cell>"_s + y.paragraf({u"A"_s}) + u"</cell><cell>"_s + y.paragraf({u"B"_s}) +
+                             u"</cell></row><row><cell colspan=\"2\">"_s + y.paragraf({u"GENIS"_s}) +
+                             u"</cell></row><row><cell>"_s + y.paragraf({u"KISA"_s}) + u"</cell></row>"_s;
+    const UdfBelgesi belge =
+        UdfBelgesi::coz(y.udf(u"<table columnCount=\"2\" columnSpans=\"100,300\">"_s + satirlar + u"</table>"_s));
+    const UdfSayfaOlculeri o = udfSayfaOlculeri(belge.sayfa, 1.0, 10000);
+    std::unique_ptr<QTextDocument> doc(udfIcerikDokumani(belge, 1.0, o, nullptr));
+    QList<QTextTable *> tablolar;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        if (QTextTable *t = QTextCursor(b).currentTable(); t && !tablolar.contains(t))
+            tablolar << t;
+    ASSERT_EQ(tablolar.size(), 1);
+    QTextTable *t = tablolar.first();
+    EXPECT_EQ(t->rows(), 3);
+    ASSERT_EQ(t->columns(), 2);
+    const auto sutunlar = t->format().columnWidthConstraints();
+    EXPECT_NEAR(sutunlar.at(0).rawValue(), 25, 1e-9);
+    EXPECT_NEAR(sutunlar.at(1).rawValue(), 75, 1e-9);
+    EXPECT_EQ(t->cellAt(0, 1).firstCursorPosition().block().text(), u"B");
+    EXPECT_EQ(t->cellAt(1, 0).columnSpan(), 2);
+    EXPECT_EQ(t->cellAt(1, 0).firstCursorPosition().block().text(), u"GENIS");
+    // merging left no empty line behind in the wide cell
+    EXPECT_EQ(t->cellAt(1, 0).lastCursorPosition().block(), t->cellAt(1, 0).firstCursorPosition().block());
+    EXPECT_EQ(t->cellAt(2, 0).firstCursorPosition().block().text(), u"KISA");
+    EXPECT_EQ(t->cellAt(2, 1).columnSpan(), 1); // the filler
+    EXPECT_TRUE(t->cellAt(2, 1).firstCursorPosition().block().text().isEmpty());
+    // the top line on the first row only
+    EXPECT_GT(t->cellAt(0, 0).format().toTableCellFormat().topBorder(), 0);
+    EXPECT_EQ(t->cellAt(1, 0).format().toTableCellFormat().topBorder(), 0);
 }
 
 TEST_F(UdfViewer, CopyPutsThePlainTextOnTheClipboard)
@@ -467,6 +550,15 @@ TEST_F(UdfViewer, Goruntuler)
                         UdfBelgesi::coz(QByteArray::fromStdString(bayt)), QByteArray::fromStdString(bayt));
         ekran.resize(genislik, 860);
         ekran.show();
+        // The PDF of the same document, to lay beside the sheet (at 96 dpi it matches scale 1.33).
+        QFile pdf(u"%1/%2.pdf"_s.arg(klasor, yatay ? u"yatay"_s : u"dilekce"_s));
+        if (pdf.open(QIODevice::WriteOnly))
+            pdf.write(runTask(udfPdfUret(UdfBelgesi::coz(QByteArray::fromStdString(bayt)), u"deneme"_s)));
+        pdf.close();
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        ekran.kagit()->grab().save(u"%1/%2-kagit-%3.png"_s.arg(klasor, yatay ? u"yatay"_s : u"dilekce"_s,
+                                                               koyu ? u"koyu"_s : u"acik"_s));
         for (int adim = 0; adim < 3; ++adim) {
             for (int i = 0; i < 20; ++i)
                 QApplication::processEvents();
@@ -486,4 +578,25 @@ TEST_F(UdfViewer, Goruntuler)
         }
     }
     AppTheme::applyMode(*qApp, false);
+}
+TEST_F(UdfViewer, TheSpaceAboveAParagraphAfterATableIsKept)
+{
+    // "AÇIKLAMALAR" (12 points above) follows the party table of the demo petition.
+    const std::string bayt = fake::demoUdf("Dava dilekçesi 2025-101.udf", false);
+    const UdfBelgesi belge = UdfBelgesi::coz(QByteArray::fromStdString(bayt));
+    const double s = 1.33;
+    const UdfSayfaOlculeri o = udfSayfaOlculeri(belge.sayfa, s, 10000);
+    std::unique_ptr<QTextDocument> doc(udfIcerikDokumani(belge, s, o, nullptr));
+    doc->setTextWidth(o.genislik);
+    double tabloSonu = -1, baslik = -1;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QRectF r = doc->documentLayout()->blockBoundingRect(b);
+        if (b.text() == u"KONU")
+            tabloSonu = r.bottom();
+        if (b.text() == u"AÇIKLAMALAR")
+            baslik = r.top();
+    }
+    ASSERT_GT(tabloSonu, 0);
+    ASSERT_GT(baslik, 0);
+    EXPECT_GE(baslik - tabloSonu, 12 * s + 2 * s);
 }

@@ -50,8 +50,10 @@ public:
     // Upload percentages: a fraction of 0.416 shows 42%.
     static QString percentText(std::optional<double> fraction);
 
-protected:
+    // Ignored until finish(): Escape and the window manager's close do not end a transfer's window.
     void reject() override;
+
+protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:

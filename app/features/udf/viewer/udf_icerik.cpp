@@ -9,6 +9,8 @@
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -87,13 +89,23 @@ private:
     void blokAc(QTextCursor &c, const QTextBlockFormat &bf, const QTextCharFormat &cf)
     {
         if (m_bekleyen) {
-            c.setBlockFormat(bf);
+            QTextBlockFormat f = bf;
+            if (m_sonTablo && f.topMargin() > 0) {
+                // Qt lays the block right after a table out without its top margin; the
+                // table's bottom margin carries that space instead.
+                QTextTableFormat tf = m_sonTablo->format();
+                tf.setBottomMargin(tf.bottomMargin() + f.topMargin());
+                m_sonTablo->setFormat(tf);
+                f.setTopMargin(0);
+            }
+            c.setBlockFormat(f);
             c.setBlockCharFormat(cf);
             c.setCharFormat(cf);
             m_bekleyen = false;
         } else {
             c.insertBlock(bf, cf);
         }
+        m_sonTablo = nullptr;
     }
 
     QTextCharFormat paragrafBicimi(double a) const
@@ -188,6 +200,7 @@ private:
         c = QTextCursor(m_doc);
         c.setPosition(t->lastPosition() + 1);
         m_bekleyen = true;
+        m_sonTablo = t;
     }
 
     void parcalar(QTextCursor &c, const UdfParagraf &p, double a, double genislikSiniri)
@@ -249,46 +262,92 @@ private:
             return;
         const double toplam = t.toplamGenislik();
         const bool kenarli = t.kenarli();
+        // Every row keeps its own pairs, but all rows go into one grid whose columns are cut at
+        // every pair edge of every row, a pair spanning the columns it covers. Rows then sit
+        // right on one another (separate one-row tables would each need a block between them,
+        // a visible gap), and the columns of all rows still line up.
+        QList<QList<std::pair<const UdfHucre *, double>>> duzenler;
+        std::vector<double> kenarlar{0.0};
+        for (const UdfSatir &satir : t.satirlar) {
+            auto duzen = t.satirDuzeni(satir);
+            if (duzen.isEmpty())
+                continue;
+            double x = 0;
+            for (const auto &[hucre, pay] : duzen)
+                kenarlar.push_back(x += pay);
+            duzenler.append(std::move(duzen));
+        }
+        if (duzenler.isEmpty())
+            return;
+        std::sort(kenarlar.begin(), kenarlar.end());
+        const double payi = std::max(toplam, 1e-9) * 1e-9;
+        kenarlar.erase(std::unique(kenarlar.begin(), kenarlar.end(),
+                                   [payi](double x, double y) { return std::abs(x - y) <= payi; }),
+                       kenarlar.end());
+        const auto sutunu = [&kenarlar](double x) {
+            const auto it = std::lower_bound(kenarlar.begin(), kenarlar.end(), x - 1e-9 * std::max(1.0, std::abs(x)));
+            return int(std::min<std::ptrdiff_t>(it - kenarlar.begin(), std::ptrdiff_t(kenarlar.size()) - 1));
+        };
+        const int sutunSayisi = std::max(1, int(kenarlar.size()) - 1);
+
         QTextBlockFormat kap;
         kap.setLineHeight(0, QTextBlockFormat::FixedHeight);
         QTextCharFormat kucuk;
         pikselBoyu(kucuk, 1);
-        for (int i = 0; i < t.satirlar.size(); ++i) {
-            const auto duzen = t.satirDuzeni(t.satirlar.at(i));
-            if (duzen.isEmpty())
-                continue;
-            blokAc(c, kap, kucuk);
-            QTextTableFormat tf;
-            tf.setCellSpacing(0);
-            tf.setCellPadding(0);
-            tf.setMargin(0);
-            tf.setPadding(0);
-            tf.setTopMargin(i == 0 ? 2 * m_s : 0);
-            tf.setBottomMargin(i == t.satirlar.size() - 1 ? 2 * m_s : 0);
-            tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-            if (kenarli) {
-                tf.setBorder(0.6);
-                tf.setBorderBrush(kKenarlik);
-                tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-                tf.setBorderCollapse(true);
-            } else {
-                tf.setBorder(0);
-                tf.setBorderStyle(QTextFrameFormat::BorderStyle_None);
-            }
-            QList<QTextLength> sutunlar;
-            for (const auto &[hucre, pay] : duzen)
-                sutunlar << QTextLength(QTextLength::PercentageLength, 100.0 * pay / toplam);
-            tf.setColumnWidthConstraints(sutunlar);
-            QTextTable *tablo = c.insertTable(1, int(duzen.size()), tf);
-            for (int k = 0; k < duzen.size(); ++k) {
-                const auto &[hucre, pay] = duzen.at(k);
-                QTextTableCell cell = tablo->cellAt(0, k);
+        blokAc(c, kap, kucuk);
+        QTextTableFormat tf;
+        tf.setCellSpacing(0);
+        tf.setCellPadding(0);
+        tf.setMargin(0);
+        tf.setPadding(0);
+        tf.setTopMargin(2 * m_s);
+        tf.setBottomMargin(2 * m_s);
+        tf.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        if (kenarli) {
+            tf.setBorder(0.6);
+            tf.setBorderBrush(kKenarlik);
+            tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+            tf.setBorderCollapse(true);
+        } else {
+            tf.setBorder(0);
+            tf.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+        }
+        QList<QTextLength> sutunlar;
+        for (int j = 0; j < sutunSayisi; ++j)
+            sutunlar << QTextLength(QTextLength::PercentageLength,
+                                    100.0 * (kenarlar[size_t(j) + 1] - kenarlar[size_t(j)]) / toplam);
+        tf.setColumnWidthConstraints(sutunlar);
+        QTextTable *tablo = c.insertTable(int(duzenler.size()), sutunSayisi, tf);
+        for (int i = 0; i < duzenler.size(); ++i) {
+            double x = 0;
+            for (const auto &[hucre, pay] : duzenler.at(i)) {
+                const int ilk = sutunu(x);
+                const int son = std::max(ilk + 1, sutunu(x += pay));
+                QTextTableCell cell = tablo->cellAt(i, ilk);
+                if (hucre) {
+                    const double ic = std::max(w * pay / toplam - 10.8 * m_s, 20.0);
+                    QTextCursor hc = cell.firstCursorPosition();
+                    Dizgici alt(m_doc, m_s);
+                    alt.m_resimNo = m_resimNo;
+                    alt.yeniKap();
+                    alt.bloklar(hc, hucre->bloklar, ic);
+                    alt.kapat(hc);
+                    m_resimNo = alt.m_resimNo;
+                }
+                // After the content: the cell's format (its span included) lives on the same
+                // character as its first block's character format, which filling the cell replaces.
+                if (son - ilk > 1) {
+                    tablo->mergeCells(i, ilk, 1, son - ilk);
+                    cell = tablo->cellAt(i, ilk);
+                }
                 QTextTableCellFormat cf = cell.format().toTableCellFormat();
                 cf.setLeftPadding(5.4 * m_s);
                 cf.setRightPadding(5.4 * m_s);
                 cf.setTopPadding(2 * m_s);
                 cf.setBottomPadding(2 * m_s);
                 if (kenarli) {
+                    // A cell edge without a style of its own is not drawn at all in a collapsed
+                    // table (the table's style does not reach it), so every edge gets one.
                     cf.setTopBorder(i == 0 ? 0.6 : 0);
                     cf.setBottomBorder(0.6);
                     cf.setLeftBorder(0.6);
@@ -296,30 +355,25 @@ private:
                     cf.setBorderBrush(kKenarlik);
                     cf.setTopBorderStyle(i == 0 ? QTextFrameFormat::BorderStyle_Solid
                                                 : QTextFrameFormat::BorderStyle_None);
+                    cf.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                    cf.setLeftBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                    cf.setRightBorderStyle(QTextFrameFormat::BorderStyle_Solid);
                 }
                 if (hucre && hucre->dolgu)
                     cf.setBackground(argb(*hucre->dolgu));
                 cell.setFormat(cf);
-                if (!hucre)
-                    continue;
-                const double ic = std::max(w * pay / toplam - 10.8 * m_s, 20.0);
-                QTextCursor hc = cell.firstCursorPosition();
-                Dizgici alt(m_doc, m_s);
-                alt.m_resimNo = m_resimNo;
-                alt.yeniKap();
-                alt.bloklar(hc, hucre->bloklar, ic);
-                alt.kapat(hc);
-                m_resimNo = alt.m_resimNo;
             }
-            c = QTextCursor(m_doc);
-            c.setPosition(tablo->lastPosition() + 1);
-            m_bekleyen = true;
         }
+        c = QTextCursor(m_doc);
+        c.setPosition(tablo->lastPosition() + 1);
+        m_bekleyen = true;
+        m_sonTablo = tablo;
     }
 
     QTextDocument *m_doc;
     double m_s;
     bool m_bekleyen = false;
+    QTextTable *m_sonTablo = nullptr; // the table just before the pending block
     int m_resimNo = 0;
 };
 
