@@ -81,10 +81,12 @@ void FakeUyapPortal::seedFrom(const DemoOffice &office)
     bool closed = false;
     for (const auto &k : office.cases) {
         const OJson &lawyer = k["responsibleLawyer"];
-        if (!lawyer.is_object() || lawyer["id"] != 1 || !k["courtName"].is_string() || !k["courtFileNumber"].is_string())
+        if (!k["courtName"].is_string() || !k["courtFileNumber"].is_string())
             continue;
-        const std::string status = k["status"].get<std::string>();
-        const bool isClosed = status == "Kapandi";
+        const bool isClosed = k["status"] == "Kapandi";
+        // The lawyer's open files, and one closed file of the office.
+        if (!isClosed && (!lawyer.is_object() || lawyer["id"] != 1))
+            continue;
         if (isClosed ? closed : open >= 6)
             continue;
         File f;
@@ -299,21 +301,24 @@ void FakeUyapPortal::stop()
 
 void FakeUyapPortal::install(httplib::Server &srv)
 {
-    srv.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
-        log(req);
-        std::vector<ExtraRoute> routes;
-        {
-            std::lock_guard lock(m_mutex);
-            routes = m_routes;
-        }
-        for (const auto &r : routes) {
-            if ((r.method.empty() || r.method == req.method) && std::regex_match(req.path, std::regex(r.pattern))) {
-                r.handler(req, res);
-                return httplib::Server::HandlerResponse::Handled;
-            }
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
+    // Every request is logged with its body before it is answered; the tests' own routes come first.
+    const auto logged = [this](Handler handler) {
+        return [this, handler](const httplib::Request &req, httplib::Response &res) {
+            log(req);
+            handler(req, res);
+        };
+    };
+    std::vector<ExtraRoute> extra;
+    {
+        std::lock_guard lock(m_mutex);
+        extra = m_routes;
+    }
+    for (const auto &r : extra) {
+        if (r.method == "GET")
+            srv.Get(r.pattern, logged(r.handler));
+        else
+            srv.Post(r.pattern, logged(r.handler));
+    }
 
     const auto signInPage = [this](const std::string &error) {
         bool calls;
@@ -336,7 +341,7 @@ void FakeUyapPortal::install(httplib::Server &srv)
         return html;
     };
 
-    srv.Get("/", [this, signInPage](const httplib::Request &req, httplib::Response &res) {
+    srv.Get("/", logged([this, signInPage](const httplib::Request &req, httplib::Response &res) {
         std::vector<File> files;
         std::string lawyer;
         bool signedIn;
@@ -358,9 +363,9 @@ void FakeUyapPortal::install(httplib::Server &srv)
         html += "</table></main><script>fetch('/avukat_bilgileri.ajx', {method: 'POST', credentials: "
                 "'same-origin', headers: {'Content-Type': 'application/json'}, body: '{}'});</script></body></html>";
         res.set_content(html, "text/html; charset=utf-8");
-    });
+    }));
 
-    srv.Post("/giris", [this, signInPage](const httplib::Request &req, httplib::Response &res) {
+    srv.Post("/giris", logged([this, signInPage](const httplib::Request &req, httplib::Response &res) {
         const std::string tckn = req.get_param_value("tckn");
         const std::string sifre = req.get_param_value("sifre");
         const bool digits = tckn.size() == 11 && std::all_of(tckn.begin(), tckn.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -369,9 +374,9 @@ void FakeUyapPortal::install(httplib::Server &srv)
         const std::string token = signIn();
         res.set_header("Set-Cookie", std::string(kCookie) + "=" + token + "; Path=/; HttpOnly; SameSite=Lax");
         res.set_redirect("/", 302);
-    });
+    }));
 
-    srv.Post("/cikis", [this](const httplib::Request &req, httplib::Response &res) {
+    srv.Post("/cikis", logged([this](const httplib::Request &req, httplib::Response &res) {
         {
             std::lock_guard lock(m_mutex);
             if (Session *s = sessionOf(req))
@@ -382,27 +387,27 @@ void FakeUyapPortal::install(httplib::Server &srv)
                     }
         }
         res.set_redirect("/", 302);
-    });
+    }));
 
     // Unlike the real portal, the sign-in probe of the page answers without a session too.
-    srv.Post("/oturum_durumu.ajx", [this](const httplib::Request &req, httplib::Response &res) {
+    srv.Post("/oturum_durumu.ajx", logged([this](const httplib::Request &req, httplib::Response &res) {
         std::lock_guard lock(m_mutex);
         OJson out;
         out["oturum"] = sessionOf(req) != nullptr;
         res.set_header("uyapfc_rc", "SUCCESS");
         res.set_content(out.dump(), "application/json;charset=UTF-8");
-    });
+    }));
 
-    srv.Post("/avukat_bilgileri.ajx", [this](const httplib::Request &req, httplib::Response &res) {
+    srv.Post("/avukat_bilgileri.ajx", logged([this](const httplib::Request &req, httplib::Response &res) {
         portalCall(req, res, [this](const OJson &) {
             OJson out;
             out["adSoyad"] = m_lawyer;
             out["baroSicilNo"] = "48213";
             return out;
         });
-    });
+    }));
 
-    srv.Post("/yargiBirimleriSorgula_brd.ajx", [this](const httplib::Request &req, httplib::Response &res) {
+    srv.Post("/yargiBirimleriSorgula_brd.ajx", logged([this](const httplib::Request &req, httplib::Response &res) {
         portalCall(req, res, [this](const OJson &body) {
             const std::string kind = portalText(body, "yargiTuru");
             OJson rows = OJson::array();
@@ -419,9 +424,9 @@ void FakeUyapPortal::install(httplib::Server &srv)
             }
             return rows;
         });
-    });
+    }));
 
-    srv.Post("/search_phrase_detayli.ajx", [this](const httplib::Request &req, httplib::Response &res) {
+    srv.Post("/search_phrase_detayli.ajx", logged([this](const httplib::Request &req, httplib::Response &res) {
         portalCall(req, res, [this](const OJson &body) {
             const std::string tablo = portalText(body, "birimTuru2"), kind = portalText(body, "birimTuru3");
             const long long size = std::max<long long>(1, body.value("pageSize", 500LL));
@@ -445,9 +450,9 @@ void FakeUyapPortal::install(httplib::Server &srv)
             }
             return rows;
         });
-    });
+    }));
 
-    srv.Post("/avukat_durusma_sorgula_brd.ajx", [this](const httplib::Request &req, httplib::Response &res) {
+    srv.Post("/avukat_durusma_sorgula_brd.ajx", logged([this](const httplib::Request &req, httplib::Response &res) {
         portalCall(req, res, [this](const OJson &) {
             OJson rows = OJson::array();
             for (const auto &f : m_files) {
@@ -464,7 +469,7 @@ void FakeUyapPortal::install(httplib::Server &srv)
             }
             return rows;
         });
-    });
+    }));
 
     const auto perFile = [this](bool history) {
         return [this, history](const httplib::Request &req, httplib::Response &res) {
@@ -477,8 +482,8 @@ void FakeUyapPortal::install(httplib::Server &srv)
             });
         };
     };
-    srv.Post("/dosya_safahat_bilgileri_brd.ajx", perFile(true));
-    srv.Post("/dosya_taraf_bilgileri_brd.ajx", perFile(false));
+    srv.Post("/dosya_safahat_bilgileri_brd.ajx", logged(perFile(true)));
+    srv.Post("/dosya_taraf_bilgileri_brd.ajx", logged(perFile(false)));
 }
 
 } // namespace kovnel::fake

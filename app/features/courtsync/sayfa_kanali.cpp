@@ -4,6 +4,9 @@
 #include "app/core/json.h"
 
 #include <QCoroTimer>
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <cmath>
 
 namespace kovnel {
@@ -87,14 +90,18 @@ QString agDurumu()
 
 namespace {
 
-std::optional<QString> optionalText(const Json &o, const char *key)
+std::optional<QString> envelopeText(const QJsonObject &o, const QString &key)
 {
-    const auto it = o.find(key);
-    if (it == o.end() || it->is_null())
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull())
         return std::nullopt;
-    if (it->is_string())
-        return qs(it->get_ref<const std::string &>());
-    return QString::fromUtf8(dumpJson(*it));
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble());
+    if (v.isBool())
+        return v.toBool() ? u"true"_s : u"false"_s;
+    return QString::fromUtf8((v.isObject() ? QJsonDocument(v.toObject()) : QJsonDocument(v.toArray())).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -110,21 +117,25 @@ SayfaKanali::SayfaKanali(std::shared_ptr<GomuluTarayici> tarayici, Seams seams)
 
 UyapYaniti SayfaKanali::yanitOku(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8();
-    Json o = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (o.is_discarded() || !o.is_object())
-        throw AppError(u"UYAP yanıtı çözülemedi."_s);
-    if (const auto hata = optionalText(o, "hata"))
+    // The envelope is our own script's JSON.stringify of four fields, not the portal's data (the
+    // body inside stays the exact text the portal sent). Qt's reader takes it because it is built
+    // optimised: a 50 MB body passes through it in a fraction of the time of the debug build's.
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        throw AppError(u"UYAP yanıtı çözülemedi: "_s + (doc.isNull() ? error.errorString() : u"nesne değil"_s));
+    const QJsonObject o = doc.object();
+    if (const auto hata = envelopeText(o, u"hata"_s))
         throw UyapAgHatasi(*hata);
     UyapYaniti y;
-    if (const auto it = o.find("durum"); it != o.end() && it->is_number()) {
-        const double d = it->get<double>();
-        y.durum = std::isfinite(d) && std::fabs(d) < 1e6 ? int(d) : 0;
+    if (const QJsonValue d = o.value(u"durum"_s); d.isDouble()) {
+        const double v = d.toDouble();
+        y.durum = std::isfinite(v) && std::fabs(v) < 1e6 ? int(v) : 0;
     }
-    if (const auto it = o.find("govde"); it != o.end() && it->is_string())
-        y.govde = qs(it->get_ref<const std::string &>());
-    y.rc = optionalText(o, "rc");
-    y.tur = optionalText(o, "tur");
+    if (const QJsonValue g = o.value(u"govde"_s); g.isString())
+        y.govde = g.toString();
+    y.rc = envelopeText(o, u"rc"_s);
+    y.tur = envelopeText(o, u"tur"_s);
     return y;
 }
 
