@@ -76,16 +76,18 @@ FakeUyapPortal::~FakeUyapPortal() { stop(); }
 
 void FakeUyapPortal::seedFrom(const DemoOffice &office)
 {
+    const OJson lawyer = office.userSummary(1);
+    const std::string lawyerName = lawyer.is_object() && lawyer["fullName"].is_string() ? lawyer["fullName"].get<std::string>() : m_lawyer;
     std::vector<File> files;
     int open = 0;
     bool closed = false;
     for (const auto &k : office.cases) {
-        const OJson &lawyer = k["responsibleLawyer"];
+        const OJson &responsible = k["responsibleLawyer"];
         if (!k["courtName"].is_string() || !k["courtFileNumber"].is_string())
             continue;
         const bool isClosed = k["status"] == "Kapandi";
         // The lawyer's open files, and one closed file of the office.
-        if (!isClosed && (!lawyer.is_object() || lawyer["id"] != 1))
+        if (!isClosed && (!responsible.is_object() || responsible["id"] != 1))
             continue;
         if (isClosed ? closed : open >= 6)
             continue;
@@ -108,7 +110,7 @@ void FakeUyapPortal::seedFrom(const DemoOffice &office)
         OJson client, other;
         client["rol"] = "Davacı";
         client["adi"] = k["clientName"];
-        client["vekil"] = m_lawyer;
+        client["vekil"] = lawyerName;
         other["rol"] = "Davalı";
         other["adi"] = k["opposingParty"];
         f.taraflar = OJson::array({client, other});
@@ -143,6 +145,7 @@ void FakeUyapPortal::seedFrom(const DemoOffice &office)
 
     std::lock_guard lock(m_mutex);
     m_files = std::move(files);
+    m_lawyer = lawyerName;
 }
 
 std::vector<FakeUyapPortal::File> FakeUyapPortal::files() const

@@ -40,6 +40,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr AppIcon kKilitIcon{0xe897, "lock"};
+constexpr AppIcon kAcikKilitIcon{0xe898, "lock_open"};
 constexpr AppIcon kKaydetIcon{0xe161, "save"};
 constexpr AppIcon kSenkronIcon{0xe627, "sync"};
 constexpr AppIcon kTamamIcon{0xe86c, "check_circle"};
@@ -281,9 +282,6 @@ SenkronSeridi::SenkronSeridi(std::shared_ptr<UyapPortalSenkronu> senkron, std::s
     m_ilerleme->setObjectName(u"uyap.serit.ilerleme"_s);
     m_ilerleme->setTextVisible(false);
     m_ilerleme->setFixedHeight(3);
-    m_ilerleme->setStyleSheet(u"QProgressBar { border: none; background: transparent; }"
-                              "QProgressBar::chunk { background: "_s +
-                              AppColors::accent.resolved().name() + u"; }"_s);
     kolon->addWidget(m_ilerleme);
 
     auto *satirKutusu = new QWidget(this);
@@ -338,6 +336,13 @@ void SenkronSeridi::ciz()
     m_durdur->setVisible(g.durdur);
     m_yenidenDene->setVisible(g.yenidenDene);
     m_ilerleme->setVisible(s.durum() == UyapSenkronDurumu::calisiyor);
+    // The bar's colour follows the appearance of the moment it is drawn.
+    const QString chunk = AppColors::accent.resolved().name();
+    if (m_ilerleme->property("renk").toString() != chunk) {
+        m_ilerleme->setProperty("renk", chunk);
+        m_ilerleme->setStyleSheet(u"QProgressBar { border: none; background: transparent; }"
+                                  "QProgressBar::chunk { background: "_s + chunk + u"; }"_s);
+    }
     if (s.acikDosya() > 0) {
         m_ilerleme->setRange(0, s.acikDosya());
         m_ilerleme->setValue(std::min(s.islenen(), s.acikDosya()));
@@ -429,8 +434,13 @@ UyapGirisEkrani::UyapGirisEkrani(ProviderContainer &container, Seams seams, QWid
     auto *satir = new QHBoxLayout(cubuk);
     satir->setContentsMargins(16, 6, 8, 6);
     satir->setSpacing(8);
-    auto *kilit = new KitIcon(kKilitIcon, 16, AppColors::faint, cubuk);
-    satir->addWidget(kilit, 0, Qt::AlignVCenter);
+    // A closed lock only for an encrypted page.
+    m_kilit = new KitIcon(kKilitIcon, 16, AppColors::faint, cubuk);
+    m_kilit->setObjectName(u"uyap.kilit"_s);
+    m_acikKilit = new KitIcon(kAcikKilitIcon, 16, AppColors::faint, cubuk);
+    m_acikKilit->setObjectName(u"uyap.acikKilit"_s);
+    satir->addWidget(m_kilit, 0, Qt::AlignVCenter);
+    satir->addWidget(m_acikKilit, 0, Qt::AlignVCenter);
     m_adresMetni = new KitText(u"Yükleniyor…"_s, AppText::small, cubuk);
     m_adresMetni->setObjectName(u"uyap.adres"_s);
     m_adresMetni->setSingleLine(true);
@@ -609,6 +619,9 @@ void UyapGirisEkrani::ciz()
     }
     m_yuzler->setCurrentWidget(m_icerik);
     m_adresMetni->setText(m_adres.isEmpty() ? u"Yükleniyor…"_s : m_adres);
+    const bool sifreli = m_adres.isEmpty() || QUrl(m_adres).scheme() == u"https"_s;
+    m_kilit->setVisible(sifreli);
+    m_acikKilit->setVisible(!sifreli);
     etkinlik(m_yenile, m_yuklendi);
     kaydetKontrolu();
     QWidget *gorunum = m_tarayici->gorunum();

@@ -145,6 +145,8 @@ private:
     QWidget *m_icerik;
     QWidget *m_hataYuzu;
     QVBoxLayout *m_hataYeri;
+    KitIcon *m_kilit;
+    KitIcon *m_acikKilit;
     KitText *m_adresMetni;
     BarButton *m_kaydet;
     KitIconButton *m_kaydetSimge;

@@ -67,6 +67,10 @@ void WebEngineTarayici::kur()
     QObject::connect(page, &QWebEnginePage::loadingChanged, view, [this](const QWebEngineLoadingInfo &info) {
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus && !info.url().isEmpty())
             adresYayinla(info.url().toString());
+        // A form sent to one address may end on another (a redirect); the finished page's
+        // address is the one that holds.
+        else if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus && m_sayfa && !m_sayfa->url().isEmpty())
+            adresYayinla(m_sayfa->url().toString());
     });
     QObject::connect(page, &QWebEnginePage::urlChanged, view, [this](const QUrl &url) {
         if (!url.isEmpty())
