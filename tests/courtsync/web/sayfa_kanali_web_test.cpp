@@ -432,6 +432,11 @@ TEST(UyapGirisEkraniWeb, SignInThenARunCompletes)
     sh.portal.setFiles(few);
     const auto restore = qScopeGuard([&] { sh.portal.setFiles(allFiles); });
 
+    // Someone shows the synchronisation status: every refresh the screen asks for is a new fetch.
+    const size_t statusBefore = sh.office.requestsTo("/api/court-sync/status").size();
+    QObject statusWatcher;
+    c.watch(courtSyncStatusProvider, &statusWatcher, [](const auto &) {});
+
     QTemporaryDir folder;
     UyapGirisEkrani::Seams seams;
     seams.yoklamaAraligi = std::chrono::milliseconds(100);
@@ -471,6 +476,16 @@ TEST(UyapGirisEkraniWeb, SignInThenARunCompletes)
     for (const char *path : {"/dosya_safahat_bilgileri_brd.ajx", "/dosya_taraf_bilgileri_brd.ajx"})
         for (const auto &r : sh.portal.requestsTo(path))
             EXPECT_NE(r.header("Cookie").find("JSESSIONID="), std::string::npos) << path;
+    // The upload that brought new movements and the end of the run each refreshed the court data.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sh.office.requestsTo("/api/court-sync/status").size() >= statusBefore + 3; }, 5000))
+        << sh.office.requestsTo("/api/court-sync/status").size() - statusBefore;
+
+    // A finished run is not started again by the check, however busy the page.
+    const auto end = screen->senkron()->bitis();
+    js(b, u"fetch('/avukat_bilgileri.ajx', {method: 'POST', body: '{}'}); 'ok'"_s);
+    QTest::qWait(400);
+    EXPECT_EQ(screen->senkron()->durum(), UyapSenkronDurumu::bitti);
+    EXPECT_EQ(screen->senkron()->bitis(), end);
 }
 
 } // namespace
