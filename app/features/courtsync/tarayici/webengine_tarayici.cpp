@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QPromise>
+#include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -17,6 +18,10 @@
 #include <optional>
 
 namespace kovnel {
+
+namespace {
+constexpr std::chrono::seconds kBetikSuresi{60};
+}
 
 // One script evaluation waiting for the page: settled once, by the page's answer or by the
 // browser going away, whichever comes first.
@@ -125,6 +130,14 @@ QCoro::Task<QString> WebEngineTarayici::metin(QString betik)
     QFuture<std::optional<QVariant>> gelecek = bekleyen->sonuc.future();
     // Main world: the page's own fetch, with its cookies and origin.
     m_sayfa->runJavaScript(betik, QWebEngineScript::MainWorld, [bekleyen](const QVariant &v) { bekleyen->bitir(v); });
+    // A page that never answers (a renderer that hangs or goes away mid-evaluation) must not hold
+    // its caller for ever; the channel's own deadline only runs between two answers.
+    QTimer::singleShot(kBetikSuresi, [bekleyen] {
+        if (bekleyen->bitti)
+            return;
+        bekleyen->neden = QStringLiteral("Sayfa betiğe yanıt vermedi.");
+        bekleyen->bitir(std::nullopt);
+    });
     const std::optional<QVariant> sonuc = co_await gelecek;
     if (!sonuc)
         throw TarayiciHatasi(bekleyen->neden);
