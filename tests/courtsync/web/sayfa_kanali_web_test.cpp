@@ -241,10 +241,21 @@ TEST(SayfaKanaliWeb, AnswersComeBackAsThePortalGaveThem)
     EXPECT_NE(units.back().header("Cookie").find("JSESSIONID="), std::string::npos);
     EXPECT_EQ(units.back().header("Content-Type"), "application/json; charset=UTF-8");
 
-    // After the session ends the portal answers its signed-out code.
+    // The fake portal's switches: its request limit, and the signed-out code once the session
+    // has run out or was ended.
+    sh.portal.setRequestLimit(0);
+    EXPECT_EQ(runTask(kanal.istek(u"/search_phrase_detayli.ajx"_s, sent)).rc, QString::fromLatin1(fake::FakeUyapPortal::kLimitCode));
+    sh.portal.setRequestLimit(std::nullopt);
+    sh.portal.setSessionLifetime(std::chrono::milliseconds(1000));
     sh.portal.expireSessions();
-    const UyapYaniti out = runTask(kanal.istek(u"/yargiBirimleriSorgula_brd.ajx"_s, sent));
-    EXPECT_EQ(out.rc, QString::fromLatin1(fake::FakeUyapPortal::kSignedOutCode));
+    signedIn(*sh.browser, sh.portalUrl());
+    EXPECT_EQ(runTask(kanal.istek(u"/yargiBirimleriSorgula_brd.ajx"_s, sent)).rc, u"SUCCESS"_s);
+    QTest::qWait(1100);
+    EXPECT_EQ(runTask(kanal.istek(u"/yargiBirimleriSorgula_brd.ajx"_s, sent)).rc, QString::fromLatin1(fake::FakeUyapPortal::kSignedOutCode));
+    sh.portal.setSessionLifetime(std::chrono::minutes(30));
+    signedIn(*sh.browser, sh.portalUrl());
+    sh.portal.expireSessions();
+    EXPECT_EQ(runTask(kanal.istek(u"/yargiBirimleriSorgula_brd.ajx"_s, sent)).rc, QString::fromLatin1(fake::FakeUyapPortal::kSignedOutCode));
 }
 
 TEST(SayfaKanaliWeb, HostileTextsNeverRunInThePage)
