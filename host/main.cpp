@@ -41,6 +41,8 @@ QCoro::Task<> run(kovnel::KovnelRoot *root, QMainWindow *window, kovnel::ColorSc
 
 int main(int argc, char **argv)
 {
+    // The portal screen starts the web engine late, which needs the shared GL contexts from here.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Kovnel"));
     QCoreApplication::setApplicationName(QStringLiteral("Kovnel"));

@@ -1,4 +1,5 @@
 #include "testserver/fake_office_server.h"
+#include "testserver/fake_uyap_portal.h"
 
 #include <algorithm>
 #include <csignal>
@@ -16,6 +17,8 @@ void onSignal(int) { g_stop = true; }
 
 // kovnel-fake-server --port N : serves the demo office on 127.0.0.1 until interrupted.
 //   --demo buyuk [--cases N]: the large office of a few hundred cases.
+//   --portal-port N: the fake court portal's port (default: the office's port + 1; 0: none);
+//   --portal-sinir N: the portal answers its request-limit code after N requests of a session.
 //   --paket FILE --paket-surum S --paket-derleme N [--en-az-derleme N]: publishes FILE as the
 //   newest Linux release in the update manifest (see `make release-package`).
 int main(int argc, char **argv)
@@ -25,6 +28,7 @@ int main(int argc, char **argv)
     int cases = 600;
     std::string paket, surum = "0.1.1";
     long long derleme = 2, enAz = 0;
+    int portalPort = -1, portalLimit = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc)
             port = std::atoi(argv[++i]);
@@ -32,6 +36,10 @@ int main(int argc, char **argv)
             large = std::strcmp(argv[++i], "buyuk") == 0;
         else if (std::strcmp(argv[i], "--cases") == 0 && i + 1 < argc)
             cases = std::max(60, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--portal-port") == 0 && i + 1 < argc)
+            portalPort = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--portal-sinir") == 0 && i + 1 < argc)
+            portalLimit = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--paket") == 0 && i + 1 < argc)
             paket = argv[++i];
         else if (std::strcmp(argv[i], "--paket-surum") == 0 && i + 1 < argc)
@@ -64,8 +72,20 @@ int main(int argc, char **argv)
         return 1;
     }
     std::cout << "Sahte ofis sunucusu http://127.0.0.1:" << bound << " adresinde çalışıyor." << std::endl;
+    kovnel::fake::FakeUyapPortal portal;
+    if (portalPort != 0) {
+        server.withOffice([&portal](kovnel::fake::DemoOffice &o) { portal.seedFrom(o); });
+        if (portalLimit > 0)
+            portal.setRequestLimit(portalLimit);
+        if (portal.start(portalPort < 0 ? bound + 1 : portalPort) <= 0) {
+            std::cerr << "Sahte UYAP portalı başlatılamadı." << std::endl;
+            return 1;
+        }
+        std::cout << "Sahte UYAP portalı " << portal.baseUrl() << " adresinde çalışıyor." << std::endl;
+    }
     while (!g_stop)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    portal.stop();
     server.stop();
     return 0;
 }

@@ -19,7 +19,7 @@ OJson authResult(FakeOfficeServer &server, const Account &account)
     return out;
 }
 
-std::optional<std::string> text(const OJson &body, const char *key)
+std::optional<std::string> authText(const OJson &body, const char *key)
 {
     auto it = body.find(key);
     if (it == body.end() || !it->is_string())
@@ -32,9 +32,9 @@ std::optional<std::string> text(const OJson &body, const char *key)
 std::optional<Account> redeemCode(FakeOfficeServer &server, const OJson &body, httplib::Response &res,
                                   bool passwordRequired)
 {
-    const auto email = text(body, "email");
-    const auto code = text(body, "code");
-    const auto newPassword = text(body, "newPassword");
+    const auto email = authText(body, "email");
+    const auto code = authText(body, "code");
+    const auto newPassword = authText(body, "newPassword");
     if (passwordRequired && !newPassword) {
         sendTitle(res, 400, "Yeni şifre gerekli.");
         return std::nullopt;
@@ -103,7 +103,7 @@ void installAuthRoutes(FakeOfficeServer &server, httplib::Server &srv)
         auto body = bodyObject(req, res);
         if (!body)
             return;
-        const auto email = text(*body, "email");
+        const auto email = authText(*body, "email");
         if (!email || email->find('@') == std::string::npos)
             return sendTitle(res, 400, "Geçerli bir e-posta adresi girin.");
         OJson out;
@@ -111,7 +111,7 @@ void installAuthRoutes(FakeOfficeServer &server, httplib::Server &srv)
             const long long id = auth.nextRegistration++;
             AuthDemo::Registration r;
             r.anahtar = "kayit-" + std::to_string(id) + "-" + std::to_string(std::hash<std::string>{}(*email) % 100000);
-            r.fullName = text(*body, "fullName").value_or("");
+            r.fullName = authText(*body, "fullName").value_or("");
             r.email = *email;
             r.created = std::chrono::steady_clock::now();
             auth.registrations[id] = r;
@@ -127,7 +127,7 @@ void installAuthRoutes(FakeOfficeServer &server, httplib::Server &srv)
         if (!body)
             return;
         const long long id = body->value("kayitId", 0LL);
-        const auto anahtar = text(*body, "anahtar");
+        const auto anahtar = authText(*body, "anahtar");
         int status = 200;
         OJson out;
         std::optional<Account> session;
@@ -189,8 +189,8 @@ void installAuthRoutes(FakeOfficeServer &server, httplib::Server &srv)
     });
 
     srv.Post("/api/auth/change-password", withBody(server, "", [&server](const Req &, Res &res, const Account &account, const OJson &body) {
-        const auto current = text(body, "currentPassword");
-        const auto next = text(body, "newPassword");
+        const auto current = authText(body, "currentPassword");
+        const auto next = authText(body, "newPassword");
         if (!current || *current != account.password)
             return sendTitle(res, 400, "Mevcut şifre hatalı.");
         if (!next || next->size() < 8)
@@ -236,7 +236,7 @@ void installAuthRoutes(FakeOfficeServer &server, httplib::Server &srv)
     });
 
     srv.Post("/api/auth/hesap-silme", withBody(server, "", [&server](const Req &, Res &res, const Account &account, const OJson &body) {
-        if (text(body, "sifre").value_or("") != account.password)
+        if (authText(body, "sifre").value_or("") != account.password)
             return sendTitle(res, 400, "Şifre hatalı.");
         server.withOffice([&](DemoOffice &office) {
             if (Account *a = office.accountById(account.user["id"].get<long long>()))

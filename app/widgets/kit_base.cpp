@@ -422,7 +422,10 @@ QStringList KitText::linesFor(qreal width) const
     const QFont font = m_style.font();
     if (m_singleLine || m_maxLines == 1 || width <= 0)
         return {kit::elided(m_text, font, qMax<qreal>(width, 0))};
-    QTextLayout layout(m_text, font);
+    // A line break of the text starts a new line (the layout breaks only at its own separator).
+    QString text = m_text;
+    text.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -435,11 +438,11 @@ QStringList KitText::linesFor(qreal width) const
         line.setLineWidth(width);
         if (lines.size() == m_maxLines - 1) {
             // The last allowed line carries everything that is left, cut with an ellipsis.
-            const QString rest = m_text.mid(line.textStart()).simplified();
+            const QString rest = text.mid(line.textStart()).simplified();
             lines << kit::elided(rest, font, width);
             break;
         }
-        lines << m_text.mid(line.textStart(), line.textLength()).trimmed();
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
     if (lines.isEmpty())
@@ -455,8 +458,16 @@ int KitText::lineCountFor(int width) const
 QSize KitText::sizeHint() const
 {
     const QFontMetricsF fm(m_style.font());
-    const int w = qCeil(fm.horizontalAdvance(m_text)) + 1;
-    return {w, int(lineHeight())};
+    qreal widest = 0;
+    for (const QString &line : m_text.split(u'\n'))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    const int w = qCeil(widest) + 1;
+    if (m_singleLine || m_maxLines <= 1)
+        return {w, int(lineHeight())};
+    // Wrapped text asks for the lines it needs at the width it can have, so that a layout that
+    // aligns it (and so gives it its hint) does not cut lines off.
+    const int width = std::min(w, maximumWidth());
+    return {width, heightForWidth(width)};
 }
 
 QSize KitText::minimumSizeHint() const

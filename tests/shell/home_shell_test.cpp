@@ -217,9 +217,9 @@ TEST_F(HomeShell, FramesKeepTheSidebarFrom1000Pixels)
     EXPECT_FALSE(card->shell()->sidebar()->isVisible());
     EXPECT_TRUE(card->cardRect().isEmpty());
 
-    // a secondary page: the titled page alone at 999, beside the sidebar at 1000; no key, no highlight
-    router->push(u"/uyap/giris"_s);
-    ASSERT_TRUE(waitForPage(u"/uyap/giris"_s));
+    // a secondary page: the titled page alone at 999, beside the sidebar at 1000 with its entry marked
+    router->push(u"/takvim"_s);
+    ASSERT_TRUE(waitForPage(u"/takvim"_s));
     auto *secondary = qobject_cast<SecondaryPage *>(router->currentPage());
     ASSERT_NE(secondary, nullptr);
     EXPECT_TRUE(visible(u"topBar"_s));
@@ -227,7 +227,7 @@ TEST_F(HomeShell, FramesKeepTheSidebarFrom1000Pixels)
     resize(1000);
     EXPECT_TRUE(secondary->shell()->sidebar()->isVisible());
     for (auto *row : secondary->shell()->sidebar()->rows())
-        EXPECT_FALSE(row->isSelected()) << row->label().toStdString();
+        EXPECT_EQ(row->isSelected(), row->label() == u"Takvim"_s) << row->label().toStdString();
 }
 
 TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)

@@ -41,6 +41,10 @@ public:
     std::optional<qint64> offlineOwner() const;
     void setOfflineOwner(std::optional<qint64> userId);
 
+    // The preference store behind the small settings, for other per-machine records (the
+    // portal's read times, for one).
+    std::shared_ptr<PreferenceStore> preferences() const { return m_prefs; }
+
     static QString normalizeServerUrl(QString url);
 
     static inline const QString kAccessToken = QStringLiteral("access_token");
