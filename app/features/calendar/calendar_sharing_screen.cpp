@@ -2,6 +2,7 @@
 
 #include "app/core/async.h"
 #include "app/core/fmt.h"
+#include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/dialogs.h"
 #include "app/data/calendar_providers.h"
@@ -269,7 +270,12 @@ void CalendarSharingScreen::renderFeed()
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(8);
         auto *copy = textButton(u"Kopyala"_s, u"sharing.copy"_s, content);
-        copy->setIcon(QIcon());
+        copy->setIcon(QIcon(AppFonts::iconPixmap(CalendarIcons::copy, AppColors::accentDeep.resolved(), 18, 2.0)));
+        copy->setIconSize(QSize(18, 18));
+        copy->setStyleSheet(u"QPushButton { background: %1; color: %2; border-radius: 12px; min-height: 48px;"
+                            " padding: 0px 18px; } QPushButton:hover { background: %3; }"_s.arg(
+                                cssColor(AppColors::accentSoft), cssColor(AppColors::accentDeep),
+                                cssColor(AppColors::accentSoft.resolved().darker(106))));
         const QString url = f.url;
         connect(copy, &QPushButton::clicked, this, [this, url] {
             QGuiApplication::clipboard()->setText(url);
@@ -338,6 +344,8 @@ void CalendarSharingScreen::renderShares()
     }
     auto *add = textButton(u"Kişi ekle"_s, u"sharing.add"_s, nullptr);
     add->setProperty("kind", u"outlined"_s);
+    add->setIcon(QIcon(AppFonts::iconPixmap(CalendarIcons::personAdd, AppColors::ink.resolved(), 18, 2.0)));
+    add->setIconSize(QSize(18, 18));
     connect(add, &QPushButton::clicked, this, [this] { startDetached(share(), u"Paylaşım açılamadı: "_s); });
     auto *addRow = new QHBoxLayout;
     addRow->addWidget(add);

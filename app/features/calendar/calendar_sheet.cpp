@@ -7,6 +7,8 @@
 #include <QCoroFuture>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kovnel {
@@ -47,15 +49,23 @@ QCoro::Task<int> openCalendarSheet(QPointer<QDialog> sheet, QWidget *context)
 {
     if (!sheet)
         co_return QDialog::Rejected;
-    QWidget *window = context ? context->window() : nullptr;
-    if (window) {
+    QPointer<QWidget> window = context ? context->window() : nullptr;
+    // Wrapped texts and chips are as tall as the width makes them, which they know only once
+    // they are laid out: fitted again after the sheet has opened.
+    const auto fit = [sheet, window] {
+        if (!sheet || !window)
+            return;
         const int width = std::min(window->width(), 640);
         sheet->setFixedWidth(width);
-        sheet->adjustSize();
-        const int height = std::min(int(window->height() * 0.8), sheet->sizeHint().height());
-        sheet->resize(width, height);
+        const int natural = sheet->layout() && sheet->layout()->hasHeightForWidth()
+                                ? sheet->layout()->totalHeightForWidth(width)
+                                : sheet->sizeHint().height();
+        const int height = std::min(int(window->height() * 0.8), natural);
+        sheet->setFixedHeight(height);
         sheet->move(window->mapToGlobal(QPoint((window->width() - width) / 2, window->height() - height)));
-    }
+    };
+    fit();
+    QTimer::singleShot(0, sheet, fit);
     const FirstOutcome<int> settle;
     QFuture<int> future = settle.future();
     QObject::connect(sheet.data(), &QDialog::finished, sheet.data(), settle);

@@ -392,7 +392,7 @@ UnifiedCalendarScreen::UnifiedCalendarScreen(ProviderContainer &container, QWidg
     bar->addWidget(m_monthTitle, 1);
     auto *today = new QPushButton(u"Bugün"_s, monthBar);
     today->setObjectName(u"calendar.today"_s);
-    today->setFlat(true);
+    today->setProperty("kind", u"text"_s);
     today->setCursor(Qt::PointingHandCursor);
     connect(today, &QPushButton::clicked, this, [this] { goToday(); });
     bar->addWidget(today);
@@ -547,7 +547,7 @@ void UnifiedCalendarScreen::renderOwner()
     row->addWidget(text, 1);
     auto *mine = new QPushButton(u"Kendi takvimim"_s, banner);
     mine->setObjectName(u"calendar.ownCalendar"_s);
-    mine->setFlat(true);
+    mine->setProperty("kind", u"text"_s);
     mine->setCursor(Qt::PointingHandCursor);
     connect(mine, &QPushButton::clicked, this,
             [this] { m_container.set(calendarOwnerProvider, std::optional<qint64>()); });
@@ -556,7 +556,7 @@ void UnifiedCalendarScreen::renderOwner()
                                                     AppColors::accentSoft, 14});
     auto *holder = new QWidget;
     auto *pad = new QVBoxLayout(holder);
-    pad->setContentsMargins(14, 0, 14, 6);
+    pad->setContentsMargins(16, 0, 16, 4);
     pad->addWidget(card);
     m_ownerSlot->addWidget(holder);
 }
