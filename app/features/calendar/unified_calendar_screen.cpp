@@ -281,6 +281,10 @@ void MonthGrid::paintEvent(QPaintEvent *)
 
 namespace {
 
+// A card shows at most two lines of a text: laying out kilobytes of a server's text for every
+// size request would make a busy day slow for nothing.
+QString forCard(const QString &text) { return text.size() > 240 ? text.left(240) + u'…' : text; }
+
 QWidget *tileContent(const CalendarEvent &e)
 {
     const AdaptiveColor &tone = sourceTone(e.source);
@@ -313,7 +317,7 @@ QWidget *tileContent(const CalendarEvent &e)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto *title = new KitText(e.title, AppText::title, content);
+    auto *title = new KitText(forCard(e.title), AppText::title, content);
     title->setMaxLines(2);
     title->setObjectName(u"calendarTile.title"_s);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -323,7 +327,7 @@ QWidget *tileContent(const CalendarEvent &e)
         if (f && !f->isEmpty())
             facts << *f;
     if (!facts.isEmpty()) {
-        auto *line = new KitText(facts.join(u" · "_s), AppText::small, content);
+        auto *line = new KitText(forCard(facts.join(u" · "_s)), AppText::small, content);
         line->setObjectName(u"calendarTile.facts"_s);
         line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(line);
@@ -332,7 +336,7 @@ QWidget *tileContent(const CalendarEvent &e)
         auto *place = new QHBoxLayout;
         place->setSpacing(4);
         place->addWidget(new KitIcon(CalendarIcons::place, 14, AppColors::faint, content));
-        auto *text = new KitText(*e.location, AppText::small, content);
+        auto *text = new KitText(forCard(*e.location), AppText::small, content);
         text->setObjectName(u"calendarTile.location"_s);
         text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         place->addWidget(text, 1);
@@ -342,7 +346,7 @@ QWidget *tileContent(const CalendarEvent &e)
     chips->setSpacing(6);
     chips->addWidget(new StatusChip(label(e.source), tone, sourceIcon(e.source), true, content));
     if (e.statusLabel && !e.statusLabel->isEmpty())
-        chips->addWidget(new StatusChip(*e.statusLabel, AppColors::faint, std::nullopt, true, content));
+        chips->addWidget(new StatusChip(e.statusLabel->left(40), AppColors::faint, std::nullopt, true, content));
     if (e.isOverdue)
         chips->addWidget(new StatusChip(u"Gecikti"_s, AppColors::danger, CalendarIcons::alarm, true, content));
     if (e.fromCourtSync)
