@@ -229,6 +229,7 @@ TEST_F(MonthCalendar, SelectedDaySurvivesMonthMoves)
     click(u"calendar.next"_s);
     ASSERT_TRUE(waitUntil([&] { return calendar()->grid() && calendar()->grid()->month() == first.addMonths(1) &&
                                        container->read(calendarViewProvider).isData(); }));
+    settle();
     EXPECT_EQ(calendar()->selectedDay(), d14);
     EXPECT_TRUE(calendar()->grid()->cellRect(d14).isEmpty());
     EXPECT_TRUE(tiles().isEmpty());
@@ -239,8 +240,9 @@ TEST_F(MonthCalendar, SelectedDaySurvivesMonthMoves)
     ASSERT_TRUE(waitView());
     clickDay(inMargin);
     click(u"calendar.next"_s);
-    ASSERT_TRUE(waitUntil([&] { return calendar()->grid()->month() == first.addMonths(1) &&
+    ASSERT_TRUE(waitUntil([&] { return calendar()->grid() && calendar()->grid()->month() == first.addMonths(1) &&
                                        container->read(calendarViewProvider).isData(); }));
+    settle();
     EXPECT_EQ(tileTitles(), QStringList{u"Ay sonunda"_s});
 
     // the add button still passes the chosen day
