@@ -211,12 +211,14 @@ QVBoxLayout *calendarFormColumn(QWidget *page, const QString &title, const QList
     auto *root = new QVBoxLayout(page);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->addWidget(new WideTopBar(title, std::nullopt, {},
-                                   [page] {
-                                       if (Router *router = Router::of(page); router && router->canPop())
-                                           router->pop();
-                                   },
-                                   actions));
+    auto *bar = new WideTopBar(title, std::nullopt, {},
+                               [page] {
+                                   if (Router *router = Router::of(page); router && router->canPop())
+                                       router->pop();
+                               },
+                               actions);
+    bar->titleText()->setObjectName(u"pageTitle"_s);
+    root->addWidget(bar);
     auto *scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
