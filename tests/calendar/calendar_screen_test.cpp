@@ -1,5 +1,6 @@
 #include "app/features/calendar/calendar_logic.h"
 #include "app/widgets/common_views.h"
+#include "app/widgets/ogretici_hedefi.h"
 #include "tests/calendar/calendar_fixture.h"
 
 #include <QElapsedTimer>
@@ -348,6 +349,37 @@ TEST_F(MonthCalendar, FailureAndRetry)
     QTest::mouseClick(error->retryButton(), Qt::LeftButton);
     ASSERT_TRUE(waitView());
     EXPECT_FALSE(visible(u"calendar.error"_s));
+}
+
+// F5 stands in for the pull-down: the month is fetched again while the shown one stays; with
+// the server gone the cached answer of the same month is shown.
+TEST_F(MonthCalendar, RefreshKeepsWhatIsShownAndFallsBackToTheCache)
+{
+    const QDate d = firstOfThisMonth().addDays(3);
+    answerCalendar({event(1, "Randevu", u"Görüşme"_s, at(d, 10))});
+    openCalendar();
+    ASSERT_TRUE(waitView());
+    for (const char *key : {"takvim.ay", "takvim.kaynaklar", "takvim.ekle"})
+        EXPECT_TRUE(OgreticiHedefleri::varMi(QString::fromLatin1(key))) << key;
+    MonthGrid *before = calendar()->grid();
+    server.setFault("GET", "/api/calendar", {.delayMs = 500, .times = 1});
+    const size_t asked = queriesTo("/api/calendar").size();
+    QTest::keyClick(calendar(), Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return queriesTo("/api/calendar").size() > asked; }));
+    EXPECT_TRUE(container->read(calendarViewProvider).isLoading());
+    EXPECT_EQ(calendar()->grid(), before); // no placeholder cards during a refresh
+    ASSERT_TRUE(waitUntil([&] { return container->read(calendarViewProvider).isData(); }));
+
+    answerCalendar({event(1, "Randevu", u"Görüşme"_s, at(d, 10))});
+    container->invalidate(calendarViewProvider);
+    ASSERT_TRUE(waitView());
+    server.goOffline();
+    container->invalidate(calendarViewProvider);
+    ASSERT_TRUE(waitUntil([&] { return !container->read(calendarViewProvider).isLoading(); }));
+    settle();
+    EXPECT_FALSE(visible(u"calendar.error"_s));
+    EXPECT_EQ(tileTitles(), QStringList{u"Görüşme"_s});
+    server.goOnline();
 }
 
 // Hostile answers: items spanning months, an all-day item ending before it starts, 300 items

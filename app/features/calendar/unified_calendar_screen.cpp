@@ -448,6 +448,8 @@ UnifiedCalendarScreen::UnifiedCalendarScreen(ProviderContainer &container, QWidg
     m_fab->raise();
     OgreticiHedefi::isaretle(m_fab, u"takvim.ekle"_s);
 
+    // A page opened while an answer is on its way cannot tell whose month the kept one is.
+    m_awaitingNew = container.read(calendarViewProvider).isLoading();
     container.listen(calendarMonthProvider, this, [this](const QDateTime &, const QDateTime &) {
         m_awaitingNew = true;
         renderMonth();
@@ -463,6 +465,9 @@ UnifiedCalendarScreen::UnifiedCalendarScreen(ProviderContainer &container, QWidg
         renderBody();
     });
     container.watch(calendarViewProvider, this, [this](const AsyncValue<CalendarView> &view) {
+        // A refresh of what is shown keeps it as it stands until the answer comes.
+        if (view.isLoading() && view.hasData() && !m_awaitingNew && m_showingData)
+            return;
         if (!view.isLoading())
             m_awaitingNew = false;
         renderOwner();
@@ -569,6 +574,7 @@ void UnifiedCalendarScreen::renderBody()
 {
     const int scrollTop = m_scroll->verticalScrollBar()->value();
     clearLayout(m_bodyColumn);
+    m_showingData = false;
     const auto view = m_container.read(calendarViewProvider);
     if (view.isLoading() && (!view.hasData() || m_awaitingNew)) {
         m_bodyColumn->addWidget(new SkeletonList(4, QMargins(0, 8, 0, 0)));
@@ -584,6 +590,7 @@ void UnifiedCalendarScreen::renderBody()
     if (!view.hasData())
         return;
 
+    m_showingData = true;
     const QDate month = m_container.read(calendarMonthProvider).date();
     const auto shown = m_container.read(calendarFilterProvider);
     const auto &events = view.value().events;

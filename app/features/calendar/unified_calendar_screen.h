@@ -100,7 +100,9 @@ private:
     ProviderContainer &m_container;
     std::optional<QDate> m_selected;
     // A new month or owner is being fetched: the old answer is not shown meanwhile.
-    bool m_awaitingNew = true;
+    bool m_awaitingNew = false;
+    // The body shows a month's answer (not placeholders or a failure).
+    bool m_showingData = false;
 
     KitText *m_monthTitle = nullptr;
     QHBoxLayout *m_filterRow = nullptr;
