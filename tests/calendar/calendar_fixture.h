@@ -61,7 +61,8 @@ protected:
 
     UnifiedCalendarScreen *calendar() const { return qobject_cast<UnifiedCalendarScreen *>(router->currentPage()); }
 
-    // The GET /api/calendar answer made of the given events (JSON objects).
+    // The GET /api/calendar answer made of the given events (JSON objects), in place of every
+    // scripted fault so far.
     void answerCalendar(const std::vector<Json> &events, std::optional<Json> owner = std::nullopt, int delayMs = 0,
                         int times = -1)
     {
@@ -70,6 +71,7 @@ protected:
         view["to"] = "2026-01-01T00:00:00.000Z";
         view["owner"] = owner ? *owner : Json();
         view["events"] = events;
+        server.clearFaults();
         server.setFault("GET", "/api/calendar", {.status = 200, .body = view.dump(), .delayMs = delayMs, .times = times});
     }
 

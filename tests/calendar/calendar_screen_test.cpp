@@ -362,7 +362,7 @@ TEST_F(MonthCalendar, RefreshKeepsWhatIsShownAndFallsBackToTheCache)
     for (const char *key : {"takvim.ay", "takvim.kaynaklar", "takvim.ekle"})
         EXPECT_TRUE(OgreticiHedefleri::varMi(QString::fromLatin1(key))) << key;
     MonthGrid *before = calendar()->grid();
-    server.setFault("GET", "/api/calendar", {.delayMs = 500, .times = 1});
+    answerCalendar({event(1, "Randevu", u"Görüşme"_s, at(d, 10))}, std::nullopt, 500);
     const size_t asked = queriesTo("/api/calendar").size();
     QTest::keyClick(calendar(), Qt::Key_F5);
     ASSERT_TRUE(waitUntil([&] { return queriesTo("/api/calendar").size() > asked; }));
