@@ -7,6 +7,7 @@
 #include "app/core/ui/app_theme.h"
 #include "app/data/api/session_store.h"
 #include "app/data/calendar_providers.h"
+#include "app/data/home_providers.h"
 #include "app/data/offline/memory_offline_store.h"
 #include "app/data/session_providers.h"
 #include "app/features/calendar/calendar_routes.h"
@@ -122,6 +123,10 @@ int main(int argc, char **argv)
         AppTheme::applyMode(app, dark);
         const QString mode = dark ? u"-dark"_s : u"-light"_s;
         c.set(calendarOwnerProvider, std::optional<qint64>());
+        router.go(u"/"_s); // the home shell's own "Takvim" tab
+        c.set(homeTabProvider, u"Takvim"_s);
+        waitFor([&] { return c.read(calendarViewProvider).isData(); });
+        shot(u"home-tab-1280"_s + mode, 1280);
         page(u"/takvim"_s);
         waitFor([&] { return c.read(calendarViewProvider).isData(); });
         shot(u"calendar-1280"_s + mode, 1280);
