@@ -1,7 +1,6 @@
 #include "testserver/record_helpers.h"
 #include "testserver/route_helpers.h"
 
-
 namespace kovnel::fake {
 
 using namespace routes;
