@@ -143,6 +143,28 @@ TEST_F(Sharing, ShareSheetChoosesOnePerson)
     EXPECT_EQ(row->subtitleText()->text(), u"Görebilir ve kayıt ekleyebilir");
 }
 
+// A long staff list scrolls inside the sheet: "Paylaş" stays in it.
+TEST_F(Sharing, ShareSheetFitsALongStaffList)
+{
+    std::vector<UserSummary> users;
+    for (int i = 0; i < 80; ++i)
+        users.push_back(UserSummary{100 + i, u"Av. Çalışan Numara "_s + QString::number(i), UserRole::avukat, std::nullopt});
+    QWidget host;
+    host.resize(700, 900);
+    host.show();
+    CalendarShareSheet sheet(users, &host);
+    sheet.setFixedWidth(640);
+    const int natural = sheet.layout()->totalHeightForWidth(640);
+    EXPECT_LT(natural, 600);
+    sheet.setFixedHeight(natural);
+    sheet.show();
+    QTest::qWait(20);
+    const QRect button(sheet.shareButton()->mapTo(&sheet, QPoint(0, 0)), sheet.shareButton()->size());
+    EXPECT_TRUE(sheet.rect().contains(button));
+    sheet.tapUser(179);
+    EXPECT_EQ(sheet.chosen(), 179);
+}
+
 TEST_F(Sharing, RemoveByViewerWithoutAsking)
 {
     openSharing();

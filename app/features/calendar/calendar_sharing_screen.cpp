@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kovnel {
@@ -75,6 +76,30 @@ protected:
 
 private:
     bool m_chosen;
+};
+
+// The chips of a long staff list scroll inside the sheet instead of pushing "Paylaş" out of it.
+class ChipScroll final : public QScrollArea {
+public:
+    static constexpr int maxHeight = 280;
+    explicit ChipScroll(CalendarChipWrap *chips, QWidget *parent = nullptr) : QScrollArea(parent), m_chips(chips)
+    {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+        setWidget(chips);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return std::min(m_chips->heightForWidth(width), maxHeight); }
+    QSize sizeHint() const override { return {320, heightForWidth(std::max(width(), 320))}; }
+    QSize minimumSizeHint() const override { return {120, std::min(heightForWidth(std::max(width(), 320)), 90)}; }
+
+private:
+    CalendarChipWrap *m_chips;
 };
 
 QCoro::Task<> postShare(ProviderContainer *c, std::shared_ptr<CalendarRepository> repo, ShareChoice choice)
@@ -133,9 +158,9 @@ CalendarShareSheet::CalendarShareSheet(const std::vector<UserSummary> &users, QW
     why->setMaxLines(3);
     column->addWidget(why);
     column->addSpacing(4);
-    m_chips = new CalendarChipWrap(8, panel);
+    m_chips = new CalendarChipWrap(8);
     m_chips->setObjectName(u"shareSheet.users"_s);
-    column->addWidget(m_chips);
+    column->addWidget(new ChipScroll(m_chips, panel));
     column->addSpacing(4);
     m_canEdit = new CalendarSwitchRow(u"shareSheet.canEdit"_s, u"Kayıt da ekleyebilsin"_s,
                                       u"Sekreterin sizin adınıza randevu girmesi için"_s, false, {}, panel);
