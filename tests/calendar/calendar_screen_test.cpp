@@ -364,7 +364,7 @@ TEST_F(MonthCalendar, RefreshKeepsWhatIsShownAndFallsBackToTheCache)
     MonthGrid *before = calendar()->grid();
     answerCalendar({event(1, "Randevu", u"Görüşme"_s, at(d, 10))}, std::nullopt, 500);
     const size_t asked = queriesTo("/api/calendar").size();
-    QTest::keyClick(calendar(), Qt::Key_F5);
+    QTest::keyClick(calendar()->grid(), Qt::Key_F5);
     ASSERT_TRUE(waitUntil([&] { return queriesTo("/api/calendar").size() > asked; }));
     EXPECT_TRUE(container->read(calendarViewProvider).isLoading());
     EXPECT_EQ(calendar()->grid(), before); // no placeholder cards during a refresh

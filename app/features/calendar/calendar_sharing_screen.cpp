@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace kovnel {
@@ -222,6 +223,10 @@ CalendarSharingScreen::CalendarSharingScreen(ProviderContainer &container, QWidg
     m_sharesSlot->setSpacing(12);
     column->addWidget(sharesHolder);
     column->addStretch(1);
+
+    auto *reload = new QShortcut(QKeySequence::Refresh, this);
+    reload->setContext(Qt::WindowShortcut);
+    connect(reload, &QShortcut::activated, this, [this] { startDetached(refresh(), u"Paylaşımlar yenilenemedi: "_s); });
 
     container.watch(calendarFeedProvider, this, [this](const auto &) { renderFeed(); });
     container.watch(calendarSharingProvider, this, [this](const auto &) { renderShares(); });

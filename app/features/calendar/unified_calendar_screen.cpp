@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace kovnel {
@@ -443,6 +444,11 @@ UnifiedCalendarScreen::UnifiedCalendarScreen(ProviderContainer &container, QWidg
     m_scroll->setWidget(body);
     root->addWidget(m_scroll, 1);
 
+    // The desktop's pull-down: F5 anywhere in the window while the page is shown.
+    auto *reload = new QShortcut(QKeySequence::Refresh, this);
+    reload->setContext(Qt::WindowShortcut);
+    connect(reload, &QShortcut::activated, this, [this] { startDetached(refresh(), u"Takvim yenilenemedi: "_s); });
+
     m_fab = new AddEventButton([this] { startDetached(addSomething(), u"Takvim eklemesi açılamadı: "_s); }, this);
     m_fab->resize(m_fab->sizeHint());
     m_fab->raise();
@@ -674,14 +680,12 @@ void UnifiedCalendarScreen::goToday()
 
 QCoro::Task<> UnifiedCalendarScreen::refresh()
 {
-    QPointer<UnifiedCalendarScreen> guard(this);
     m_container.invalidate(calendarViewProvider);
     try {
         co_await m_container.future(calendarViewProvider);
     } catch (...) {
         // the page shows the failure itself
     }
-    (void)guard;
 }
 
 void UnifiedCalendarScreen::openEvent(const CalendarEvent &event)
