@@ -56,6 +56,20 @@ TEST_F(MonthCalendar, MonthBarGridAndRequests)
     EXPECT_EQ(g->today(), QDate::currentDate());
     EXPECT_FALSE(g->cellRect(QDate::currentDate()).isEmpty()); // today is drawn in the grid
     EXPECT_EQ(g->rowCount(), MonthGridLayout::of(first).rows);
+    EXPECT_EQ(g->height(), MonthGrid::headerHeight + g->rowCount() * MonthGrid::cellHeight);
+    // today's cell is drawn on its own background, a selected day on the accent
+    const QDate today = QDate::currentDate();
+    const QDate other = today.day() > 15 ? today.addDays(-3) : today.addDays(3);
+    const auto fillAt = [&](QDate day) {
+        const QRect r = calendar()->grid()->cellRect(day);
+        return calendar()->grid()->grab().toImage().pixelColor(r.center().x(), r.top() + 6);
+    };
+    const QColor plain = fillAt(other);
+    EXPECT_NE(fillAt(today), plain);
+    clickDay(other);
+    EXPECT_EQ(fillAt(other), kCalendarAccent.resolved());
+    clickDay(other);
+    EXPECT_EQ(fillAt(other), plain);
     // the first request: the window of this month, the own calendar (no ownerId)
     auto queries = queriesTo("/api/calendar");
     ASSERT_FALSE(queries.empty());
