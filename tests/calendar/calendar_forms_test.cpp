@@ -134,6 +134,8 @@ TEST_F(CalendarForms, HearingChecksAndOfferedLawyers)
         }
     }
     EXPECT_TRUE(dialogs->messages.contains({u"Dosya seçin."_s, true}));
+    // the last one was saved: the form closes once the answer is in (nothing may outlive the test)
+    EXPECT_TRUE(waitUntil([&] { return router->location() == u"/"; }));
 }
 
 TEST_F(CalendarForms, NewHearingBodyAndRefresh)
