@@ -56,13 +56,21 @@ TEST_F(MonthCalendar, MonthBarGridAndRequests)
     EXPECT_EQ(g->today(), QDate::currentDate());
     EXPECT_FALSE(g->cellRect(QDate::currentDate()).isEmpty()); // today is drawn in the grid
     EXPECT_EQ(g->rowCount(), MonthGridLayout::of(first).rows);
-    EXPECT_EQ(g->height(), MonthGrid::headerHeight + g->rowCount() * MonthGrid::cellHeight);
+    const int gridHeight = MonthGrid::headerHeight + g->rowCount() * MonthGrid::cellHeight;
+    EXPECT_TRUE(waitUntil([&] { return calendar()->grid() && calendar()->grid()->height() == gridHeight; }))
+        << calendar()->grid()->height();
     // today's cell is drawn on its own background, a selected day on the accent
     const QDate today = QDate::currentDate();
     const QDate other = today.day() > 15 ? today.addDays(-3) : today.addDays(3);
     const auto fillAt = [&](QDate day) {
-        const QRect r = calendar()->grid()->cellRect(day);
-        return calendar()->grid()->grab().toImage().pixelColor(r.center().x(), r.top() + 6);
+        // a tap builds the grid anew: wait until the new one is laid out
+        EXPECT_TRUE(waitUntil([&] {
+            MonthGrid *now = calendar()->grid();
+            return now && now->isVisible() && now->width() >= 7 * 36 && now->height() == gridHeight;
+        }));
+        MonthGrid *now = calendar()->grid();
+        const QRect r = now->cellRect(day);
+        return now->grab().toImage().pixelColor(r.center().x(), r.top() + 6);
     };
     const QColor plain = fillAt(other);
     EXPECT_NE(fillAt(today), plain);
