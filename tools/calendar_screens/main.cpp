@@ -194,9 +194,6 @@ int main(int argc, char **argv)
         shot(u"sharing-700"_s + mode, 700);
         click(u"sharing.add"_s);
         waitFor([&] { return openDialog() != nullptr; });
-        if (QDialog *d = openDialog())
-            std::fprintf(stderr, "sheet %d x %d, hfw %d, hint %d\n", d->width(), d->height(),
-                         d->layout()->totalHeightForWidth(d->width()), d->sizeHint().height());
         shot(u"sharing-sheet-700"_s + mode, 700);
         if (QDialog *d = openDialog())
             d->reject();
