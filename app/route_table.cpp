@@ -5,6 +5,7 @@
 #include "app/features/ai/ai_routes.h"
 #include "app/features/auth/auth_routes.h"
 #include "app/features/home/account_placeholder.h"
+#include "app/features/calendar/calendar_routes.h"
 #include "app/features/cases/case_routes.h"
 #include "app/features/clients/client_routes.h"
 #include "app/features/courtsync/courtsync_routes.h"
@@ -119,6 +120,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     registerAiRoutes(r);
     registerUdfRoutes(r);
     registerCourtSyncRoutes(r);
+    registerCalendarRoutes(r);
 
     // The home shell, with the tab bodies the features gave.
     ProviderContainer *c = &container;

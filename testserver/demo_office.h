@@ -34,6 +34,7 @@ struct DemoOffice {
     std::vector<OJson> calendarEntries;  // appointments, "_ownerId"
     std::vector<OJson> calendarShares;   // CalendarShare objects
     std::map<long long, std::string> feedTokens; // user id -> calendar feed token
+    std::map<long long, std::string> feedLastRead; // user id -> when a calendar program last read the feed
     std::vector<OJson> reports;          // ReportDefinition objects
     long long nextId = 50000;            // ids of records made while serving
     std::shared_ptr<CourtSyncDemo> courtSync;

@@ -28,6 +28,8 @@ std::optional<std::string> applyHearing(DemoOffice &office, OJson &h, const OJso
     OJson *k = caseId ? office.caseById(*caseId) : nullptr;
     if (!k)
         return "Dosya bulunamadı.";
+    if (QString::fromStdString(text(body, "title")).trimmed().size() < 3)
+        return "Konu en az 3 karakter olmalı.";
     const std::string when = normaliseIso(text(body, "scheduledAt"));
     if (when.empty())
         return "Duruşma tarihi geçersiz.";
@@ -313,6 +315,7 @@ void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv)
     installWorkRoutes(server, srv);
     installDocumentRoutes(server, srv);
     installOverviewRoutes(server, srv);
+    installCalendarRoutes(server, srv);
 }
 
 } // namespace kovnel::fake

@@ -65,9 +65,9 @@ QCoro::Task<CalendarShare> CalendarRepository::share(qint64 viewerId, bool canEd
     co_return CalendarShare::fromJson(answer);
 }
 
-QCoro::Task<Json> CalendarRepository::unshare(qint64 shareId)
+QCoro::Task<Json> CalendarRepository::unshare(qint64 viewerId)
 {
-    QString path = withId(u"/api/calendar/sharing/"_s, shareId);
+    QString path = withId(u"/api/calendar/sharing/"_s, viewerId);
     co_return co_await m_api->delete_(std::move(path));
 }
 

@@ -29,7 +29,8 @@ public:
     QCoro::Task<CalendarFeed> rotateFeed();
     QCoro::Task<CalendarSharing> sharing();
     QCoro::Task<CalendarShare> share(qint64 viewerId, bool canEdit);
-    QCoro::Task<Json> unshare(qint64 shareId);
+    // Stops sharing with a person: the share is addressed by its viewer's user id.
+    QCoro::Task<Json> unshare(qint64 viewerId);
 
 private:
     std::shared_ptr<ApiClient> m_api;

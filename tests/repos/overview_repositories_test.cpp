@@ -129,7 +129,7 @@ TEST_F(OverviewRepositoriesTest, CalendarCallsAsSentAndDecoded)
         {"new feed link",
          [&] {
              const QString url = runTask(repo.rotateFeed()).url;
-             EXPECT_TRUE(url.startsWith(u"https://takvim.kovnel.test/ical/"));
+             EXPECT_TRUE(url.startsWith(QString::fromStdString(server.baseUrl()) + u"/ical/"_s));
              EXPECT_NE(url, firstFeed);
          },
          {"POST", "/api/calendar/feed/rotate", "", ""}},
@@ -149,7 +149,8 @@ TEST_F(OverviewRepositoriesTest, CalendarCallsAsSentAndDecoded)
              EXPECT_TRUE(s.canEdit);
          },
          {"POST", "/api/calendar/sharing", "", R"({"viewerId":3,"canEdit":true})"}},
-        {"unshare", [&] { runTask(repo.unshare(8002)); }, {"DELETE", "/api/calendar/sharing/8002", "", ""}},
+        // a share is addressed by its viewer (user 4 sees user 1's calendar)
+        {"unshare", [&] { runTask(repo.unshare(4)); }, {"DELETE", "/api/calendar/sharing/4", "", ""}},
     });
     // the appointment is in the calendar now
     bool found = false;

@@ -251,7 +251,8 @@ TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
         {u"/ai/12"_s, "kovnel::SecondaryPage", u"Sohbet"_s},
         {u"/ekip/isler/4?ad=Ay%C5%9Fe"_s, "kovnel::SecondaryPage", u"Ayşe"_s},
         {u"/ekip/isler/4"_s, "kovnel::SecondaryPage", u"Çalışan"_s},
-        {u"/takvim/randevu/15"_s, "kovnel::WidePageFrame", u"Yeni randevu"_s},
+        // typed in, without the calendar's item: the new-entry form
+        {u"/takvim/randevu/15"_s, "kovnel::WidePageFrame", u"Takvime ekle"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.location.toStdString());
