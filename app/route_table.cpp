@@ -7,6 +7,7 @@
 #include "app/features/home/account_placeholder.h"
 #include "app/features/cases/case_routes.h"
 #include "app/features/clients/client_routes.h"
+#include "app/features/courtsync/screens/courtsync_routes.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"
 #include "app/features/udf/viewer/udf_ekrani.h"
@@ -117,6 +118,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     registerClientRoutes(r);
     registerAiRoutes(r);
     registerUdfRoutes(r);
+    registerCourtSyncRoutes(r);
 
     // The home shell, with the tab bodies the features gave.
     ProviderContainer *c = &container;
