@@ -211,6 +211,7 @@ CourtSyncScreen::CourtSyncScreen(ProviderContainer &container, QWidget *parent) 
     col->setContentsMargins(16, 18, 16, 32);
     col->setSpacing(0);
     m_scroll->setWidget(new ContentWidth(column, maxWidth));
+    followContentHeight(m_scroll, column);
 
     auto *card = new UyapUpdateCard(container, column);
     OgreticiHedefi::isaretle(card, u"uyap.kart"_s);

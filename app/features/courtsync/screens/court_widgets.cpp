@@ -1,5 +1,9 @@
 #include "app/features/courtsync/screens/court_widgets.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 #include <algorithm>
 
@@ -48,6 +52,31 @@ AppIcon courtTypeIcon(CourtEventType type)
         break;
     }
     return CourtIcons::sync;
+}
+
+namespace {
+
+class ContentHeightFollower final : public QObject {
+public:
+    ContentHeightFollower(QScrollArea *area, QObject *parent) : QObject(parent), m_area(area) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && m_area)
+            QCoreApplication::postEvent(m_area, new QEvent(QEvent::LayoutRequest));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QScrollArea> m_area;
+};
+
+} // namespace
+
+void followContentHeight(QScrollArea *area, QWidget *content)
+{
+    content->installEventFilter(new ContentHeightFollower(area, content));
 }
 
 ChipWrapLayout::ChipWrapLayout(QWidget *parent, int gap) : QLayout(parent), m_gap(gap) { setContentsMargins(0, 0, 0, 0); }

@@ -10,6 +10,9 @@
 #include <QLayout>
 #include <vector>
 
+class QScrollArea;
+class QWidget;
+
 namespace kovnel {
 
 struct CourtIcons {
@@ -41,6 +44,10 @@ struct CourtIcons {
 // The colour an event type is drawn in (light and dark).
 const AdaptiveColor &courtTypeColor(CourtEventType type);
 AppIcon courtTypeIcon(CourtEventType type);
+
+// Makes the scroll area measure its content again whenever the content's layout changes: a
+// content inside ContentWidth grows without the scroll area hearing of it otherwise.
+void followContentHeight(QScrollArea *area, QWidget *content);
 
 // Chips side by side, wrapping to a new row when the width runs out; rows start at the left.
 class ChipWrapLayout : public QLayout {
