@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -98,8 +99,7 @@ BridgeListScreen::BridgeListScreen(ProviderContainer &container, QWidget *parent
     m_body = new QVBoxLayout(column);
     m_body->setContentsMargins(20, 16, 20, 96); // room below for the floating button
     m_body->setSpacing(0);
-    scroll->setWidget(new ContentWidth(column, 900));
-    followContentHeight(scroll, column);
+    scroll->setWidget(centredColumn(column, 900));
 
     m_add = new QPushButton(u"Köprü ekle"_s, this);
     m_add->setObjectName(u"bridgeAdd"_s);
@@ -163,12 +163,15 @@ void BridgeListScreen::render()
         cssColor(AppColors::accentSoft.withOpacity(0.4 * AppColors::accentSoft.opacity() + 0.6))));
     auto *infoLayout = new QVBoxLayout(info);
     infoLayout->setContentsMargins(14, 12, 14, 12);
-    auto *infoText = new KitText(u"Köprü, ofis bilgisayarında çalışan küçük bir programdır. E-imza o bilgisayara takılı olduğu "
-                                 u"için veri oradan gelir.\n\nKurulum: köprü ekleyip anahtarı kopyalayın, ajanın ayar "
-                                 u"dosyasına yazın. Ayrıntı: docs/uyap-koprusu.md"_s,
-                                 AppText::small.withSize(12.5).withColor(AppColors::ink));
-    infoText->setMaxLines(12);
+    auto *infoText = new QLabel(u"Köprü, ofis bilgisayarında çalışan küçük bir programdır. E-imza o bilgisayara takılı olduğu "
+                                u"için veri oradan gelir.\n\nKurulum: köprü ekleyip anahtarı kopyalayın, ajanın ayar "
+                                u"dosyasına yazın. Ayrıntı: docs/uyap-koprusu.md"_s);
+    infoText->setTextFormat(Qt::PlainText);
+    infoText->setWordWrap(true);
     infoText->setObjectName(u"bridgeInfoText"_s);
+    TextStyle infoStyle = AppText::small.withSize(12.5).withColor(AppColors::ink);
+    infoStyle.lineHeight = 1.4;
+    infoStyle.applyTo(infoText);
     infoLayout->addWidget(infoText);
     m_body->addWidget(info);
     m_body->addSpacing(14);
@@ -232,7 +235,7 @@ QWidget *BridgeListScreen::bridgeCard(const CourtSyncAccount &a, bool first)
 
     auto *who = new QHBoxLayout;
     who->setSpacing(6);
-    who->addWidget(new UserAvatar(a.user, 6));
+    who->addWidget(new UserAvatar(a.user, 10));
     who->addWidget(bridgeLine(a.user.fullName + u" adına"_s, AppText::small.withSize(12.5).withColor(AppColors::muted),
                               u"bridgeUser"_s),
                    1);

@@ -180,8 +180,6 @@ BridgeTokenDialog::BridgeTokenDialog(QWidget *parent, const CourtSyncToken &toke
     setObjectName(u"bridgeToken"_s);
     setWindowTitle(u"Köprü anahtarı"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumWidth(420);
-    resize(500, height());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(12);
@@ -241,6 +239,7 @@ BridgeTokenDialog::BridgeTokenDialog(QWidget *parent, const CourtSyncToken &toke
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(done);
     layout->addLayout(buttons);
+    fitCourtDialog(this, 500);
 }
 
 // ---- the actions ----------------------------------------------------------------------------

@@ -77,6 +77,16 @@ QDialog *makeCourtDialog(QWidget *context, const QString &objectName, const QStr
     return dialog;
 }
 
+void fitCourtDialog(QDialog *dialog, int width)
+{
+    dialog->setFixedWidth(width);
+    dialog->layout()->activate();
+    const int h = dialog->layout()->hasHeightForWidth() ? dialog->layout()->totalHeightForWidth(width)
+                                                        : dialog->layout()->totalSizeHint().height();
+    dialog->setMinimumHeight(h);
+    dialog->resize(width, h);
+}
+
 QCoro::Task<int> awaitCourtDialog(QDialog *dialog)
 {
     const FirstOutcome<int> settle;

@@ -20,6 +20,8 @@ void placeCourtSheet(QDialog *sheet);
 // A centred dialog of the theme with a title (none when empty).
 QDialog *makeCourtDialog(QWidget *context, const QString &objectName, const QString &title, QVBoxLayout **body,
                          int width = 460);
+// Gives a dialog the height its content needs at the width given (wrapped texts included).
+void fitCourtDialog(QDialog *dialog, int width);
 // Opens the dialog window-modal and waits until it is finished or destroyed; the result code,
 // or QDialog::Rejected when it was destroyed first.
 QCoro::Task<int> awaitCourtDialog(QDialog *dialog);

@@ -173,6 +173,7 @@ QDialog *makeCourtImportResultDialog(QWidget *context, const CourtSyncResult &r)
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     buttons->addWidget(ok);
     layout->addLayout(buttons);
+    fitCourtDialog(dialog, 480);
     return dialog;
 }
 

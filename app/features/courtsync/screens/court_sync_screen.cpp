@@ -167,9 +167,8 @@ void UyapUpdateCard::render()
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(QIcon(AppFonts::iconPixmap(CourtIcons::badge, AppColors::inkPanel.resolved(), 18, 2.0)));
     button->setIconSize(QSize(18, 18));
-    button->setMinimumHeight(44);
     button->setStyleSheet(u"QPushButton#uyapLogin { background: %1; color: %2; border: none; border-radius: 12px;"
-                          " padding: 10px 16px; %3 } QPushButton#uyapLogin:hover { background: %4; }"_s
+                          " padding: 0px 16px; min-height: 46px; max-height: 46px; %3 } QPushButton#uyapLogin:hover { background: %4; }"_s
                               .arg(cssColor(AppColors::onInkPanel), cssColor(AppColors::inkPanel),
                                    cssFont(AppText::button), cssColor(AppColors::accentLight)));
     connect(button, &QPushButton::clicked, this, [this] {
@@ -210,8 +209,7 @@ CourtSyncScreen::CourtSyncScreen(ProviderContainer &container, QWidget *parent) 
     auto *col = new QVBoxLayout(column);
     col->setContentsMargins(16, 18, 16, 32);
     col->setSpacing(0);
-    m_scroll->setWidget(new ContentWidth(column, maxWidth));
-    followContentHeight(m_scroll, column);
+    m_scroll->setWidget(centredColumn(column, maxWidth));
 
     auto *card = new UyapUpdateCard(container, column);
     OgreticiHedefi::isaretle(card, u"uyap.kart"_s);

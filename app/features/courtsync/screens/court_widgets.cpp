@@ -1,9 +1,6 @@
 #include "app/features/courtsync/screens/court_widgets.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QPointer>
-#include <QScrollArea>
+#include <QHBoxLayout>
 #include <QWidget>
 #include <algorithm>
 
@@ -54,29 +51,20 @@ AppIcon courtTypeIcon(CourtEventType type)
     return CourtIcons::sync;
 }
 
-namespace {
-
-class ContentHeightFollower final : public QObject {
-public:
-    ContentHeightFollower(QScrollArea *area, QObject *parent) : QObject(parent), m_area(area) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::LayoutRequest && m_area)
-            QCoreApplication::postEvent(m_area, new QEvent(QEvent::LayoutRequest));
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPointer<QScrollArea> m_area;
-};
-
-} // namespace
-
-void followContentHeight(QScrollArea *area, QWidget *content)
+QWidget *centredColumn(QWidget *column, int maxWidth)
 {
-    content->installEventFilter(new ContentHeightFollower(area, content));
+    auto *host = new QWidget;
+    auto *row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    column->setMaximumWidth(maxWidth);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    column->setSizePolicy(policy);
+    row->addStretch(0);
+    row->addWidget(column, 1, Qt::AlignTop);
+    row->addStretch(0);
+    return host;
 }
 
 ChipWrapLayout::ChipWrapLayout(QWidget *parent, int gap) : QLayout(parent), m_gap(gap) { setContentsMargins(0, 0, 0, 0); }

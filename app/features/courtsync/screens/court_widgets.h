@@ -45,9 +45,9 @@ struct CourtIcons {
 const AdaptiveColor &courtTypeColor(CourtEventType type);
 AppIcon courtTypeIcon(CourtEventType type);
 
-// Makes the scroll area measure its content again whenever the content's layout changes: a
-// content inside ContentWidth grows without the scroll area hearing of it otherwise.
-void followContentHeight(QScrollArea *area, QWidget *content);
+// A host for a scroll area: `column` centred at the top, at most maxWidth wide, laid out by a
+// layout so that the column follows its content's height as rows come and go.
+QWidget *centredColumn(QWidget *column, int maxWidth);
 
 // Chips side by side, wrapping to a new row when the width runs out; rows start at the left.
 class ChipWrapLayout : public QLayout {
