@@ -4,6 +4,7 @@
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/file_dialogs.h"
 #include "app/features/courtsync/screens/court_import.h"
+#include "app/features/home/page_frames.h"
 #include "tests/courtsync_screens/court_screen_fixture.h"
 
 #include <QApplication>
@@ -129,6 +130,28 @@ TEST_F(CourtLook, BridgesAndDialogs)
     progress.show();
     progress.setFraction(0.42);
     shot(&progress, u"import_progress"_s);
+}
+
+// The two pages inside the home shell's own frames, with the real sidebar.
+TEST_F(CourtLook, FramedPages)
+{
+    for (const int width : {1280, 700}) {
+        const QString w = QString::number(width);
+        start(1, [this](const RouteState &) {
+            return homePageFrames(*container).secondary(u"UYAP"_s, u"UYAP ve e-Tebligat"_s, new CourtSyncScreen(*container));
+        }, width, false, courtPages(), 860);
+        ASSERT_TRUE(waitUntil([&] { return !router->currentPage()->findChildren<CourtEventTile *>().isEmpty(); }));
+        shot(window.get(), u"framed_uyap_"_s + w);
+        window.reset();
+        router.reset();
+        start(1, [this](const RouteState &) {
+            return homePageFrames(*container).card(QString(), 900, new BridgeListScreen(*container));
+        }, width, false, courtPages(), 860);
+        ASSERT_TRUE(waitUntil([&] { return !router->currentPage()->findChildren<QWidget *>(u"run"_s).isEmpty(); }));
+        shot(window.get(), u"framed_bridges_"_s + w);
+        window.reset();
+        router.reset();
+    }
 }
 
 } // namespace

@@ -99,7 +99,7 @@ BridgeListScreen::BridgeListScreen(ProviderContainer &container, QWidget *parent
     m_body = new QVBoxLayout(column);
     m_body->setContentsMargins(20, 16, 20, 96); // room below for the floating button
     m_body->setSpacing(0);
-    scroll->setWidget(centredColumn(column, 900));
+    scroll->setWidget(centredColumn(column, 900, scroll));
 
     m_add = new QPushButton(u"Köprü ekle"_s, this);
     m_add->setObjectName(u"bridgeAdd"_s);

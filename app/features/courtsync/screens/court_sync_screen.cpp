@@ -209,7 +209,7 @@ CourtSyncScreen::CourtSyncScreen(ProviderContainer &container, QWidget *parent) 
     auto *col = new QVBoxLayout(column);
     col->setContentsMargins(16, 18, 16, 32);
     col->setSpacing(0);
-    m_scroll->setWidget(centredColumn(column, maxWidth));
+    m_scroll->setWidget(centredColumn(column, maxWidth, m_scroll));
 
     auto *card = new UyapUpdateCard(container, column);
     OgreticiHedefi::isaretle(card, u"uyap.kart"_s);

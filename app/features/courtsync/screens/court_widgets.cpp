@@ -1,6 +1,10 @@
 #include "app/features/courtsync/screens/court_widgets.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
 #include <QWidget>
 #include <algorithm>
 
@@ -51,8 +55,29 @@ AppIcon courtTypeIcon(CourtEventType type)
     return CourtIcons::sync;
 }
 
-QWidget *centredColumn(QWidget *column, int maxWidth)
+namespace {
+
+class ColumnHeightFollower final : public QObject {
+public:
+    ColumnHeightFollower(QScrollArea *area, QObject *parent) : QObject(parent), m_area(area) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && m_area)
+            QCoreApplication::postEvent(m_area, new QEvent(QEvent::LayoutRequest));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QScrollArea> m_area;
+};
+
+} // namespace
+
+QWidget *centredColumn(QWidget *column, int maxWidth, QScrollArea *area)
 {
+    column->installEventFilter(new ColumnHeightFollower(area, column));
     auto *host = new QWidget;
     auto *row = new QHBoxLayout(host);
     row->setContentsMargins(0, 0, 0, 0);

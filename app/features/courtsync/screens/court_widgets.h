@@ -47,7 +47,9 @@ AppIcon courtTypeIcon(CourtEventType type);
 
 // A host for a scroll area: `column` centred at the top, at most maxWidth wide, laid out by a
 // layout so that the column follows its content's height as rows come and go.
-QWidget *centredColumn(QWidget *column, int maxWidth);
+// The scroll area measures its content again whenever the column's layout changes (rows added,
+// a card that grows): otherwise it learns of it only when its own size changes.
+QWidget *centredColumn(QWidget *column, int maxWidth, QScrollArea *area);
 
 // Chips side by side, wrapping to a new row when the width runs out; rows start at the left.
 class ChipWrapLayout : public QLayout {
