@@ -66,7 +66,11 @@ KitText *line(const QString &text, const TextStyle &style, const QString &name, 
 {
     auto *t = new KitText(text, style, parent);
     t->setObjectName(name);
-    t->setMaxLines(maxLines);
+    // One line is cut to the width when painted and needs no measuring per width.
+    if (maxLines == 1)
+        t->setSingleLine(true);
+    else
+        t->setMaxLines(maxLines);
     t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return t;
 }
@@ -200,6 +204,17 @@ CourtEventTile::CourtEventTile(const CourtEvent &event, std::function<void()> on
 
     column->addWidget(line(Fmt::ago(event.occurredAt), AppText::caption.withSize(11).withColor(AppColors::faint),
                            u"courtEventAgo"_s, this));
+}
+
+int CourtEventTile::heightForWidth(int width) const
+{
+    // The card never changes after it is built, so its height at a width is measured once:
+    // long lists ask for it on every layout pass.
+    if (width != m_measuredWidth) {
+        m_measuredWidth = width;
+        m_measuredHeight = layout()->totalHeightForWidth(width);
+    }
+    return m_measuredHeight;
 }
 
 void CourtEventTile::paintEvent(QPaintEvent *)

@@ -21,12 +21,16 @@ public:
     // 700 while unseen, 600 once seen.
     int titleWeight() const { return m_event.isSeen ? 600 : 700; }
     static constexpr qreal cornerRadius = 12;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
     CourtEvent m_event;
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
 };
 
 } // namespace kovnel
