@@ -9,6 +9,7 @@
 #include "app/features/cases/case_routes.h"
 #include "app/features/clients/client_routes.h"
 #include "app/features/courtsync/courtsync_routes.h"
+#include "app/features/courtsync/screens/courtsync_routes.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"
 #include "app/features/udf/viewer/udf_ekrani.h"
@@ -120,6 +121,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     registerAiRoutes(r);
     registerUdfRoutes(r);
     registerCourtSyncRoutes(r);
+    registerCourtEventRoutes(r);
     registerCalendarRoutes(r);
 
     // The home shell, with the tab bodies the features gave.

@@ -26,6 +26,8 @@ const EventKind kKinds[] = {
     {"Islem", "Harç tahsil edildi", "Tamamlama harcı vezneye yatırıldı."},
 };
 
+const int kSeededEvents = 160;
+
 const char *const kTebligat[] = {"Bekliyor", "Teblig", "Iade"};
 
 const char *const kUnmatchedCourts[] = {"Kartal 2. Asliye Hukuk Mahkemesi", "Antalya 1. İş Mahkemesi",
@@ -139,13 +141,15 @@ std::shared_ptr<CourtSyncDemo> seedCourtSync(const DemoOffice &office)
         d->links.push_back(l);
     }
 
-    // 100 events, newest first, one every nine hours; every tenth is a court file the office
-    // has not matched to a case.
-    for (int i = 0; i < 100; ++i) {
+    // 160 events (six pages of 30), newest first, one every nine hours; every tenth is a court
+    // file the office has not matched to a case. Some hearings and site visits are in the
+    // calendar already; a few events lack their optional fields, and one is of a kind this
+    // program does not know.
+    for (int i = 0; i < kSeededEvents; ++i) {
         const EventKind &kind = kKinds[i % 8];
         OJson e;
         e["id"] = d->nextEventId++;
-        e["type"] = kind.type;
+        e["type"] = i == 47 ? "Bilirkisi" : kind.type;
         const bool unmatched = i % 10 == 9;
         OJson k = unmatched ? OJson() : caseById(office, 1000 + (i * 7) % 60);
         std::string courtName, courtFileNumber;
@@ -156,12 +160,13 @@ std::shared_ptr<CourtSyncDemo> seedCourtSync(const DemoOffice &office)
             courtName = k["courtName"].get<std::string>();
             courtFileNumber = k["courtFileNumber"].get<std::string>();
         }
-        e["title"] = std::string(kind.title) + (unmatched ? "" : " - " + k["fileNumber"].get<std::string>());
+        e["title"] = i == 47 ? std::string("Bilirkişi raporu geldi - ") + k["fileNumber"].get<std::string>()
+                             : std::string(kind.title) + (unmatched ? "" : " - " + k["fileNumber"].get<std::string>());
         e["body"] = i % 6 == 5 ? OJson() : OJson(kind.body);
         e["occurredAt"] = isoFromNow(-(i * 9LL * 60 + 37));
         const bool scheduled = std::string(kind.type) == "Durusma" || std::string(kind.type) == "Kesif";
         e["scheduledAt"] = scheduled ? OJson(courtTime(4 + i % 50, 9 + (i / 8) % 6, (i / 8) % 2 ? 30 : 0)) : OJson();
-        e["location"] = scheduled ? OJson(kLocations[(i / 8) % 4]) : OJson();
+        e["location"] = scheduled && i % 16 != 8 ? OJson(kLocations[(i / 8) % 4]) : OJson();
         const bool tebligat = std::string(kind.type) == "Tebligat";
         const char *tstatus = kTebligat[(i / 8) % 3];
         e["deliveredAt"] = tebligat && std::string(tstatus) != "Bekliyor" ? OJson(isoFromNow(-(i * 9LL * 60) + 600))
@@ -173,7 +178,12 @@ std::shared_ptr<CourtSyncDemo> seedCourtSync(const DemoOffice &office)
         e["caseTitle"] = unmatched ? OJson() : k["title"];
         e["courtName"] = courtName;
         e["courtFileNumber"] = courtFileNumber;
-        e["hearingId"] = OJson();
+        // A file the portal sent without its unit and number cannot be told apart at all.
+        if (i == 59) {
+            e["courtName"] = OJson();
+            e["courtFileNumber"] = OJson();
+        }
+        e["hearingId"] = scheduled && !unmatched && i % 3 == 0 ? OJson(5000 + i) : OJson();
         e["documentId"] = OJson();
         e["barcode"] = tebligat ? OJson("RR" + std::to_string(401230000 + i * 97) + "TR") : OJson();
         e["senderUnit"] = courtName;

@@ -311,6 +311,8 @@ void installCourtSyncRoutes(FakeOfficeServer &server, httplib::Server &srv)
             return sendTitle(res, 415, "Bu dosya türü desteklenmiyor; CSV, JSON ya da TXT yükleyin.");
         if (file.content.size() > kMaxImportBytes)
             return sendTitle(res, 413, "Dosya 32 MB sınırını aşıyor.");
+        if (file.content.find('\0') != std::string::npos)
+            return sendTitle(res, 400, "Döküm bir metin dosyası değil; UYAP'tan indirdiğiniz CSV, JSON ya da TXT dosyasını seçin.");
 
         // Each court file as (court, number).
         std::vector<std::pair<std::string, std::string>> rows;

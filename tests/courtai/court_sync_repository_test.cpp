@@ -25,16 +25,16 @@ TEST_F(CourtSyncRepositoryTest, EventPagesFollowTheFilter)
     EXPECT_EQ(sent.method, "GET");
     EXPECT_EQ(sent.rawQuery, "page=1&pageSize=30");
     ASSERT_EQ(page1.items.size(), 30u);
-    EXPECT_EQ(page1.totalCount, 100);
+    EXPECT_EQ(page1.totalCount, 160);
     EXPECT_TRUE(page1.hasNextPage);
     const auto serverFirst = demo([](fake::CourtSyncDemo &d) { return d.events.front(); });
     EXPECT_EQ(page1.items[0].id, serverFirst["id"].get<qint64>());
     EXPECT_EQ(page1.items[0].title, QString::fromStdString(serverFirst["title"].get<std::string>()));
 
-    const auto page4 = runTask(repo->listEvents(first.copyWith(4)));
-    EXPECT_EQ(page4.items.size(), 10u);
-    EXPECT_EQ(page4.page, 4);
-    EXPECT_FALSE(page4.hasNextPage);
+    const auto page6 = runTask(repo->listEvents(first.copyWith(6)));
+    EXPECT_EQ(page6.items.size(), 10u);
+    EXPECT_EQ(page6.page, 6);
+    EXPECT_FALSE(page6.hasNextPage);
 
     // "only unseen" must hold on every page of the list, not just the first
     server.clearLog();
@@ -53,7 +53,7 @@ TEST_F(CourtSyncRepositoryTest, EventPagesFollowTheFilter)
         qint64 total;
     };
     const Case cases[] = {
-        {{.onlyUnmatched = true}, "onlyUnmatched=true&page=1&pageSize=30", 10},
+        {{.onlyUnmatched = true}, "onlyUnmatched=true&page=1&pageSize=30", 16},
         {{.caseId = 1007, .type = CourtEventType::karar}, "caseId=1007&type=Karar&page=1&pageSize=30", -1},
         {{.search = u"İş Mahkemesi & Ticaret"_s}, "search=%C4%B0%C5%9F%20Mahkemesi%20%26%20Ticaret&page=1&pageSize=30", 0},
     };

@@ -1,0 +1,69 @@
+#pragma once
+
+// What the court synchronisation page does with its events: open one (mark it seen, then go to
+// its case, offer to link it, or refuse), mark all seen, and link an unmatched court file to an
+// office case chosen in the case picker sheet.
+
+#include "app/core/provider.h"
+#include "app/data/courtsync/court_sync_records.h"
+#include "app/data/models/case_records.h"
+
+#include <QCoroTask>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace kovnel {
+
+class AppSearchField;
+class KitText;
+
+// "court|number" of the event's court file; "bilinmeyen" when both are empty or absent.
+QString courtExternalIdOf(const CourtEvent &event);
+// Whether a case is offered for the query typed in the picker: an empty query matches all;
+// otherwise the query, lower-cased, is looked for in the file number, title and client name,
+// lower-cased both plainly and by the Turkish rules (so "ılgaz" finds "ILGAZ").
+bool casePickerMatches(const CaseListItem &item, const QString &query);
+// The grey line of the picker: court name and file number, those present, joined with " · ".
+QString casePickerCourtLine(const CourtEvent &event);
+
+// A tap on an event tile. `context` is the page; canLink is the user's "courtSync.manage".
+QCoro::Task<> openCourtEvent(QWidget *context, ProviderContainer *container, CourtEvent event, bool canLink);
+// "Okundu": every event of the current filter's case (or all) marked seen.
+QCoro::Task<> markAllCourtEventsSeen(QWidget *context, ProviderContainer *container);
+// Lets the user pick the office case of the event's court file and links it; true when linked.
+QCoro::Task<bool> linkCourtCase(QWidget *context, ProviderContainer *container, CourtEvent event);
+
+// The body of the case picker sheet: title, court line, search field and the matching cases.
+class CasePickerSheet : public QWidget {
+    Q_OBJECT
+public:
+    CasePickerSheet(const CourtEvent &event, std::vector<CaseListItem> cases, int maxListHeight,
+                    QWidget *parent = nullptr);
+    AppSearchField *searchField() const { return m_search; }
+    // The cases shown for the current query, in order.
+    const std::vector<const CaseListItem *> &shown() const { return m_shown; }
+
+Q_SIGNALS:
+    void chosen(qint64 caseId);
+
+private:
+    void render();
+
+    std::vector<CaseListItem> m_cases;
+    std::vector<const CaseListItem *> m_shown;
+    QString m_query;
+    AppSearchField *m_search = nullptr;
+    QVBoxLayout *m_rows = nullptr;
+    class QScrollArea *m_scroll = nullptr;
+    int m_maxListHeight;
+};
+
+// Shows the case picker as a sheet over the context's window; the chosen case, or none when
+// the sheet was dismissed.
+QCoro::Task<std::optional<CaseListItem>> pickCaseForCourtEvent(QWidget *context, CourtEvent event,
+                                                               std::vector<CaseListItem> cases);
+
+} // namespace kovnel
