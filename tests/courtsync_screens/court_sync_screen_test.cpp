@@ -416,7 +416,7 @@ TEST_F(CourtSyncPage, RoutesAndTheUyapTabAreRegistered)
                             [](const QString &, const QString &, QWidget *p) { return p; },
                             [](const QString &, QWidget *p) { return p; }};
     RouteRegistry registry(*container, frames);
-    registerCourtSyncRoutes(registry);
+    registerCourtEventRoutes(registry);
     EXPECT_TRUE(registry.owns(u"/uyap"_s));
     EXPECT_TRUE(registry.owns(u"/uyap/kopruler"_s));
     EXPECT_FALSE(registry.owns(u"/uyap/giris"_s)) << "the portal page is not ours";
