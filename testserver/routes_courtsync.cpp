@@ -345,7 +345,7 @@ void installCourtSyncRoutes(FakeOfficeServer &server, httplib::Server &srv)
                 const size_t cut2 = rest.find(separator);
                 std::string number = cut2 == std::string::npos ? rest : rest.substr(0, cut2);
                 // A header line names its columns instead of a court file.
-                if (first && lowerTr(number).find("esas") != std::string::npos) {
+                if (first && number.size() < 256 && lowerTr(number).find("esas") != std::string::npos) {
                     first = false;
                     continue;
                 }

@@ -146,7 +146,7 @@ TEST_F(CourtImport, AnAcceptedFileShowsProgressThenTheResultAndReloads)
     ASSERT_NE(progress, nullptr);
     EXPECT_EQ(progress->findChild<KitText *>(u"courtImportFile"_s)->text(), name);
     QDialog *result = nullptr;
-    waitUntil([&] { return (result = dialogNamed(u"courtImportResult"_s)) != nullptr; }, std::chrono::seconds(30));
+    waitInLoop([&] { return (result = dialogNamed(u"courtImportResult"_s)) != nullptr; }, std::chrono::seconds(30));
     ASSERT_NE(result, nullptr) << messages().join(u'|').toStdString();
     EXPECT_EQ(dialogNamed(u"courtImportProgress"_s), nullptr) << "the progress dialog closes first";
     const auto sent = server.requestsTo("/api/court-sync/import");

@@ -3,6 +3,8 @@
 #include "tests/support/printers.h"
 
 #include <QCoroTask>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QTest>
@@ -63,6 +65,29 @@ template<typename Pred>
 bool waitUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
     return QTest::qWaitFor(pred, int(timeout.count()));
+}
+
+// Like waitUntil, but waits in the event dispatcher instead of sleeping 10 ms between rounds as
+// QTest::qWaitFor does: a large upload moves one socket buffer per round, so a 32 MiB file would
+// take twenty seconds to leave. Deferred deletions are not sent while it waits.
+template<typename Pred>
+bool waitInLoop(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    if (pred())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(2);
+    QDeadlineTimer deadline(timeout);
+    bool held = false;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        held = pred();
+        if (held || deadline.hasExpired())
+            loop.quit();
+    });
+    check.start();
+    loop.exec();
+    return held || pred();
 }
 
 } // namespace kovnel::test
