@@ -25,6 +25,10 @@ install(TARGETS kovnel RUNTIME DESTINATION bin)
 if(_kovnel_shared_libraries)
   install(TARGETS ${_kovnel_shared_libraries} LIBRARY DESTINATION lib)
 endif()
+# The speech engine (fetched by scripts/setup-assets), where the installed program looks for it
+# (lib/kovnel; the engine finds its runtime beside itself).
+set(_speech_dir ${PROJECT_SOURCE_DIR}/third_party/downloads/sherpa-onnx/package)
+install(FILES ${_speech_dir}/libsherpa-onnx-c-api.so ${_speech_dir}/libonnxruntime.so DESTINATION lib/kovnel OPTIONAL)
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/release/derleme CONTENT "${KOVNEL_BUILD_NUMBER}\n")
 install(FILES ${PROJECT_BINARY_DIR}/release/derleme DESTINATION share/kovnel)
 
