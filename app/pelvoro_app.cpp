@@ -65,8 +65,7 @@ void PelvoroApp::onAuthChanged(bool wasSignedIn, bool signedIn)
     startDetached(notifications->hepsiniKaldir(), QStringLiteral("Bildirimler kaldırılamadı: "));
     startDetached(offline->clear(), QStringLiteral("Çevrimdışı deposu temizlenemedi: "));
     clearDocumentCopies();
-    // Nothing fetched for this session may be shown to whoever signs in next.
-    forgetServerData(m_container);
+    // The session's server data is dropped by the sign-in controller, once every page has heard.
 }
 
 void PelvoroApp::restartPollTimer() { m_pollTimer.start(); }

@@ -51,8 +51,15 @@ QString four(int v)
     return s;
 }
 
-const QString &monthLong(const QDate &d) { return names().monthLong.at(d.month() - 1); }
-const QString &monthShortName(const QDate &d) { return names().monthShort.at(d.month() - 1); }
+// An invalid date (month and weekday 0) has no name: the patterns that use one give no text
+// rather than reading before the list.
+const QString &noName()
+{
+    static const QString none;
+    return none;
+}
+const QString &monthLong(const QDate &d) { return d.isValid() ? names().monthLong.at(d.month() - 1) : noName(); }
+const QString &monthShortName(const QDate &d) { return d.isValid() ? names().monthShort.at(d.month() - 1) : noName(); }
 
 QDate today(const Clock &clock) { return inLocalZone(clock.now()).date(); }
 
@@ -94,14 +101,29 @@ QString Fmt::time(const QDateTime &d)
     return s;
 }
 
-QString Fmt::monthYear(const QDateTime &d) { return monthLong(d.date()) + u' ' + four(d.date().year()); }
+QString Fmt::monthYear(const QDateTime &d)
+{
+    if (!d.date().isValid())
+        return {};
+    return monthLong(d.date()) + u' ' + four(d.date().year());
+}
 
-QString Fmt::dayName(const QDateTime &d) { return names().dayLong.at(d.date().dayOfWeek() - 1); }
+QString Fmt::dayName(const QDateTime &d)
+{
+    return d.date().isValid() ? names().dayLong.at(d.date().dayOfWeek() - 1) : QString();
+}
 
-QString Fmt::dayMonth(const QDateTime &d) { return QString::number(d.date().day()) + u' ' + monthLong(d.date()); }
+QString Fmt::dayMonth(const QDateTime &d)
+{
+    if (!d.date().isValid())
+        return {};
+    return QString::number(d.date().day()) + u' ' + monthLong(d.date());
+}
 
 QString Fmt::dayMonthShort(const QDateTime &d)
 {
+    if (!d.date().isValid())
+        return {};
     return QString::number(d.date().day()) + u' ' + monthShortName(d.date());
 }
 

@@ -62,12 +62,16 @@ QCoro::Task<> AuthController::openSession(AuthResult result)
 QCoro::Task<> AuthController::becomeSignedOut()
 {
     m_heldPassword.reset();
-    // Quietly: pages still on screen while they are taken down must not fetch without a session.
-    if (state().status == AuthStatus::signedIn)
-        resetSessionScope(m_ref.container(), false);
+    const bool wasSignedIn = state().status == AuthStatus::signedIn;
     AuthState s;
     s.status = AuthStatus::signedOut;
     setState(s);
+    // Only now, once every page of the session has heard of the sign-out: the router has left
+    // them and they have drawn themselves again from what they already hold. Dropped earlier, a
+    // page still being taken down would fetch what it shows without a session. The reset is
+    // quiet for the same reason, and the pages are gone before anything reads the scope again.
+    if (auto *container = m_ref.container(); wasSignedIn && container)
+        forgetServerData(*container);
     co_return;
 }
 
@@ -207,7 +211,6 @@ QCoro::Task<> AuthController::signOut()
     }
     co_await store->clearTokens();
     co_await becomeSignedOut();
-    m_ref.invalidate(apiClientProvider);
 }
 
 QCoro::Task<> AuthController::handleExpiredSession()

@@ -12,7 +12,10 @@
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
+    // Never destroyed: run from the exit handlers, its destructor reaches Qt's thread storage
+    // after that is gone.
+    static auto *app = new QGuiApplication(*argc, *argv);
+    Q_UNUSED(app);
     kovnel::udfTinosYukle();
     return 0;
 }

@@ -33,6 +33,12 @@ TEST(Fmt, DatePatternsUseTurkishNames)
     EXPECT_EQ(Fmt::dayName(at(2025, 3, 1)), u"Cumartesi"_s);
     EXPECT_EQ(Fmt::dayName(at(2025, 3, 2)), u"Pazar"_s);
     EXPECT_EQ(Fmt::dayName(at(2025, 3, 3)), u"Pazartesi"_s);
+
+    // A date that is not one has no month or day name (these read outside the name lists).
+    const QDateTime none;
+    for (const QString &text : {Fmt::monthYear(none), Fmt::dayName(none), Fmt::dayMonth(none),
+                                Fmt::dayMonthShort(none), Fmt::monthShort(none)})
+        EXPECT_TRUE(text.isEmpty()) << text.toStdString();
 }
 
 TEST(Fmt, AgoCountsWholeUnitsBackFromNow)

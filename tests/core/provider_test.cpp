@@ -166,6 +166,11 @@ TEST_F(ProviderTest, FamilyMembersAreKeyedByValueAndInvalidatedAloneOrTogether)
 
     c.invalidate(detailProvider);
     ASSERT_TRUE(waitUntil([&] { return g_fetches == 7; }));
+    // Let the fetches end before the container does: a fetch left waiting is never finished.
+    ASSERT_TRUE(waitUntil([&] {
+        return !c.read(detailProvider(1)).isLoading() && !c.read(detailProvider(2)).isLoading() &&
+               !c.read(detailProvider(3)).isLoading();
+    }));
 }
 
 TEST_F(ProviderTest, WatchersGoAwayWithTheirContext)

@@ -272,9 +272,7 @@ TEST_F(Katman, AReadyUpdateIsAnnouncedOncePerVersion)
     ASSERT_TRUE(waitUntil([&] { return platform->kapatmalar == 1; }));
 }
 
-// Off for now: with LC_ALL=C.UTF-8 (as the test runner sets it) the row never turns into the error
-// row after the failed check; the cause is not found yet.
-TEST_F(Katman, DISABLED_TheVersionRowFollowsTheState)
+TEST_F(Katman, TheVersionRowFollowsTheState)
 {
     GuncellemeSatiri satir(*container);
     satir.resize(420, 64);
@@ -285,8 +283,11 @@ TEST_F(Katman, DISABLED_TheVersionRowFollowsTheState)
     EXPECT_TRUE(waitUntil([&] { return satir.sonTakip() == u"0.1.0"_s; })) << satir.sonTakip().toStdString();
     EXPECT_EQ(satir.baslik(), u"Sürüm"_s);
     EXPECT_EQ(satir.sonTakip(), u"0.1.0"_s);
-    // The check that signing in starts must be over first, or the tap below would join it.
-    ASSERT_TRUE(waitUntil([&] { return durum() == ekranHali(Guncel{}); }));
+    // The check that signing in schedules must be over first: a tap while it runs joins it, and
+    // a joined check keeps the automatic one's flag, which shows no error when it fails.
+    ASSERT_TRUE(waitUntil([&] { return !guncelleme()->birazSonraBekliyor(); }));
+    runTask(guncelleme()->denetle());
+    ASSERT_EQ(durum(), ekranHali(Guncel{}));
 
     // A tap while the server cannot be reached turns it into the error row; a tap there retries.
     server.goOffline();

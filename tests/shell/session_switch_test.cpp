@@ -25,9 +25,7 @@ protected:
 
 // One user signs out and another signs in on the same program: a case page, a paged list and
 // the sidebar's AI history must show nothing of the first, and nothing may be fetched in between.
-// Off until the sidebar stops fetching its AI history while it is taken down at sign-out (two
-// requests without a session are still sent then); the issue stays open for it.
-TEST_F(SessionSwitch, DISABLED_NothingOfOneUserReachesTheNext)
+TEST_F(SessionSwitch, NothingOfOneUserReachesTheNext)
 {
     signIn(1);
     start(1200);

@@ -286,6 +286,15 @@ TEST_F(SidebarHistoryShell, FailureShowsRetryAndLowWindowsScrollTheHistoryWithTh
     resize(1200, 820);
     EXPECT_TRUE(!sidebar()->history()->isExpanded() || sidebar()->history()->height() >= 250)
         << sidebar()->history()->height();
+    // Choosing another destination builds the rows again, in the same window: the arrangement
+    // stays as it was (the new rows are measured, not taken for empty while they appear).
+    const bool expandedAt820 = sidebar()->history()->isExpanded();
+    const int historyAt820 = sidebar()->history()->height();
+    click(u"nav.Dosyalar"_s);
+    ASSERT_TRUE(waitUntil([&] { return sidebar()->findChild<SidebarRow *>(u"nav.Dosyalar"_s)->isSelected(); }));
+    flushEvents();
+    EXPECT_EQ(sidebar()->history()->isExpanded(), expandedAt820);
+    EXPECT_EQ(sidebar()->history()->height(), historyAt820);
     // With room to spare it takes the rest of the height and scrolls by itself.
     resize(1200, 1100);
     ASSERT_TRUE(waitUntil([&] { return sidebar()->history()->isExpanded(); }));

@@ -254,8 +254,11 @@ void CaseListScreen::build()
 
     m_pillsSlot = new QVBoxLayout;
     m_pillsSlot->setContentsMargins(0, 0, 0, 0);
-    m_responsibleSlot = new QHBoxLayout;
-    m_responsibleSlot->setContentsMargins(0, 0, 0, 0);
+    // Only wide layouts have the lawyer filter; a slot that no layout takes would be lost.
+    if (m_wide) {
+        m_responsibleSlot = new QHBoxLayout;
+        m_responsibleSlot->setContentsMargins(0, 0, 0, 0);
+    }
     if (m_wide && m_table) {
         auto *bar = new QHBoxLayout;
         bar->setSpacing(12);
@@ -340,6 +343,8 @@ void CaseListScreen::renderToolbarFilters()
     OgreticiHedefi::isaretle(pills, u"dosyalar.durum"_s);
     m_pillsSlot->addWidget(pills);
 
+    if (!m_responsibleSlot)
+        return;
     clearLayout(m_responsibleSlot);
     if (!m_wide || !m_container.read(authControllerProvider)->state().has(u"oversight.read"_s))
         return;

@@ -394,6 +394,8 @@ void Sidebar::rebuild()
             l->addWidget(w);
         }
         groups->addWidget(box);
+        // Shown now rather than when the layout gets to it: arrange() below measures the rows.
+        box->show();
     }
 
     auto *footer = new QVBoxLayout(m_footer);
@@ -405,9 +407,13 @@ void Sidebar::rebuild()
     bell->setObjectName(u"menu.bildirimler"_s);
     OgreticiHedefi::isaretle(bell, bell->objectName());
     footer->addWidget(bell);
-    if (m_auth.status == AuthStatus::signedIn && m_auth.user)
-        footer->addWidget(new AccountRow(*m_auth.user, m_selected == u"Hesap",
-                                         [this] { openPageOnce(this, u"/hesap"_s); }, m_footer));
+    bell->show();
+    if (m_auth.status == AuthStatus::signedIn && m_auth.user) {
+        auto *account = new AccountRow(*m_auth.user, m_selected == u"Hesap",
+                                       [this] { openPageOnce(this, u"/hesap"_s); }, m_footer);
+        footer->addWidget(account);
+        account->show();
+    }
     // The groups' height decides how much is left for the history; arranging may move the rows
     // into or out of the scrolling column, so the focus comes back only after it.
     arrange();
