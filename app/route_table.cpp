@@ -7,6 +7,7 @@
 #include "app/features/home/account_placeholder.h"
 #include "app/features/cases/case_routes.h"
 #include "app/features/clients/client_routes.h"
+#include "app/features/documents/document_routes.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"
 #include "app/features/udf/viewer/udf_ekrani.h"
@@ -115,6 +116,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     registerAuthRoutes(r);
     registerCaseRoutes(r);
     registerClientRoutes(r);
+    registerDocumentRoutes(r);
     registerAiRoutes(r);
     registerUdfRoutes(r);
 
