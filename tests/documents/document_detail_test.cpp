@@ -3,6 +3,7 @@
 #include "app/features/documents/document_detail_screen.h"
 #include "app/features/documents/document_preview_screen.h"
 #include "app/features/documents/document_sheets.h"
+#include "app/core/ui/files.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -318,6 +320,23 @@ TEST_F(DocumentDetailTest, EditSendsKindAndBlankDescriptionAsNull)
         }
     EXPECT_TRUE(seen);
     ASSERT_TRUE(waitUntil([&] { return find<StatusChip>(u"documentKind"_s) && find<StatusChip>(u"documentKind"_s)->label() == u"Karar"_s; }));
+}
+
+TEST_F(DocumentDetailTest, OpenButtonDownloadsAndOpensHere)
+{
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+    std::vector<QString> opened;
+    setDosyaAciciSeam([&opened](const QString &path, const QString &) { opened.push_back(path); });
+    patch(4004, [](fake::OJson &d) { d["canPreview"] = false; });
+    open(1, 4004);
+    click(u"documentOpen"_s);
+    ASSERT_TRUE(waitUntil([&] { return !opened.empty(); }));
+    EXPECT_EQ(server.requestsTo("/api/documents/4004/content").size(), 1u);
+    EXPECT_TRUE(opened[0].endsWith(QString::fromStdString(doc(4004)["fileName"])));
+    setDosyaAciciSeam({});
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(DocumentDetailTest, FailedDetailShowsErrorAndRetry)

@@ -367,6 +367,27 @@ TEST_F(DocumentListTest, FailedPageShowsErrorAndRetryReloads)
     ASSERT_TRUE(waitUntil([&] { return tiles().size() == 30; }));
 }
 
+// The floating "Belge ekle" and the empty view's action only for writers.
+TEST_F(DocumentListTest, AddButtonsFollowTheWriteRight)
+{
+    const struct {
+        const char *name;
+        long long user;
+        bool add;
+    } cases[] = {{"partner", 1, true}, {"intern", 3, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentFilter nothing;
+        nothing.search = u"hiçbir belgede olmayan söz"_s;
+        container->set(documentFilterProvider, nothing);
+        open(c.user);
+        EXPECT_EQ(visible(u"documentAddFab"_s), c.add);
+        ASSERT_TRUE(visible(u"documentListEmpty"_s));
+        EXPECT_EQ(find<EmptyView>(u"documentListEmpty"_s)->actionButton() != nullptr, c.add);
+        EXPECT_EQ(OgreticiHedefleri::konum(u"belgeler.ekle"_s).has_value(), c.add);
+    }
+}
+
 TEST_F(DocumentListTest, TourTargetsAndTiles)
 {
     open(1);

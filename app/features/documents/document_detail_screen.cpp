@@ -9,6 +9,7 @@
 #include "app/features/ai/ai_widgets.h"
 #include "app/features/documents/document_section.h"
 #include "app/features/documents/document_sheets.h"
+#include "app/features/documents/upload/document_actions.h"
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
@@ -359,6 +360,15 @@ QWidget *DocumentDetailScreen::buildContent(const DocumentDetail &detail, bool a
     QPushButton *open = d.canPreview ? detailButton(u"Görüntüle"_s, kDetailEye, true, u"documentOpen"_s)
                                      : detailButton(u"İndir ve aç"_s, kDetailDownload, true, u"documentOpen"_s);
     OgreticiHedefi::isaretle(open, u"belge.ac"_s);
+    {
+        const DocumentItem item = d;
+        ProviderContainer *c = &m_container;
+        connect(open, &QPushButton::clicked, this, [this, c, item] {
+            startDetached([](QWidget *self, ProviderContainer *container, DocumentItem doc) -> QCoro::Task<> {
+                co_await openDocument(self, *container, doc);
+            }(this, c, item), u"Belge açılamadı: "_s);
+        });
+    }
     column->addWidget(open);
     if (offersTextPreview(d)) {
         QPushButton *preview = detailButton(u"Metin olarak önizle"_s, kDetailPage, false, u"documentTextPreview"_s);

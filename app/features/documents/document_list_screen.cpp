@@ -7,6 +7,7 @@
 #include "app/features/ai/ai_widgets.h"
 #include "app/features/documents/document_section.h"
 #include "app/features/documents/document_sheets.h"
+#include "app/features/documents/upload/document_actions.h"
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
@@ -34,6 +35,7 @@ constexpr AppIcon kListFilter{0xe152, "filter_list"};
 constexpr AppIcon kListSearchOff{0xea76, "search_off"};
 constexpr AppIcon kListFolderOpen{0xe2c8, "folder_open"};
 constexpr AppIcon kListClose{0xe5cd, "close"};
+constexpr AppIcon kListAttach{0xe226, "attach_file"};
 // Scrolling to within this much of the end asks for the next page.
 constexpr int kListNextPageReach = 300;
 
@@ -105,6 +107,16 @@ QCoro::Task<> filterSheetFlow(QPointer<DocumentListScreen> screen, ProviderConta
     if (!screen || !alive || (code != DocumentFilterSheet::cleared && code != DocumentFilterSheet::applied))
         co_return;
     container->set(documentFilterProvider, alive->result(code));
+}
+
+QCoro::Task<> addFromArchive(QWidget *screen, ProviderContainer *container)
+{
+    co_await addDocument(screen, *container, DocumentTarget{});
+}
+
+QCoro::Task<> openFromArchive(QWidget *screen, ProviderContainer *container, DocumentItem item)
+{
+    co_await openDocument(screen, *container, item);
 }
 
 } // namespace
@@ -218,6 +230,7 @@ DocumentListScreen::DocumentListScreen(ProviderContainer &container, QWidget *pa
         *rightsKey = key;
         renderToolbar();
         renderList();
+        renderFab();
     });
     container.watch(documentInboxCountProvider, this, [this](const auto &) { renderToolbar(); });
     container.watch(documentFilterProvider, this, [this](const auto &) {
@@ -468,9 +481,11 @@ void DocumentListScreen::renderList()
         return;
     }
     const ListState<DocumentItem> &list = state.value();
+    const bool canWrite = auth.has(u"documents.write"_s);
     if (list.items.empty()) {
-        std::optional<QString> action;
-        auto *empty = new EmptyView(documentEmptyMessage(filter), kListFolderOpen);
+        auto *empty = canWrite ? new EmptyView(documentEmptyMessage(filter), kListFolderOpen, u"Belge ekle"_s,
+                                               [this] { startAdd(); })
+                               : new EmptyView(documentEmptyMessage(filter), kListFolderOpen);
         empty->setObjectName(u"documentListEmpty"_s);
         m_shown.clear();
         m_shownFilter = filter;
@@ -512,6 +527,9 @@ void DocumentListScreen::renderList()
         o.showContext = true;
         const qint64 id = item.id;
         o.onTap = [this, id] { push(u"/documents/"_s + QString::number(id)); };
+        o.onLongPress = [this, item] {
+            startDetached(openFromArchive(this, &m_container, item), u"Belge açılamadı: "_s);
+        };
         auto *tile = new DocumentTile(item, std::move(o));
         ++m_tilesBuilt;
         if (i == 0)
@@ -545,7 +563,29 @@ void DocumentListScreen::renderList()
         QMetaObject::invokeMethod(
             m_scroll, [s = m_scroll, keepScroll] { if (s) s->verticalScrollBar()->setValue(keepScroll); },
             Qt::QueuedConnection);
-    (void)auth;
+}
+
+void DocumentListScreen::startAdd() { startDetached(addFromArchive(this, &m_container), u"Belge eklenemedi: "_s); }
+
+void DocumentListScreen::renderFab()
+{
+    const bool canWrite = m_container.read(authControllerProvider)->state().has(u"documents.write"_s);
+    if (!canWrite) {
+        delete m_fab.data();
+        return;
+    }
+    if (m_fab)
+        return;
+    auto *fab = new QPushButton(u"Belge ekle"_s, this);
+    fab->setObjectName(u"documentAddFab"_s);
+    fab->setCursor(Qt::PointingHandCursor);
+    fab->setIcon(QIcon(AppFonts::iconPixmap(kListAttach, AppColors::onPrimary.resolved(), 18, 2.0)));
+    fab->setStyleSheet(u"QPushButton { min-height: 48px; padding: 0 22px; border-radius: 16px; }"_s);
+    connect(fab, &QPushButton::clicked, this, [this] { startAdd(); });
+    OgreticiHedefi::isaretle(fab, u"belgeler.ekle"_s);
+    m_fab = fab;
+    fab->show();
+    placeFab();
 }
 
 } // namespace kovnel

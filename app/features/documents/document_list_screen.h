@@ -65,6 +65,8 @@ private:
     void onScroll(int value);
     void push(const QString &location);
     void placeFab();
+    void renderFab();
+    void startAdd();
 
     ProviderContainer &m_container;
     QString m_searchText;

@@ -8,6 +8,8 @@
 #include "app/data/session_providers.h"
 #include "app/features/ai/ai_links.h"
 #include "app/features/ai/ai_widgets.h"
+#include "app/features/documents/upload/document_actions.h"
+#include "app/core/async.h"
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_labels.h"
@@ -32,6 +34,7 @@ constexpr AppIcon kTileSummarize{0xf071, "summarize"};
 constexpr AppIcon kTileCamera{0xe412, "photo_camera"};
 constexpr AppIcon kTileCloudDownload{0xe2c0, "cloud_download"};
 constexpr AppIcon kTileChat{0xe0cb, "chat_bubble_outline"};
+constexpr AppIcon kSectionAttach{0xe226, "attach_file"};
 
 // The small round mark after the name of a document the user has not opened yet.
 class UnseenDocumentDot : public QWidget {
@@ -321,6 +324,22 @@ void DocumentSection::render()
             auto *tile = new DocumentTile(item, std::move(o));
             m_column->addWidget(tile);
             m_column->addSpacing(6);
+        }
+        if (m_container.read(authControllerProvider)->state().has(u"documents.write"_s)) {
+            auto *add = new QPushButton(u"Belge ekle"_s);
+            add->setObjectName(u"documentSectionAdd"_s);
+            add->setProperty("kind", u"outlined"_s);
+            add->setCursor(Qt::PointingHandCursor);
+            add->setIcon(QIcon(AppFonts::iconPixmap(kSectionAttach, AppColors::accent.resolved(), 18, 2.0)));
+            const DocumentTarget target = m_target;
+            ProviderContainer *c = &m_container;
+            connect(add, &QPushButton::clicked, this, [this, c, target] {
+                startDetached([](QWidget *self, ProviderContainer *container, DocumentTarget t) -> QCoro::Task<> {
+                    co_await addDocument(self, *container, t);
+                }(this, c, target), u"Belge eklenemedi: "_s);
+            });
+            m_column->addSpacing(4);
+            m_column->addWidget(add, 0, Qt::AlignLeft);
         }
     }
     setUpdatesEnabled(true);
