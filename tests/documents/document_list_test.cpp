@@ -71,7 +71,9 @@ protected:
     {
         return waitUntil([&] {
             const auto s = container->read(documentListProvider)->state();
-            return (s.isData() && !s.value().loadingMore && listed()) || (s.isError() && listed());
+            return (s.isData() && !s.value().loadingMore && listed() && screen()
+                    && screen()->shownCount() == int(s.value().items.size()))
+                   || (s.isError() && listed());
         });
     }
     QList<DocumentTile *> tiles() const

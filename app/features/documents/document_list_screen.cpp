@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kovnel {
@@ -253,6 +254,7 @@ void DocumentListScreen::resizeEvent(QResizeEvent *e)
             if (slot)
                 slot->setContentsMargins(side, slot->contentsMargins().top(), side, slot->contentsMargins().bottom());
     }
+    updateTileMargins();
     placeFab();
 }
 
@@ -422,6 +424,9 @@ void DocumentListScreen::onScroll(int value)
         return;
     if (value < m_scroll->verticalScrollBar()->maximum() - kListNextPageReach)
         return;
+    const auto state = m_container.read(documentListProvider)->state();
+    if (state.isData() && m_shown.size() < state.value().items.size())
+        return; // the loaded page is still being laid out
     auto controller = m_container.read(documentListProvider);
     startDetached(controller->loadMore(), u"Sonraki sayfa alınamadı: "_s);
 }
@@ -435,49 +440,88 @@ void DocumentListScreen::placeFab()
     m_fab->raise();
 }
 
+void DocumentListScreen::ensureListArea()
+{
+    if (m_scroll)
+        return;
+    // One scroll area for the screen's life: a new list only changes its cards.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(u"documentScroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *column = new QWidget;
+    column->setObjectName(u"documentTiles"_s);
+    auto *tiles = new QVBoxLayout(column);
+    tiles->setContentsMargins(m_wide ? 28 : 16, 4, m_wide ? 28 : 16, 96); // room for the floating button
+    tiles->setSpacing(8);
+    scroll->setWidget(column);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &DocumentListScreen::onScroll);
+    m_listSlot->addWidget(scroll, 1);
+    m_scroll = scroll;
+    m_tiles = tiles;
+    updateTileMargins();
+    m_stateBox = new QWidget;
+    auto *box = new QVBoxLayout(m_stateBox);
+    box->setContentsMargins(0, 0, 0, 0);
+    m_listSlot->addWidget(m_stateBox, 1);
+}
+
+void DocumentListScreen::updateTileMargins()
+{
+    if (!m_tiles)
+        return;
+    // Cards no wider than 1040 on very wide windows, centred.
+    const int side = m_wide ? 28 : 16;
+    const int extra = std::max(0, (width() - 2 * side - 1040) / 2);
+    m_tiles->setContentsMargins(side + extra, 4, side + extra, 96); // room for the floating button
+}
+
+void DocumentListScreen::showState(QWidget *w)
+{
+    setUpdatesEnabled(false);
+    clearLayout(m_tiles);
+    m_footer = nullptr;
+    m_shown.clear();
+    clearLayout(m_stateBox->layout());
+    m_stateBox->layout()->addWidget(w);
+    m_scroll->setVisible(false);
+    m_stateBox->setVisible(true);
+    setUpdatesEnabled(true);
+}
+
 void DocumentListScreen::renderList()
 {
     if (!m_listSlot)
         return;
+    ensureListArea();
     auto controller = m_container.read(documentListProvider);
     const auto state = controller->state();
     const DocumentFilter filter = m_container.read(documentFilterProvider);
     const AuthState auth = m_container.read(authControllerProvider)->state();
-
-    const auto showAlone = [this](QWidget *w) {
-        setUpdatesEnabled(false);
-        clearLayout(m_listSlot);
-        m_scroll = nullptr;
-        m_tiles = nullptr;
-        m_footer = nullptr;
-        m_listSlot->addWidget(w, 1);
-        setUpdatesEnabled(true);
-    };
 
     if (state.isError()) {
         auto *error = new ErrorView(state.errorMessage(), [this] {
             startDetached(m_container.read(documentListProvider)->refresh(), u"Belgeler yüklenemedi: "_s);
         });
         error->setObjectName(u"documentListError"_s);
-        m_shown.clear();
         m_shownFilter.reset();
-        showAlone(error);
+        showState(error);
         return;
     }
     if (!state.isData()) {
         // The same query loading again (a refresh after a change) keeps the rows on screen.
-        if (m_shownFilter == filter && m_tiles)
+        if (m_shownFilter == filter && !m_shown.empty())
             return;
-        auto *skeletons = new SkeletonList(5, QMargins(m_wide ? 28 : 16, 8, m_wide ? 28 : 16, 8));
-        skeletons->setObjectName(u"documentSkeletons"_s);
         auto *holder = new QWidget;
         auto *l = new QVBoxLayout(holder);
         l->setContentsMargins(0, 0, 0, 0);
+        auto *skeletons = new SkeletonList(5, QMargins(m_wide ? 28 : 16, 8, m_wide ? 28 : 16, 8));
+        skeletons->setObjectName(u"documentSkeletons"_s);
         l->addWidget(skeletons);
         l->addStretch(1);
-        m_shown.clear();
         m_shownFilter.reset();
-        showAlone(holder);
+        showState(holder);
         return;
     }
     const ListState<DocumentItem> &list = state.value();
@@ -487,41 +531,36 @@ void DocumentListScreen::renderList()
                                                [this] { startAdd(); })
                                : new EmptyView(documentEmptyMessage(filter), kListFolderOpen);
         empty->setObjectName(u"documentListEmpty"_s);
-        m_shown.clear();
         m_shownFilter = filter;
-        showAlone(empty);
+        showState(empty);
         return;
     }
 
-    const bool samePrefix = m_tiles && m_shownFilter == filter && list.items.size() >= m_shown.size()
+    const bool samePrefix = !m_shown.empty() && m_shownFilter == filter && list.items.size() >= m_shown.size()
                             && std::equal(m_shown.begin(), m_shown.end(), list.items.begin());
     int keepScroll = -1;
-    if (!samePrefix) {
-        keepScroll = m_scroll && m_shownFilter == filter ? m_scroll->verticalScrollBar()->value() : 0;
-        auto *scroll = new QScrollArea;
-        scroll->setObjectName(u"documentScroll"_s);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto *column = new QWidget;
-        column->setObjectName(u"documentTiles"_s);
-        auto *tiles = new QVBoxLayout(column);
-        tiles->setContentsMargins(m_wide ? 28 : 16, 4, m_wide ? 28 : 16, 96); // room for the floating button
-        tiles->setSpacing(8);
-        scroll->setWidget(m_wide ? static_cast<QWidget *>(new ContentWidth(column, 1040)) : column);
-        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &DocumentListScreen::onScroll);
-        showAlone(scroll);
-        m_scroll = scroll;
-        m_tiles = tiles;
-        m_shown.clear();
-    }
     setUpdatesEnabled(false);
+    if (!samePrefix) {
+        keepScroll = m_shownFilter == filter ? m_scroll->verticalScrollBar()->value() : 0;
+        clearLayout(m_tiles);
+        m_footer = nullptr;
+        m_shown.clear();
+        m_stateBox->setVisible(false);
+        clearLayout(m_stateBox->layout());
+        m_scroll->setVisible(true);
+        m_scroll->verticalScrollBar()->setValue(0);
+    }
     if (m_footer) {
         m_tiles->removeWidget(m_footer);
         m_footer->deleteLater();
         m_footer = nullptr;
     }
-    for (size_t i = m_shown.size(); i < list.items.size(); ++i) {
+    // The cards that fit on screen are built now, the rest a few at a time after the next
+    // frames, so that a page shows within a frame of its answer.
+    const int viewport = m_scroll->viewport()->height() > 50 ? m_scroll->viewport()->height() : height();
+    const size_t batch = m_shown.empty() ? size_t(std::max(4, viewport / 120 + 1)) : size_t(12);
+    const size_t end = std::min(list.items.size(), m_shown.size() + batch);
+    for (size_t i = m_shown.size(); i < end; ++i) {
         const DocumentItem &item = list.items[i];
         DocumentTile::Options o;
         o.showContext = true;
@@ -535,15 +574,26 @@ void DocumentListScreen::renderList()
         if (i == 0)
             OgreticiHedefi::isaretle(tile, u"belgeler.ilk"_s);
         m_tiles->addWidget(tile);
+        tile->setVisible(true); // now, not on the next turn, so the card is in this frame
     }
-    m_shown = list.items;
+    m_shown.assign(list.items.begin(), list.items.begin() + qsizetype(end));
     m_shownFilter = filter;
+    if (end < list.items.size() && !m_continuing) {
+        m_continuing = true;
+        // After the next frame (one with the first cards) has been painted.
+        QTimer::singleShot(20, this, [this] {
+            m_continuing = false;
+            renderList();
+        });
+    }
 
     auto *footer = new QWidget;
     footer->setObjectName(u"documentFooter"_s);
     auto *f = new QVBoxLayout(footer);
     f->setContentsMargins(0, 8, 0, 8);
-    if (list.loadingMore) {
+    if (end < list.items.size()) {
+        footer->setFixedHeight(24); // the rest of the page is on its way
+    } else if (list.loadingMore) {
         auto *spinner = new KitSpinner(22, 2.5);
         spinner->setObjectName(u"documentLoadingMore"_s);
         f->addWidget(spinner, 0, Qt::AlignHCenter);
@@ -558,7 +608,13 @@ void DocumentListScreen::renderList()
     }
     m_footer = footer;
     m_tiles->addWidget(footer);
+    footer->setVisible(true);
     setUpdatesEnabled(true);
+    if (!samePrefix && isVisible()) {
+        // A new list is laid out and painted at once instead of on the next frame.
+        layout()->activate();
+        m_scroll->viewport()->repaint();
+    }
     if (keepScroll > 0)
         QMetaObject::invokeMethod(
             m_scroll, [s = m_scroll, keepScroll] { if (s) s->verticalScrollBar()->setValue(keepScroll); },

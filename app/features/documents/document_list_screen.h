@@ -49,6 +49,8 @@ public:
     // How many times a tile was built (the benchmark's measure of rebuilt rows).
     int tilesBuilt() const { return m_tilesBuilt; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    // The cards built so far (a long page is built over a few turns of the event loop).
+    int shownCount() const { return int(m_shown.size()); }
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -66,6 +68,9 @@ private:
     void push(const QString &location);
     void placeFab();
     void renderFab();
+    void ensureListArea();
+    void updateTileMargins();
+    void showState(QWidget *w);
     void startAdd();
 
     ProviderContainer &m_container;
@@ -73,6 +78,7 @@ private:
     bool m_searchOpen = false;
     bool m_wide = false;
     int m_tilesBuilt = 0;
+    bool m_continuing = false;
 
     QVBoxLayout *m_toolbarSlot = nullptr;
     QVBoxLayout *m_searchSlot = nullptr;
@@ -81,6 +87,7 @@ private:
     QPointer<QScrollArea> m_scroll;
     QPointer<QVBoxLayout> m_tiles;
     QPointer<QWidget> m_footer;
+    QPointer<QWidget> m_stateBox;
     QPointer<AppSearchField> m_search;
     QPointer<QWidget> m_fab;
     // What the list shows now, to append a page instead of building every row again.
