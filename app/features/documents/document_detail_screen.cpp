@@ -66,7 +66,8 @@ QPushButton *detailButton(const QString &text, const AppIcon &icon, bool filled,
     if (!filled)
         b->setProperty("kind", u"outlined"_s);
     b->setCursor(Qt::PointingHandCursor);
-    b->setIcon(QIcon(AppFonts::iconPixmap(icon, filled ? AppColors::onPrimary.resolved() : AppColors::accent.resolved(), 18, 2.0)));
+    b->setIcon(documentButtonIcon(icon, filled ? AppColors::onPrimary.resolved() : AppColors::accent.resolved(), 18));
+    b->setIconSize(iconSizeWithGap(18));
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return b;
 }

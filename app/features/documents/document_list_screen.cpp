@@ -368,7 +368,8 @@ void DocumentListScreen::renderChips()
         b->setChecked(true);
         b->setCursor(Qt::PointingHandCursor);
         b->setToolTip(u"Kaldır"_s);
-        b->setIcon(QIcon(AppFonts::iconPixmap(kListClose, AppColors::onPrimary.resolved(), 16, 2.0)));
+        b->setIcon(documentButtonIcon(kListClose, AppColors::onPrimary.resolved(), 14, false));
+        b->setIconSize(iconSizeWithGap(14));
         b->setLayoutDirection(Qt::RightToLeft); // the cross after the text
         b->setMaximumWidth(320);
         connect(b, &QPushButton::clicked, this, [this, change] {
@@ -635,7 +636,8 @@ void DocumentListScreen::renderFab()
     auto *fab = new QPushButton(u"Belge ekle"_s, this);
     fab->setObjectName(u"documentAddFab"_s);
     fab->setCursor(Qt::PointingHandCursor);
-    fab->setIcon(QIcon(AppFonts::iconPixmap(kListAttach, AppColors::onPrimary.resolved(), 18, 2.0)));
+    fab->setIcon(documentButtonIcon(kListAttach, AppColors::onPrimary.resolved(), 18));
+    fab->setIconSize(iconSizeWithGap(18));
     fab->setStyleSheet(u"QPushButton { min-height: 48px; padding: 0 22px; border-radius: 16px; }"_s);
     connect(fab, &QPushButton::clicked, this, [this] { startAdd(); });
     OgreticiHedefi::isaretle(fab, u"belgeler.ekle"_s);

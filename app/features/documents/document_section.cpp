@@ -62,16 +62,28 @@ QPushButton *tileAiButton(const QString &label, const AppIcon &icon, std::functi
     auto *b = new QPushButton(label);
     b->setProperty("kind", u"text"_s);
     b->setCursor(Qt::PointingHandCursor);
-    static const QString style = u"QPushButton { color: %1; padding: 2px 8px; min-height: 26px; font-size: 11.5pt;"
+    const QString style = u"QPushButton { color: %1; padding: 2px 8px; min-height: 26px; font-size: 11.5px;"
                                  " font-weight: 800; }"_s.arg(AppColors::accent.resolved().name());
     b->setStyleSheet(style);
-    b->setIcon(QIcon(AppFonts::iconPixmap(icon, AppColors::accent.resolved(), 16, 2.0)));
-    b->setIconSize({15, 15});
+    b->setIcon(documentButtonIcon(icon, AppColors::accent.resolved(), 15));
+    b->setIconSize(iconSizeWithGap(15));
     QObject::connect(b, &QPushButton::clicked, b, [action] { action(); });
     return b;
 }
 
 } // namespace
+
+QIcon documentButtonIcon(const AppIcon &icon, const QColor &color, int size, bool textAfter)
+{
+    constexpr qreal ratio = 2.0;
+    QPixmap canvas(QSize(size + 6, size) * ratio);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    p.drawPixmap(QPointF(textAfter ? 0 : 6, 0), AppFonts::iconPixmap(icon, color, size, ratio));
+    p.end();
+    return QIcon(canvas);
+}
 
 std::optional<AppIcon> documentSourceIcon(DocumentSource source)
 {
@@ -330,7 +342,8 @@ void DocumentSection::render()
             add->setObjectName(u"documentSectionAdd"_s);
             add->setProperty("kind", u"outlined"_s);
             add->setCursor(Qt::PointingHandCursor);
-            add->setIcon(QIcon(AppFonts::iconPixmap(kSectionAttach, AppColors::accent.resolved(), 18, 2.0)));
+            add->setIcon(documentButtonIcon(kSectionAttach, AppColors::accent.resolved(), 18));
+            add->setIconSize(iconSizeWithGap(18));
             const DocumentTarget target = m_target;
             ProviderContainer *c = &m_container;
             connect(add, &QPushButton::clicked, this, [this, c, target] {

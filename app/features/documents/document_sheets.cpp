@@ -6,6 +6,7 @@
 #include "app/core/ui/dialogs.h"
 #include "app/data/document_providers.h"
 #include "app/data/team_providers.h"
+#include "app/features/documents/document_section.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_base.h"
 
@@ -240,7 +241,8 @@ QCoro::Task<bool> shareDocument(QWidget *context, ProviderContainer &container, 
     auto *send = new QPushButton;
     send->setObjectName(u"shareSend"_s);
     send->setCursor(Qt::PointingHandCursor);
-    send->setIcon(QIcon(AppFonts::iconPixmap(kSheetSend, AppColors::onPrimary, 18, 2.0)));
+    send->setIcon(documentButtonIcon(kSheetSend, AppColors::onPrimary.resolved(), 18));
+    send->setIconSize(iconSizeWithGap(18));
     const auto follow = [send, selected] {
         const int n = int(selected->size());
         send->setEnabled(n > 0);
