@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollArea>
+#include <QPushButton>
 #include <QScrollBar>
 #include <iostream>
 
@@ -154,8 +155,19 @@ TEST_F(DocumentStressTest, HostileNamesStayPlainAndInTheirCards)
             EXPECT_LE(t->geometry().bottom(), shown[i + 1]->geometry().top()) << "cards do not overlap";
         }
     }
-    // the document page of the longest name keeps within the page
     const qint64 longId = shown[3]->documentId();
+    // a searched "&" stays a character in its chip, not a keyboard shortcut
+    DocumentFilter amp;
+    amp.search = u"Ali & Veli"_s;
+    container->set(documentFilterProvider, amp);
+    ASSERT_TRUE(waitVisible(u"chip:search"_s));
+    auto *chip = find<QPushButton>(u"chip:search"_s);
+    EXPECT_EQ(chip->text(), u"\"Ali && Veli\""_s);
+    EXPECT_TRUE(chip->shortcut().isEmpty());
+    container->set(documentFilterProvider, DocumentFilter{});
+    ASSERT_TRUE(waitUntil([&] { return tiles().size() == 30; }));
+
+    // the document page of the longest name keeps within the page
     router->push(u"/documents/"_s + QString::number(longId));
     ASSERT_TRUE(waitVisible(u"documentContent"_s));
     QWidget *content = find(u"documentContent"_s);

@@ -386,7 +386,9 @@ void DocumentListScreen::renderChips()
     if (hasSearch) {
         QString shown = *f.search;
         shown.replace(u'\n', u' ');
-        chip(u"\""_s + kit::elided(shown, font(), 260) + u"\""_s, u"chip:search"_s, {.search = QString()});
+        // "&" doubled: a button would read it as a shortcut mark.
+        chip(u"\""_s + kit::elided(shown, font(), 260).replace(u'&', u"&&"_s) + u"\""_s, u"chip:search"_s,
+             {.search = QString()});
     }
     row->addStretch(1);
     m_chipsSlot->setContentsMargins(m_chipsSlot->contentsMargins().left(), 0, m_chipsSlot->contentsMargins().right(), 8);

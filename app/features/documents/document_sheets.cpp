@@ -251,7 +251,8 @@ QCoro::Task<bool> shareDocument(QWidget *context, ProviderContainer &container, 
     auto *chipBox = new QWidget;
     auto *chips = new FlowLayout(chipBox, 8, Qt::AlignLeft);
     for (const UserSummary &u : colleagues) {
-        QPushButton *chip = sheetChip(u.fullName, false);
+        // A button reads "&" as a shortcut mark; a name shows it as written.
+        QPushButton *chip = sheetChip(QString(u.fullName).replace(u'&', u"&&"_s), false);
         chip->setObjectName(u"shareUser:"_s + QString::number(u.id));
         UserAvatar avatar(u, 10);
         avatar.resize(avatar.sizeHint());
