@@ -10,6 +10,7 @@
 #include "app/features/clients/client_routes.h"
 #include "app/features/courtsync/courtsync_routes.h"
 #include "app/features/courtsync/screens/courtsync_routes.h"
+#include "app/features/documents/document_routes.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"
 #include "app/features/udf/viewer/udf_ekrani.h"
@@ -118,6 +119,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     registerAuthRoutes(r);
     registerCaseRoutes(r);
     registerClientRoutes(r);
+    registerDocumentRoutes(r);
     registerAiRoutes(r);
     registerUdfRoutes(r);
     registerCourtSyncRoutes(r);

@@ -107,6 +107,33 @@ std::string lowerAsciiName(std::string s)
     return s;
 }
 
+// What the server's text extraction gives: an upload's own bytes, the generated file of a seeded
+// PDF or UDF, and for the seeded office documents a page of the text a lawyer would find there.
+std::string extractedDocumentText(const DemoOffice &office, const OJson &d)
+{
+    const long long id = d["id"];
+    const std::string ext = d["extension"];
+    if (office.documentContent.count(id) || !oneOf(ext, {"doc", "docx", "xls", "xlsx", "csv"}))
+        return office.contentOf(d);
+    const std::string name = d["fileName"];
+    const std::string caseLine = d["caseFileNumber"].is_string()
+                                     ? "Dosya: " + d["caseFileNumber"].get<std::string>() + " · " +
+                                           d["caseTitle"].get<std::string>() + "\n"
+                                     : std::string();
+    if (oneOf(ext, {"xls", "xlsx", "csv"}))
+        return name + "\n" + caseLine + "\nKalem\tTarih\tTutar (TL)\nBaşvurma harcı\t03.02.2025\t427,60\n"
+               "Peşin harç\t03.02.2025\t1.845,20\nBilirkişi ücreti\t17.03.2025\t6.500,00\n"
+               "Tebligat gideri\t21.03.2025\t312,00\nToplam\t\t9.084,80\n";
+    return name + "\n" + caseLine +
+           "\nİSTANBUL ANADOLU 4. ASLİYE HUKUK MAHKEMESİ SAYIN HAKİMLİĞİ'NE\n\n"
+           "1. Taraflar arasında 01.03.2023 tarihinde imzalanan sözleşmenin 7. maddesi uyarınca kira bedeli her ayın "
+           "beşinci günü ödenecektir.\n"
+           "2. Davalı Mart 2025 döneminden itibaren ödemeleri yapmamış, 12.04.2025 tarihli ihtarname de sonuçsuz "
+           "kalmıştır.\n"
+           "3. Bu nedenlerle birikmiş kira alacağının faiziyle birlikte tahsiline karar verilmesini talep ederiz.\n\n"
+           "Saygılarımızla,\nAv. Selin Aydın\n";
+}
+
 // Runs fn on a document the caller may see; answers 404 itself otherwise.
 template<typename Fn>
 bool withDocument(FakeOfficeServer &server, const Req &req, Res &res, const Account &me, Fn fn)
@@ -312,15 +339,23 @@ void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv)
         if (!me)
             return;
         OJson out;
+        bool unreadable = false;
         if (!withDocument(server, req, res, *me, [&](DemoOffice &office, OJson &d) {
                 const std::string ext = d["extension"];
+                if (!oneOf(ext, {"pdf", "udf", "doc", "docx", "xls", "xlsx", "txt", "csv", "json", "md", "jpg", "jpeg",
+                                 "png", "heic", "m4a", "mp3"})) {
+                    unreadable = true;
+                    return;
+                }
                 out["documentId"] = d["id"];
                 // Images and recordings have no text layer.
                 out["text"] = oneOf(ext, {"jpg", "jpeg", "png", "heic", "m4a", "mp3"})
                                   ? OJson()
-                                  : OJson(office.contentOf(d));
+                                  : OJson(extractedDocumentText(office, d));
             }))
             return;
+        if (unreadable)
+            return sendTitle(res, 415, "Bu belge türünden metin çıkarılamaz.");
         sendJson(res, 200, out);
     });
 

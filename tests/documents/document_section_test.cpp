@@ -4,7 +4,12 @@
 #include "app/widgets/kit_labels.h"
 #include "tests/documents/document_fixture.h"
 
+#include "app/core/ui/file_dialogs.h"
+
+#include <QApplication>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 using namespace kovnel;
@@ -135,6 +140,40 @@ TEST_F(DocumentSectionTest, AiShortcutsCarryTheSectionsCase)
         settle();
         EXPECT_EQ(container->read(aiSelectionProvider)->kind, AiConversationKind::ozetleme);
     }
+}
+
+// "Belge ekle" only for writers; it uploads to the section's own record and the section follows.
+TEST_F(DocumentSectionTest, AddButtonForWritersUploadsToTheTarget)
+{
+    open(4, DocumentTarget{.clientId = 999999});
+    ASSERT_TRUE(waitUntil([&] { return shown(); }));
+    EXPECT_FALSE(visible(u"documentSectionAdd"_s)) << "the assistant reads but does not write";
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(u"bilirkisi_itiraz.pdf"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4 itiraz");
+    file.close();
+    ScriptedFileDialogs files;
+    files.answer({file.fileName()});
+    const size_t before = documentIdsWhere([](const fake::OJson &d) { return d["caseId"] == 1003; }).size();
+    open(1, DocumentTarget{.caseId = 1003});
+    ASSERT_TRUE(waitUntil([&] { return shown(); }));
+    click(u"documentSectionAdd"_s);
+    QWidget *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"uploadSheet"_s && w->isVisible())
+                sheet = w;
+        return sheet != nullptr;
+    }));
+    auto *submit = sheet->findChild<QPushButton *>(u"uploadSheet.submit"_s);
+    ASSERT_NE(submit, nullptr);
+    submit->click();
+    ASSERT_TRUE(waitUntil([&] { return size_t(tiles().size()) == before + 1; }));
+    EXPECT_EQ(documentIdsWhere([](const fake::OJson &d) { return d["caseId"] == 1003; }).size(), before + 1);
+    EXPECT_EQ(textOf(u"documentSectionCount"_s), QString::number(qsizetype(before + 1)));
 }
 
 TEST(DocumentAiLaunch, MessageNamesTheDocument)

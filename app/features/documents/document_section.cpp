@@ -8,6 +8,8 @@
 #include "app/data/session_providers.h"
 #include "app/features/ai/ai_links.h"
 #include "app/features/ai/ai_widgets.h"
+#include "app/features/documents/upload/document_actions.h"
+#include "app/core/async.h"
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_labels.h"
@@ -32,6 +34,7 @@ constexpr AppIcon kTileSummarize{0xf071, "summarize"};
 constexpr AppIcon kTileCamera{0xe412, "photo_camera"};
 constexpr AppIcon kTileCloudDownload{0xe2c0, "cloud_download"};
 constexpr AppIcon kTileChat{0xe0cb, "chat_bubble_outline"};
+constexpr AppIcon kSectionAttach{0xe226, "attach_file"};
 
 // The small round mark after the name of a document the user has not opened yet.
 class UnseenDocumentDot : public QWidget {
@@ -59,16 +62,28 @@ QPushButton *tileAiButton(const QString &label, const AppIcon &icon, std::functi
     auto *b = new QPushButton(label);
     b->setProperty("kind", u"text"_s);
     b->setCursor(Qt::PointingHandCursor);
-    static const QString style = u"QPushButton { color: %1; padding: 2px 8px; min-height: 26px; font-size: 11.5pt;"
+    const QString style = u"QPushButton { color: %1; padding: 2px 8px; min-height: 26px; font-size: 11.5px;"
                                  " font-weight: 800; }"_s.arg(AppColors::accent.resolved().name());
     b->setStyleSheet(style);
-    b->setIcon(QIcon(AppFonts::iconPixmap(icon, AppColors::accent.resolved(), 16, 2.0)));
-    b->setIconSize({15, 15});
+    b->setIcon(documentButtonIcon(icon, AppColors::accent.resolved(), 15));
+    b->setIconSize(iconSizeWithGap(15));
     QObject::connect(b, &QPushButton::clicked, b, [action] { action(); });
     return b;
 }
 
 } // namespace
+
+QIcon documentButtonIcon(const AppIcon &icon, const QColor &color, int size, bool textAfter)
+{
+    constexpr qreal ratio = 2.0;
+    QPixmap canvas(QSize(size + 6, size) * ratio);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    QPainter p(&canvas);
+    p.drawPixmap(QPointF(textAfter ? 0 : 6, 0), AppFonts::iconPixmap(icon, color, size, ratio));
+    p.end();
+    return QIcon(canvas);
+}
 
 std::optional<AppIcon> documentSourceIcon(DocumentSource source)
 {
@@ -321,6 +336,23 @@ void DocumentSection::render()
             auto *tile = new DocumentTile(item, std::move(o));
             m_column->addWidget(tile);
             m_column->addSpacing(6);
+        }
+        if (m_container.read(authControllerProvider)->state().has(u"documents.write"_s)) {
+            auto *add = new QPushButton(u"Belge ekle"_s);
+            add->setObjectName(u"documentSectionAdd"_s);
+            add->setProperty("kind", u"outlined"_s);
+            add->setCursor(Qt::PointingHandCursor);
+            add->setIcon(documentButtonIcon(kSectionAttach, AppColors::accent.resolved(), 18));
+            add->setIconSize(iconSizeWithGap(18));
+            const DocumentTarget target = m_target;
+            ProviderContainer *c = &m_container;
+            connect(add, &QPushButton::clicked, this, [this, c, target] {
+                startDetached([](QWidget *self, ProviderContainer *container, DocumentTarget t) -> QCoro::Task<> {
+                    co_await addDocument(self, *container, t);
+                }(this, c, target), u"Belge eklenemedi: "_s);
+            });
+            m_column->addSpacing(4);
+            m_column->addWidget(add, 0, Qt::AlignLeft);
         }
     }
     setUpdatesEnabled(true);

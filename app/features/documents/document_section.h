@@ -8,6 +8,7 @@
 #include "app/features/documents/upload/document_target.h"
 #include "app/widgets/kit_rows.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -18,6 +19,11 @@ class QVBoxLayout;
 namespace kovnel {
 
 class KitText;
+
+// A button's icon with 6 points of room on the side that faces its text (Qt puts almost none).
+// Set the button's icon size to iconSizeWithGap(size).
+QIcon documentButtonIcon(const AppIcon &icon, const QColor &color, int size, bool textAfter = true);
+inline QSize iconSizeWithGap(int size) { return {size + 6, size}; }
 
 // The icon of a document's origin; none for a plain upload.
 std::optional<AppIcon> documentSourceIcon(DocumentSource source);

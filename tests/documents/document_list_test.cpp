@@ -1,0 +1,409 @@
+#include "app/data/document_providers.h"
+#include "app/features/documents/document_list_screen.h"
+#include "app/features/documents/document_section.h"
+#include "app/widgets/common_views.h"
+#include "app/widgets/kit_base.h"
+#include "app/widgets/kit_selectors.h"
+#include "app/widgets/ogretici_hedefi.h"
+#include "tests/documents/document_fixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <set>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(DocumentEmptyMessage, FirstRuleThatApplies)
+{
+    const auto with = [](QString scope, std::optional<DocumentKind> kind, std::optional<QString> search,
+                         std::optional<qint64> uploader) {
+        DocumentFilter f;
+        f.scope = scope;
+        f.kind = kind;
+        f.search = search;
+        f.uploadedById = uploader;
+        return f;
+    };
+    const struct {
+        const char *name;
+        DocumentFilter filter;
+        QString expected;
+    } cases[] = {
+        {"a kind in shared", with(u"shared"_s, DocumentKind::karar, {}, {}), u"Bu filtrelere uyan belge yok."_s},
+        {"an uploader alone", with(u"all"_s, {}, {}, 3), u"Bu filtrelere uyan belge yok."_s},
+        {"a search in mine", with(u"mine"_s, {}, u"kira"_s, {}), u"Bu filtrelere uyan belge yok."_s},
+        {"shared", with(u"shared"_s, {}, {}, {}),
+         u"Size gönderilmiş belge yok.\nMeslektaşınız belge gönderdiğinde burada görünür."_s},
+        {"mine", with(u"mine"_s, {}, u""_s, {}), u"Henüz belge yüklemediniz."_s},
+        {"all", with(u"all"_s, {}, {}, {}), u"Görebileceğiniz belge yok."_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(documentEmptyMessage(c.filter), c.expected);
+    }
+}
+
+class DocumentListTest : public DocumentScreenFixture {
+protected:
+    void open(long long user, int width = 1300)
+    {
+        start(user, [this](const RouteState &) { return new DocumentListScreen(*container); }, width, true,
+              {{u"/documents/:id"_s, [](const RouteState &s) {
+                    auto *p = new QLabel(s.path);
+                    p->setObjectName(u"page:"_s + s.path);
+                    return p;
+                }}});
+        ASSERT_TRUE(settled());
+    }
+    DocumentListScreen *screen() const { return qobject_cast<DocumentListScreen *>(router->currentPage()); }
+    bool listed() const
+    {
+        return visible(u"documentScroll"_s) || visible(u"documentListEmpty"_s) || visible(u"documentListError"_s);
+    }
+    bool settled()
+    {
+        return waitUntil([&] {
+            const auto s = container->read(documentListProvider)->state();
+            return (s.isData() && !s.value().loadingMore && listed() && screen()
+                    && screen()->shownCount() == int(s.value().items.size()))
+                   || (s.isError() && listed());
+        });
+    }
+    QList<DocumentTile *> tiles() const
+    {
+        QList<DocumentTile *> out;
+        if (QWidget *page = router->currentPage())
+            for (auto *t : page->findChildren<DocumentTile *>())
+                if (t->isVisibleTo(page))
+                    out << t;
+        return out;
+    }
+    std::set<long long> shownIds() const
+    {
+        std::set<long long> out;
+        for (auto *t : tiles())
+            out.insert(t->documentId());
+        return out;
+    }
+    void chooseScope(const QString &scope)
+    {
+        auto *tab = find<Tappable>(u"scope:"_s + scope);
+        ASSERT_NE(tab, nullptr);
+        tab->tap();
+        ASSERT_TRUE(settled());
+    }
+    QDialog *sheet(const QString &name) const
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible())
+                return qobject_cast<QDialog *>(w);
+        return nullptr;
+    }
+    void clickIn(QDialog *d, const QString &name)
+    {
+        auto *b = d->findChild<QPushButton *>(name);
+        ASSERT_NE(b, nullptr) << name.toStdString();
+        b->click();
+        settle();
+    }
+    int filterCount() const
+    {
+        QWidget *b = find(u"documentFilterButton"_s);
+        return b ? b->property("count").toInt() : -1;
+    }
+    DocumentFilter filter() { return container->read(documentFilterProvider); }
+    // What the server holds for a user, by its own rule (uploader, share, or reading all).
+    std::set<long long> expected(long long user, const QString &scope)
+    {
+        std::set<long long> out;
+        server.withOffice([&](fake::DemoOffice &o) {
+            bool all = false;
+            for (const auto &a : o.accounts)
+                if (a.user["id"] == user)
+                    all = std::find(a.permissions.begin(), a.permissions.end(), "documents.readAll") != a.permissions.end();
+            for (const auto &d : o.documents) {
+                const bool mine = d["uploadedBy"]["id"] == user;
+                bool shared = false;
+                for (const auto &s : d["_shares"])
+                    shared = shared || s["sharedWith"]["id"] == user;
+                if (!(all || mine || shared))
+                    continue;
+                if ((scope == u"mine" && !mine) || (scope == u"shared" && !(shared && !mine)))
+                    continue;
+                out.insert(d["id"].get<long long>());
+            }
+        });
+        return out;
+    }
+    qint64 total() { return container->read(documentListProvider)->state().value().totalCount; }
+    QString emptyText() const
+    {
+        QWidget *e = find(u"documentListEmpty"_s);
+        if (!e)
+            return {};
+        for (auto *t : e->findChildren<KitText *>())
+            return t->text();
+        return {};
+    }
+    void checkScopes(long long user, const QString &thirdTab);
+};
+
+// Each scope as each kind of user shows what the server lets that user see; an assistant sees
+// only what was sent to her.
+void DocumentListTest::checkScopes(long long user, const QString &thirdTab)
+{
+    open(user);
+    auto *third = find<SelectorItem>(u"scope:all"_s);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->label(), thirdTab);
+    for (const QString &scope : {u"shared"_s, u"mine"_s, u"all"_s}) {
+        SCOPED_TRACE(scope.toStdString());
+        chooseScope(scope);
+        const std::set<long long> want = expected(user, scope);
+        if (want.empty()) {
+            EXPECT_TRUE(visible(u"documentListEmpty"_s));
+            continue;
+        }
+        EXPECT_EQ(total(), qint64(want.size()));
+        for (long long id : shownIds())
+            EXPECT_TRUE(want.count(id)) << id;
+        EXPECT_EQ(shownIds().size(), std::min<size_t>(want.size(), 30));
+    }
+}
+
+TEST_F(DocumentListTest, ScopesAsPartner) { checkScopes(1, u"Ofis"_s); }
+TEST_F(DocumentListTest, ScopesAsLawyer) { checkScopes(2, u"Tümü"_s); }
+TEST_F(DocumentListTest, ScopesAsIntern) { checkScopes(3, u"Tümü"_s); }
+
+TEST_F(DocumentListTest, ScopesAsAssistantSeeOnlyWhatWasSentToHer)
+{
+    std::set<long long> own = expected(4, u"mine"_s);
+    EXPECT_TRUE(expected(4, u"shared"_s).empty());
+    EXPECT_EQ(expected(4, u"all"_s), own) << "nothing of the others before a share";
+    server.withOffice([](fake::DemoOffice &o) {
+        fake::OJson s;
+        s["id"] = 90001;
+        s["sharedWith"] = o.userSummary(4);
+        s["sharedBy"] = o.userSummary(2);
+        s["createdAt"] = "2026-12-01T09:00:00Z";
+        s["note"] = nullptr;
+        s["seenAt"] = nullptr;
+        (*o.documentById(4005))["_shares"].push_back(s);
+    });
+    checkScopes(4, u"Tümü"_s);
+    own.insert(4005);
+    EXPECT_EQ(shownIds(), own) << "her own uploads and the one sent to her";
+    EXPECT_EQ(expected(4, u"shared"_s), std::set<long long>{4005});
+    // "Gelen" carries the unseen count
+    ASSERT_TRUE(waitUntil([&] { return find<SelectorItem>(u"scope:shared"_s)->count() == 1; }));
+}
+
+TEST_F(DocumentListTest, FilterSheetChipsAndTheirQuery)
+{
+    open(1);
+    click(u"documentFilterButton"_s);
+    QDialog *d = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (d = sheet(u"documentFilterDialog"_s)) != nullptr; }));
+    clickIn(d, u"filterKind:Karar"_s);
+    clickIn(d, u"filterKind:Tebligat"_s);
+    EXPECT_FALSE(d->findChild<QPushButton *>(u"filterKind:Karar"_s)->isChecked());
+    EXPECT_TRUE(d->findChild<QPushButton *>(u"filterKind:Tebligat"_s)->isChecked());
+    clickIn(d, u"filterSource:UyapAktarim"_s);
+    clickIn(d, u"filterApply"_s);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(filter().kind, DocumentKind::tebligat);
+    EXPECT_EQ(filter().source, DocumentSource::uyapAktarim);
+    EXPECT_EQ(filterCount(), 2);
+    EXPECT_EQ(textOf(u"chip:kind"_s), u"Tebligat"_s);
+    EXPECT_EQ(textOf(u"chip:source"_s), u"UYAP"_s);
+    const auto q = queriesTo("/api/documents").back();
+    EXPECT_EQ(value(q, u"kind"_s), u"Tebligat"_s);
+    EXPECT_EQ(value(q, u"source"_s), u"UyapAktarim"_s);
+    EXPECT_EQ(value(q, u"page"_s), u"1"_s);
+    for (auto *t : tiles())
+        EXPECT_EQ(t->findChild<StatusChip *>(u"documentKind"_s)->label(), u"Tebligat"_s);
+
+    // removing a chip clears only its part
+    click(u"chip:source"_s);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(filter().source, std::nullopt);
+    EXPECT_EQ(filter().kind, DocumentKind::tebligat);
+    EXPECT_FALSE(visible(u"chip:source"_s));
+
+    // tapping the chosen kind again leaves no kind; dismissing changes nothing
+    click(u"documentFilterButton"_s);
+    ASSERT_TRUE(waitUntil([&] { return (d = sheet(u"documentFilterDialog"_s)) != nullptr; }));
+    clickIn(d, u"filterKind:Tebligat"_s);
+    EXPECT_EQ(d->findChild<DocumentFilterSheet *>()->draft().kind, std::nullopt);
+    d->reject();
+    settle();
+    EXPECT_EQ(filter().kind, DocumentKind::tebligat);
+}
+
+// "Temizle" keeps the search and the uploader set elsewhere; the uploader has no chip but counts.
+TEST_F(DocumentListTest, ClearKeepsSearchAndUploader)
+{
+    DocumentFilter start;
+    start.kind = DocumentKind::karar;
+    start.search = u"zzzz-yok"_s;
+    start.uploadedById = 3;
+    container->set(documentFilterProvider, start);
+    open(1);
+    EXPECT_EQ(filterCount(), 2);
+    click(u"documentFilterButton"_s);
+    QDialog *d = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (d = sheet(u"documentFilterDialog"_s)) != nullptr; }));
+    clickIn(d, u"filterClear"_s);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(filter().kind, std::nullopt);
+    EXPECT_EQ(filter().search, u"zzzz-yok"_s);
+    EXPECT_EQ(filter().uploadedById, 3);
+    EXPECT_EQ(filterCount(), 1);
+    EXPECT_FALSE(visible(u"chip:kind"_s));
+    EXPECT_TRUE(visible(u"chip:search"_s));
+    ASSERT_TRUE(visible(u"documentListEmpty"_s));
+    EXPECT_EQ(emptyText(), u"Bu filtrelere uyan belge yok."_s);
+}
+
+TEST_F(DocumentListTest, SearchFieldSubmitChipAndClose)
+{
+    open(1);
+    EXPECT_FALSE(visible(u"documentSearch"_s));
+    click(u"documentSearchToggle"_s);
+    ASSERT_TRUE(waitVisible(u"documentSearch"_s));
+    auto *field = find<QLineEdit>(u"documentSearch"_s);
+    enter(field, u"kira"_s);
+    settle();
+    EXPECT_EQ(filter().search, std::nullopt) << "typing alone does not search";
+    click(u"documentSearchToggle"_s);
+    EXPECT_FALSE(visible(u"documentSearch"_s));
+    click(u"documentSearchToggle"_s);
+    ASSERT_TRUE(waitVisible(u"documentSearch"_s));
+    EXPECT_EQ(find<QLineEdit>(u"documentSearch"_s)->text(), u"kira"_s);
+
+    QTest::keyClick(find<QLineEdit>(u"documentSearch"_s), Qt::Key_Return);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(filter().search, u"kira"_s);
+    EXPECT_EQ(textOf(u"chip:search"_s), u"\"kira\""_s);
+    for (auto *t : tiles())
+        EXPECT_TRUE(t->accessibleName().contains(u"Kira"_s, Qt::CaseInsensitive)
+                    || t->findChild<KitText *>(u"documentDescription"_s));
+    // the chip clears the filter, not the field
+    click(u"chip:search"_s);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(filter().search, u""_s);
+    EXPECT_EQ(find<QLineEdit>(u"documentSearch"_s)->text(), u"kira"_s);
+    // submitted, then closed: both emptied
+    QTest::keyClick(find<QLineEdit>(u"documentSearch"_s), Qt::Key_Return);
+    ASSERT_TRUE(settled());
+    click(u"documentSearchToggle"_s);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(filter().search, u""_s);
+    click(u"documentSearchToggle"_s);
+    ASSERT_TRUE(waitVisible(u"documentSearch"_s));
+    EXPECT_EQ(find<QLineEdit>(u"documentSearch"_s)->text(), QString());
+}
+
+// Scrolling near the end loads the next page; the rows already shown stay as they are.
+TEST_F(DocumentListTest, EndlessPagesAppendWithoutRebuilding)
+{
+    open(1, 1300);
+    ASSERT_EQ(tiles().size(), 30);
+    DocumentTile *first = tiles().front();
+    EXPECT_TRUE(visible(u"documentFooter"_s));
+    EXPECT_FALSE(visible(u"documentTotal"_s)) << "more to come: empty space";
+    for (int page = 2; page <= 3; ++page) {
+        auto *bar = screen()->scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(waitUntil([&] { return tiles().size() == std::min(30 * page, 80); }));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(value(queriesTo("/api/documents").back(), u"page"_s), QString::number(page));
+    }
+    EXPECT_EQ(tiles().front(), first);
+    EXPECT_EQ(screen()->tilesBuilt(), 80);
+    EXPECT_EQ(textOf(u"documentTotal"_s), u"Toplam 80 belge"_s);
+    // at the end nothing more is asked
+    const size_t asked = documentListRequests();
+    screen()->scrollArea()->verticalScrollBar()->setValue(0);
+    screen()->scrollArea()->verticalScrollBar()->setValue(screen()->scrollArea()->verticalScrollBar()->maximum());
+    QTest::qWait(200);
+    EXPECT_EQ(documentListRequests(), asked);
+}
+
+// A reload of the same query (after a change elsewhere) keeps the rows on screen until the
+// answer comes; a new filter shows the placeholders.
+TEST_F(DocumentListTest, SameQueryReloadKeepsRowsNewFilterShowsSkeletons)
+{
+    open(1);
+    DocumentTile *first = tiles().front();
+    server.setFault("GET", "/api/documents", {.delayMs = 300, .times = 2});
+    invalidateDocumentData(*container);
+    QTest::qWait(100);
+    EXPECT_FALSE(visible(u"documentSkeletons"_s));
+    EXPECT_TRUE(first->isVisible());
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(tiles().front(), first);
+    server.setFault("GET", "/api/documents", {.delayMs = 300, .times = 1});
+    find<Tappable>(u"scope:mine"_s)->tap();
+    QTest::qWait(100);
+    EXPECT_TRUE(visible(u"documentSkeletons"_s));
+    EXPECT_FALSE(first->isVisible());
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(tiles().isEmpty());
+}
+
+TEST_F(DocumentListTest, FailedPageShowsErrorAndRetryReloads)
+{
+    server.setFault("GET", "/api/documents", {.status = 500, .body = R"({"title":"Belge listesi alınamadı."})", .times = 1});
+    open(1);
+    ASSERT_TRUE(visible(u"documentListError"_s));
+    auto *error = find<ErrorView>(u"documentListError"_s);
+    QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return tiles().size() == 30; }));
+}
+
+// The floating "Belge ekle" and the empty view's action only for writers.
+TEST_F(DocumentListTest, AddButtonsFollowTheWriteRight)
+{
+    const struct {
+        const char *name;
+        long long user;
+        bool add;
+    } cases[] = {{"partner", 1, true}, {"intern", 3, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentFilter nothing;
+        nothing.search = u"hiçbir belgede olmayan söz"_s;
+        container->set(documentFilterProvider, nothing);
+        open(c.user);
+        EXPECT_EQ(visible(u"documentAddFab"_s), c.add);
+        ASSERT_TRUE(visible(u"documentListEmpty"_s));
+        EXPECT_EQ(find<EmptyView>(u"documentListEmpty"_s)->actionButton() != nullptr, c.add);
+        EXPECT_EQ(OgreticiHedefleri::konum(u"belgeler.ekle"_s).has_value(), c.add);
+    }
+}
+
+TEST_F(DocumentListTest, TourTargetsAndTiles)
+{
+    open(1);
+    const QStringList keys{u"belgeler.kapsam"_s, u"belgeler.ara"_s, u"belgeler.filtre"_s, u"belgeler.ilk"_s};
+    for (const QString &k : keys)
+        EXPECT_TRUE(OgreticiHedefleri::konum(k).has_value()) << k.toStdString();
+    // the archive's tiles carry what they belong to and no AI buttons; a tap opens the document
+    DocumentTile *t = tiles().front();
+    EXPECT_EQ(t->reviewButton(), nullptr);
+    EXPECT_NE(t->findChild<KitText *>(u"documentContext"_s), nullptr);
+    const qint64 id = t->documentId();
+    t->tap();
+    settle();
+    EXPECT_EQ(router->location(), u"/documents/"_s + QString::number(id));
+}
+
+} // namespace
