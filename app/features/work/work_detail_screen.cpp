@@ -7,6 +7,7 @@
 #include "app/data/offline_controller.h"
 #include "app/data/session_providers.h"
 #include "app/data/team_providers.h"
+#include "app/features/documents/document_section.h"
 #include "app/features/work/work_actions.h"
 #include "app/features/work/work_sheet.h"
 #include "app/features/work/work_style.h"
@@ -463,6 +464,8 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
     m_content->addWidget(metaCard(d));
     if (!d.timeEntries.empty())
         m_content->addWidget(timeEntriesCard(d));
+    m_content->addWidget(new DocumentSection(m_container, DocumentTarget{.workItemId = d.id}, u"İşin belgeleri"_s,
+                                             u"Bu işe belge eklenmedi."_s));
 
     m_content->addSpacing(4);
     auto *count = d.comments.empty() ? nullptr : plainText(QString::number(d.comments.size()), AppText::small, 1, u"commentCount"_s);
