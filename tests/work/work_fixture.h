@@ -73,9 +73,10 @@ protected:
     }
     std::vector<std::string> bodiesTo(const std::string &path, const char *method = "POST") const
     {
+        // A body still on its way is logged empty; it counts once it has arrived.
         std::vector<std::string> out;
         for (const auto &r : server.requestsTo(path))
-            if (r.method == method)
+            if (r.method == method && !r.body.empty())
                 out.push_back(r.body);
         return out;
     }
