@@ -129,9 +129,14 @@ QWidget *labelled(const QString &caption, QWidget *control, KitText **errorOut =
 QCoro::Task<> saveWork(ProviderContainer *c, std::shared_ptr<WorkRepository> repo, std::optional<qint64> id,
                        WorkItemInput input, std::shared_ptr<qint64> savedId)
 {
-    const WorkItemDetail saved = id ? co_await repo->update(*id, std::move(input)) : co_await repo->create(std::move(input));
-    *savedId = saved.id;
-    invalidateWorkData(*c, saved.caseId, saved.id);
+    // One co_await per statement: g++ 12 mishandles two awaits in one conditional expression.
+    std::optional<WorkItemDetail> saved;
+    if (id)
+        saved = co_await repo->update(*id, std::move(input));
+    else
+        saved = co_await repo->create(std::move(input));
+    *savedId = saved->id;
+    invalidateWorkData(*c, saved->caseId, saved->id);
 }
 
 QWidget *centredSpinnerPage()
