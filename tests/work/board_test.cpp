@@ -93,7 +93,9 @@ TEST_F(WorkBoardScreen, TabsGroupsPagingAndDimmedClosedRows)
     EXPECT_EQ(list->groupHeadings(), want);
     EXPECT_TRUE(want.first().startsWith(u"GECİKEN"_s)) << "the demo office has overdue work";
     // The assignee shows on every scope but "mine".
-    EXPECT_TRUE(find(u"workTileAssignee"_s) != nullptr);
+    auto *first = list->findChildren<WorkTile *>().front();
+    EXPECT_TRUE(first->metaTexts().contains(first->item().assignedTo.fullName));
+    EXPECT_EQ(first->metaTexts().front(), Fmt::relativeDue(first->item().dueAt));
 
     const qint64 total = container->read(workListProvider)->state().value().totalCount;
     EXPECT_EQ(textOf(u"workMore"_s), u"Daha fazla göster ("_s + QString::number(total - 25) + u")"_s);
@@ -112,6 +114,7 @@ TEST_F(WorkBoardScreen, TabsGroupsPagingAndDimmedClosedRows)
     for (auto *tile : find<WorkGroupList>(u"workGroupList"_s)->findChildren<WorkTile *>()) {
         const bool isClosed = tile->item().status == WorkStatus::tamamlandi || tile->item().status == WorkStatus::iptal;
         EXPECT_EQ(tile->isDimmed(), isClosed) << tile->item().id;
+        EXPECT_EQ(tile->isStruck(), tile->item().status == WorkStatus::tamamlandi);
         closed += isClosed;
     }
     EXPECT_GT(closed, 0);

@@ -16,7 +16,6 @@
 #include "app/widgets/ogretici_hedefi.h"
 
 #include <QContextMenuEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -127,168 +126,170 @@ QString emptyWorkBoardMessage(const WorkFilter &filter)
 
 namespace {
 
-// The row's title: at most two lines, the last cut with an ellipsis, struck through when asked.
-class TileTitle final : public QWidget {
-public:
-    TileTitle(const QString &text, const AdaptiveColor &color, bool struck, QWidget *parent = nullptr)
-        : QWidget(parent), m_text(text), m_color(color), m_font(kit::styleFont(AppText::title, 14.5, 700))
-    {
-        m_font.setStrikeOut(struck);
-        setObjectName(u"workTileTitle"_s);
-        setAccessibleName(text);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    QString text() const { return m_text; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return qCeil(lineHeight() * linesFor(width).size()); }
-    QSize sizeHint() const override { return {240, heightForWidth(240)}; }
-    QSize minimumSizeHint() const override { return {40, qCeil(lineHeight())}; }
+constexpr int kTilePadX = 15;
+constexpr int kTilePadY = 13;
+constexpr int kTileMark = 22;
+constexpr int kTileGap = 12;
 
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setFont(m_font);
-        p.setPen(m_color.resolved());
-        const QStringList lines = linesFor(width());
-        const qreal h = lineHeight();
-        for (int i = 0; i < lines.size(); ++i)
-            p.drawText(QRectF(0, i * h, width(), h), Qt::AlignLeft | Qt::AlignVCenter, lines[i]);
-    }
+QFont tileTitleFont(bool struck)
+{
+    QFont f = kit::styleFont(AppText::title, 14.5, 700);
+    f.setStrikeOut(struck);
+    return f;
+}
+const QFont &tileCaseFont()
+{
+    static const QFont f = AppText::small.font();
+    return f;
+}
+const QFont &tileDueFont()
+{
+    static const QFont f = kit::styleFont(AppText::caption, std::nullopt, 800);
+    return f;
+}
+const QFont &tileTagFont()
+{
+    static const QFont f = AppText::tag.font();
+    return f;
+}
+const QFont &tileWhoFont()
+{
+    static const QFont f = AppText::caption.font();
+    return f;
+}
 
-private:
-    qreal lineHeight() const { return QFontMetricsF(m_font).height() * 1.12; }
-    QStringList linesFor(int width) const
-    {
-        QStringList out;
-        if (width <= 0)
-            return {m_text};
-        QTextLayout layout(m_text, m_font);
-        layout.beginLayout();
-        int start = 0;
-        while (true) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
-                break;
-            line.setLineWidth(width);
-            if (out.size() == 1) {
-                // The second line takes the rest of the text, cut to fit.
-                out << kit::elided(m_text.mid(line.textStart()).simplified(), m_font, width);
-                break;
-            }
-            out << m_text.mid(line.textStart(), line.textLength()).trimmed();
-            start = line.textStart() + line.textLength();
+// At most two lines; the second takes the rest of the text, cut with an ellipsis.
+QStringList titleLines(const QString &text, const QFont &font, int width)
+{
+    QStringList out;
+    if (width <= 0)
+        return {text};
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (out.size() == 1) {
+            out << kit::elided(text.mid(line.textStart()).simplified(), font, width);
+            break;
         }
-        layout.endLayout();
-        Q_UNUSED(start);
-        if (out.isEmpty())
-            out << QString();
-        return out;
+        out << text.mid(line.textStart(), line.textLength()).trimmed();
     }
-    QString m_text;
-    const AdaptiveColor &m_color;
-    QFont m_font;
-};
+    layout.endLayout();
+    if (out.isEmpty())
+        out << QString();
+    return out;
+}
 
 } // namespace
 
-WorkTile::WorkTile(const WorkItem &item, std::function<void()> onTap, std::function<void()> onLongPress,
-                   bool showAssignee, bool showCaseLine, const QDateTime &now, QWidget *parent)
-    : Tappable(parent), m_item(item), m_onTap(std::move(onTap)), m_onLongPress(std::move(onLongPress))
+WorkTile::WorkTile(const WorkItem &item, bool showAssignee, bool showCaseLine, QWidget *parent)
+    : Tappable(parent), m_item(item), m_showAssignee(showAssignee)
 {
     setObjectName(u"workTile:"_s + QString::number(item.id));
     setAccessibleName(item.title);
     setCursor(Qt::PointingHandCursor);
     setToolTip(u"Açmak için tıklayın; hızlı işlemler için basılı tutun veya sağ tıklayın."_s);
-    const bool closed = isClosedStatus(item.status);
-    setOnTap([this] {
-        if (m_longPressed) {
-            m_longPressed = false;
-            return;
-        }
-        if (m_onTap)
-            m_onTap();
-    });
-    m_hold.setSingleShot(true);
-    m_hold.setInterval(longPressMs);
-    connect(&m_hold, &QTimer::timeout, this, &WorkTile::longPress);
-
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(15, 13, 15, 13);
-    row->setSpacing(12);
-    KitIcon *mark = closed ? new KitIcon(WorkIcons::checkCircle, 22, WorkTones::green)
-                           : new KitIcon(WorkIcons::openCircle, 22, item.isOverdue ? AppColors::danger : AppColors::faint);
-    mark->setObjectName(u"workTileMark"_s);
-    kit::markDecorative(mark);
-    row->addWidget(mark, 0, Qt::AlignTop);
-
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(new TileTitle(item.title, closed ? AppColors::faint : AppColors::ink,
-                                    item.status == WorkStatus::tamamlandi));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     if (showCaseLine) {
         QStringList parts;
         if (item.caseFileNumber && !item.caseFileNumber->isEmpty())
             parts << *item.caseFileNumber;
         if (item.clientName && !item.clientName->isEmpty())
             parts << *item.clientName;
-        if (!parts.isEmpty()) {
-            auto *caseLine = new KitText(parts.join(u" · "_s), AppText::small);
-            caseLine->setObjectName(u"workTileCase"_s);
-            caseLine->setMaxLines(1);
-            column->addWidget(caseLine);
+        m_caseLine = parts.join(u" · "_s);
+    }
+    setOnTap([this] {
+        if (m_longPressed) {
+            m_longPressed = false;
+            return;
         }
-    }
-    auto *meta = new QWidget;
-    meta->setObjectName(u"workTileMeta"_s);
-    auto *wrap = new WrapLayout(meta, 8, 4);
-    auto *due = new KitText(Fmt::relativeDue(item.dueAt),
-                            AppText::caption.withWeight(800).withColor(item.isOverdue ? AppColors::danger : AppColors::muted));
-    due->setObjectName(u"workTileDue"_s);
-    due->setSingleLine(true);
-    wrap->addWidget(due);
-    auto tag = [wrap](const QString &text, const AdaptiveColor &tone, const QString &name) {
-        auto *t = new AppTag(text, tone, tone.withOpacity(0.12), true);
-        t->setObjectName(name);
-        wrap->addWidget(t);
-    };
-    if (item.priority == WorkPriority::acil)
-        tag(u"Acil"_s, WorkTones::red, u"workTileTag:acil"_s);
-    else if (item.priority == WorkPriority::yuksek)
-        tag(u"Yüksek"_s, WorkTones::violet, u"workTileTag:yuksek"_s);
-    if (item.status == WorkStatus::incelemede)
-        tag(u"Onayda"_s, WorkTones::blue, u"workTileTag:onayda"_s);
-    else if (item.status == WorkStatus::beklemede)
-        tag(u"Beklemede"_s, WorkTones::violet, u"workTileTag:beklemede"_s);
-    if (showAssignee) {
-        auto *who = new KitText(item.assignedTo.fullName, AppText::caption.withColor(AppColors::muted));
-        who->setObjectName(u"workTileAssignee"_s);
-        who->setSingleLine(true);
-        wrap->addWidget(who);
-    }
-    column->addWidget(meta);
-    row->addLayout(column, 1);
-    Q_UNUSED(now);
-
-    if (closed) {
-        auto *fade = new QGraphicsOpacityEffect(this);
-        fade->setOpacity(0.65);
-        setGraphicsEffect(fade);
-    }
+        if (m_onTap) {
+            const auto action = m_onTap;
+            action();
+        }
+    });
 }
 
-bool WorkTile::isDimmed() const
+bool WorkTile::isDimmed() const { return isClosedStatus(m_item.status); }
+
+QStringList WorkTile::metaTexts() const
 {
-    auto *fade = qobject_cast<QGraphicsOpacityEffect *>(graphicsEffect());
-    return fade && fade->opacity() < 1;
+    QStringList out;
+    for (const Chunk &c : layoutFor(std::max(width(), 200)).chunks)
+        out << c.text;
+    return out;
 }
+
+const WorkTile::Layout &WorkTile::layoutFor(int width) const
+{
+    for (const Layout &cached : m_layouts)
+        if (cached.width == width)
+            return cached;
+    Layout l;
+    l.width = width;
+    const int x = kTilePadX + kTileMark + kTileGap;
+    const int textWidth = std::max(40, width - x - kTilePadX);
+    const QFont titleFont = tileTitleFont(isStruck());
+    const qreal titleLine = QFontMetricsF(titleFont).height() * 1.12;
+    l.title = titleLines(m_item.title, titleFont, textWidth);
+    qreal y = kTilePadY;
+    l.titleRect = QRectF(x, y, textWidth, titleLine * l.title.size());
+    y += l.titleRect.height();
+    if (!m_caseLine.isEmpty()) {
+        y += 3;
+        const qreal h = QFontMetricsF(tileCaseFont()).height() * 1.15;
+        l.caseRect = QRectF(x, y, textWidth, h);
+        y += h;
+    }
+    y += 6;
+
+    // The wrapping line of small items.
+    std::vector<Chunk> chunks;
+    chunks.push_back({Fmt::relativeDue(m_item.dueAt), Chunk::due, m_item.isOverdue ? &AppColors::danger : &AppColors::muted, {}});
+    if (m_item.priority == WorkPriority::acil)
+        chunks.push_back({Fmt::upperTr(u"Acil"_s), Chunk::tag, &WorkTones::red, {}});
+    else if (m_item.priority == WorkPriority::yuksek)
+        chunks.push_back({Fmt::upperTr(u"Yüksek"_s), Chunk::tag, &WorkTones::violet, {}});
+    if (m_item.status == WorkStatus::incelemede)
+        chunks.push_back({Fmt::upperTr(u"Onayda"_s), Chunk::tag, &WorkTones::blue, {}});
+    else if (m_item.status == WorkStatus::beklemede)
+        chunks.push_back({Fmt::upperTr(u"Beklemede"_s), Chunk::tag, &WorkTones::violet, {}});
+    if (m_showAssignee && !m_item.assignedTo.fullName.isEmpty())
+        chunks.push_back({m_item.assignedTo.fullName, Chunk::assignee, &AppColors::muted, {}});
+    const qreal tagHeight = std::ceil(AppText::tag.lineHeightPixels()) + 6;
+    const qreal lineHeight = std::max(tagHeight, QFontMetricsF(tileDueFont()).height());
+    qreal cx = x;
+    for (Chunk &c : chunks) {
+        const QFont &font = c.kind == Chunk::due ? tileDueFont() : c.kind == Chunk::tag ? tileTagFont() : tileWhoFont();
+        qreal w = QFontMetricsF(font).horizontalAdvance(c.text) + (c.kind == Chunk::tag ? 16 : 1);
+        w = std::min<qreal>(w, textWidth);
+        if (cx > x && cx + w > x + textWidth) {
+            cx = x;
+            y += lineHeight + 4;
+        }
+        c.rect = QRectF(cx, y, w, lineHeight);
+        cx += w + 8;
+    }
+    y += lineHeight;
+    l.chunks = std::move(chunks);
+    l.height = int(std::ceil(y)) + kTilePadY;
+    Layout &slot = m_layouts[size_t(m_nextLayout)];
+    m_nextLayout = (m_nextLayout + 1) % int(m_layouts.size());
+    slot = std::move(l);
+    return slot;
+}
+
+int WorkTile::heightForWidth(int width) const { return layoutFor(width).height; }
 
 void WorkTile::longPress()
 {
-    m_hold.stop();
+    if (m_hold)
+        m_hold->stop();
     m_longPressed = true;
     if (m_onLongPress) {
         const auto action = m_onLongPress;
@@ -299,21 +300,30 @@ void WorkTile::longPress()
 void WorkTile::mousePressEvent(QMouseEvent *e)
 {
     m_longPressed = false;
-    if (e->button() == Qt::LeftButton)
-        m_hold.start();
+    if (e->button() == Qt::LeftButton && m_onLongPress) {
+        if (!m_hold) {
+            m_hold = new QTimer(this);
+            m_hold->setSingleShot(true);
+            m_hold->setInterval(longPressMs);
+            connect(m_hold, &QTimer::timeout, this, &WorkTile::longPress);
+        }
+        m_hold->start();
+    }
     Tappable::mousePressEvent(e);
 }
 
 void WorkTile::mouseReleaseEvent(QMouseEvent *e)
 {
-    m_hold.stop();
+    if (m_hold)
+        m_hold->stop();
     Tappable::mouseReleaseEvent(e);
     m_longPressed = false;
 }
 
 void WorkTile::contextMenuEvent(QContextMenuEvent *e)
 {
-    m_hold.stop();
+    if (m_hold)
+        m_hold->stop();
     e->accept();
     if (m_onLongPress) {
         const auto action = m_onLongPress;
@@ -324,7 +334,7 @@ void WorkTile::contextMenuEvent(QContextMenuEvent *e)
 void WorkTile::keyPressEvent(QKeyEvent *e)
 {
     // The menu key and Shift+F10 open the quick actions, as a right click would.
-    if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && e->modifiers() & Qt::ShiftModifier)) {
+    if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier))) {
         e->accept();
         if (m_onLongPress) {
             const auto action = m_onLongPress;
@@ -340,6 +350,47 @@ void WorkTile::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     paintInteraction(p, rect(), 0, AppColors::ink.resolved());
+    if (isDimmed())
+        p.setOpacity(0.65);
+    const Layout &l = layoutFor(width());
+    const bool closed = isClosedStatus(m_item.status);
+    const QRectF mark(kTilePadX, kTilePadY, kTileMark, kTileMark);
+    if (closed)
+        kit::paintIcon(p, WorkIcons::checkCircle, mark, kTileMark, WorkTones::green.resolved());
+    else
+        kit::paintIcon(p, WorkIcons::openCircle, mark, kTileMark,
+                       (m_item.isOverdue ? AppColors::danger : AppColors::faint).resolved());
+
+    const QFont titleFont = tileTitleFont(isStruck());
+    p.setFont(titleFont);
+    p.setPen((closed ? AppColors::faint : AppColors::ink).resolved());
+    const qreal lineH = l.title.isEmpty() ? 0 : l.titleRect.height() / l.title.size();
+    for (int i = 0; i < l.title.size(); ++i)
+        p.drawText(QRectF(l.titleRect.x(), l.titleRect.y() + i * lineH, l.titleRect.width(), lineH),
+                   Qt::AlignLeft | Qt::AlignVCenter, l.title[i]);
+    if (!m_caseLine.isEmpty()) {
+        p.setFont(tileCaseFont());
+        p.setPen(AppColors::muted.resolved());
+        p.drawText(l.caseRect, Qt::AlignLeft | Qt::AlignVCenter, kit::elided(m_caseLine, tileCaseFont(), l.caseRect.width()));
+    }
+    for (const Chunk &c : l.chunks) {
+        if (c.kind == Chunk::tag) {
+            const QRectF box = c.rect.adjusted(0, (c.rect.height() - (std::ceil(AppText::tag.lineHeightPixels()) + 6)) / 2, 0, 0);
+            const QRectF tag(box.x(), box.y(), box.width(), std::ceil(AppText::tag.lineHeightPixels()) + 6);
+            p.setPen(Qt::NoPen);
+            p.setBrush(c.tone->withOpacity(0.12));
+            p.drawRoundedRect(tag, 6, 6);
+            p.setFont(tileTagFont());
+            p.setPen(c.tone->resolved());
+            p.drawText(tag.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, c.text);
+            continue;
+        }
+        const QFont &font = c.kind == Chunk::due ? tileDueFont() : tileWhoFont();
+        p.setFont(font);
+        p.setPen(c.tone->resolved());
+        p.drawText(c.rect, Qt::AlignLeft | Qt::AlignVCenter, kit::elided(c.text, font, c.rect.width()));
+    }
+    p.setOpacity(1);
     if (showsFocusRing())
         kit::paintFocusRing(p, QRectF(rect()).adjusted(2, 2, -2, -2), 12);
 }
@@ -400,6 +451,9 @@ WorkGroupList::WorkGroupList(ProviderContainer &container, const std::vector<Wor
       m_now(QDateTime::currentDateTime())
 {
     setObjectName(u"workGroupList"_s);
+    const DueEdges edges = edgesAt(m_now);
+    m_tomorrow = edges.tomorrow;
+    m_weekEnd = edges.weekEnd;
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(18);
@@ -468,11 +522,10 @@ WorkGroupList::Group &WorkGroupList::groupFor(const QString &name)
 
 void WorkGroupList::addRow(const WorkItem &item)
 {
-    Group &g = groupFor(groupWith(item, edgesAt(m_now)));
+    Group &g = groupFor(groupWith(item, DueEdges{m_tomorrow, m_weekEnd}));
     ProviderContainer *c = &m_container;
     const qint64 id = item.id;
-    auto *tile = new WorkTile(
-        item, nullptr, nullptr, m_showAssignee, m_showCaseLine, m_now);
+    auto *tile = new WorkTile(item, m_showAssignee, m_showCaseLine);
     QPointer<WorkTile> guard(tile);
     auto open = [guard, id] {
         if (Router *router = guard ? Router::of(guard) : nullptr)

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <map>
 #include <vector>
@@ -51,20 +52,30 @@ QString shownWorkScope(const WorkFilter &filter, const QList<WorkScopeOption> &o
 QString emptyWorkBoardMessage(const WorkFilter &filter);
 
 // One work row: state mark, title, case line, due text, tags and, when asked, the assignee.
-// A tap runs onTap; a long press, the context menu or the menu key runs onLongPress.
+// Painted as one control (a board holds thousands of rows). A tap runs onTap; a long press, the
+// context menu or the menu key runs onLongPress.
 class WorkTile : public Tappable {
     Q_OBJECT
 public:
     static constexpr int longPressMs = 550;
-    WorkTile(const WorkItem &item, std::function<void()> onTap, std::function<void()> onLongPress, bool showAssignee,
-             bool showCaseLine, const QDateTime &now = QDateTime::currentDateTime(), QWidget *parent = nullptr);
+    WorkTile(const WorkItem &item, bool showAssignee, bool showCaseLine, QWidget *parent = nullptr);
     const WorkItem &item() const { return m_item; }
     void setActions(std::function<void()> onTap, std::function<void()> onLongPress)
     {
         m_onTap = std::move(onTap);
         m_onLongPress = std::move(onLongPress);
     }
+    // A closed item is drawn at 65 % opacity; a completed one's title is struck through.
     bool isDimmed() const;
+    bool isStruck() const { return m_item.status == WorkStatus::tamamlandi; }
+    QString caseLine() const { return m_caseLine; }
+    // The small items under the title, in order: the due text, the tags, the assignee.
+    QStringList metaTexts() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override { return {360, heightForWidth(360)}; }
+    QSize minimumSizeHint() const override { return {120, heightForWidth(120)}; }
 
 protected:
     void mousePressEvent(QMouseEvent *e) override;
@@ -74,12 +85,34 @@ protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
+    struct Chunk {
+        QString text;
+        enum Kind { due, tag, assignee } kind;
+        const AdaptiveColor *tone;
+        QRectF rect;
+    };
+    struct Layout {
+        int width = -1;
+        QStringList title;
+        QRectF titleRect;
+        QRectF caseRect;
+        std::vector<Chunk> chunks;
+        int height = 0;
+    };
+    const Layout &layoutFor(int width) const;
     void longPress();
+
     WorkItem m_item;
+    QString m_caseLine;
+    bool m_showAssignee;
     std::function<void()> m_onTap;
     std::function<void()> m_onLongPress;
-    QTimer m_hold;
+    QTimer *m_hold = nullptr; // made at the first press: most rows are never pressed
     bool m_longPressed = false;
+    // Layouts of the last few widths asked for: a layout pass asks for more than one (with and
+    // without the scroll bar) and must not redo the text of thousands of rows each time.
+    mutable std::array<Layout, 3> m_layouts;
+    mutable int m_nextLayout = 0;
 };
 
 // The grouped list: a header per group (its name in capitals and its count) over the group's
@@ -104,7 +137,10 @@ private:
     ProviderContainer &m_container;
     bool m_showAssignee;
     bool m_showCaseLine;
+    // The group edges, taken once when the list is made.
     QDateTime m_now;
+    QDateTime m_tomorrow;
+    QDateTime m_weekEnd;
     std::vector<WorkItem> m_shown;
     QVBoxLayout *m_column;
     std::map<QString, Group *> m_groups;
