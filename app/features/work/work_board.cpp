@@ -565,7 +565,7 @@ WorkBoard::WorkBoard(ProviderContainer &container, QWidget *parent) : QWidget(pa
     m_top->setContentsMargins(0, 0, 0, 0);
     m_top->setSpacing(0);
     root->addLayout(m_top);
-    root->addSpacing(8);
+    root->addSpacing(10);
     m_body = new QVBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);
     root->addLayout(m_body);

@@ -426,7 +426,11 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
             b->setObjectName(u"action:"_s + a.key);
             if (kind)
                 b->setProperty("kind", QString::fromLatin1(kind));
-            b->setIcon(QIcon(AppFonts::iconPixmap(a.icon, a.filled ? AppColors::onPrimary : AppColors::ink, 18, 2.0)));
+            // The icon takes the colour of the button's text.
+            const AdaptiveColor &iconColor = a.filled ? AppColors::onPrimary
+                                             : (kind && QByteArray(kind) == "text") ? AppColors::accent
+                                                                                     : AppColors::ink;
+            b->setIcon(QIcon(AppFonts::iconPixmap(a.icon, iconColor, 18, 2.0)));
             b->setIconSize(QSize(18, 18));
             b->setProperty("workAction", a.key);
             b->setProperty("workActionEnabled", a.enabled);
