@@ -29,7 +29,7 @@ OJson abilities(const Account &me, const OJson &w)
     a["canReassign"] = boss;
     a["canApprove"] = boss && w["requiresApproval"] == true && w["status"] == "Incelemede";
     a["canComment"] = true;
-    a["canLogTime"] = mine;
+    a["canLogTime"] = mine || boss;
     a["canDelete"] = boss;
     return a;
 }
@@ -86,8 +86,10 @@ std::optional<std::string> impossibleMove(const std::string &from, const std::st
     const bool closed = from == "Tamamlandi" || from == "Iptal";
     if (from == to)
         return "İş zaten " + workStatusLabel(to) + " durumunda.";
-    if (to == "Yeni" || to == "Incelemede")
-        return std::string("Bu durum elle seçilemez.");
+    if (to == "Yeni")
+        return std::string("Bir iş yeniye döndürülemez.");
+    if (to == "Incelemede" && closed)
+        return std::string("Kapanmış bir iş onaya gönderilemez.");
     if (from == "Incelemede" && to != "Iptal")
         return std::string("İş onay bekliyor; önce onaylanmalı ya da geri gönderilmeli.");
     if (to == "DevamEdiyor" && closed && !a["canEdit"].get<bool>())
