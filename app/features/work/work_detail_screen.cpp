@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace kovnel {
@@ -270,9 +271,14 @@ WorkDetailScreen::WorkDetailScreen(ProviderContainer &container, qint64 id, QWid
         m_composerEdit->setFixedHeight(line * std::max(lines, 2) + 22);
     });
     composerRow->addWidget(m_composerEdit, 1);
+    // Enter makes a new line in the comment; Ctrl+Enter sends it.
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *send = new QShortcut(keys, m_composerEdit, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(send, &QShortcut::activated, this, [this] { startDetached(sendComment(), u"Yorum gönderilemedi: "_s); });
+    }
     m_sendButton = new QPushButton;
     m_sendButton->setObjectName(u"workCommentSend"_s);
-    m_sendButton->setToolTip(u"Gönder"_s);
+    m_sendButton->setToolTip(u"Gönder (Ctrl+Enter)"_s);
     m_sendButton->setAccessibleName(u"Yorumu gönder"_s);
     m_sendButton->setIconSize(QSize(22, 22));
     m_sendButton->setFixedSize(48, 48);
