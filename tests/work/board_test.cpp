@@ -1,5 +1,6 @@
 #include "app/core/fmt.h"
 #include "app/features/work/work_filters.h"
+#include "app/widgets/common_views.h"
 #include "app/widgets/kit_chips.h"
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/ogretici_hedefi.h"
@@ -231,8 +232,7 @@ TEST_F(WorkBoardScreen, QuickMovesFromTheContextMenuAndTheKeyboard)
     ASSERT_TRUE(waitUntil([&] { return !bodiesTo("/api/work-items/" + std::to_string(fresh) + "/status").empty(); }));
     EXPECT_EQ(dialogs->requests.back().items,
               (QStringList{u"İşe başla"_s, u"Bitirdim, onaya gönder"_s, u"Detayı aç"_s}));
-    EXPECT_EQ(bodiesTo("/api/work-items/" + std::to_string(fresh) + "/status").back(),
-              R"({"status":"DevamEdiyor","note":null})");
+    EXPECT_TRUE(lastBodyIs("/api/work-items/" + std::to_string(fresh) + "/status", R"({"status":"DevamEdiyor","note":null})"));
     ASSERT_TRUE(waitUntil([this] { return messages().contains(u"Durum güncellendi."_s); }));
 
     // The menu key opens the same sheet; "Detayı aç" opens the item's page.
@@ -246,4 +246,28 @@ TEST_F(WorkBoardScreen, QuickMovesFromTheContextMenuAndTheKeyboard)
     ASSERT_TRUE(waitUntil([&] { return router->location() == u"/work/"_s + QString::number(fresh); }));
     EXPECT_EQ(dialogs->requests.back().items,
               (QStringList{u"Beklemeye al"_s, u"Bitirdim, onaya gönder"_s, u"Detayı aç"_s}));
+}
+
+TEST_F(WorkBoardScreen, AFailedPageShowsTheErrorAndRetryStartsAgain)
+{
+    openBoard(1);
+    ASSERT_TRUE(listReady());
+    click(u"workScope:all"_s);
+    ASSERT_TRUE(waitUntil([this] { return visible(u"workMore"_s); }));
+    // A refused next page replaces the list by the error; its retry starts again from page 1.
+    server.setFault("GET", "/api/work-items", {.status = 503, .body = R"({"title":"Sunucu şu an yanıt veremiyor."})"});
+    click(u"workMore"_s);
+    ASSERT_TRUE(waitUntil([this] { return visible(u"workError"_s); }));
+    QStringList shown;
+    for (auto *t : find(u"workError"_s)->findChildren<KitText *>())
+        shown << t->text();
+    for (auto *l : find(u"workError"_s)->findChildren<QLabel *>())
+        shown << l->text();
+    EXPECT_TRUE(shown.contains(u"Sunucu şu an yanıt veremiyor."_s)) << shown.join(u"|"_s).toStdString();
+    server.clearFaults();
+    server.clearLog();
+    QTest::mouseClick(find<ErrorView>(u"workError"_s)->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return visible(u"workGroupList"_s); }));
+    EXPECT_EQ(find<WorkGroupList>(u"workGroupList"_s)->rowCount(), 25);
+    EXPECT_EQ(value(queriesTo("/api/work-items").front(), u"page"_s), u"1"_s);
 }

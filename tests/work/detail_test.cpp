@@ -139,7 +139,7 @@ TEST_F(WorkDetailPage, HoldPromptCancelDoesNothingBlankHoldsWithoutANoteTextWith
     dialogs->answer(QVariant(u"   "_s));
     press(u"hold"_s);
     ASSERT_TRUE(waitStatus(id, "Beklemede"));
-    EXPECT_EQ(bodiesTo(path(id, "/status")).back(), R"({"status":"Beklemede","note":null})");
+    EXPECT_TRUE(lastBodyIs(path(id, "/status"), R"({"status":"Beklemede","note":null})"));
     ASSERT_TRUE(waitMessage(u"Durum güncellendi: Beklemede"_s));
     ASSERT_TRUE(waitUntil([this] { return visible(u"action:start"_s); }));
     press(u"start"_s);
@@ -148,7 +148,7 @@ TEST_F(WorkDetailPage, HoldPromptCancelDoesNothingBlankHoldsWithoutANoteTextWith
     dialogs->answer(QVariant(u" Müvekkilden vekaletname bekleniyor "_s));
     press(u"hold"_s);
     ASSERT_TRUE(waitStatus(id, "Beklemede"));
-    EXPECT_EQ(bodiesTo(path(id, "/status")).back(), R"({"status":"Beklemede","note":"Müvekkilden vekaletname bekleniyor"})");
+    EXPECT_TRUE(lastBodyIs(path(id, "/status"), R"({"status":"Beklemede","note":"Müvekkilden vekaletname bekleniyor"})"));
 }
 
 TEST_F(WorkDetailPage, FinishingForApprovalAndTheApproversAnswers)
@@ -164,7 +164,7 @@ TEST_F(WorkDetailPage, FinishingForApprovalAndTheApproversAnswers)
     dialogs->answer(QVariant(true));
     press(u"finish"_s);
     ASSERT_TRUE(waitStatus(id, "Incelemede")); // the server holds it for its assigner
-    EXPECT_EQ(bodiesTo(path(id, "/status")).back(), R"({"status":"Tamamlandi","note":null})");
+    EXPECT_TRUE(lastBodyIs(path(id, "/status"), R"({"status":"Tamamlandi","note":null})"));
     ASSERT_TRUE(waitUntil([this] { return visible(u"action:waiting"_s); }));
     EXPECT_EQ(textOf(u"action:waiting"_s), u"Av. Selin Aydın onayında"_s);
     EXPECT_FALSE(find<QPushButton>(u"action:waiting"_s)->isEnabled());
@@ -183,14 +183,14 @@ TEST_F(WorkDetailPage, FinishingForApprovalAndTheApproversAnswers)
     dialogs->answer(QVariant(u"Ek delil listesi eksik"_s));
     press(u"sendBack"_s);
     ASSERT_TRUE(waitStatus(id, "DevamEdiyor"));
-    EXPECT_EQ(bodiesTo(path(id, "/approve")).back(), R"({"approved":false,"note":"Ek delil listesi eksik"})");
+    EXPECT_TRUE(lastBodyIs(path(id, "/approve"), R"({"approved":false,"note":"Ek delil listesi eksik"})"));
     ASSERT_TRUE(waitMessage(u"İş geri gönderildi."_s));
     server.withOffice([id](fake::DemoOffice &o) { (*o.workItemById(id))["status"] = "Incelemede"; });
     click(u"workRefresh"_s);
     ASSERT_TRUE(waitUntil([this] { return visible(u"action:approve"_s); }));
     press(u"approve"_s);
     ASSERT_TRUE(waitStatus(id, "Tamamlandi"));
-    EXPECT_EQ(bodiesTo(path(id, "/approve")).back(), R"({"approved":true,"note":null})");
+    EXPECT_TRUE(lastBodyIs(path(id, "/approve"), R"({"approved":true,"note":null})"));
     ASSERT_TRUE(waitMessage(u"İş onaylandı ve kapatıldı."_s));
     ASSERT_TRUE(waitUntil([this] { return visible(u"action:reopen"_s); }));
     EXPECT_EQ(find(u"action:cancel"_s), nullptr);
@@ -222,12 +222,11 @@ TEST_F(WorkDetailPage, TimeEntriesHandOverCancelAndDelete)
         press(u"logTime"_s);
         ASSERT_TRUE(waitMessage(QString::fromUtf8(r.message)));
         EXPECT_EQ(dialogs->requests.back().multiline, false);
-        const auto bodies = bodiesTo(path(id, "/time-entries"));
         if (r.body) {
-            ASSERT_EQ(bodies.size(), before + 1);
-            EXPECT_EQ(bodies.back(), r.body);
+            EXPECT_TRUE(lastBodyIs(path(id, "/time-entries"), r.body));
+            EXPECT_EQ(bodiesTo(path(id, "/time-entries")).size(), before + 1);
         } else {
-            EXPECT_EQ(bodies.size(), before);
+            EXPECT_EQ(bodiesTo(path(id, "/time-entries")).size(), before);
             EXPECT_TRUE(dialogs->messages.back().isError);
         }
     }
@@ -247,7 +246,7 @@ TEST_F(WorkDetailPage, TimeEntriesHandOverCancelAndDelete)
     EXPECT_FALSE(people.contains(u"Zeynep Demir"_s));
     EXPECT_EQ(dialogs->requests.back().title, u"İşi kime devredeceksiniz?"_s);
     ASSERT_FALSE(people.isEmpty());
-    EXPECT_EQ(bodiesTo(path(id, "/reassign")).back(), R"({"assignedToId":1,"note":null})");
+    EXPECT_TRUE(lastBodyIs(path(id, "/reassign"), R"({"assignedToId":1,"note":null})"));
     ASSERT_TRUE(waitMessage(u"İş "_s + people.first() + u" kişisine devredildi."_s));
 
     // Cancelling asks in the destructive style; deleting leaves the page.

@@ -80,6 +80,18 @@ protected:
                 out.push_back(r.body);
         return out;
     }
+    // Waits until the newest body sent to the path is `expected` (the server may act on a request
+    // a moment before its log holds the body).
+    ::testing::AssertionResult lastBodyIs(const std::string &path, const std::string &expected, const char *method = "POST")
+    {
+        if (waitUntil([&] {
+                const auto b = bodiesTo(path, method);
+                return !b.empty() && b.back() == expected;
+            }))
+            return ::testing::AssertionSuccess();
+        const auto b = bodiesTo(path, method);
+        return ::testing::AssertionFailure() << "last body: " << (b.empty() ? std::string("(none)") : b.back());
+    }
     // The newest top-level widget with this name (sheets and dialogs live in windows of their own).
     template<typename T = QWidget>
     static T *topLevel(const QString &name)

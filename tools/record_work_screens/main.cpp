@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -195,6 +197,14 @@ int main(int argc, char **argv)
             router.push(u"/work/"_s + QString::number(filled));
             waitFor([&] { return window.findChild<QWidget *>(u"workHeader"_s) != nullptr; });
             shot(u"detail-1280"_s + mode, 1280);
+            if (auto *scroll = window.findChild<QScrollArea *>(u"workDetailScroll"_s)) {
+                if (auto *toggle = window.findChild<QPushButton *>(u"historyToggle"_s))
+                    toggle->click();
+                QTest::qWait(200);
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                shot(u"detail-bottom-1280"_s + mode, 1280);
+                scroll->verticalScrollBar()->setValue(0);
+            }
             shot(u"detail-700"_s + mode, 700);
             window.resize(1280, 860);
             auto *page = window.findChild<WorkDetailScreen *>();

@@ -497,7 +497,9 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
         toggle->setIcon(QIcon(AppFonts::iconPixmap(m_historyOpen ? WorkIcons::expandLess : WorkIcons::expandMore,
                                                    AppColors::ink, 20, 2.0)));
         toggle->setLayoutDirection(Qt::RightToLeft);
-        toggle->setStyleSheet(u"text-align: left;"_s);
+        // A heading of the card that opens and closes it, not a link.
+        toggle->setStyleSheet(u"QPushButton { text-align: left; padding-left: 0px; color: %1; font-weight: 700; }"_s.arg(
+            AppColors::ink.resolved().name()));
         col->addWidget(toggle);
         auto *entries = new QWidget;
         entries->setObjectName(u"historyEntries"_s);
