@@ -115,6 +115,7 @@ TEST_F(WorkDetailPage, WhatTheServerSendsOddlyIsShownSafely)
     openItem(77, 3);
     EXPECT_EQ(textOf(u"workDetailTitle"_s), QString());
     EXPECT_EQ(find<StatusChip>(u"workStatusChip"_s)->label(), u"Yeni"_s);
+    EXPECT_EQ(textOf(u"workKind"_s), u"Diğer"_s);
     EXPECT_TRUE(visible(u"noComments"_s)) << (find(u"noComments"_s) ? "hidden" : "absent");
     EXPECT_EQ(find(u"workHistory"_s), nullptr);
     EXPECT_EQ(find(u"workTimeEntries"_s), nullptr);
