@@ -14,6 +14,7 @@
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"
 #include "app/features/udf/viewer/udf_ekrani.h"
+#include "app/features/work/work_routes.h"
 #include "app/ogretici_baslat.h"
 #include "app/routing/route_registry.h"
 
@@ -125,6 +126,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     registerCourtSyncRoutes(r);
     registerCourtEventRoutes(r);
     registerCalendarRoutes(r);
+    registerWorkRoutes(r);
 
     // The home shell, with the tab bodies the features gave.
     ProviderContainer *c = &container;

@@ -1,6 +1,8 @@
 #include "testserver/record_helpers.h"
 #include "testserver/route_helpers.h"
 
+#include <map>
+
 namespace kovnel::fake {
 
 using namespace routes;
@@ -27,7 +29,7 @@ OJson abilities(const Account &me, const OJson &w)
     a["canReassign"] = boss;
     a["canApprove"] = boss && w["requiresApproval"] == true && w["status"] == "Incelemede";
     a["canComment"] = true;
-    a["canLogTime"] = mine;
+    a["canLogTime"] = mine || boss;
     a["canDelete"] = boss;
     return a;
 }
@@ -64,6 +66,41 @@ void addActivity(OJson &w, DemoOffice &office, long long actor, const char *type
     a["actor"] = office.userSummary(actor);
     w["activities"].push_back(a);
     w["updatedAt"] = a["createdAt"];
+}
+
+std::string workStatusLabel(const std::string &wire)
+{
+    static const std::map<std::string, std::string> labels{{"Yeni", "Yeni"},
+                                                           {"DevamEdiyor", "Devam ediyor"},
+                                                           {"Beklemede", "Beklemede"},
+                                                           {"Incelemede", "Onay bekliyor"},
+                                                           {"Tamamlandi", "Tamamlandı"},
+                                                           {"Iptal", "İptal"}};
+    const auto it = labels.find(wire);
+    return it == labels.end() ? wire : it->second;
+}
+
+// Why a status move cannot be made from where the item stands, if it cannot.
+std::optional<std::string> impossibleMove(const std::string &from, const std::string &to, const OJson &a)
+{
+    const bool closed = from == "Tamamlandi" || from == "Iptal";
+    if (from == to)
+        return "İş zaten " + workStatusLabel(to) + " durumunda.";
+    if (to == "Yeni")
+        return std::string("Bir iş yeniye döndürülemez.");
+    if (to == "Incelemede" && closed)
+        return std::string("Kapanmış bir iş onaya gönderilemez.");
+    if (from == "Incelemede" && to != "Iptal")
+        return std::string("İş onay bekliyor; önce onaylanmalı ya da geri gönderilmeli.");
+    if (to == "DevamEdiyor" && closed && !a["canEdit"].get<bool>())
+        return std::string("Kapanmış bir işi yeniden açma yetkiniz yok.");
+    if (closed && to != "DevamEdiyor")
+        return std::string("Kapanmış bir işin durumu değiştirilemez.");
+    if (to == "Beklemede" && from != "DevamEdiyor")
+        return std::string("Yalnızca süren bir iş beklemeye alınabilir.");
+    if (to == "Iptal" && !a["canEdit"].get<bool>())
+        return std::string("Bu işi iptal etme yetkiniz yok.");
+    return std::nullopt;
 }
 
 // Fills the editable fields; the reason when the body is not acceptable.
@@ -288,21 +325,31 @@ void installWorkRoutes(FakeOfficeServer &server, httplib::Server &srv)
         if (!oneOf(status, {"Yeni", "DevamEdiyor", "Beklemede", "Incelemede", "Tamamlandi", "Iptal"}))
             return sendTitle(res, 400, "Geçersiz iş durumu.");
         answerItem(server, req, res, me, 200, [&](DemoOffice &office, OJson &w, OJson &out) -> Refused {
-            if (!abilities(me, w)["canChangeStatus"].get<bool>())
+            const OJson a = abilities(me, w);
+            if (!a["canChangeStatus"].get<bool>())
                 return refuse(403, "Bu işin durumunu değiştirme yetkiniz yok.");
-            // An item that needs approval is finished by its approver, not by the assignee.
+            const std::string from = w["status"];
+            if (auto why = impossibleMove(from, status, a))
+                return refuse(409, *why);
+            // An item that needs approval waits for its assigner when someone else finishes it.
+            std::string reached = status;
             if (status == "Tamamlandi" && w["requiresApproval"] == true && w["assignedBy"]["id"] != userId(me) &&
                 !can(me, "work.readAll"))
-                return refuse(409, "Bu iş onaya gönderilmeden tamamlanamaz.");
-            w["status"] = status;
-            if (status != "Yeni" && w["startedAt"].is_null())
+                reached = "Incelemede";
+            w["status"] = reached;
+            if (reached != "Yeni" && w["startedAt"].is_null())
                 w["startedAt"] = isoNow();
-            w["completedAt"] = status == "Tamamlandi" ? OJson(isoNow()) : OJson();
+            w["completedAt"] = reached == "Tamamlandi" ? OJson(isoNow()) : OJson();
+            if (reached == "DevamEdiyor") {
+                w["approvedBy"] = OJson();
+                w["approvedAt"] = OJson();
+            }
             const OJson note = optText(body, "note");
-            std::string line = "Durum değişti: " + status + ".";
-            if (note.is_string())
+            std::string line = reached == "Incelemede" ? std::string("İş onaya gönderildi.")
+                                                       : "Durum değişti: " + workStatusLabel(reached) + ".";
+            if (note.is_string() && !trimmedEmpty(note.get<std::string>()))
                 line += " Not: " + note.get<std::string>();
-            addActivity(w, office, userId(me), status == "Tamamlandi" ? "Tamamlandi" : "DurumDegisti", line);
+            addActivity(w, office, userId(me), reached == "Tamamlandi" ? "Tamamlandi" : "DurumDegisti", line);
             out = workItemDetail(me, w);
             return {};
         });
@@ -313,6 +360,10 @@ void installWorkRoutes(FakeOfficeServer &server, httplib::Server &srv)
         if (!minutes || *minutes <= 0 || *minutes > 24 * 60)
             return sendTitle(res, 400, "Süre 1 ile 1440 dakika arasında olmalı.");
         answerItem(server, req, res, me, 201, [&](DemoOffice &office, OJson &w, OJson &out) -> Refused {
+            if (!abilities(me, w)["canLogTime"].get<bool>())
+                return refuse(403, "Bu işe süre kaydetme yetkiniz yok.");
+            if (isClosed(w))
+                return refuse(409, "Kapanmış bir işe süre eklenemez.");
             OJson t;
             t["id"] = office.nextId++;
             t["user"] = office.userSummary(userId(me));

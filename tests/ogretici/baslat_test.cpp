@@ -181,6 +181,7 @@ TEST_F(OgreticiBaslat, WalksTheRealShellOverTheTargetsItHas)
     EXPECT_EQ(gezilen, (QStringList{
                            u"1 / 30 karsilama Ana Sayfa"_s,
                            u"2 / 30 ana-sayfa Ana Sayfa"_s,
+                           u"5 / 30 isler Ana Sayfa"_s, // the work board's heading
                            u"6 / 30 bildirimler Ana Sayfa"_s,
                            u"7 / 30 hesap Ana Sayfa"_s,
                            u"8 / 30 calisma Ana Sayfa"_s,

@@ -515,6 +515,22 @@ QCoro::Task<std::optional<QString>> promptText(QWidget *context, QString title, 
     co_return text;
 }
 
+QCoro::Task<std::optional<QString>> promptTextOrCancel(QWidget *context, QString title, QString hint,
+                                                       QString confirmLabel, bool multiline)
+{
+    DialogRequest req;
+    req.kind = DialogRequest::Kind::prompt;
+    req.title = title;
+    req.message = hint;
+    req.confirmLabel = confirmLabel;
+    req.cancelLabel = u"Vazgeç"_s;
+    req.multiline = multiline;
+    const std::optional<QVariant> answer = co_await ask(context, req);
+    if (!answer)
+        co_return std::nullopt;
+    co_return answer->toString().trimmed();
+}
+
 QCoro::Task<std::optional<QDateTime>> pickDateTime(QWidget *context, std::optional<QDateTime> initial, bool withTime,
                                                    const Clock *clock)
 {

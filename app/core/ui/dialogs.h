@@ -103,6 +103,11 @@ QCoro::Task<bool> confirm(QWidget *context, QString title, QString message, QStr
 QCoro::Task<std::optional<QString>> promptText(QWidget *context, QString title, QString hint, QString confirmLabel,
                                                bool multiline = true);
 
+// As promptText, but tells the two ways of giving nothing apart: none when the user cancelled
+// or closed the dialog, an empty text when the confirm button was pressed on a blank field.
+QCoro::Task<std::optional<QString>> promptTextOrCancel(QWidget *context, QString title, QString hint,
+                                                       QString confirmLabel, bool multiline = true);
+
 // A day (at 00:00 when withTime is false) or a day and time. Without an initial value the
 // pickers start at today 17:00; the selectable days run from 1 January five years back to
 // 1 January five years ahead. A cancelled time picker keeps the initial hour and minute.

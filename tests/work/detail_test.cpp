@@ -1,0 +1,380 @@
+#include "app/core/fmt.h"
+#include "app/widgets/kit_labels.h"
+#include "tests/work/work_fixture.h"
+
+#include <QPlainTextEdit>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class WorkDetailPage : public WorkScreenFixture {
+protected:
+    void openItem(qint64 id, long long user)
+    {
+        openAt(u"/work/"_s + QString::number(id), user);
+        ASSERT_TRUE(waitVisible(u"workHeader"_s))
+            << container->read(workDetailProvider(id)).errorMessage().toStdString() << " loading "
+            << container->read(workDetailProvider(id)).isLoading() << " data " << container->read(workDetailProvider(id)).hasData()
+            << " page " << router->currentPage()->objectName().toStdString() << " " << router->location().toStdString();
+    }
+    std::string path(qint64 id, const char *tail = "") const { return "/api/work-items/" + std::to_string(id) + tail; }
+    bool waitStatus(qint64 id, const char *status)
+    {
+        return waitUntil([&] { return itemField(id, "status") == std::string("\"") + status + "\""; });
+    }
+    // Waits for the previous move to end (its buttons are disabled until then).
+    void press(const QString &action)
+    {
+        ASSERT_TRUE(waitUntil([this] { return detail() && !detail()->isMoveRunning(); }));
+        click(u"action:"_s + action);
+    }
+    bool waitMessage(const QString &text)
+    {
+        return waitUntil([&] { return messages().contains(text); });
+    }
+    void type(const QString &text)
+    {
+        auto *edit = find<QPlainTextEdit>(u"workComposerEdit"_s);
+        ASSERT_NE(edit, nullptr);
+        edit->setPlainText(text);
+    }
+};
+
+} // namespace
+
+TEST_F(WorkDetailPage, ShowsEverySectionOfAFilledItem)
+{
+    const qint64 id = seedItem("DevamEdiyor", 3, 1, true, 60 * 5);
+    server.withOffice([id](fake::DemoOffice &o) {
+        fake::OJson &w = *o.workItemById(id);
+        w["description"] = "Bilirkişi raporuna karşı itiraz dilekçesi hazırlanacak.";
+        w["estimatedMinutes"] = 90;
+        w["approvedBy"] = o.userSummary(2);
+        fake::OJson t1, t2;
+        t1["id"] = o.nextId++;
+        t1["user"] = o.userSummary(3);
+        t1["minutes"] = 45;
+        t1["workDate"] = "2026-12-14T09:00:00.000Z";
+        t1["note"] = "Dosya incelemesi";
+        t2 = t1;
+        t2["note"] = nullptr;
+        t2["id"] = o.nextId++;
+        t2["minutes"] = 30;
+        w["timeEntries"] = fake::OJson::array({t1, t2});
+        w["spentMinutes"] = 80; // the server's total, not the rows' sum
+        fake::OJson c;
+        c["id"] = o.nextId++;
+        c["author"] = o.userSummary(1);
+        c["body"] = "<b>kalın değil</b> düz metin";
+        c["createdAt"] = fake::isoFromNow(-5);
+        w["comments"] = fake::OJson::array({c});
+        while (w["activities"].size() < 3) {
+            fake::OJson a = w["activities"][0];
+            a["actor"] = nullptr;
+            w["activities"].push_back(a);
+        }
+    });
+    openItem(id, 3);
+    EXPECT_EQ(textOf(u"workDetailTitle"_s), u"İŞ-"_s + QString::number(id));
+    EXPECT_TRUE(visible(u"meta.approvedBy"_s));
+    EXPECT_EQ(textOf(u"meta.estimate.value"_s), u"1 sa 30 dk"_s);
+    EXPECT_EQ(textOf(u"meta.spent.value"_s), u"1 sa 20 dk"_s);
+    EXPECT_EQ(textOf(u"timeEntriesTotal"_s), u"Toplam 1 sa 20 dk"_s);
+    auto *entries = find(u"workTimeEntries"_s);
+    ASSERT_NE(entries, nullptr);
+    QStringList lines;
+    for (auto *t : entries->findChildren<KitText *>(u"timeEntryText"_s))
+        lines << t->text();
+    EXPECT_EQ(lines, (QStringList{u"14.12.2026 · Zeynep Demir · Dosya incelemesi"_s, u"14.12.2026 · Zeynep Demir"_s}));
+    EXPECT_EQ(textOf(u"commentBody"_s), u"<b>kalın değil</b> düz metin"_s);
+    EXPECT_EQ(textOf(u"commentCount"_s), u"1"_s);
+    EXPECT_EQ(textOf(u"historyToggle"_s), u"İş geçmişi (3)"_s);
+    EXPECT_FALSE(visible(u"historyEntries"_s));
+    click(u"historyToggle"_s);
+    EXPECT_TRUE(visible(u"historyEntries"_s));
+    EXPECT_TRUE(find(u"documentSection"_s) != nullptr);
+    EXPECT_TRUE(visible(u"workApprovalChip"_s));
+    EXPECT_TRUE(visible(u"workComposer"_s));
+    // The case box opens the case.
+    const std::string caseId = itemField(id, "caseId");
+    click(u"workCaseBox"_s);
+    EXPECT_EQ(router->location(), u"/cases/"_s + QString::fromStdString(caseId));
+}
+
+TEST_F(WorkDetailPage, WhatTheServerSendsOddlyIsShownSafely)
+{
+    // No code, an unknown status, no comments, no activities, no case, no right to comment.
+    const std::string odd =
+        R"({"id":77,"title":"Tuhaf iş","status":"Arsivlendi","kind":"Bilinmeyen","assignedTo":{"id":3,"fullName":"Zeynep Demir","role":"Stajyer"},)"
+        R"("assignedBy":{"id":1,"fullName":"Av. Selin Aydın","role":"Ortak"},"createdAt":"2026-12-01T09:00:00Z","dueAt":"1901-01-01T00:00:00Z",)"
+        R"("abilities":{"canComment":false}})";
+    server.setFault("GET", "/api/work-items/77", {.status = 200, .body = odd});
+    openItem(77, 3);
+    EXPECT_EQ(textOf(u"workDetailTitle"_s), QString());
+    EXPECT_EQ(find<StatusChip>(u"workStatusChip"_s)->label(), u"Yeni"_s);
+    EXPECT_EQ(textOf(u"workKind"_s), u"Diğer"_s);
+    EXPECT_TRUE(visible(u"noComments"_s)) << (find(u"noComments"_s) ? "hidden" : "absent");
+    EXPECT_EQ(find(u"workHistory"_s), nullptr);
+    EXPECT_EQ(find(u"workTimeEntries"_s), nullptr);
+    EXPECT_EQ(find(u"meta.approvedBy"_s), nullptr);
+    EXPECT_EQ(find(u"workCaseBox"_s), nullptr);
+    EXPECT_EQ(find(u"workActions"_s), nullptr);
+    EXPECT_FALSE(visible(u"workComposer"_s));
+    EXPECT_EQ(find(u"workEdit"_s), nullptr);
+}
+
+TEST_F(WorkDetailPage, HoldPromptCancelDoesNothingBlankHoldsWithoutANoteTextWithIt)
+{
+    const qint64 id = seedItem("DevamEdiyor", 3, 1);
+    openItem(id, 3);
+    // "Vazgeç": nothing is sent.
+    dialogs->dismiss();
+    press(u"hold"_s);
+    EXPECT_EQ(dialogTitles().back(), u"Neden bekliyor?"_s);
+    settle();
+    EXPECT_TRUE(bodiesTo(path(id, "/status")).empty());
+    // A blank answer holds without a note; a text holds with it.
+    dialogs->answer(QVariant(u"   "_s));
+    press(u"hold"_s);
+    ASSERT_TRUE(waitStatus(id, "Beklemede"));
+    EXPECT_TRUE(lastBodyIs(path(id, "/status"), R"({"status":"Beklemede","note":null})"));
+    ASSERT_TRUE(waitMessage(u"Durum güncellendi: Beklemede"_s));
+    ASSERT_TRUE(waitUntil([this] { return visible(u"action:start"_s); }));
+    press(u"start"_s);
+    ASSERT_TRUE(waitStatus(id, "DevamEdiyor"));
+    ASSERT_TRUE(waitUntil([this] { return visible(u"action:hold"_s); }));
+    dialogs->answer(QVariant(u" Müvekkilden vekaletname bekleniyor "_s));
+    press(u"hold"_s);
+    ASSERT_TRUE(waitStatus(id, "Beklemede"));
+    EXPECT_TRUE(lastBodyIs(path(id, "/status"), R"({"status":"Beklemede","note":"Müvekkilden vekaletname bekleniyor"})"));
+}
+
+TEST_F(WorkDetailPage, FinishingForApprovalAndTheApproversAnswers)
+{
+    const qint64 id = seedItem("DevamEdiyor", 3, 1, true);
+    openItem(id, 3);
+    EXPECT_EQ(textOf(u"action:finish"_s), u"Onaya gönder"_s);
+    dialogs->answer(QVariant(false));
+    press(u"finish"_s);
+    settle();
+    EXPECT_EQ(dialogs->requests.back().message, u"Av. Selin Aydın onayladığında iş kapanacak."_s);
+    EXPECT_TRUE(bodiesTo(path(id, "/status")).empty());
+    dialogs->answer(QVariant(true));
+    press(u"finish"_s);
+    ASSERT_TRUE(waitStatus(id, "Incelemede")); // the server holds it for its assigner
+    EXPECT_TRUE(lastBodyIs(path(id, "/status"), R"({"status":"Tamamlandi","note":null})"));
+    ASSERT_TRUE(waitUntil([this] { return visible(u"action:waiting"_s); }));
+    EXPECT_EQ(textOf(u"action:waiting"_s), u"Av. Selin Aydın onayında"_s);
+    EXPECT_FALSE(find<QPushButton>(u"action:waiting"_s)->isEnabled());
+
+    // The partner: sending back needs a reason; approving closes.
+    window.reset();
+    router.reset();
+    container = std::make_unique<ProviderContainer>();
+    container->overrideWith(sessionStoreProvider, std::static_pointer_cast<SessionStore>(session));
+    container->overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(offline));
+    openItem(id, 1);
+    dialogs->dismiss();
+    press(u"sendBack"_s);
+    settle();
+    EXPECT_TRUE(bodiesTo(path(id, "/approve")).empty());
+    dialogs->answer(QVariant(u"Ek delil listesi eksik"_s));
+    press(u"sendBack"_s);
+    ASSERT_TRUE(waitStatus(id, "DevamEdiyor"));
+    EXPECT_TRUE(lastBodyIs(path(id, "/approve"), R"({"approved":false,"note":"Ek delil listesi eksik"})"));
+    ASSERT_TRUE(waitMessage(u"İş geri gönderildi."_s));
+    server.withOffice([id](fake::DemoOffice &o) { (*o.workItemById(id))["status"] = "Incelemede"; });
+    click(u"workRefresh"_s);
+    ASSERT_TRUE(waitUntil([this] { return visible(u"action:approve"_s); }));
+    press(u"approve"_s);
+    ASSERT_TRUE(waitStatus(id, "Tamamlandi"));
+    EXPECT_TRUE(lastBodyIs(path(id, "/approve"), R"({"approved":true,"note":null})"));
+    ASSERT_TRUE(waitMessage(u"İş onaylandı ve kapatıldı."_s));
+    ASSERT_TRUE(waitUntil([this] { return visible(u"action:reopen"_s); }));
+    EXPECT_EQ(find(u"action:cancel"_s), nullptr);
+}
+
+TEST_F(WorkDetailPage, TimeEntriesHandOverCancelAndDelete)
+{
+    const qint64 id = seedItem("DevamEdiyor", 3, 1);
+    openItem(id, 3);
+    const struct {
+        const char *answer;
+        const char *body;
+        const char *message;
+    } rows[] = {
+        {" 45 ", R"({"minutes":45,"note":null,"workDate":null})", "45 dk kaydedildi."},
+        {"90", R"({"minutes":90,"note":null,"workDate":null})", "1 sa 30 dk kaydedildi."},
+        {"abc", nullptr, "Geçerli bir dakika değeri girin."},
+        {"0", nullptr, "Geçerli bir dakika değeri girin."},
+        {"1,5", nullptr, "Geçerli bir dakika değeri girin."},
+        {"-3", nullptr, "Geçerli bir dakika değeri girin."},
+        {"99999999999", nullptr, "Geçerli bir dakika değeri girin."},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.answer);
+        const size_t before = bodiesTo(path(id, "/time-entries")).size();
+        dialogs->messages.clear();
+        dialogs->answer(QVariant(QString::fromUtf8(r.answer)));
+        ASSERT_TRUE(waitUntil([this] { return visible(u"action:logTime"_s) && find(u"action:logTime"_s)->isEnabled(); }));
+        press(u"logTime"_s);
+        ASSERT_TRUE(waitMessage(QString::fromUtf8(r.message)));
+        EXPECT_EQ(dialogs->requests.back().multiline, false);
+        if (r.body) {
+            EXPECT_TRUE(lastBodyIs(path(id, "/time-entries"), r.body));
+            EXPECT_EQ(bodiesTo(path(id, "/time-entries")).size(), before + 1);
+        } else {
+            EXPECT_EQ(bodiesTo(path(id, "/time-entries")).size(), before);
+            EXPECT_TRUE(dialogs->messages.back().isError);
+        }
+    }
+    EXPECT_EQ(itemField(id, "spentMinutes"), "135");
+
+    // The partner hands it over: the sheet leaves out the current assignee.
+    window.reset();
+    router.reset();
+    container = std::make_unique<ProviderContainer>();
+    container->overrideWith(sessionStoreProvider, std::static_pointer_cast<SessionStore>(session));
+    container->overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(offline));
+    openItem(id, 1);
+    dialogs->answer(QVariant(0));
+    press(u"reassign"_s);
+    ASSERT_TRUE(waitUntil([&] { return !bodiesTo(path(id, "/reassign")).empty() && !bodiesTo(path(id, "/reassign")).back().empty(); }));
+    const QStringList people = dialogs->requests.back().items;
+    EXPECT_FALSE(people.contains(u"Zeynep Demir"_s));
+    EXPECT_EQ(dialogs->requests.back().title, u"İşi kime devredeceksiniz?"_s);
+    ASSERT_FALSE(people.isEmpty());
+    EXPECT_TRUE(lastBodyIs(path(id, "/reassign"), R"({"assignedToId":1,"note":null})"));
+    ASSERT_TRUE(waitMessage(u"İş "_s + people.first() + u" kişisine devredildi."_s));
+
+    // Cancelling asks in the destructive style; deleting leaves the page.
+    ASSERT_TRUE(waitUntil([this] { return visible(u"action:cancel"_s); }));
+    dialogs->answer(QVariant(true));
+    press(u"cancel"_s);
+    ASSERT_TRUE(waitStatus(id, "Iptal"));
+    EXPECT_TRUE(dialogs->requests.back().destructive);
+    EXPECT_EQ(dialogs->requests.back().title, u"İşi iptal et"_s);
+    const int depth = router->depth();
+    ASSERT_TRUE(waitUntil([this] { return !detail()->isMoveRunning(); }));
+    dialogs->answer(QVariant(true));
+    click(u"workDelete"_s);
+    ASSERT_TRUE(waitUntil([this, depth] { return router->depth() == depth - 1; }));
+    EXPECT_EQ(itemField(id, "id"), "null");
+    EXPECT_TRUE(messages().contains(u"İş silindi."_s));
+}
+
+TEST_F(WorkDetailPage, AMoveInFlightCannotBeSentTwiceAndALateAnswerChangesNothing)
+{
+    const qint64 id = seedItem("Yeni", 3, 1);
+    server.setFault("POST", path(id, "/status"), {.delayMs = 400});
+    openItem(id, 3);
+    auto *start = find<QPushButton>(u"action:start"_s);
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_FALSE(start->isEnabled());
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_TRUE(detail()->isMoveRunning());
+    ASSERT_TRUE(waitStatus(id, "DevamEdiyor"));
+    ASSERT_TRUE(waitMessage(u"Durum güncellendi: Devam ediyor"_s));
+    EXPECT_EQ(bodiesTo(path(id, "/status")).size(), 1u);
+
+    // The page closes while the answer is on its way: no message, no crash.
+    ASSERT_TRUE(waitUntil([this] { return visible(u"action:hold"_s) && find(u"action:hold"_s)->isEnabled(); }));
+    dialogs->messages.clear();
+    dialogs->answer(QVariant(u"bekliyor"_s));
+    press(u"hold"_s);
+    router->pop();
+    QTest::qWait(700);
+    EXPECT_TRUE(waitStatus(id, "Beklemede"));
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+}
+
+TEST_F(WorkDetailPage, ARefusedMoveShowsTheServersReason)
+{
+    const qint64 id = seedItem("Yeni", 3, 1);
+    openItem(id, 3);
+    // Only a running item can be held: the server answers 409 with its reason.
+    runTask(detail()->hold()); // no dialog answer: "Vazgeç"
+    EXPECT_TRUE(bodiesTo(path(id, "/status")).empty());
+    dialogs->answer(QVariant(u"neden"_s));
+    runTask(detail()->hold());
+    ASSERT_TRUE(waitUntil([this] { return !dialogs->messages.isEmpty(); }));
+    EXPECT_EQ(dialogs->messages.back().text, u"Yalnızca süren bir iş beklemeye alınabilir."_s);
+    EXPECT_TRUE(dialogs->messages.back().isError);
+    EXPECT_EQ(itemField(id, "status"), "\"Yeni\"");
+}
+
+TEST_F(WorkDetailPage, CommentsSentRefusedAndLong)
+{
+    const qint64 id = seedItem("DevamEdiyor", 3, 1);
+    openItem(id, 3);
+    type(u"   "_s);
+    click(u"workCommentSend"_s);
+    EXPECT_FALSE(detail()->isSendingComment());
+    EXPECT_TRUE(bodiesTo(path(id, "/comments")).empty());
+
+    server.setFault("POST", path(id, "/comments"), {.status = 400, .body = R"({"title":"Yorum reddedildi."})", .times = 1});
+    type(u"Dilekçe taslağı hazır."_s);
+    click(u"workCommentSend"_s);
+    ASSERT_TRUE(waitMessage(u"Yorum reddedildi."_s));
+    EXPECT_EQ(detail()->composer()->toPlainText(), u"Dilekçe taslağı hazır."_s);
+    EXPECT_FALSE(detail()->isSendingComment());
+
+    // 100 KB with markup goes whole and comes back as plain text.
+    QString big = u"<script>alert(1)</script><i>"_s;
+    while (big.size() < 100 * 1024)
+        big += u"Bilirkişi raporundaki hesap hatası. "_s;
+    type(big);
+    click(u"workCommentSend"_s);
+    ASSERT_TRUE(waitUntil([&] { return detail() && detail()->composer()->toPlainText().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([this] { return find(u"comment:0"_s) != nullptr; }));
+    EXPECT_EQ(textOf(u"commentBody"_s), big.trimmed());
+}
+
+TEST_F(WorkDetailPage, OfflineChangesWaitInTheOutboxAndGoOutInOrder)
+{
+    const qint64 id = seedItem("Yeni", 3, 1);
+    openItem(id, 3);
+    auto offlineState = [this] { return container->read(offlineProvider)->state(); };
+    server.goOffline();
+
+    type(u"Duruşma tutanağı eklendi."_s);
+    click(u"workCommentSend"_s);
+    ASSERT_TRUE(waitMessage(u"Bağlantı yok. Yorum kaydedildi, bağlanınca gönderilecek."_s));
+    EXPECT_TRUE(detail()->composer()->toPlainText().isEmpty());
+
+    press(u"start"_s);
+    ASSERT_TRUE(waitUntil([this] { return messages().count(u"Bağlantı yok. Değişiklik kaydedildi, bağlanınca gönderilecek."_s) == 1; }));
+    // The page keeps showing what the server last said.
+    EXPECT_EQ(find<StatusChip>(u"workStatusChip"_s)->label(), u"Yeni"_s);
+
+    dialogs->answer(QVariant(u"30"_s));
+    press(u"logTime"_s);
+    ASSERT_TRUE(waitUntil([this] { return messages().count(u"Bağlantı yok. Değişiklik kaydedildi, bağlanınca gönderilecek."_s) == 2; }));
+
+    ASSERT_TRUE(waitUntil([&] { return offlineState().pendingCount == 3; }));
+    EXPECT_FALSE(offlineState().isOnline);
+    const auto queued = runTask(offline->pending());
+    ASSERT_EQ(queued.size(), 3u);
+    EXPECT_EQ(queued[0].etiket, u"Yorum: Duruşma tutanağı eklendi."_s);
+    EXPECT_EQ(queued[1].etiket, u"İş durumu: Devam ediyor"_s);
+    EXPECT_EQ(queued[2].etiket, u"Süre kaydı: 30 dk"_s);
+
+    // The server comes back; the next read finds it and the outbox goes out in order.
+    server.clearLog();
+    server.goOnline();
+    click(u"workRefresh"_s);
+    ASSERT_TRUE(waitUntil([&] { return offlineState().pendingCount == 0 && offlineState().isOnline; }));
+    std::vector<std::string> order;
+    for (const auto &r : server.requests())
+        if (r.method == "POST")
+            order.push_back(r.path);
+    EXPECT_EQ(order, (std::vector<std::string>{path(id, "/comments"), path(id, "/status"), path(id, "/time-entries")}));
+    EXPECT_EQ(itemField(id, "status"), "\"DevamEdiyor\"");
+    EXPECT_EQ(itemField(id, "spentMinutes"), "30");
+    click(u"workRefresh"_s);
+    ASSERT_TRUE(waitUntil([this] { return find<StatusChip>(u"workStatusChip"_s)->label() == u"Devam ediyor"_s; }));
+    EXPECT_EQ(textOf(u"commentBody"_s), u"Duruşma tutanağı eklendi."_s);
+}
