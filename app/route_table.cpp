@@ -4,7 +4,9 @@
 
 #include "app/features/ai/ai_routes.h"
 #include "app/features/auth/auth_routes.h"
-#include "app/features/home/account_placeholder.h"
+#include "app/features/account/account_routes.h"
+#include "app/features/team/team_routes.h"
+#include "app/features/platform/platform_routes.h"
 #include "app/features/cases/case_routes.h"
 #include "app/features/clients/client_routes.h"
 #include "app/features/home/home_screen.h"
@@ -44,15 +46,6 @@ QWidget *plain(const QString &, const RouteState &state, bool hasId)
     return emptyPlaceholder(u"page:"_s + state.path);
 }
 
-// The account page comes later; until then it offers the rows that already work.
-QWidget *accountPage(ProviderContainer *c, const RouteState &state)
-{
-    QWidget *body = accountPlaceholder(*c, [c] { startDetached(ogreticiyiAc(*c), u"Rehber açılamadı: "_s); });
-    auto *page = new TitledPage(u"Hesap"_s, body, true);
-    page->setObjectName(u"page:"_s + state.path);
-    return page;
-}
-
 // The pages that come with later parts of the program; a feature that adds one of these
 // patterns replaces its stand-in.
 void addPlaceholders(RouteRegistry &r)
@@ -64,7 +57,6 @@ void addPlaceholders(RouteRegistry &r)
     const auto add = [&r](const QString &pattern, PageBuilder build) { r.addPlaceholder(pattern, std::move(build)); };
     add(u"/notifications"_s, [card](const RouteState &s) { return card(u"Bildirimler"_s, 760, titled(u"Bildirimler"_s, s, false)); });
     add(u"/profile"_s, [card](const RouteState &s) { return card(u"Hesap"_s, 760, titled(u"Profil"_s, s, false)); });
-    add(u"/hesap"_s, [shell, c](const RouteState &s) { return shell(u"Hesap"_s, accountPage(c, s)); });
     add(u"/ofis"_s, [shell](const RouteState &s) { return shell(u"Hesap"_s, titled(u"Ofis"_s, s, false)); });
     add(u"/hesap-sil"_s, [card](const RouteState &s) { return card(u"Hesap"_s, 560, titled(u"Hesabı sil"_s, s, false)); });
     add(u"/platform"_s, [card](const RouteState &s) { return card(u"Hesap"_s, 760, titled(u"Platform"_s, s, false)); });
@@ -117,6 +109,10 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     registerClientRoutes(r);
     registerAiRoutes(r);
     registerUdfRoutes(r);
+    registerTeamRoutes(r);
+    registerPlatformRoutes(r);
+    ProviderContainer *root = &container;
+    registerAccountRoutes(r, {{[root] { startDetached(ogreticiyiAc(*root), u"Rehber açılamadı: "_s); }, {}}, {}});
 
     // The home shell, with the tab bodies the features gave.
     ProviderContainer *c = &container;
