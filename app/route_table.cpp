@@ -7,6 +7,7 @@
 #include "app/features/account/account_routes.h"
 #include "app/features/team/team_routes.h"
 #include "app/features/platform/platform_routes.h"
+#include "app/features/oversight/oversight_routes.h"
 #include "app/features/cases/case_routes.h"
 #include "app/features/clients/client_routes.h"
 #include "app/features/home/home_screen.h"
@@ -50,7 +51,6 @@ QWidget *plain(const QString &, const RouteState &state, bool hasId)
 // patterns replaces its stand-in.
 void addPlaceholders(RouteRegistry &r)
 {
-    ProviderContainer *c = &r.container();
     auto card = r.frames().card;
     auto secondary = r.frames().secondary;
     auto shell = r.frames().shell;
@@ -111,6 +111,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     registerUdfRoutes(r);
     registerTeamRoutes(r);
     registerPlatformRoutes(r);
+    registerOversightRoutes(r);
     ProviderContainer *root = &container;
     registerAccountRoutes(r, {{[root] { startDetached(ogreticiyiAc(*root), u"Rehber açılamadı: "_s); }, {}}, {}});
 

@@ -10,6 +10,7 @@
 #include "app/data/home_providers.h"
 #include "app/data/session_providers.h"
 #include "app/features/auth/auth_form.h"
+#include "app/widgets/kit_bars.h"
 #include "app/features/guncelleme/guncelleme_ekrani.h"
 #include "app/features/ses/okuma/okuma_sesi.h"
 #include "app/features/ses/okuma/ses_secimi.h"
@@ -89,6 +90,8 @@ AccountScreen::AccountScreen(ProviderContainer &container, Hooks hooks, QWidget 
     auto *page = new QWidget(this);
     root->addWidget(page);
     QVBoxLayout *outer = openedPageColumn(page, u"Hesabım"_s);
+    if (auto *bar = page->findChild<WideTopBar *>())
+        bar->titleText()->setObjectName(u"pageTitle"_s);
     outer->setContentsMargins(16, 16, 16, 32);
     // The column keeps its width limit and stands in the middle of wide windows.
     auto *centre = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "app/core/ui/dialogs.h"
 #include "app/data/session_providers.h"
 #include "app/features/auth/auth_form.h"
+#include "app/widgets/kit_bars.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_base.h"
 #include "app/widgets/material_icons.h"
@@ -50,6 +51,8 @@ HesapSilEkrani::HesapSilEkrani(ProviderContainer &container, QWidget *parent) : 
     auto *page = new QWidget(this);
     root->addWidget(page);
     m_column = openedPageColumn(page, u"Hesabı sil"_s);
+    if (auto *bar = page->findChild<WideTopBar *>())
+        bar->titleText()->setObjectName(u"pageTitle"_s);
     m_column->setContentsMargins(20, 16, 20, 32);
     // Each opening asks the server again: what applies may have changed since.
     container.invalidate(hesapSilmeBilgisiProvider);

@@ -3,6 +3,7 @@
 #include "app/data/court_sync_providers.h"
 #include "app/data/session_providers.h"
 #include "app/features/auth/auth_form.h"
+#include "app/widgets/kit_bars.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
@@ -35,6 +36,8 @@ OfficeScreen::OfficeScreen(ProviderContainer &container, std::function<void(QWid
     auto *page = new QWidget(this);
     root->addWidget(page);
     QVBoxLayout *outer = openedPageColumn(page, u"Ofis yönetimi"_s);
+    if (auto *bar = page->findChild<WideTopBar *>())
+        bar->titleText()->setObjectName(u"pageTitle"_s);
     outer->setContentsMargins(16, 16, 16, 32);
     auto *centre = new QHBoxLayout;
     auto *holder = new QWidget(outer->parentWidget());

@@ -5,6 +5,7 @@
 #include "app/core/ui/dialogs.h"
 #include "app/data/session_providers.h"
 #include "app/features/auth/auth_form.h"
+#include "app/widgets/kit_bars.h"
 #include "app/features/guncelleme/guncelleme.h"
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
@@ -43,6 +44,8 @@ ProfileScreen::ProfileScreen(ProviderContainer &container, QWidget *parent) : QW
     auto *page = new QWidget(this);
     root->addWidget(page);
     QVBoxLayout *outer = openedPageColumn(page, u"Hesabım"_s);
+    if (auto *bar = page->findChild<WideTopBar *>())
+        bar->titleText()->setObjectName(u"pageTitle"_s);
     outer->setContentsMargins(16, 16, 16, 32);
     auto *holder = new QWidget(outer->parentWidget());
     m_column = new QVBoxLayout(holder);

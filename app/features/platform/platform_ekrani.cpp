@@ -141,6 +141,8 @@ PlatformEkrani::PlatformEkrani(ProviderContainer &container, QWidget *parent) : 
     auto *page = new QWidget(this);
     root->addWidget(page);
     QVBoxLayout *outer = openedPageColumn(page, u"Platform"_s);
+    if (auto *bar = page->findChild<WideTopBar *>())
+        bar->titleText()->setObjectName(u"pageTitle"_s);
     outer->setContentsMargins(16, 16, 16, 32);
     auto *centre = new QHBoxLayout;
     auto *holder = new QWidget(outer->parentWidget());

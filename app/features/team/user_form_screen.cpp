@@ -4,6 +4,7 @@
 #include "app/core/ui/dialogs.h"
 #include "app/data/team_providers.h"
 #include "app/features/auth/auth_form.h"
+#include "app/widgets/kit_bars.h"
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_rows.h"
@@ -74,6 +75,8 @@ UserFormScreen::UserFormScreen(ProviderContainer &container, std::optional<AppUs
     auto *page = new QWidget(this);
     root->addWidget(page);
     QVBoxLayout *column = openedPageColumn(page, editing ? u"Çalışanı düzenle"_s : u"Yeni çalışan"_s);
+    if (auto *bar = page->findChild<WideTopBar *>())
+        bar->titleText()->setObjectName(u"pageTitle"_s);
     column->setContentsMargins(16, 16, 16, 32);
     column->setSpacing(0);
     QWidget *body = column->parentWidget();
