@@ -78,7 +78,8 @@ TEST_F(Console, UsageLimitsAndTheLimitDialog)
 {
     open(1, u"/platform"_s);
     ASSERT_TRUE(waitVisible(u"platform.ofis:3"_s));
-    EXPECT_EQ(textOf(u"platform.sinirlar"_s), u"Kullanıcı başına günlük sınır: 2,50 $\nBüro varsayılanı: 40,00 $ / ay");
+    EXPECT_EQ(textOf(u"platform.sinirlar.gunluk"_s), u"Kullanıcı başına günlük sınır: 2,50 $");
+    EXPECT_EQ(textOf(u"platform.sinirlar.varsayilan"_s), u"Büro varsayılanı: 40,00 $ / ay");
     EXPECT_TRUE(subtitle(u"platform.ofis:3"_s).endsWith(u" · sınır 12,50 $ / ay (büroya özel)"));
     EXPECT_TRUE(subtitle(u"platform.ofis:1"_s).endsWith(u" · sınır 40,00 $ / ay"));
     // a person who spent nothing today has no "bugün" part

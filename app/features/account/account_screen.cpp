@@ -38,7 +38,7 @@ namespace {
 
 constexpr AppIcon kAccountBuilding{0xe0af, "business"};
 constexpr AppIcon kAccountDelete{0xe872, "delete"};
-constexpr AppIcon kAccountAuto{0xe1a9, "brightness_auto"};
+constexpr AppIcon kAccountAuto{0xe1ab, "brightness_auto"};
 constexpr AppIcon kAccountSun{0xe518, "light_mode"};
 constexpr AppIcon kAccountMoon{0xe51c, "dark_mode"};
 constexpr int kAccountWidth = 640;

@@ -93,6 +93,7 @@ void HesapSilEkrani::render(const AsyncValue<HesapSilmeBilgisi> &info)
     m_closesOffice = bilgi.buroKapanir;
     auto *text = new KitText(hesapSilmeAciklamasi(bilgi), AppText::body, m_content);
     text->setObjectName(u"hesapSil.aciklama"_s);
+    text->setMaxLines(12);
     col->addWidget(text);
     col->addSpacing(20);
     if (bilgi.buroKapanir) {

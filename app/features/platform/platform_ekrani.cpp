@@ -32,7 +32,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr AppIcon kPlatformClosedOffice{0xe0b0, "domain_disabled"};
+constexpr AppIcon kPlatformClosedOffice{0xe0ef, "domain_disabled"};
 constexpr AppIcon kPlatformOffice{0xe7ee, "domain"};
 constexpr AppIcon kPlatformTune{0xe429, "tune"};
 
@@ -310,10 +310,12 @@ void PlatformEkrani::usageRows(QVBoxLayout *col, const PlatformKullanim &usage)
     const QString daily = usage.kullaniciGunlukSinirUsd ? platformUsd(*usage.kullaniciGunlukSinirUsd) : u"yok"_s;
     const QString deflt =
         usage.varsayilanAylikSinirUsd ? platformUsd(*usage.varsayilanAylikSinirUsd) + u" / ay"_s : u"sınırsız"_s;
-    auto *limits = platformText(u"Kullanıcı başına günlük sınır: "_s + daily + u"\nBüro varsayılanı: "_s + deflt,
-                                AppText::small, KitColor(AppColors::muted));
-    limits->setObjectName(u"platform.sinirlar"_s);
-    v->addWidget(limits);
+    auto *dailyLine = platformText(u"Kullanıcı başına günlük sınır: "_s + daily, AppText::small, KitColor(AppColors::muted));
+    dailyLine->setObjectName(u"platform.sinirlar.gunluk"_s);
+    v->addWidget(dailyLine);
+    auto *defaultLine = platformText(u"Büro varsayılanı: "_s + deflt, AppText::small, KitColor(AppColors::muted));
+    defaultLine->setObjectName(u"platform.sinirlar.varsayilan"_s);
+    v->addWidget(defaultLine);
     col->addWidget(new AppCard(inner));
     col->addSpacing(20);
     col->addWidget(new SectionLabel(u"Bürolar"_s));

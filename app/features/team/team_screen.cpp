@@ -391,6 +391,7 @@ QWidget *TeamScreen::userMenu(const AppUser &user)
     button->setFont(AppFonts::iconFont(20));
     button->setToolTip(u"İşlemler"_s);
     button->setAutoRaise(true);
+    button->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
     button->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(button);
     menu->setObjectName(u"ekip.menu.liste:"_s + QString::number(user.id));

@@ -108,6 +108,7 @@ UserFormScreen::UserFormScreen(ProviderContainer &container, std::optional<AppUs
     m_roleText = new KitText(QString(), AppText::small, body);
     m_roleText->setColor(AppColors::muted);
     m_roleText->setObjectName(u"kullanici.rolAciklama"_s);
+    m_roleText->setMaxLines(3);
     column->addWidget(m_roleText);
     column->addSpacing(18);
 
