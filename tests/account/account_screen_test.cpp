@@ -2,6 +2,9 @@
 #include "app/data/session_providers.h"
 #include "tests/account/account_fixture.h"
 
+#include <QApplication>
+#include <QListWidget>
+
 using namespace kovnel;
 using namespace kovnel::test;
 using namespace Qt::StringLiterals;
@@ -96,6 +99,19 @@ TEST_F(AccountPage, CardNamesTheUserAndRowsOpenTheirPages)
     }
     click(u"hesap.ogretici"_s);
     EXPECT_EQ(toursStarted, 1);
+
+    // the licence notices the program carries, one per component, Qt among them
+    click(u"hesap.lisanslar"_s);
+    QListWidget *names = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"lisanslar" && w->isVisible())
+                names = w->findChild<QListWidget *>(u"lisanslar.liste"_s);
+        return names != nullptr;
+    }));
+    EXPECT_FALSE(names->findItems(u"Qt"_s, Qt::MatchExactly).isEmpty());
+    EXPECT_GE(names->count(), 2);
+    names->window()->close();
 }
 
 TEST_F(AccountPage, UnreadCountShowsAsAnUpperCaseTag)
