@@ -53,7 +53,7 @@ protected:
         if (!g)
             return out;
         for (QWidget *w : g->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (w->objectName().startsWith(prefix) && !w->isHidden())
+            if (!w->objectName().isEmpty() && w->objectName().startsWith(prefix) && !w->isHidden())
                 out << w->objectName();
         return out;
     }

@@ -63,10 +63,11 @@ TEST_F(AccountPage, RowsFollowTheRightsAndThePlatformFlag)
         EXPECT_EQ(visible(u"hesap.platform"_s), c.platform);
         EXPECT_EQ(visible(u"hesap.takvim"_s), c.calendar);
         // The update row follows the voice row directly when there is no calendar sharing.
-        const QStringList rows = rowsOf(u"hesap.satirlar"_s, u"hesap."_s);
+        const QStringList rows = rowsOf(u"hesap.satirlar"_s, QString());
         const qsizetype voice = rows.indexOf(u"hesap.okumaSesi"_s);
         ASSERT_GE(voice, 0);
-        EXPECT_EQ(rows.value(voice + 1), c.calendar ? u"hesap.takvim"_s : u"hesap.guncelleme"_s);
+        EXPECT_EQ(rows.value(voice + 1), c.calendar ? u"hesap.takvim"_s : u"guncellemeSatiri"_s);
+        EXPECT_EQ(rows.value(rows.indexOf(u"guncellemeSatiri"_s) + 1), u"hesap.ogretici"_s);
         EXPECT_EQ(rows.first(), u"hesap.bildirimler"_s);
         EXPECT_EQ(rows.last(), u"hesap.sil"_s);
         window.reset();

@@ -108,7 +108,6 @@ AccountScreen::AccountScreen(ProviderContainer &container, Hooks hooks, QWidget 
     outer->addStretch(1);
 
     m_updateRow = new GuncellemeSatiri(container, holder);
-    m_updateRow->setObjectName(u"hesap.guncelleme"_s);
     if (m_hooks.consentRow) {
         m_consentRow = m_hooks.consentRow();
         if (m_consentRow) {
