@@ -2,17 +2,21 @@
 // its one registration call; the pages no feature owns yet are titled stand-ins.
 #include "app/router_provider.h"
 
+#include "app/features/account/account_routes.h"
 #include "app/features/ai/ai_routes.h"
 #include "app/features/auth/auth_routes.h"
-#include "app/features/home/account_placeholder.h"
 #include "app/features/calendar/calendar_routes.h"
 #include "app/features/cases/case_routes.h"
 #include "app/features/clients/client_routes.h"
 #include "app/features/courtsync/courtsync_routes.h"
+#include "app/features/courtsync/screens/court_import.h"
 #include "app/features/courtsync/screens/courtsync_routes.h"
 #include "app/features/documents/document_routes.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"
+#include "app/features/oversight/oversight_routes.h"
+#include "app/features/platform/platform_routes.h"
+#include "app/features/team/team_routes.h"
 #include "app/features/udf/viewer/udf_ekrani.h"
 #include "app/features/work/work_routes.h"
 #include "app/ogretici_baslat.h"
@@ -49,27 +53,16 @@ QWidget *plain(const QString &, const RouteState &state, bool hasId)
     return emptyPlaceholder(u"page:"_s + state.path);
 }
 
-// The account page comes later; until then it offers the rows that already work.
-QWidget *accountPage(ProviderContainer *c, const RouteState &state)
-{
-    QWidget *body = accountPlaceholder(*c, [c] { startDetached(ogreticiyiAc(*c), u"Rehber açılamadı: "_s); });
-    auto *page = new TitledPage(u"Hesap"_s, body, true);
-    page->setObjectName(u"page:"_s + state.path);
-    return page;
-}
-
 // The pages that come with later parts of the program; a feature that adds one of these
 // patterns replaces its stand-in.
 void addPlaceholders(RouteRegistry &r)
 {
-    ProviderContainer *c = &r.container();
     auto card = r.frames().card;
     auto secondary = r.frames().secondary;
     auto shell = r.frames().shell;
     const auto add = [&r](const QString &pattern, PageBuilder build) { r.addPlaceholder(pattern, std::move(build)); };
     add(u"/notifications"_s, [card](const RouteState &s) { return card(u"Bildirimler"_s, 760, titled(u"Bildirimler"_s, s, false)); });
     add(u"/profile"_s, [card](const RouteState &s) { return card(u"Hesap"_s, 760, titled(u"Profil"_s, s, false)); });
-    add(u"/hesap"_s, [shell, c](const RouteState &s) { return shell(u"Hesap"_s, accountPage(c, s)); });
     add(u"/ofis"_s, [shell](const RouteState &s) { return shell(u"Hesap"_s, titled(u"Ofis"_s, s, false)); });
     add(u"/hesap-sil"_s, [card](const RouteState &s) { return card(u"Hesap"_s, 560, titled(u"Hesabı sil"_s, s, false)); });
     add(u"/platform"_s, [card](const RouteState &s) { return card(u"Hesap"_s, 760, titled(u"Platform"_s, s, false)); });
@@ -127,6 +120,18 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     registerCourtEventRoutes(r);
     registerCalendarRoutes(r);
     registerWorkRoutes(r);
+    registerTeamRoutes(r);
+    registerPlatformRoutes(r);
+    registerOversightRoutes(r);
+    ProviderContainer *root = &container;
+    registerAccountRoutes(r, {{[root] { startDetached(ogreticiyiAc(*root), u"Rehber açılamadı: "_s); }, {}},
+                              [root](QWidget *from) {
+                                  // The import tells the user its outcome itself.
+                                  auto import = [](QWidget *context, ProviderContainer *c) -> QCoro::Task<> {
+                                      co_await importCourtExport(context, c);
+                                  };
+                                  startDetached(import(from, root), u"Döküm yüklenemedi: "_s);
+                              }});
 
     // The home shell, with the tab bodies the features gave.
     ProviderContainer *c = &container;

@@ -21,6 +21,7 @@ void installCalendarRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installCourtSyncRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installAiRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installUpdateRoutes(FakeOfficeServer &server, httplib::Server &srv);
+void installPlatformRoutes(FakeOfficeServer &server, httplib::Server &srv);
 
 namespace routes {
 

@@ -238,9 +238,26 @@ void installAuthRoutes(FakeOfficeServer &server, httplib::Server &srv)
     srv.Post("/api/auth/hesap-silme", withBody(server, "", [&server](const Req &, Res &res, const Account &account, const OJson &body) {
         if (authText(body, "sifre").value_or("") != account.password)
             return sendTitle(res, 400, "Şifre hatalı.");
+        bool closesOffice = false;
         server.withOffice([&](DemoOffice &office) {
-            if (Account *a = office.accountById(account.user["id"].get<long long>()))
-                a->user["isActive"] = false;
+            int partners = 0;
+            for (const auto &a : office.accounts)
+                if (a.user["role"] == "Ortak" && a.user["isActive"] == true)
+                    ++partners;
+            closesOffice = account.user["role"] == "Ortak" && partners == 1;
+        });
+        // Closing the office needs its name typed out (surrounding spaces do not count).
+        if (closesOffice) {
+            std::string typed = text(body, "buroAdi").value_or("");
+            const auto first = typed.find_first_not_of(" \t");
+            typed = first == std::string::npos ? std::string() : typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+            if (typed != "Aydın Hukuk Bürosu")
+                return sendTitle(res, 400, "Büronun adı eşleşmiyor.");
+        }
+        server.withOffice([&](DemoOffice &office) {
+            for (auto &a : office.accounts)
+                if (closesOffice || a.user["id"] == account.user["id"])
+                    a.user["isActive"] = false;
         });
         res.status = 204;
     }));

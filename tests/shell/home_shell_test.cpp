@@ -242,7 +242,7 @@ TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
     };
     const std::vector<Case> cases{
         {u"/notifications"_s, "kovnel::WidePageFrame", u"Bildirimler"_s},
-        {u"/hesap"_s, "kovnel::WideShellFrame", u"Hesap"_s},
+        {u"/hesap"_s, "kovnel::WideShellFrame", u"Hesabım"_s},
         {u"/takvim"_s, "kovnel::SecondaryPage", u"Takvim"_s},
         {u"/arama"_s, "kovnel::TitledPage", u"Arama"_s},
         {u"/password"_s, "kovnel::WidePageFrame", {}},
@@ -262,11 +262,18 @@ TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
         if (!c.title.isEmpty()) {
             EXPECT_EQ(textOf(u"pageTitle"_s), c.title);
             // shown once: a page's top bar and a heading below it would say it twice
+            // (the sidebar beside the page does not count: its account row reads "Hesabım")
+            const auto inPage = [](const QWidget *w) {
+                for (const QWidget *p = w; p; p = p->parentWidget())
+                    if (p->inherits("kovnel::Sidebar"))
+                        return false;
+                return true;
+            };
             int shown = 0;
             for (KitText *t : router->currentPage()->findChildren<KitText *>())
-                shown += t->isVisible() && t->text() == c.title;
+                shown += t->isVisible() && t->text() == c.title && inPage(t);
             for (QLabel *l : router->currentPage()->findChildren<QLabel *>())
-                shown += l->isVisible() && l->text() == c.title;
+                shown += l->isVisible() && l->text() == c.title && inPage(l);
             EXPECT_EQ(shown, 1);
         }
     }

@@ -89,7 +89,7 @@ TEST_F(SessionSwitch, TheAccountPageSignsOutAfterAConfirmation)
     ASSERT_TRUE(waitFor(u"/"_s));
     router->push(u"/hesap"_s);
     ASSERT_TRUE(waitFor(u"/hesap"_s));
-    EXPECT_EQ(textOf(u"pageTitle"_s), u"Hesap");
+    EXPECT_EQ(textOf(u"pageTitle"_s), u"Hesabım");
 
     // Cancelled: still signed in, still on the page.
     dialogs->answer(false);

@@ -1,0 +1,203 @@
+#include "app/core/fmt.h"
+#include "app/features/platform/platform_ekrani.h"
+#include "app/features/platform/platform_sohbet_ekrani.h"
+#include "app/widgets/common_views.h"
+#include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_rows.h"
+#include "tests/cases/screen_fixture.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class Console : public ScreenFixture {
+protected:
+    void open(long long user, const QString &location)
+    {
+        std::vector<RouteDef> pages{
+            {u"/platform"_s, [this](const RouteState &) { return new PlatformEkrani(*container); }},
+            {u"/platform/sohbet/:id"_s,
+             [this](const RouteState &s) { return new PlatformSohbetEkrani(*container, s.pathId()); }},
+        };
+        start(user, [](const RouteState &) { return new QLabel(u"ana"_s); }, 1300, true, pages);
+        router->push(location);
+        settle();
+    }
+    SinirPenceresi *limitDialog()
+    {
+        SinirPenceresi *found = nullptr;
+        waitUntil([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<SinirPenceresi *>(w); d && d->isVisible())
+                    found = d;
+            return found != nullptr;
+        });
+        return found;
+    }
+    std::vector<std::string> bodies(const char *method, const std::string &path) const
+    {
+        std::vector<std::string> out;
+        for (const auto &r : server.requestsTo(path))
+            if (r.method == method)
+                out.push_back(r.body);
+        return out;
+    }
+    QString subtitle(const QString &row) const
+    {
+        auto *r = find<AppRow>(row);
+        return r && r->subtitleText() ? r->subtitleText()->text() : QString();
+    }
+};
+
+TEST_F(Console, MonthPickerStopsAtTheCurrentMonth)
+{
+    open(1, u"/platform"_s);
+    ASSERT_TRUE(waitVisible(u"platform.toplam"_s));
+    const QDate today = QDate::currentDate();
+    const QDate month(today.year(), today.month(), 1);
+    EXPECT_EQ(textOf(u"platform.ayMetni"_s), Fmt::monthYear(QDateTime(month, QTime(0, 0))));
+    EXPECT_FALSE(find(u"platform.sonrakiAy"_s)->isEnabled());
+    auto asked = [&] { return value(queriesTo("/api/platform/ai-kullanim").back(), u"ay"_s); };
+    EXPECT_EQ(asked(), platformMonthText(month));
+    // back as far as January and one more: December of the year before
+    for (int i = 0; i < month.month(); ++i)
+        click(u"platform.oncekiAy"_s);
+    ASSERT_TRUE(waitUntil([&] { return asked() == u"%1-12"_s.arg(month.year() - 1); }));
+    EXPECT_TRUE(find(u"platform.sonrakiAy"_s)->isEnabled());
+    click(u"platform.sonrakiAy"_s);
+    ASSERT_TRUE(waitUntil([&] { return asked() == u"%1-01"_s.arg(month.year()); }));
+}
+
+TEST_F(Console, UsageLimitsAndTheLimitDialog)
+{
+    open(1, u"/platform"_s);
+    ASSERT_TRUE(waitVisible(u"platform.ofis:3"_s));
+    EXPECT_EQ(textOf(u"platform.sinirlar.gunluk"_s), u"Kullanıcı başına günlük sınır: 2,50 $");
+    EXPECT_EQ(textOf(u"platform.sinirlar.varsayilan"_s), u"Büro varsayılanı: 40,00 $ / ay");
+    EXPECT_TRUE(subtitle(u"platform.ofis:3"_s).endsWith(u" · sınır 12,50 $ / ay (büroya özel)"));
+    EXPECT_TRUE(subtitle(u"platform.ofis:1"_s).endsWith(u" · sınır 40,00 $ / ay"));
+    // a person who spent nothing today has no "bugün" part
+    EXPECT_FALSE(subtitle(u"platform.kisi:1:1"_s).contains(u"bugün"));
+
+    // own limit 12.5 opens as 13; an empty field is not saved
+    click(u"platform.ofis:3"_s);
+    SinirPenceresi *d = limitDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->field()->text(), u"13");
+    d->field()->clear();
+    QTest::keyClicks(d->field(), u"12a,5"_s);
+    EXPECT_EQ(d->field()->text(), u"12,5"); // letters are filtered out
+    d->field()->clear();
+    QTest::mouseClick(d->findChild<QPushButton *>(u"sinir.kaydet"_s), Qt::LeftButton);
+    EXPECT_TRUE(d->isVisible());
+    QTest::keyClicks(d->field(), u"12,5"_s);
+    QTest::mouseClick(d->findChild<QPushButton *>(u"sinir.kaydet"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !bodies("PUT", "/api/platform/ofisler/3/ai-sinir").empty(); }));
+    EXPECT_EQ(bodies("PUT", "/api/platform/ofisler/3/ai-sinir").back(), R"({"aylikUsd":12.5})");
+    ASSERT_TRUE(waitUntil([&] { return !dialogs->messages.isEmpty(); }));
+    EXPECT_EQ(dialogs->messages.last().text, u"Sınır kaydedildi.");
+
+    // an office on the default opens empty; "Varsayılana dön" sends null
+    ASSERT_TRUE(waitVisible(u"platform.ofis:1"_s));
+    click(u"platform.ofis:1"_s);
+    d = limitDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->field()->text(), QString());
+    QTest::mouseClick(d->findChild<QPushButton *>(u"sinir.varsayilan"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !bodies("PUT", "/api/platform/ofisler/1/ai-sinir").empty(); }));
+    EXPECT_EQ(bodies("PUT", "/api/platform/ofisler/1/ai-sinir").back(), R"({"aylikUsd":null})");
+}
+
+TEST_F(Console, ClosingsAskBeforeBeingMarkedDeleted)
+{
+    open(1, u"/platform"_s);
+    ASSERT_TRUE(waitVisible(u"platform.kapatma:71"_s));
+    EXPECT_EQ(find<AppTag>(u"platform.kapatma.etiket:71"_s)->shownText(), u"BEKLİYOR");
+    EXPECT_EQ(find<AppTag>(u"platform.kapatma.etiket:70"_s)->shownText(), u"SİLİNDİ");
+    EXPECT_TRUE(subtitle(u"platform.kapatma:71"_s).endsWith(u" tarihine dek silinmeli"));
+    EXPECT_TRUE(subtitle(u"platform.kapatma:70"_s).endsWith(u" tarihinde silindi"));
+    // a done closing does not react
+    click(u"platform.kapatma:70"_s);
+    EXPECT_TRUE(dialogs->requests.isEmpty());
+    dialogs->answer(false);
+    click(u"platform.kapatma:71"_s);
+    ASSERT_EQ(dialogs->requests.size(), 1);
+    EXPECT_EQ(dialogs->requests.first().title, u"Yıldırım Hukuk Bürosu");
+    EXPECT_FALSE(dialogs->requests.first().destructive);
+    EXPECT_EQ(dialogs->requests.first().confirmLabel, u"Silindi");
+    EXPECT_TRUE(bodies("POST", "/api/platform/buro-kapatma/71/tamamlandi").empty());
+    dialogs->answer(true);
+    click(u"platform.kapatma:71"_s);
+    ASSERT_TRUE(waitUntil([&] {
+        auto *tag = find<AppTag>(u"platform.kapatma.etiket:71"_s);
+        return tag && tag->shownText() == u"SİLİNDİ";
+    }));
+    EXPECT_EQ(bodies("POST", "/api/platform/buro-kapatma/71/tamamlandi").size(), 1u);
+}
+
+TEST_F(Console, ChatsListAndAnOperatorOnlyServer)
+{
+    open(1, u"/platform"_s);
+    ASSERT_TRUE(waitVisible(u"platform.sohbet:903"_s));
+    EXPECT_EQ(find<AppRow>(u"platform.sohbet:903"_s)->titleText()->text(), u"(başlıksız)");
+    EXPECT_NE(find(u"platform.sohbet.silindi:903"_s), nullptr);
+    EXPECT_TRUE(subtitle(u"platform.sohbet:903"_s).endsWith(u" · 2 mesaj · Genel Sohbet"));
+    click(u"platform.sohbet:903"_s);
+    EXPECT_EQ(router->location(), u"/platform/sohbet/903");
+    router->pop();
+    window.reset();
+    router.reset();
+
+    // someone who does not run the platform: errors with a retry, and no closings section
+    container = std::make_unique<ProviderContainer>();
+    container->overrideWith(sessionStoreProvider, std::static_pointer_cast<SessionStore>(session));
+    container->overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(offline));
+    open(2, u"/platform"_s);
+    ASSERT_TRUE(waitVisible(u"platform.kullanimHata"_s));
+    ASSERT_TRUE(waitVisible(u"platform.sohbetHata"_s));
+    EXPECT_EQ(find(u"platform.kapatmalar"_s), nullptr);
+}
+
+// Everything in a watched conversation is outside input: shown exactly as it came, as text.
+TEST_F(Console, WatchedChatShowsHostileContentAsText)
+{
+    open(1, u"/platform/sohbet/902"_s);
+    ASSERT_TRUE(waitVisible(u"sohbet.hesap"_s));
+    auto *title = find<KitText>(u"sohbet.baslik"_s);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), u"<b>Kalın başlık</b><script>alert('x')</script>");
+    const auto labels = router->currentPage()->findChildren<QLabel *>();
+    ASSERT_FALSE(labels.isEmpty());
+    for (QLabel *l : labels)
+        EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
+    EXPECT_EQ(find<QLabel>(u"sohbet.mesaj:0.metin"_s)->text(),
+              u"<img src=x onerror=alert(1)> <a href=\"javascript:alert(2)\">tıkla</a>");
+    // a system note: the role's label; an unknown role: an assistant card
+    EXPECT_TRUE(find<QLabel>(u"sohbet.mesaj:1"_s)->text().startsWith(u"Sistem · <i>Sistem notu</i>"));
+    EXPECT_NE(find<QLabel>(u"sohbet.mesaj:3.metin"_s), nullptr);
+    // a very long line stays within the page
+    EXPECT_LE(find<QLabel>(u"sohbet.mesaj:2.metin"_s)->width(), 800);
+}
+
+TEST_F(Console, RemovedUntitledChatAndAFailedRead)
+{
+    open(1, u"/platform/sohbet/903"_s);
+    ASSERT_TRUE(waitVisible(u"sohbet.hesap"_s));
+    EXPECT_EQ(find<KitText>(u"sohbet.baslik"_s)->text(), QString());
+    EXPECT_TRUE(textOf(u"sohbet.hesap"_s).endsWith(u" · kullanıcı listeden kaldırmış"));
+    const QString step = textOf(u"sohbet.mesaj:1"_s);
+    EXPECT_TRUE(step.startsWith(u"belge_oku · "));
+    EXPECT_LE(step.count(u'\n'), 1); // at most two lines
+    router->pop();
+    router->push(u"/platform/sohbet/999"_s);
+    ASSERT_TRUE(waitVisible(u"sohbet.hata"_s));
+    EXPECT_EQ(find<KitText>(u"sohbet.baslik"_s)->text(), u"Sohbet");
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+#include "app/data/session_providers.h"
+#include "app/data/document_providers.h"
+#include "app/data/team_providers.h"
+#include "app/features/auth/auth_form.h"
+#include "app/features/team/team_screen.h"
+#include "app/features/team/user_form_screen.h"
+#include "app/widgets/kit_labels.h"
+#include "tests/cases/screen_fixture.h"
+#include "testserver/demo_office.h"
+
+#include <QCheckBox>
+#include <QMenu>
+#include <QToolButton>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class Team : public ScreenFixture {
+protected:
+    void setRights(long long user, std::vector<std::string> rights)
+    {
+        server.withOffice([&](fake::DemoOffice &o) { o.accountById(user)->permissions = rights; });
+    }
+    void open(long long user, const QString &location, std::any extra = {})
+    {
+        std::vector<RouteDef> pages{
+            {u"/ekip"_s, [this](const RouteState &) { return new TeamScreen(*container); }},
+            {u"/team/new"_s, [this](const RouteState &) { return new UserFormScreen(*container, std::nullopt); }},
+            {u"/team/edit"_s, [this](const RouteState &s) {
+                 const AppUser *u = s.extraAs<AppUser>();
+                 return new UserFormScreen(*container, u ? std::optional<AppUser>(*u) : std::nullopt);
+             }},
+            {u"/ekip/isler/:id"_s, [](const RouteState &s) {
+                 auto *page = new QLabel(s.uri.toString());
+                 page->setObjectName(u"page:isler"_s);
+                 return page;
+             }},
+        };
+        start(user, [](const RouteState &) { return new QLabel(u"ana"_s); }, 1300, true, pages);
+        router->push(location, std::move(extra));
+        settle();
+    }
+    void reset()
+    {
+        window.reset();
+        router.reset();
+        container = std::make_unique<ProviderContainer>();
+        container->overrideWith(sessionStoreProvider, std::static_pointer_cast<SessionStore>(session));
+        container->overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(offline));
+    }
+    QStringList menuItems(long long id)
+    {
+        QStringList out;
+        auto *button = find<QToolButton>(u"ekip.menu:"_s + QString::number(id));
+        if (button && button->menu())
+            for (QAction *a : button->menu()->actions())
+                out << a->objectName();
+        return out;
+    }
+    void trigger(long long id, const QString &item)
+    {
+        auto *button = find<QToolButton>(u"ekip.menu:"_s + QString::number(id));
+        ASSERT_NE(button, nullptr);
+        for (QAction *a : button->menu()->actions())
+            if (a->objectName() == item)
+                a->trigger();
+        settle();
+    }
+    std::string lastBody(const char *method, const std::string &path) const
+    {
+        std::string body;
+        for (const auto &r : server.requestsTo(path))
+            if (r.method == method)
+                body = r.body;
+        return body;
+    }
+    void type(const QString &name, const QString &text) { enter(find<QLineEdit>(name), text); }
+};
+
+// The views per set of rights: workload with menus for a manager, workload with chevrons for a
+// reader of reports, the plain list (with role chips) for everybody else.
+TEST_F(Team, ViewAndActionsFollowTheRights)
+{
+    const struct {
+        std::vector<std::string> rights;
+        bool workload, menus, fab, documents;
+    } cases[] = {
+        {{}, true, true, true, true}, // the partner: every right
+        {{"users.read", "reports.read"}, true, false, false, false},
+        {{"users.read", "users.manage"}, false, true, true, false},
+        {{"users.read"}, false, false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.rights.size());
+        if (!c.rights.empty())
+            setRights(1, c.rights);
+        open(1, u"/ekip"_s);
+        const QString first = c.workload ? u"ekip.kart:2"_s : u"ekip.kisi:2"_s;
+        ASSERT_TRUE(waitVisible(first));
+        EXPECT_EQ(find(u"ekip.menu:2"_s) != nullptr, c.menus);
+        EXPECT_EQ(visible(u"team-fab"_s), c.fab);
+        if (c.workload) {
+            EXPECT_EQ(find(u"ekip.ok:2"_s) != nullptr, !c.menus);
+        }
+        const auto documentSection = [&] { return find(u"ekip.belgeYok"_s) || find(u"ekip.belge:1"_s) || find(u"ekip.belge:2"_s); };
+        if (c.documents)
+            EXPECT_TRUE(waitUntil(documentSection));
+        else
+            EXPECT_FALSE(documentSection());
+        reset();
+    }
+}
+
+TEST_F(Team, WorkloadCountersAndTheWorkPage)
+{
+    open(1, u"/ekip"_s);
+    ASSERT_TRUE(waitVisible(u"ekip.kart:2"_s));
+    const auto workload = container->read(teamWorkloadProvider).value();
+    for (const TeamWorkload &w : workload) {
+        SCOPED_TRACE(w.user.id);
+        const QString id = QString::number(w.user.id);
+        EXPECT_EQ(textOf(u"ekip.acik:"_s + id), QString::number(w.openCount));
+        EXPECT_EQ(textOf(u"ekip.geciken:"_s + id), QString::number(w.overdueCount));
+        EXPECT_EQ(textOf(u"ekip.biten:"_s + id), QString::number(w.completedLast30Days));
+    }
+    click(u"ekip.kart:2"_s);
+    EXPECT_EQ(router->location(), u"/ekip/isler/2?ad=Av.%20Mehmet%20Kaya");
+}
+
+TEST_F(Team, ClosingAnAccountMovesItToThePassiveSection)
+{
+    open(1, u"/ekip"_s);
+    ASSERT_TRUE(waitVisible(u"ekip.menu:3"_s));
+    EXPECT_EQ(menuItems(3), (QStringList{u"edit"_s, u"invite"_s, u"deactivate"_s}));
+    EXPECT_EQ(find(u"ekip.pasif:3"_s), nullptr);
+
+    dialogs->answer(false);
+    trigger(3, u"deactivate"_s);
+    EXPECT_TRUE(server.requestsTo("/api/users/3").empty());
+    EXPECT_TRUE(dialogs->requests.last().destructive);
+    EXPECT_EQ(dialogs->requests.last().message, u"Zeynep Demir artık giriş yapamayacak. Geçmiş iş kayıtları korunur.");
+
+    const size_t assignable = server.requestsTo("/api/users/assignable").size();
+    (void)container->read(assignableUsersProvider);
+    dialogs->answer(true);
+    trigger(3, u"deactivate"_s);
+    ASSERT_TRUE(waitVisible(u"ekip.pasif:3"_s));
+    EXPECT_EQ(dialogs->messages.last().text, u"Hesap kapatıldı.");
+    EXPECT_EQ(find(u"ekip.kart:3"_s), nullptr);
+    // a closed account's menu has no "Hesabı kapat"
+    EXPECT_EQ(menuItems(3), (QStringList{u"edit"_s, u"invite"_s}));
+    EXPECT_GT(server.requestsTo("/api/users/assignable").size(), assignable);
+
+    trigger(2, u"invite"_s);
+    ASSERT_TRUE(waitUntil([&] { return dialogs->messages.last().text.contains(u"mehmet@kovnel.test"); }));
+    EXPECT_EQ(dialogs->messages.last().text, u"mehmet@kovnel.test adresine e-posta gönderildi.");
+    // refused by the server: its message, and nothing changes
+    dialogs->answer(true);
+    trigger(1, u"deactivate"_s);
+    ASSERT_TRUE(waitUntil([&] { return dialogs->messages.last().isError; }));
+    EXPECT_EQ(dialogs->messages.last().text, u"Kendi hesabınızı kapatamazsınız.");
+}
+
+TEST_F(Team, PlainListShowsInvitationsAndRoles)
+{
+    server.withOffice([](fake::DemoOffice &o) {
+        fake::Account *a = o.accountById(4);
+        a->user["invitePending"] = true;
+        a->user["title"] = nullptr;
+    });
+    setRights(1, {"users.read"});
+    open(1, u"/ekip"_s);
+    ASSERT_TRUE(waitVisible(u"ekip.alt:4"_s));
+    EXPECT_EQ(textOf(u"ekip.alt:4"_s), u"Davet bekliyor · Asistan");
+    EXPECT_EQ(textOf(u"ekip.alt:2"_s), u"Kıdemli Avukat");
+}
+
+TEST_F(Team, NewEmployeeIsValidatedAndSent)
+{
+    open(1, u"/team/new"_s);
+    ASSERT_TRUE(waitVisible(u"kullanici.ad"_s));
+    EXPECT_TRUE(find<QPushButton>(u"kullanici.rol:Stajyer"_s)->isChecked());
+    EXPECT_TRUE(visible(u"kullanici.baro"_s));
+    EXPECT_EQ(textOf(u"kullanici.rolAciklama"_s), roleDescription(UserRole::stajyer));
+    EXPECT_FALSE(visible(u"kullanici.aktif"_s));
+    const struct {
+        const char16_t *name, *email, *nameError, *emailError;
+    } cases[] = {
+        {u"", u"", u"Ad soyad girin.", u"E-posta girin."},
+        {u" Al ", u"ali@ornek", u"Ad soyad girin.", u"Geçerli bir e-posta girin."},
+        {u"Ali", u"ali.ornek", nullptr, u"Geçerli bir e-posta girin."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.name).toStdString());
+        type(u"kullanici.ad"_s, QString::fromUtf16(c.name));
+        type(u"kullanici.eposta"_s, QString::fromUtf16(c.email));
+        click(u"kullanici.kaydet"_s);
+        EXPECT_EQ(find<FormField>(u"kullanici.ad.field"_s) ? find<FormField>(u"kullanici.ad.field"_s)->error()
+                                                          : std::optional<QString>(),
+                  c.nameError ? std::optional<QString>(QString::fromUtf16(c.nameError)) : std::nullopt);
+        EXPECT_EQ(find<FormField>(u"kullanici.eposta.field"_s)->error(),
+                  c.emailError ? std::optional<QString>(QString::fromUtf16(c.emailError)) : std::nullopt);
+    }
+    EXPECT_TRUE(lastBody("POST", "/api/users").empty());
+    // the full stop may stand before the at sign; a bar number typed before switching to
+    // assistant is still sent; blanks travel as null
+    type(u"kullanici.ad"_s, u"  Elif Şahin "_s);
+    type(u"kullanici.eposta"_s, u" elif.sahin@kovnel "_s);
+    type(u"kullanici.baro"_s, u"12345"_s);
+    type(u"kullanici.unvan"_s, u"   "_s);
+    click(u"kullanici.rol:Asistan"_s);
+    EXPECT_FALSE(visible(u"kullanici.baro"_s));
+    EXPECT_FALSE(find<QPushButton>(u"kullanici.rol:Stajyer"_s)->isChecked());
+    click(u"kullanici.kaydet"_s);
+    ASSERT_TRUE(waitUntil([&] { return router->location() == u"/"; }));
+    EXPECT_EQ(Json::parse(lastBody("POST", "/api/users")),
+              Json::parse(R"({"fullName":"Elif Şahin","email":"elif.sahin@kovnel","role":"Asistan","title":null,"phone":null,"barNumber":"12345"})"));
+    EXPECT_EQ(dialogs->messages.last().text,
+              u"Çalışan eklendi; şifresini belirlemesi için e-postasına davet gönderildi.");
+}
+
+TEST_F(Team, EditSendsNoEmailAndCanReopenAnAccount)
+{
+    AppUser user;
+    user.id = 3;
+    user.fullName = u"Zeynep Demir"_s;
+    user.email = u"zeynep@kovnel.test"_s;
+    user.role = UserRole::stajyer;
+    user.isActive = false;
+    user.title = u"Stajyer Avukat"_s;
+    open(1, u"/team/edit"_s, user);
+    ASSERT_TRUE(waitVisible(u"kullanici.aktif"_s));
+    EXPECT_FALSE(visible(u"kullanici.eposta"_s));
+    EXPECT_TRUE(visible(u"kullanici.epostaSabit"_s));
+    EXPECT_FALSE(find<QCheckBox>(u"kullanici.aktif"_s)->isChecked());
+    find<QCheckBox>(u"kullanici.aktif"_s)->setChecked(true);
+    click(u"kullanici.rol:Avukat"_s);
+    click(u"kullanici.kaydet"_s);
+    ASSERT_TRUE(waitUntil([&] { return router->location() == u"/"; }));
+    EXPECT_EQ(Json::parse(lastBody("PUT", "/api/users/3")),
+              Json::parse(R"({"fullName":"Zeynep Demir","role":"Avukat","title":"Stajyer Avukat","phone":null,"barNumber":null,"isActive":true})"));
+    EXPECT_EQ(dialogs->messages.last().text, u"Bilgiler güncellendi.");
+}
+
+TEST_F(Team, RefusedSaveKeepsTheForm)
+{
+    open(1, u"/team/new"_s);
+    ASSERT_TRUE(waitVisible(u"kullanici.ad"_s));
+    type(u"kullanici.ad"_s, u"Mehmet Kaya"_s);
+    type(u"kullanici.eposta"_s, u"mehmet@kovnel.test"_s);
+    click(u"kullanici.kaydet"_s);
+    ASSERT_TRUE(waitUntil([&] { return !dialogs->messages.isEmpty(); }));
+    EXPECT_EQ(dialogs->messages.last(), (ScriptedDialogs::Message{u"Bu e-posta adresiyle bir kullanıcı zaten var."_s, true}));
+    EXPECT_EQ(router->location(), u"/team/new");
+    EXPECT_TRUE(find<QPushButton>(u"kullanici.kaydet"_s)->isEnabled());
+    EXPECT_EQ(find<QLineEdit>(u"kullanici.ad"_s)->text(), u"Mehmet Kaya");
+}
+
+} // namespace
