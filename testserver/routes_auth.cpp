@@ -248,7 +248,7 @@ void installAuthRoutes(FakeOfficeServer &server, httplib::Server &srv)
         });
         // Closing the office needs its name typed out (surrounding spaces do not count).
         if (closesOffice) {
-            std::string typed = text(body, "buroAdi").value_or("");
+            std::string typed = authText(body, "buroAdi").value_or("");
             const auto first = typed.find_first_not_of(" \t");
             typed = first == std::string::npos ? std::string() : typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
             if (typed != "Aydın Hukuk Bürosu")
