@@ -6,7 +6,7 @@
 #include "app/data/api/session_store.h"
 #include "app/data/offline/memory_offline_store.h"
 #include "app/data/session_providers.h"
-#include "app/features/ai/ai_conversation_page.h"
+#include "app/features/ai/ai_chat_view.h"
 #include "app/features/ai/ai_markdown.h"
 #include "app/features/ai/ai_message_list.h"
 #include "app/features/ai/ai_widgets.h"
@@ -91,7 +91,7 @@ int main(int argc, char **argv)
             for (const int width : {1280, 700}) {
                 AiLaunch launch;
                 launch.conversationId = id;
-                auto *page = new AiConversationPage(container, launch);
+                auto *page = new AiChatView(container, launch, AiChatView::Options{});
                 QWidget *w = frame(page, width, 900);
                 settle(600);
                 page->list()->scrollToEnd();

@@ -663,9 +663,27 @@ void AiMessageList::queueBuild()
     });
 }
 
+void AiMessageList::setMaxColumnWidth(int width)
+{
+    m_maxColumnWidth = width;
+    fitColumn();
+}
+
+void AiMessageList::fitColumn()
+{
+    // The messages keep a readable measure on wide windows; the scroll bar stays at the edge.
+    int side = 20;
+    if (m_maxColumnWidth > 0)
+        side = std::max(20, (viewport()->width() - m_maxColumnWidth) / 2 + 20);
+    const QMargins m = m_layout->contentsMargins();
+    if (m.left() != side || m.right() != side)
+        m_layout->setContentsMargins(side, m.top(), side, m.bottom());
+}
+
 void AiMessageList::resizeEvent(QResizeEvent *e)
 {
     QScrollArea::resizeEvent(e);
+    fitColumn();
     queueBuild();
 }
 
