@@ -2,6 +2,7 @@
 // its one registration call; the pages no feature owns yet are titled stand-ins.
 #include "app/router_provider.h"
 
+#include "app/features/ai/ai_consent.h"
 #include "app/features/ai/ai_routes.h"
 #include "app/features/auth/auth_routes.h"
 #include "app/features/home/account_placeholder.h"
@@ -47,7 +48,8 @@ QWidget *plain(const QString &, const RouteState &state, bool hasId)
 // The account page comes later; until then it offers the rows that already work.
 QWidget *accountPage(ProviderContainer *c, const RouteState &state)
 {
-    QWidget *body = accountPlaceholder(*c, [c] { startDetached(ogreticiyiAc(*c), u"Rehber açılamadı: "_s); });
+    QWidget *body = accountPlaceholder(*c, [c] { startDetached(ogreticiyiAc(*c), u"Rehber açılamadı: "_s); },
+                                       {new YapayZekaIzniSatiri(*c)});
     auto *page = new TitledPage(u"Hesap"_s, body, true);
     page->setObjectName(u"page:"_s + state.path);
     return page;

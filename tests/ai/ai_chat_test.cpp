@@ -512,6 +512,9 @@ TEST_F(AiChatTest, PetitionAndCasePickerChoicesReachTheSendBody)
     EXPECT_EQ(sends()[0]["kind"], "DilekceHazirlama");
     EXPECT_EQ(sends()[0]["caseId"], caseId);
     ASSERT_TRUE(waitUntil([&] { return idle(c); }, std::chrono::seconds(15)));
+    // Titled by the request now, the header names the kind beside the case.
+    ASSERT_TRUE(c->header()->findChild<KitText *>(u"ai.baslik.tur"_s));
+    EXPECT_EQ(c->header()->findChild<KitText *>(u"ai.baslik.tur"_s)->text(), u"Dilekçe Hazırlama · "_s);
 
     // A new chat without a case: dismissing the case picker changes nothing; choosing a case
     // makes it the chat's, and a ready-made action sends with it.
@@ -581,11 +584,11 @@ TEST_F(AiChatTest, EmptyChatAndHeaderByKindAndCase)
     const std::vector<Case> cases{
         {u"/ai/sohbet"_s, u"Yeni çalışma"_s, false, u"Ne yapmamı istersiniz?"_s, aiChatExamples(AiConversationKind::genel, false),
          false, true},
-        {u"/ai/sohbet?kind=DerinArastirma"_s, u"Derin Araştırma"_s, true, u"Derin Araştırma"_s,
+        {u"/ai/sohbet?kind=DerinArastirma"_s, u"Derin Araştırma"_s, false, u"Derin Araştırma"_s,
          aiChatExamples(AiConversationKind::derinArastirma, false), false, true},
-        {u"/ai/sohbet?kind=Ozetleme"_s, u"Özetleme"_s, true, u"Özetleme"_s, {}, false, true},
+        {u"/ai/sohbet?kind=Ozetleme"_s, u"Özetleme"_s, false, u"Özetleme"_s, {}, false, true},
         {u"/ai/sohbet?kind=Ozetleme&caseId=1001"_s, u"Özetleme"_s, true, u"Özetleme"_s, {u"Bu dosyayı özetle."_s}, false, true},
-        {u"/ai/sohbet?kind=DilekceAnalizi"_s, u"Dilekçe Analizi"_s, true, u"Dilekçe Analizi"_s, {}, false, true},
+        {u"/ai/sohbet?kind=DilekceAnalizi"_s, u"Dilekçe Analizi"_s, false, u"Dilekçe Analizi"_s, {}, false, true},
         {u"/ai/sohbet?caseId=1001"_s, u"Yeni çalışma"_s, true, u"Bu dosya için ne yapayım?"_s, {}, true, true},
     };
     for (const Case &k : cases) {

@@ -52,13 +52,15 @@ AiChatHeader::AiChatHeader(AiChatHeaderOptions o, QWidget *parent) : QWidget(par
     m_title = new KitText(o.title, AppText::title.withSize(15), this);
     m_title->setObjectName(u"ai.baslik.metin"_s);
     texts->addWidget(m_title);
-    if (o.kind != AiConversationKind::genel || o.caseLabel) {
+    // A new chat of a kind is titled with the kind's label; the second line does not repeat it.
+    const bool showKind = o.kind != AiConversationKind::genel && o.title != label(o.kind);
+    if (showKind || o.caseLabel) {
         m_subline = new QWidget(this);
         m_subline->setObjectName(u"ai.baslik.alt"_s);
         auto *line = new QHBoxLayout(m_subline);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(4);
-        if (o.kind != AiConversationKind::genel) {
+        if (showKind) {
             auto *kindText = new KitText(label(o.kind) + (o.caseLabel ? u" · "_s : QString()), AppText::caption, m_subline);
             kindText->setObjectName(u"ai.baslik.tur"_s);
             kindText->setColor(AppColors::muted);

@@ -580,6 +580,7 @@ void AiChatView::renderHeader()
     o.onHistory = m_options.onHistory;
     o.onNewChat = m_options.onNewChat;
     o.wide = AppLayout::hasSidebar(this);
+    m_headerWide = o.wide;
     auto *header = new AiChatHeader(std::move(o), this);
     if (m_header) {
         m_root->replaceWidget(m_header, header);
@@ -679,6 +680,14 @@ void AiChatView::renderComposer()
     m_text->setPlaceholderText(hint);
     m_composer->setEkler(m_ekler->ekler());
     m_composer->setEnabledState(input && !m_ekler->yukleniyor());
+}
+
+void AiChatView::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    // The new-chat action is a labelled button on wide windows and an icon on narrow ones.
+    if (AppLayout::hasSidebar(this) != m_headerWide)
+        renderHeader();
 }
 
 void AiChatView::scrollToEnd()

@@ -89,6 +89,9 @@ public:
     QCoro::Task<> send(std::optional<QString> text = std::nullopt);
     QCoro::Task<> attach();
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
     QCoro::Task<> load(qint64 id);
     QCoro::Task<std::optional<AiConversation>> bekle(qint64 id);
@@ -132,6 +135,7 @@ private:
         QSet<qint64> yeniler;
     };
     std::optional<ListShown> m_listShown;
+    bool m_headerWide = false;
 
     QVBoxLayout *m_root = nullptr;
     AiChatHeader *m_header = nullptr;

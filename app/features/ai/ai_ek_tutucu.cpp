@@ -17,10 +17,21 @@ QCoro::Task<std::vector<DocumentItem>> ekYukleyiciYok(QWidget *context, Provider
     co_return std::vector<DocumentItem>{};
 }
 
+AiBelgeYukleyici &varsayilanYukleyici()
+{
+    static AiBelgeYukleyici yukleyici = ekYukleyiciYok;
+    return yukleyici;
+}
+
 } // namespace
 
+void setVarsayilanBelgeYukleyici(AiBelgeYukleyici yukleyici)
+{
+    varsayilanYukleyici() = std::move(yukleyici);
+}
+
 const Provider<AiBelgeYukleyici> aiBelgeYukleyiciProvider{"aiBelgeYukleyici", [](Ref) -> AiBelgeYukleyici {
-                                                              return ekYukleyiciYok;
+                                                              return varsayilanYukleyici();
                                                           }};
 
 AiEkTutucu::AiEkTutucu(QWidget *host, ProviderContainer &container) : QObject(host), m_host(host), m_container(container) {}

@@ -20,7 +20,6 @@ AiOverlay::AiOverlay(QWidget *context, Placement placement, int maxWidth, const 
       m_window(context ? context->window() : nullptr), m_placement(placement), m_maxWidth(maxWidth)
 {
     setObjectName(name);
-    setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     m_panel = new QFrame(this);
     m_panel->setObjectName(u"aiOverlayPanel"_s);
@@ -87,6 +86,9 @@ void AiOverlay::place()
 {
     if (!m_window)
         return;
+    // The window as it is, dimmed, lies under the panel: drawn by the overlay itself, it looks
+    // the same whether or not the desktop composes translucent windows.
+    m_backdrop = m_window->grab();
     setGeometry(QRect(m_window->mapToGlobal(QPoint(0, 0)), m_window->size()));
     const int w = std::min(m_maxWidth, m_placement == Placement::sheet ? width() : width() - 48);
     if (m_placement == Placement::sheet) {
@@ -97,7 +99,9 @@ void AiOverlay::place()
         const int needed = m_panel->layout()->totalHeightForWidth(w) > 0 ? m_panel->layout()->totalHeightForWidth(w)
                                                                         : m_panel->sizeHint().height();
         const int scrollNeed = m_scroll->widget()->layout()->totalHeightForWidth(w);
-        const int h = std::min(std::max(needed, scrollNeed + 38 + m_footer->sizeHint().height()), height() - 48);
+        const QMargins outer = m_panel->layout()->contentsMargins();
+        const int h = std::min(std::max(needed, outer.top() + scrollNeed + m_footer->sizeHint().height() + outer.bottom() + 8),
+                               height() - 48);
         m_panel->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
     }
 }
@@ -150,7 +154,9 @@ void AiOverlay::mousePressEvent(QMouseEvent *e)
 void AiOverlay::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 90));
+    if (!m_backdrop.isNull())
+        p.drawPixmap(rect(), m_backdrop);
+    p.fillRect(rect(), QColor(0, 0, 0, 110));
 }
 
 } // namespace kovnel

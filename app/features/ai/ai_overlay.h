@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QPixmap>
 #include <QVariant>
 #include <optional>
 
@@ -53,6 +54,7 @@ private:
     QVBoxLayout *m_footer = nullptr;
     QScrollArea *m_scroll = nullptr;
     QVariant m_value;
+    QPixmap m_backdrop;
     int m_dragStartY = -1;
     qreal m_dragStartFraction = 0;
 };

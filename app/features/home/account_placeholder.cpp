@@ -29,7 +29,7 @@ QCoro::Task<> signOut(QWidget *context, ProviderContainer *container)
 
 } // namespace
 
-QWidget *accountPlaceholder(ProviderContainer &container, std::function<void()> startTour)
+QWidget *accountPlaceholder(ProviderContainer &container, std::function<void()> startTour, QList<QWidget *> settingRows)
 {
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
@@ -53,7 +53,9 @@ QWidget *accountPlaceholder(ProviderContainer &container, std::function<void()> 
     ProviderContainer *c = &container;
     signOutRow->setOnTap([signOutRow, c] { startDetached(signOut(signOutRow, c), u"Çıkış yapılamadı: "_s); });
 
-    auto *group = new AppRowGroup({tour, signOutRow});
+    QList<QWidget *> rows{tour};
+    rows << settingRows << signOutRow;
+    auto *group = new AppRowGroup(rows);
     group->setMaximumWidth(640);
     column->addWidget(group);
     column->addStretch();

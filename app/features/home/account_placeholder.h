@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -10,7 +11,8 @@ namespace kovnel {
 class ProviderContainer;
 
 // The body of the account page until its screen comes: the rows that already work, the guided
-// tour and signing out (after a confirmation).
-QWidget *accountPlaceholder(ProviderContainer &container, std::function<void()> startTour);
+// tour, the settings rows other features give, and signing out (after a confirmation).
+QWidget *accountPlaceholder(ProviderContainer &container, std::function<void()> startTour,
+                            QList<QWidget *> settingRows = {});
 
 } // namespace kovnel
