@@ -10,6 +10,8 @@
 #include "app/features/ai/ai_overlay.h"
 #include "app/features/ai/ai_tasks.h"
 #include "app/features/ai/ai_widgets.h"
+#include "app/core/ui/file_dialogs.h"
+#include "app/features/documents/upload/document_actions.h"
 #include "app/widgets/kit_rows.h"
 #include "testserver/demo_ai.h"
 #include "tests/shell/shell_fixture.h"
@@ -19,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QCoroTimer>
 #include <nlohmann/json.hpp>
 
@@ -450,6 +453,54 @@ TEST_F(AiChatTest, AttachmentsUpToTenUploadedOnTheSpot)
     EXPECT_EQ(body["belgeIdleri"].get<std::vector<qint64>>(), held);
     EXPECT_TRUE(c->ekler()->ekler().empty());
     ASSERT_TRUE(waitUntil([&] { return idle(c); }, std::chrono::seconds(15)));
+}
+
+TEST_F(AiChatTest, PickedFilesAreUploadedToTheCaseAndTravelWithTheMessage)
+{
+    // The documents' own batch upload, with the file picker answered by a script.
+    container->overrideWith(aiBelgeYukleyiciProvider, AiBelgeYukleyici(sohbeteBelgeYukle));
+    ScriptedFileDialogs files;
+    QTemporaryDir dir;
+    auto makeFile = [&](const QString &name, int size) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(size, 'x'));
+        return f.fileName();
+    };
+    giveConsent();
+    AiChatView *c = openChat(u"/ai/sohbet?caseId=1004"_s);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(waitUntil([&] { return c->findChild<QWidget *>(u"ai.belgeEkle"_s) && c->findChild<QWidget *>(u"ai.belgeEkle"_s)->isVisible(); }));
+    files.answer({makeFile(u"Bilirkişi raporu.pdf"_s, 3000), makeFile(u"Ek beyan.pdf"_s, 2000)});
+    c->findChild<Tappable *>(u"ai.belgeEkle"_s)->tap();
+    ASSERT_TRUE(waitUntil([&] { return c->ekler()->ekler().size() == 2u && !c->ekler()->yukleniyor(); }, std::chrono::seconds(15)));
+    EXPECT_EQ(c->ekler()->ekler()[0].fileName, u"Bilirkişi raporu.pdf"_s);
+    EXPECT_EQ(c->ekler()->ekler()[1].fileName, u"Ek beyan.pdf"_s);
+    std::vector<qint64> ids{c->ekler()->ekler()[0].documentId, c->ekler()->ekler()[1].documentId};
+    server.withOffice([&](fake::DemoOffice &o) {
+        for (const qint64 id : ids) {
+            const auto it = std::find_if(o.documents.begin(), o.documents.end(), [&](const auto &d) { return d["id"] == id; });
+            ASSERT_NE(it, o.documents.end());
+            EXPECT_EQ((*it)["caseId"], 1004);
+        }
+    });
+
+    // An upload the server refuses is told by the uploader; what is attached stays.
+    server.setFault("POST", "/api/documents", fake::Fault{500, R"({"title":"Depolama alanı dolu."})", "application/json", 0, false, false, 1});
+    files.answer({makeFile(u"Karar.pdf"_s, 1000)});
+    c->findChild<Tappable *>(u"ai.belgeEkle"_s)->tap();
+    ASSERT_TRUE(waitUntil([&] { return !messages().isEmpty() && !c->ekler()->yukleniyor(); }, std::chrono::seconds(15)));
+    EXPECT_TRUE(messages().join(u"|"_s).contains(u"Depolama alanı dolu."_s)) << messages().join(u"|"_s).toStdString();
+    EXPECT_EQ(c->ekler()->ekler().size(), 2u);
+
+    typeAndSend(c, u"Rapordaki hesap hatalarını bul."_s);
+    ASSERT_TRUE(waitUntil([&] { return sends().size() == 1u; }));
+    EXPECT_EQ(sends()[0]["belgeIdleri"].get<std::vector<qint64>>(), ids);
+    ASSERT_TRUE(waitUntil([&] { return idle(c); }, std::chrono::seconds(15)));
+    // The question in the list carries the two documents by name.
+    const AiMessage &question = c->conversation()->messages.front();
+    ASSERT_EQ(question.ekler.size(), 2u);
+    EXPECT_EQ(question.ekler[1].fileName, u"Ek beyan.pdf"_s);
 }
 
 TEST_F(AiChatTest, ClosingTheChatMidPollStopsReadingWithoutALateUpdate)

@@ -1,37 +1,14 @@
 #include "app/features/ai/ai_ek_tutucu.h"
 
-#include "app/core/ui/dialogs.h"
+#include "app/features/documents/upload/document_actions.h"
 
 #include <QPointer>
 #include <QWidget>
 
-using namespace Qt::StringLiterals;
-
 namespace kovnel {
 
-namespace {
-
-QCoro::Task<std::vector<DocumentItem>> ekYukleyiciYok(QWidget *context, ProviderContainer &, std::optional<qint64>, int)
-{
-    showMessage(context, u"Belge yükleme bu sürümde kullanılamıyor."_s, true);
-    co_return std::vector<DocumentItem>{};
-}
-
-AiBelgeYukleyici &varsayilanYukleyici()
-{
-    static AiBelgeYukleyici yukleyici = ekYukleyiciYok;
-    return yukleyici;
-}
-
-} // namespace
-
-void setVarsayilanBelgeYukleyici(AiBelgeYukleyici yukleyici)
-{
-    varsayilanYukleyici() = std::move(yukleyici);
-}
-
 const Provider<AiBelgeYukleyici> aiBelgeYukleyiciProvider{"aiBelgeYukleyici", [](Ref) -> AiBelgeYukleyici {
-                                                              return varsayilanYukleyici();
+                                                              return sohbeteBelgeYukle;
                                                           }};
 
 AiEkTutucu::AiEkTutucu(QWidget *host, ProviderContainer &container) : QObject(host), m_host(host), m_container(container) {}

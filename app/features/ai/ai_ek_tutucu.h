@@ -23,10 +23,8 @@ namespace kovnel {
 using AiBelgeYukleyici =
     std::function<QCoro::Task<std::vector<DocumentItem>>(QWidget *context, ProviderContainer &container,
                                                          std::optional<qint64> caseId, int maxCount)>;
+// The documents' batch upload for the chat; tests give another.
 extern const Provider<AiBelgeYukleyici> aiBelgeYukleyiciProvider;
-// The uploader the provider gives unless overridden: the documents feature sits above this
-// one, so the program's composition root hands it over at start-up.
-void setVarsayilanBelgeYukleyici(AiBelgeYukleyici yukleyici);
 
 class AiEkTutucu : public QObject {
     Q_OBJECT
