@@ -5,6 +5,7 @@
 #include "app/features/ai/ai_chat_view.h"
 #include "app/features/ai/ai_consent.h"
 #include "app/features/ai/ai_ek_tutucu.h"
+#include "app/features/ai/ai_links.h"
 #include "app/features/ai/ai_markdown.h"
 #include "app/features/ai/ai_message_list.h"
 #include "app/features/ai/ai_overlay.h"
@@ -501,6 +502,52 @@ TEST_F(AiChatTest, PickedFilesAreUploadedToTheCaseAndTravelWithTheMessage)
     const AiMessage &question = c->conversation()->messages.front();
     ASSERT_EQ(question.ekler.size(), 2u);
     EXPECT_EQ(question.ekler[1].fileName, u"Ek beyan.pdf"_s);
+}
+
+TEST_F(AiChatTest, TheAiTabKeepsItsChatWhenTheConversationIsCreatedAndStartsAnewOnNewChat)
+{
+    giveConsent();
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    AiLaunch launch;
+    launch.caseId = 1001;
+    launch.message = u"Sıradaki duruşma ne zaman?"_s;
+    launch.send = true;
+    openAi(router->currentPage(), *container, launch);
+    AiChatView *c = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (c = chat()) != nullptr && c->isVisible(); }));
+    QPointer<AiChatView> first(c);
+    EXPECT_EQ(c->launch().nonce, launch.nonce);
+    ASSERT_TRUE(waitUntil([&] { return idle(c) && c->conversationId().has_value(); }, std::chrono::seconds(15)));
+    // The selection now names the conversation, under the same nonce: the same chat stays.
+    const auto selection = container->read(aiSelectionProvider);
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->conversationId, c->conversationId());
+    EXPECT_EQ(selection->nonce, launch.nonce);
+    QTest::qWait(20);
+    EXPECT_EQ(chat(), first.data());
+    EXPECT_EQ(sends().size(), 1u);
+
+    // "Yeni çalışma" gives an empty chat in its place.
+    auto *newChat = c->header()->findChild<Tappable *>(u"ai.yeniCalisma"_s);
+    ASSERT_TRUE(newChat);
+    newChat->tap();
+    ASSERT_TRUE(waitUntil([&] { return first.isNull() || !first->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return chat() && chat() != first.data() && chat()->isVisible(); }));
+    EXPECT_FALSE(chat()->conversationId());
+    EXPECT_EQ(chat()->header()->titleText()->text(), u"Yeni çalışma"_s);
+
+    // Opened from another page, the home page is built anew and the launch still sends once.
+    router->push(u"/takvim"_s);
+    ASSERT_TRUE(waitForPage(u"/takvim"_s));
+    AiLaunch again;
+    again.message = u"Bu hafta hangi duruşmalarım var?"_s;
+    again.send = true;
+    openAi(router->currentPage(), *container, again);
+    ASSERT_TRUE(waitUntil([&] { return chat() && chat()->launch().nonce == again.nonce && chat()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return idle(chat()) && chat()->conversationId().has_value(); }, std::chrono::seconds(15)));
+    QTest::qWait(50);
+    EXPECT_EQ(sends().size(), 2u);
 }
 
 TEST_F(AiChatTest, ClosingTheChatMidPollStopsReadingWithoutALateUpdate)

@@ -149,20 +149,14 @@ AiChatView::AiChatView(ProviderContainer &container, AiLaunch launch, Options op
         const qint64 id = *m_conversationId;
         QTimer::singleShot(0, this, [this, id] { startDetached(load(id), u"Sohbet açılamadı: "_s); });
     } else if (m_launch.message) {
-        if (m_launch.send) {
-            const QString message = *m_launch.message;
-            QTimer::singleShot(0, this, [this, message] { startDetached(send(message), u"Mesaj gönderilemedi: "_s); });
-        } else {
+        if (m_launch.send)
+            m_autoSend = *m_launch.message;
+        else
             m_text->setPlainText(*m_launch.message);
-        }
     } else if (m_launch.send && !m_ekler->ekler().empty()) {
-        QTimer::singleShot(0, this, [this] { startDetached(send(QString()), u"Mesaj gönderilemedi: "_s); });
+        m_autoSend = QString();
     }
-    if (m_launch.belgeIste && !m_conversationId)
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible())
-                startDetached(attach(), u"Belge eklenemedi: "_s);
-        });
+    m_autoAttach = m_launch.belgeIste && !m_conversationId;
     watchCase();
     render();
 }
@@ -680,6 +674,25 @@ void AiChatView::renderComposer()
     m_text->setPlaceholderText(hint);
     m_composer->setEkler(m_ekler->ekler());
     m_composer->setEnabledState(input && !m_ekler->yukleniyor());
+}
+
+void AiChatView::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // What the launch asks for at once happens when the chat is first on the screen: a chat
+    // built in a page that is being replaced never sends.
+    if (!m_autoSend && !m_autoAttach)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        if (m_autoSend) {
+            const QString message = *std::exchange(m_autoSend, std::nullopt);
+            startDetached(send(message), u"Mesaj gönderilemedi: "_s);
+        }
+        if (std::exchange(m_autoAttach, false))
+            startDetached(attach(), u"Belge eklenemedi: "_s);
+    });
 }
 
 void AiChatView::resizeEvent(QResizeEvent *e)

@@ -91,6 +91,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     QCoro::Task<> load(qint64 id);
@@ -136,6 +137,9 @@ private:
     };
     std::optional<ListShown> m_listShown;
     bool m_headerWide = false;
+    // What the launch asks for once the chat is shown: a message to send, the picker.
+    std::optional<QString> m_autoSend;
+    bool m_autoAttach = false;
 
     QVBoxLayout *m_root = nullptr;
     AiChatHeader *m_header = nullptr;
