@@ -1,5 +1,6 @@
 #include "app/core/async.h"
 #include "app/data/ai_providers.h"
+#include "app/data/case_providers.h"
 #include "app/data/session_providers.h"
 #include "app/features/ai/ai_chat_parts.h"
 #include "app/features/ai/ai_chat_view.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -396,6 +398,88 @@ TEST_F(AiChatTest, AFailedSendPutsTheTextAndAttachmentsBackAndAnUnreadableAnswer
         QTest::mouseClick(c->findChild<QWidget *>(u"ai.hataKapat"_s), Qt::LeftButton);
         EXPECT_FALSE(c->errorText().has_value());
     }
+}
+
+TEST_F(AiChatTest, AConversationThatCannotBeOpenedEndsTheLoadingWithItsError)
+{
+    struct Case {
+        const char *name;
+        fake::Fault fault;
+        QString error;
+    };
+    const std::vector<Case> cases{
+        {"the server refuses", fake::Fault{404, R"({"title":"Sohbet bulunamadı."})", "application/json", 0, false, false, 1},
+         u"Sohbet bulunamadı."_s},
+        {"an answer that cannot be read", fake::Fault{200, R"({"id":"x"})", "application/json", 0, false, false, 1}, QString()},
+    };
+    giveConsent();
+    start(1200);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        router->go(u"/"_s);
+        server.setFault("GET", "/api/ai/conversations/1", k.fault);
+        AiChatView *c = openChat(u"/ai/1"_s);
+        ASSERT_TRUE(c);
+        ASSERT_TRUE(waitUntil([&] { return !c->loading(); }));
+        ASSERT_TRUE(c->errorText());
+        if (!k.error.isEmpty()) {
+            EXPECT_EQ(*c->errorText(), k.error);
+        }
+        EXPECT_EQ(shownBody(c)->objectName(), u"ai.bosSohbet"_s);
+        EXPECT_TRUE(c->findChild<AiErrorStrip *>());
+    }
+}
+
+TEST_F(AiChatTest, TheCasePickerListsAtMostSixtyMatchesAndShowsItsFailure)
+{
+    start(1200);
+    static std::vector<CaseListItem> many;
+    many.clear();
+    for (int i = 0; i < 150; ++i) {
+        CaseListItem item;
+        item.id = 5000 + i;
+        item.fileNumber = u"2024/%1 Esas"_s.arg(100 + i);
+        item.title = i % 2 ? u"Alacak davası"_s : u"Kira tespiti"_s;
+        item.clientName = i == 7 ? u"IŞIK İNŞAAT"_s : u"Müvekkil %1"_s.arg(i);
+        many.push_back(item);
+    }
+    container->overrideWith(caseOptionsProvider, [](Ref) -> QCoro::Task<std::vector<CaseListItem>> { co_return many; });
+    auto *sheet = new CasePickerSheet(*container, true, u"Hangi dosya?"_s, router->currentPage());
+    // Rows of an earlier search are hidden at once and deleted on a later turn.
+    auto rows = [&] {
+        int n = 0;
+        for (AppRow *r : sheet->findChildren<AppRow *>(QRegularExpression(u"^ai\\.dosya-"_s)))
+            n += r->isVisibleTo(sheet);
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rows() > 0; }));
+    EXPECT_EQ(rows(), 60);
+    struct Search {
+        QString text;
+        int rows;
+    };
+    for (const Search &q : std::vector<Search>{{u"  2024/11"_s, 10}, {u"kira"_s, 60}, {u"ışık"_s, 0}, {u"işik"_s, 1}}) {
+        sheet->setSearch(q.text);
+        EXPECT_EQ(rows(), q.rows) << q.text.toStdString();
+        auto *none = sheet->findChild<KitText *>(u"ai.dosyaYok"_s);
+        EXPECT_EQ(none && none->isVisibleTo(sheet), q.rows == 0);
+    }
+    delete sheet;
+
+    container->overrideWith(caseOptionsProvider, [](Ref) -> QCoro::Task<std::vector<CaseListItem>> {
+        throw ApiException(u"Dosyalar alınamadı."_s, 500, false);
+        co_return std::vector<CaseListItem>{};
+    });
+    sheet = new CasePickerSheet(*container, true, u"Hangi dosya?"_s, router->currentPage());
+    ASSERT_TRUE(waitUntil([&] { return sheet->findChild<KitText *>(u"ai.dosyaHata"_s) != nullptr; }));
+    EXPECT_EQ(sheet->findChild<KitText *>(u"ai.dosyaHata"_s)->text(), u"Dosyalar alınamadı."_s);
+    // Going on without a case still works.
+    std::optional<std::optional<CaseListItem>> chosen;
+    QObject::connect(sheet, &CasePickerSheet::chosen, sheet, [&](const std::optional<CaseListItem> &item) { chosen = item; });
+    sheet->findChild<AppRow *>(u"ai.dosyasiz"_s)->tap();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_FALSE(chosen->has_value());
+    delete sheet;
 }
 
 TEST_F(AiChatTest, AttachmentsUpToTenUploadedOnTheSpot)
