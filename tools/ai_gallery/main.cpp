@@ -1,12 +1,17 @@
 // Shows the AI workspace's conversation page filled from the demo office (an in-process fake
 // server) and saves PNGs of it: two conversations, wide and narrow, light and dark, with the
-// tool steps open, the law article window and its failure, and the composer with attachments.
+// tool steps open, the law article window and its failure, the composer with attachments, and
+// the chat: empty by kind, thinking, answered, failing, with its consent dialog and pickers, also
+// inside the home shell (KOVNEL_GALLERY_CHAT=1: only the chat).
 //   kovnel-ai-gallery OUT_DIR      (runs offscreen unless QT_QPA_PLATFORM is set)
 #include "app/core/ui/app_theme.h"
 #include "app/data/api/session_store.h"
 #include "app/data/offline/memory_offline_store.h"
 #include "app/data/session_providers.h"
 #include "app/features/ai/ai_chat_view.h"
+#include "app/features/ai/ai_links.h"
+#include "app/router_provider.h"
+#include "app/routing/router.h"
 #include "app/features/ai/ai_ek_tutucu.h"
 #include "app/features/ai/ai_overlay.h"
 #include "app/features/ai/ai_tasks.h"
@@ -204,6 +209,54 @@ void chatShots(ProviderContainer &container, fake::FakeOfficeServer &server, con
     }
 }
 
+// The chat where the program shows it: the AI tab beside the sidebar on a wide window, its own
+// page on a narrow one; a question with the case and two attachments, answered.
+void shellShots(ProviderContainer &container, fake::FakeOfficeServer &server, const QString &out, const QString &mode)
+{
+    std::vector<AiEk> ekler;
+    qint64 askCase = 0;
+    server.withOffice([&](fake::DemoOffice &o) {
+        o.accountById(1)->user["yapayZekaRizasi"] = "2025-03-03T07:00:00Z";
+        o.ai->answerDelay = std::chrono::milliseconds(5000);
+        for (const auto &d : o.documents) {
+            if (!d["caseId"].is_number_integer())
+                continue;
+            if (!askCase)
+                askCase = d["caseId"].get<long long>();
+            if (d["caseId"].get<long long>() == askCase && ekler.size() < 2)
+                ekler.push_back(AiEk{d["id"].get<long long>(), QString::fromStdString(d["fileName"].get<std::string>())});
+        }
+    });
+    runTaskQuietly(container.read(authControllerProvider)->restore());
+    auto router = container.read(routerProvider);
+    auto *window = new QWidget;
+    auto *l = new QVBoxLayout(window);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(router->view());
+    for (const int width : {1280, 700}) {
+        window->resize(width, 820);
+        window->move(0, 0);
+        window->show();
+        router->go(u"/"_s);
+        settle(800);
+        AiLaunch ask;
+        ask.caseId = askCase;
+        ask.message = u"Bilirkişi raporuna karşı itiraz noktalarını çıkar; süreyi de hesapla."_s;
+        ask.ekler = ekler;
+        ask.send = true;
+        openAi(router->currentPage(), container, ask);
+        settle(3200);
+        save(window, out, u"kabuk-dusunuyor-"_s + QString::number(width) + mode);
+        settle(5000);
+        save(window, out, u"kabuk-cevap-"_s + QString::number(width) + mode);
+        router->go(u"/"_s);
+        settle(300);
+    }
+    l->removeWidget(router->view());
+    router->view()->setParent(nullptr);
+    delete window;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -235,6 +288,7 @@ int main(int argc, char **argv)
         AppTheme::applyMode(app, dark);
         const QString mode = dark ? u"-dark"_s : u"-light"_s;
         chatShots(container, server, out, mode);
+        shellShots(container, server, out, mode);
         if (onlyChat)
             continue;
         for (const auto &[id, name] : {std::pair{1, u"genel"_s}, std::pair{9, u"dilekce"_s}}) {
