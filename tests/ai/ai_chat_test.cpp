@@ -172,9 +172,11 @@ protected:
         return n;
     }
     bool idle(AiChatView *c) const { return c && !c->busy() && !c->loading(); }
+    // The composer takes input once the server's AI status has arrived.
     void typeAndSend(AiChatView *c, const QString &text)
     {
         c->textBox()->setPlainText(text);
+        EXPECT_TRUE(waitUntil([&] { return c->composer()->sendButton()->active(); }));
         c->composer()->sendButton()->tap();
     }
     QWidget *shownBody(AiChatView *c) const { return c->findChild<QStackedWidget *>(u"ai.govde"_s)->currentWidget(); }
