@@ -5,6 +5,7 @@
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/ogretici_hedefi.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -93,6 +94,7 @@ AiChatHeader::AiChatHeader(AiChatHeaderOptions o, QWidget *parent) : QWidget(par
     if (o.onHistory) {
         auto *history = new KitIconButton(kPartsHistory, 21, u"Geçmiş çalışmalar"_s, o.onHistory, this);
         history->setObjectName(u"ai.gecmis"_s);
+        OgreticiHedefi::isaretle(history, u"ai.gecmis"_s);
         row->addWidget(history);
     }
     if (o.onNewChat) {

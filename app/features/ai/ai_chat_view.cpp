@@ -18,6 +18,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/kit_base.h"
 #include "app/widgets/offline_banner.h"
+#include "app/widgets/ogretici_hedefi.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -138,6 +139,7 @@ AiChatView::AiChatView(ProviderContainer &container, AiLaunch launch, Options op
     co.enabled = false;
     m_composer = new AiComposer(m_text, std::move(co), bottomColumnHolder);
     bottomColumn->addWidget(m_composer);
+    OgreticiHedefi::isaretle(m_composer, u"ai.yazi"_s);
     bottomRow->addWidget(bottomColumnHolder, 1);
     m_root->addWidget(bottom);
 
