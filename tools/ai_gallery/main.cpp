@@ -282,6 +282,8 @@ int main(int argc, char **argv)
     container.overrideWith(offlineStoreProvider,
                            std::static_pointer_cast<OfflineStore>(std::make_shared<MemoryOfflineStore>()));
     container.set(reduceAnimationsProvider, true);
+    // The demo partner has seen the guided tour, so it does not cover the home shell's shots.
+    runTaskQuietly(session->setOgreticiGoruldu(1));
 
     const bool onlyChat = qEnvironmentVariableIsSet("KOVNEL_GALLERY_CHAT");
     for (const bool dark : {false, true}) {
