@@ -446,9 +446,11 @@ QCoro::Task<> AiChatView::runCaseAction(CaseAiAction action)
     QString text = action.prompt.value_or(QString());
     if (action.opensPetitionPicker) {
         std::optional<CaseCategory> category;
-        if (m_caseId)
-            if (const CaseDetail *d = m_container.read(caseDetailProvider(*m_caseId)).valueOrNull())
+        if (m_caseId) {
+            const auto detail = m_container.read(caseDetailProvider(*m_caseId));
+            if (const CaseDetail *d = detail.valueOrNull())
                 category = d->category;
+        }
         const std::optional<QString> chosen = co_await showPetitionPicker(this, true, category, true);
         if (!chosen || !guard)
             co_return;
@@ -497,7 +499,8 @@ std::optional<QString> AiChatView::caseLabel() const
 {
     if (!m_caseId)
         return std::nullopt;
-    if (const CaseDetail *d = m_container.read(caseDetailProvider(*m_caseId)).valueOrNull())
+    const auto detail = m_container.read(caseDetailProvider(*m_caseId));
+    if (const CaseDetail *d = detail.valueOrNull())
         return d->fileNumber + u" · "_s + d->clientName;
     if (m_conversation && m_conversation->caseFileNumber)
         return m_conversation->caseFileNumber;
@@ -579,7 +582,8 @@ void AiChatView::renderHeader()
     m_headerWide = o.wide;
     auto *header = new AiChatHeader(std::move(o), this);
     if (m_header) {
-        m_root->replaceWidget(m_header, header);
+        // The layout hands back the old widget's item, which is ours to delete.
+        delete m_root->replaceWidget(m_header, header);
         m_header->hide();
         m_header->deleteLater();
     } else {

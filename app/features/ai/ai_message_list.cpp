@@ -475,7 +475,7 @@ private:
         m_expanded = !m_expanded;
         m_box->setVisible(m_expanded);
         auto *arrow = new KitIcon(m_expanded ? AiIcons::expandLess : AiIcons::expandMore, 18, AppColors::muted, m_chip);
-        m_chip->row()->replaceWidget(m_arrow, arrow);
+        delete m_chip->row()->replaceWidget(m_arrow, arrow); // the old item is ours
         m_arrow->deleteLater();
         m_arrow = arrow;
         if (m_onToggle)

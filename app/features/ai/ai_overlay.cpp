@@ -120,19 +120,22 @@ bool AiOverlay::eventFilter(QObject *watched, QEvent *event)
             p.drawRoundedRect(QRectF((m_handle->width() - 36) / 2.0, 7, 36, 4), 2, 2);
             return true;
         }
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+            return QDialog::eventFilter(watched, event);
         auto *me = static_cast<QMouseEvent *>(event);
-        if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+        if (type == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
             m_dragStartY = int(me->globalPosition().y());
             m_dragStartFraction = m_fraction;
             return true;
         }
-        if (event->type() == QEvent::MouseMove && m_dragStartY >= 0 && height() > 0) {
+        if (type == QEvent::MouseMove && m_dragStartY >= 0 && height() > 0) {
             const qreal moved = (me->globalPosition().y() - m_dragStartY) / height();
             m_fraction = std::clamp(m_dragStartFraction - moved, 0.25, 0.95);
             place();
             return true;
         }
-        if (event->type() == QEvent::MouseButtonRelease && m_dragStartY >= 0) {
+        if (type == QEvent::MouseButtonRelease && m_dragStartY >= 0) {
             m_dragStartY = -1;
             // Dragged below the smallest height: the sheet goes away.
             if (m_fraction < 0.4)
