@@ -51,7 +51,7 @@ QString chatFailureText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-std::vector<AiMessage>::const_iterator afterLastUserMessage(const std::vector<AiMessage> &messages)
+std::vector<AiMessage>::const_iterator chatAfterLastUserMessage(const std::vector<AiMessage> &messages)
 {
     for (auto it = messages.end(); it != messages.begin();) {
         --it;
@@ -413,7 +413,7 @@ void AiChatView::followLink()
         return;
     const auto &messages = m_conversation->messages;
     std::optional<QString> link;
-    for (auto it = afterLastUserMessage(messages); it != messages.end(); ++it)
+    for (auto it = chatAfterLastUserMessage(messages); it != messages.end(); ++it)
         if (it->link)
             link = it->link;
     if (!link)
@@ -652,7 +652,7 @@ void AiChatView::renderList()
         AiThinkingState state;
         state.hasCase = m_caseId.has_value();
         const auto &messages = m_conversation->messages;
-        for (auto it = afterLastUserMessage(messages); it != messages.end(); ++it)
+        for (auto it = chatAfterLastUserMessage(messages); it != messages.end(); ++it)
             if (it->role == AiMessageRole::arac)
                 state.sonArac = it->toolName;
         thinking = state;

@@ -43,7 +43,7 @@ QString taskFailureText(std::exception_ptr error)
     }
 }
 
-KitText *sheetTitle(const QString &text, QWidget *parent)
+KitText *aiTaskSheetTitle(const QString &text, QWidget *parent)
 {
     auto *title = new KitText(text, AppText::heading.withSize(22), parent);
     title->setMaxLines(2);
@@ -136,7 +136,7 @@ QCoro::Task<std::optional<QString>> showPetitionPicker(QWidget *context, bool of
 {
     auto *sheet = new AiOverlay(context, AiOverlay::Placement::sheet, 640, u"ai.dilekceSecici"_s);
     QVBoxLayout *column = sheet->content();
-    column->addWidget(sheetTitle(u"Hangi dilekçe?"_s, sheet));
+    column->addWidget(aiTaskSheetTitle(u"Hangi dilekçe?"_s, sheet));
     column->addSpacing(6);
     auto *lead = new KitText(u"Seçin, AI dosyayı ve ilgili kanun maddelerini okuyup taslağı yazsın."_s, AppText::small, sheet);
     lead->setMaxLines(3);
@@ -214,7 +214,7 @@ CasePickerSheet::CasePickerSheet(ProviderContainer &container, bool allowNone, c
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(sheetTitle(title, this));
+    column->addWidget(aiTaskSheetTitle(title, this));
     column->addSpacing(16);
     if (allowNone) {
         AppRowOptions options;
