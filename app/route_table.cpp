@@ -3,6 +3,7 @@
 #include "app/router_provider.h"
 
 #include "app/features/account/account_routes.h"
+#include "app/features/ai/ai_consent.h"
 #include "app/features/ai/ai_routes.h"
 #include "app/features/auth/auth_routes.h"
 #include "app/features/calendar/calendar_routes.h"
@@ -124,7 +125,8 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     registerPlatformRoutes(r);
     registerOversightRoutes(r);
     ProviderContainer *root = &container;
-    registerAccountRoutes(r, {{[root] { startDetached(ogreticiyiAc(*root), u"Rehber açılamadı: "_s); }, {}},
+    registerAccountRoutes(r, {{[root] { startDetached(ogreticiyiAc(*root), u"Rehber açılamadı: "_s); },
+                               [root]() -> QWidget * { return new YapayZekaIzniSatiri(*root); }},
                               [root](QWidget *from) {
                                   // The import tells the user its outcome itself.
                                   auto import = [](QWidget *context, ProviderContainer *c) -> QCoro::Task<> {

@@ -259,7 +259,9 @@ void AiDemo::answer(DemoOffice &office, Conversation &conversation, long long mi
         }
     }
     const Reply reply = replyFor(c["kind"].get<std::string>(), attachments);
-    for (const Step &s : reply.steps) {
+    long long createdDocument = 0;
+    for (size_t i = conversation.stepsShown; i < reply.steps.size(); ++i) {
+        const Step &s = reply.steps[i];
         OJson step = message("Arac", s.text, minutesAgo);
         step["toolName"] = s.tool;
         if (s.tool == "belge_olustur" && !reply.savedDocument.empty() && !saveDocument && !office.documents.empty()) {
@@ -299,6 +301,7 @@ void AiDemo::answer(DemoOffice &office, Conversation &conversation, long long mi
             d["_shares"] = OJson::array();
             d["_log"] = OJson::array();
             office.documents.push_back(d);
+            createdDocument = id;
             step["documentId"] = id;
             step["documentFileName"] = reply.savedDocument;
         }
@@ -314,8 +317,16 @@ void AiDemo::answer(DemoOffice &office, Conversation &conversation, long long mi
         link["link"] = "/cases/" + std::to_string(c["caseId"].get<long long>());
         link["linkLabel"] = "Dosyayı aç: " + c["caseFileNumber"].get<std::string>();
         c["messages"].push_back(link);
+    } else if (createdDocument) {
+        // Without a case the way leads to the draft itself.
+        OJson link = message("Arac", "Belge ekranı", minutesAgo);
+        link["toolName"] = "ekran_ac";
+        link["link"] = "/documents/" + std::to_string(createdDocument);
+        link["linkLabel"] = "Taslağı aç: " + reply.savedDocument;
+        c["messages"].push_back(link);
     }
     c["isleniyor"] = false;
+    conversation.stepsShown = 0;
     c["updatedAt"] = isoFromNow(-minutesAgo);
     conversation.pending = false;
     ++bugunIstek;
@@ -325,9 +336,32 @@ void AiDemo::answer(DemoOffice &office, Conversation &conversation, long long mi
 void AiDemo::settle(DemoOffice &office)
 {
     const auto now = std::chrono::steady_clock::now();
-    for (auto &c : conversations)
-        if (c.pending && c.answerAt <= now)
+    for (auto &c : conversations) {
+        if (!c.pending)
+            continue;
+        if (c.answerAt <= now) {
             answer(office, c);
+            continue;
+        }
+        // The steps that do not save anything show up in turn over the working time.
+        size_t attachments = 0;
+        for (auto it = c.json["messages"].rbegin(); it != c.json["messages"].rend(); ++it)
+            if ((*it)["role"] == "Kullanici") {
+                attachments = (*it)["ekler"].size();
+                break;
+            }
+        const Reply reply = replyFor(c.json["kind"].get<std::string>(), attachments);
+        const double total = double(std::chrono::duration_cast<std::chrono::milliseconds>(c.answerAt - c.sentAt).count());
+        const double passed = double(std::chrono::duration_cast<std::chrono::milliseconds>(now - c.sentAt).count());
+        const size_t due = total > 0 ? size_t(passed / total * double(reply.steps.size() + 1)) : 0;
+        while (c.stepsShown < std::min(due, reply.steps.size()) && reply.steps[c.stepsShown].tool != "belge_olustur") {
+            const Step &s = reply.steps[c.stepsShown];
+            OJson step = message("Arac", s.text, 0);
+            step["toolName"] = s.tool;
+            c.json["messages"].push_back(step);
+            ++c.stepsShown;
+        }
+    }
 }
 
 std::shared_ptr<AiDemo> seedAi(DemoOffice &office)

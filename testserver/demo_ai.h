@@ -16,7 +16,10 @@ struct AiDemo {
         OJson json; // as the server answers it, "messages" and "isleniyor" included
         // While an answer is being produced: when it is ready.
         bool pending = false;
+        std::chrono::steady_clock::time_point sentAt;
         std::chrono::steady_clock::time_point answerAt;
+        // Tool steps of the coming answer already shown while it is being worked on.
+        size_t stepsShown = 0;
     };
     struct Report {
         long long messageId = 0;
@@ -28,6 +31,8 @@ struct AiDemo {
     // How long the assistant "works" on an answer; a client polling every 2.5 s first sees it
     // working, then the answer.
     std::chrono::milliseconds answerDelay{4000};
+    // The next this many reads of a conversation fail with 503, as an overloaded server does.
+    int failingReads = 0;
     long long bugunIstek = 7;
     long long buAyIstek = 142;
 
@@ -37,7 +42,8 @@ struct AiDemo {
     long long nextMessageId = 1;
 
     Conversation *find(long long id, long long ownerId);
-    // Writes the answers whose time has come into their conversations.
+    // Writes the answers whose time has come into their conversations; while an answer is
+    // being worked on, its tool steps appear one by one as the time passes.
     void settle(DemoOffice &office);
     // The assistant's answer to the last user message of a conversation: its tool steps, an
     // answer with citations, a saved document for drafting work and a link to the case, appended

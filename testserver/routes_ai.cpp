@@ -115,11 +115,19 @@ void installAiRoutes(FakeOfficeServer &server, httplib::Server &srv)
         const long long id = std::stoll(req.matches[1].str());
         const long long userId = account->user["id"].get<long long>();
         OJson out;
+        bool failing = false;
         server.withOffice([&](DemoOffice &office) {
+            if (office.ai->failingReads > 0) {
+                --office.ai->failingReads;
+                failing = true;
+                return;
+            }
             office.ai->settle(office);
             if (auto *c = office.ai->find(id, userId))
                 out = c->json;
         });
+        if (failing)
+            return sendTitle(res, 503, "Yapay zekâ servisi şu an yanıt veremiyor.");
         if (out.is_null())
             return sendTitle(res, 404, "Sohbet bulunamadı.");
         sendJson(res, 200, out);
@@ -197,13 +205,18 @@ void installAiRoutes(FakeOfficeServer &server, httplib::Server &srv)
                 OJson ek;
                 ek["documentId"] = id;
                 ek["fileName"] = "belge-" + std::to_string(id) + ".pdf";
+                for (const auto &doc : office.documents)
+                    if (doc["id"] == id)
+                        ek["fileName"] = doc["fileName"];
                 question["ekler"].push_back(ek);
             }
             c->json["messages"].push_back(question);
             c->json["updatedAt"] = isoFromNow(0);
             c->json["isleniyor"] = true;
             c->pending = true;
-            c->answerAt = std::chrono::steady_clock::now() + (background ? d.answerDelay : std::chrono::milliseconds(0));
+            c->sentAt = std::chrono::steady_clock::now();
+            c->stepsShown = 0;
+            c->answerAt = c->sentAt + (background ? d.answerDelay : std::chrono::milliseconds(0));
             if (!background)
                 d.answer(office, *c);
             out = c->json;

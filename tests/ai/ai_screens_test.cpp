@@ -4,7 +4,7 @@
 #include "app/data/ai/ai_repository.h"
 #include "app/data/ai_providers.h"
 #include "app/data/home_providers.h"
-#include "app/features/ai/ai_conversation_page.h"
+#include "app/features/ai/ai_chat_view.h"
 #include "app/features/ai/ai_links.h"
 #include "app/features/ai/ai_markdown.h"
 #include "app/features/ai/ai_message_list.h"
@@ -92,11 +92,11 @@ protected:
         ShellFixture::TearDown();
     }
 
-    AiConversationPage *openConversation(qint64 id, int width = 1200)
+    AiChatView *openConversation(qint64 id, int width = 1200)
     {
         start(width);
         router->go(u"/ai/"_s + QString::number(id));
-        auto *page = find<AiConversationPage>(u"aiConversationPage"_s);
+        auto *page = find<AiChatView>(u"aiChatView"_s);
         EXPECT_NE(page, nullptr);
         if (!page)
             return nullptr;
@@ -110,7 +110,7 @@ protected:
 TEST_F(AiScreensTest, ConversationShowsBubblesStepRunsAnswersAndTheCaseLink)
 {
     // Conversation 4 is a summary of a case: question, three steps, the answer, the case link.
-    AiConversationPage *page = openConversation(4);
+    AiChatView *page = openConversation(4);
     ASSERT_TRUE(page);
     AiMessageList *list = page->list();
     ASSERT_EQ(list->entryCount(), 4);
@@ -126,6 +126,9 @@ TEST_F(AiScreensTest, ConversationShowsBubblesStepRunsAnswersAndTheCaseLink)
     EXPECT_EQ(steps->findChild<KitText *>(u"ai.adimlarBasligi"_s)->text(), u"3 kaynağa bakıldı"_s);
     QWidget *box = steps->findChild<QWidget *>(u"ai.adimListesi"_s);
     EXPECT_FALSE(box->isVisibleTo(steps));
+    // The chat opens at its end; the run of steps is scrolled into view before the click.
+    list->ensureWidgetVisible(steps->findChild<QWidget *>(u"ai.adimlar"_s));
+    QTest::qWait(10);
     QTest::mouseClick(steps->findChild<QWidget *>(u"ai.adimlar"_s), Qt::LeftButton);
     EXPECT_TRUE(box->isVisibleTo(steps));
     QStringList labels;
@@ -163,7 +166,7 @@ TEST_F(AiScreensTest, ConversationShowsBubblesStepRunsAnswersAndTheCaseLink)
 
 TEST_F(AiScreensTest, ReportSheetSendsTheReasonAndThanks)
 {
-    AiConversationPage *page = openConversation(1);
+    AiChatView *page = openConversation(1);
     ASSERT_TRUE(page);
     AiMessageList *list = page->list();
     QWidget *answer = list->ensureBuilt(list->entryCount() - 1);
@@ -185,7 +188,7 @@ TEST_F(AiScreensTest, ReportSheetSendsTheReasonAndThanks)
 TEST_F(AiScreensTest, CitationOpensTheArticleWindowAndFullTextOpensOnlyWebAddresses)
 {
     OpenedUrls opened;
-    AiConversationPage *page = openConversation(1);
+    AiChatView *page = openConversation(1);
     ASSERT_TRUE(page);
     AiMessageList *list = page->list();
     QWidget *answer = list->ensureBuilt(list->entryCount() - 1);
@@ -297,7 +300,7 @@ TEST_F(AiScreensTest, OpenAiUsesTheTabOnWideWindowsAndARouteOnNarrowOnes)
     container->set(aiSelectionProvider, std::optional<AiLaunch>());
     openAi(router->currentPage(), *container, launch);
     EXPECT_EQ(router->location(), u"/ai/sohbet?mesaj=Merhaba+d%C3%BCnya"_s);
-    auto *page = find<AiConversationPage>(u"aiConversationPage"_s);
+    auto *page = find<AiChatView>(u"aiChatView"_s);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->composer()->controller()->toPlainText(), u"Merhaba dünya"_s);
     EXPECT_FALSE(container->read(aiSelectionProvider));
@@ -305,11 +308,16 @@ TEST_F(AiScreensTest, OpenAiUsesTheTabOnWideWindowsAndARouteOnNarrowOnes)
 
 TEST_F(AiScreensTest, SendingFromTheComposerRevealsTheNewAnswer)
 {
-    AiConversationPage::pollInterval = std::chrono::milliseconds(50);
-    server.withOffice([](fake::DemoOffice &o) { o.ai->answerDelay = std::chrono::milliseconds(150); });
+    AiChatPacing pacing = container->read(aiChatPacingProvider);
+    pacing.interval = std::chrono::milliseconds(50);
+    container->overrideWith(aiChatPacingProvider, pacing);
+    server.withOffice([](fake::DemoOffice &o) {
+        o.ai->answerDelay = std::chrono::milliseconds(150);
+        o.accountById(1)->user["yapayZekaRizasi"] = "2025-03-03T07:00:00Z";
+    });
     start(1200);
     router->go(u"/ai/sohbet?kind=Genel&mesaj=Kira+art%C4%B1%C5%9F%C4%B1&gonder=1"_s);
-    auto *page = find<AiConversationPage>(u"aiConversationPage"_s);
+    auto *page = find<AiChatView>(u"aiChatView"_s);
     ASSERT_TRUE(page);
     // First the question and the thinking row, then the answer, revealed word by word.
     ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget *>(u"ai.dusunuyor"_s) != nullptr; }));
@@ -319,7 +327,6 @@ TEST_F(AiScreensTest, SendingFromTheComposerRevealsTheNewAnswer)
     ASSERT_TRUE(waitUntil([&] { return !reveal->revealing(); }, std::chrono::seconds(15)));
     EXPECT_EQ(reveal->shownCount(), reveal->partCount());
     EXPECT_TRUE(page->composer()->controller()->toPlainText().isEmpty());
-    AiConversationPage::pollInterval = std::chrono::milliseconds(2500);
 }
 
 TEST_F(AiScreensTest, ComposerSendRuleChipsAndDictationStandIn)

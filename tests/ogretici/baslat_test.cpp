@@ -191,6 +191,7 @@ TEST_F(OgreticiBaslat, WalksTheRealShellOverTheTargetsItHas)
                            u"15 / 30 dosya-ayrintisi Dosyalar"_s,
                            u"16 / 30 asistan AI"_s,
                            u"17 / 30 gecmis AI"_s,
+                           u"21 / 30 ai-yazi AI"_s, // the AI tab's chat carries the text box
                            u"22 / 30 ofis AI"_s,
                            u"24 / 30 muvekkiller Müvekkiller"_s,
                            u"26 / 30 muvekkil-ara Müvekkiller"_s,

@@ -248,7 +248,8 @@ TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
         {u"/password"_s, "kovnel::WidePageFrame", {}},
         {u"/cases/3"_s, "kovnel::WideShellFrame", u"Dosya"_s},
         {u"/ai"_s, "kovnel::WideShellFrame", u"AI"_s},
-        {u"/ai/12"_s, "kovnel::SecondaryPage", u"Sohbet"_s},
+        // The chat lays out its own header (title, case, actions) beside the sidebar.
+        {u"/ai/12"_s, "kovnel::WideShellFrame", {}},
         {u"/ekip/isler/4?ad=Ay%C5%9Fe"_s, "kovnel::SecondaryPage", u"Ayşe"_s},
         {u"/ekip/isler/4"_s, "kovnel::SecondaryPage", u"Çalışan"_s},
         // typed in, without the calendar's item: the new-entry form

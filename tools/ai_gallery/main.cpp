@@ -1,12 +1,24 @@
 // Shows the AI workspace's conversation page filled from the demo office (an in-process fake
 // server) and saves PNGs of it: two conversations, wide and narrow, light and dark, with the
-// tool steps open, the law article window and its failure, and the composer with attachments.
+// tool steps open, the law article window and its failure, the composer with attachments, and
+// the chat: empty by kind, thinking, answered, failing, with its consent dialog and pickers, also
+// inside the home shell (KOVNEL_GALLERY_CHAT=1: only the chat).
 //   kovnel-ai-gallery OUT_DIR      (runs offscreen unless QT_QPA_PLATFORM is set)
 #include "app/core/ui/app_theme.h"
 #include "app/data/api/session_store.h"
 #include "app/data/offline/memory_offline_store.h"
 #include "app/data/session_providers.h"
-#include "app/features/ai/ai_conversation_page.h"
+#include "app/features/ai/ai_chat_view.h"
+#include "app/features/ai/ai_links.h"
+#include "app/router_provider.h"
+#include "app/routing/router.h"
+#include "app/features/ai/ai_ek_tutucu.h"
+#include "app/features/ai/ai_overlay.h"
+#include "app/features/ai/ai_tasks.h"
+#include "app/data/ai_providers.h"
+#include "app/core/async.h"
+#include "testserver/demo_ai.h"
+#include <QScreen>
 #include "app/features/ai/ai_markdown.h"
 #include "app/features/ai/ai_message_list.h"
 #include "app/features/ai/ai_widgets.h"
@@ -35,6 +47,24 @@ void settle(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// Runs a task to its end on the event loop (the gallery has no test support's runner).
+void runTaskQuietly(QCoro::Task<> task)
+{
+    bool done = false;
+    auto wrap = [](QCoro::Task<> t, bool *flag) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+        }
+        *flag = true;
+    };
+    auto running = wrap(std::move(task), &done);
+    QElapsedTimer t;
+    t.start();
+    while (!done && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 bool save(QWidget *w, const QString &out, const QString &name)
 {
     const QString file = QDir(out).filePath(name + u".png"_s);
@@ -56,6 +86,175 @@ QWidget *frame(QWidget *child, int width, int height)
     w->resize(width, height);
     w->show();
     return w;
+}
+
+// The whole screen, for shots where a sheet or a dialog lies over the window (X11 only; the
+// offscreen platform gives the window alone).
+bool saveScreen(QWidget *w, const QString &out, const QString &name)
+{
+    const QString file = QDir(out).filePath(name + u".png"_s);
+    QTextStream(stderr) << file << "\n";
+    QScreen *screen = w->screen();
+    QPixmap shot = screen ? screen->grabWindow(0, w->x(), w->y(), w->width(), w->height()) : w->grab();
+    if (shot.isNull())
+        shot = w->grab();
+    return shot.save(file);
+}
+
+AiChatView *chatIn(ProviderContainer &container, AiLaunch launch, int width, QWidget **window)
+{
+    AiChatView::Options options;
+    options.standalone = true;
+    options.onNewChat = [] {};
+    options.onHistory = [] {};
+    auto *chat = new AiChatView(container, std::move(launch), options);
+    *window = frame(chat, width, 820);
+    (*window)->move(0, 0);
+    return chat;
+}
+
+void chatShots(ProviderContainer &container, fake::FakeOfficeServer &server, const QString &out, const QString &mode)
+{
+    // Two documents of the first case that has some.
+    std::vector<AiEk> ekler;
+    qint64 askCase = 0;
+    server.withOffice([&](fake::DemoOffice &o) {
+        for (const auto &d : o.documents) {
+            if (!d["caseId"].is_number_integer())
+                continue;
+            if (!askCase)
+                askCase = d["caseId"].get<long long>();
+            if (d["caseId"].get<long long>() == askCase && ekler.size() < 2)
+                ekler.push_back(AiEk{d["id"].get<long long>(), QString::fromStdString(d["fileName"].get<std::string>())});
+        }
+    });
+    for (const int width : {1280, 700}) {
+        const QString w = QString::number(width);
+        // The empty chat of each kind, with and without a case.
+        struct Empty {
+            QString name;
+            std::optional<AiConversationKind> kind;
+            std::optional<qint64> caseId;
+        };
+        for (const Empty &e : std::vector<Empty>{{u"genel"_s, std::nullopt, std::nullopt},
+                                                  {u"dosya"_s, std::nullopt, 1001},
+                                                  {u"arastirma"_s, AiConversationKind::derinArastirma, std::nullopt},
+                                                  {u"dilekce"_s, AiConversationKind::dilekceHazirlama, std::nullopt},
+                                                  {u"ozet-dosya"_s, AiConversationKind::ozetleme, 1001},
+                                                  {u"sozlesme"_s, AiConversationKind::sozlesmeHazirlama, std::nullopt}}) {
+            AiLaunch launch;
+            launch.kind = e.kind;
+            launch.caseId = e.caseId;
+            QWidget *win = nullptr;
+            chatIn(container, launch, width, &win);
+            settle(500);
+            save(win, out, u"chat-bos-"_s + e.name + u'-' + w + mode);
+            delete win;
+        }
+        // A question with a case and two attachments: thinking, then the answer.
+        server.withOffice([](fake::DemoOffice &o) {
+            o.accountById(1)->user["yapayZekaRizasi"] = "2025-03-03T07:00:00Z";
+            o.ai->answerDelay = std::chrono::milliseconds(3000);
+        });
+        runTaskQuietly(container.read(authControllerProvider)->restore());
+        AiLaunch ask;
+        ask.caseId = askCase;
+        ask.message = u"Bilirkişi raporuna karşı itiraz noktalarını çıkar; süreyi de hesapla."_s;
+        ask.ekler = ekler;
+        ask.send = true;
+        QWidget *win = nullptr;
+        AiChatView *chat = chatIn(container, ask, width, &win);
+        settle(1800);
+        save(win, out, u"chat-dusunuyor-"_s + w + mode);
+        settle(4000);
+        save(win, out, u"chat-cevap-"_s + w + mode);
+        // The error strip after a refused follow-up.
+        server.setFault("POST", "/api/ai/send", fake::Fault{503, R"({"title":"Yapay zekâ şu an kullanılamıyor."})", "application/json", 0, false, false, 1});
+        chat->textBox()->setPlainText(u"Peki karşı tarafın cevap süresi ne zaman doluyor?"_s);
+        startDetached(chat->send(), u"gallery: "_s);
+        settle(800);
+        save(win, out, u"chat-hata-"_s + w + mode);
+        delete win;
+
+        // The consent dialog and the two pickers, over the window.
+        server.withOffice([](fake::DemoOffice &o) { o.accountById(1)->user["yapayZekaRizasi"] = fake::OJson(); });
+        runTaskQuietly(container.read(authControllerProvider)->restore());
+        AiLaunch fresh;
+        fresh.message = u"Bu hafta hangi duruşmalarım var?"_s;
+        fresh.send = true;
+        chat = chatIn(container, fresh, width, &win);
+        settle(800);
+        saveScreen(win, out, u"chat-riza-"_s + w + mode);
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *o = qobject_cast<AiOverlay *>(t))
+                o->reject();
+        settle(200);
+        startDetached([](QWidget *c) -> QCoro::Task<> { co_await showPetitionPicker(c, true, CaseCategory::icra, true); }(chat),
+                      u"gallery: "_s);
+        settle(600);
+        saveScreen(win, out, u"chat-dilekce-"_s + w + mode);
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *o = qobject_cast<AiOverlay *>(t))
+                o->reject();
+        settle(200);
+        startDetached([](QWidget *c, ProviderContainer *pc) -> QCoro::Task<> { co_await showCasePicker(c, *pc, true); }(chat, &container),
+                      u"gallery: "_s);
+        settle(900);
+        saveScreen(win, out, u"chat-dosyasec-"_s + w + mode);
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *o = qobject_cast<AiOverlay *>(t))
+                o->reject();
+        settle(200);
+        delete win;
+    }
+}
+
+// The chat where the program shows it: the AI tab beside the sidebar on a wide window, its own
+// page on a narrow one; a question with the case and two attachments, answered.
+void shellShots(ProviderContainer &container, fake::FakeOfficeServer &server, const QString &out, const QString &mode)
+{
+    std::vector<AiEk> ekler;
+    qint64 askCase = 0;
+    server.withOffice([&](fake::DemoOffice &o) {
+        o.accountById(1)->user["yapayZekaRizasi"] = "2025-03-03T07:00:00Z";
+        o.ai->answerDelay = std::chrono::milliseconds(5000);
+        for (const auto &d : o.documents) {
+            if (!d["caseId"].is_number_integer())
+                continue;
+            if (!askCase)
+                askCase = d["caseId"].get<long long>();
+            if (d["caseId"].get<long long>() == askCase && ekler.size() < 2)
+                ekler.push_back(AiEk{d["id"].get<long long>(), QString::fromStdString(d["fileName"].get<std::string>())});
+        }
+    });
+    runTaskQuietly(container.read(authControllerProvider)->restore());
+    auto router = container.read(routerProvider);
+    auto *window = new QWidget;
+    auto *l = new QVBoxLayout(window);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(router->view());
+    for (const int width : {1280, 700}) {
+        window->resize(width, 820);
+        window->move(0, 0);
+        window->show();
+        router->go(u"/"_s);
+        settle(800);
+        AiLaunch ask;
+        ask.caseId = askCase;
+        ask.message = u"Bilirkişi raporuna karşı itiraz noktalarını çıkar; süreyi de hesapla."_s;
+        ask.ekler = ekler;
+        ask.send = true;
+        openAi(router->currentPage(), container, ask);
+        settle(3200);
+        save(window, out, u"kabuk-dusunuyor-"_s + QString::number(width) + mode);
+        settle(5000);
+        save(window, out, u"kabuk-cevap-"_s + QString::number(width) + mode);
+        router->go(u"/"_s);
+        settle(300);
+    }
+    l->removeWidget(router->view());
+    router->view()->setParent(nullptr);
+    delete window;
 }
 
 } // namespace
@@ -83,15 +282,22 @@ int main(int argc, char **argv)
     container.overrideWith(offlineStoreProvider,
                            std::static_pointer_cast<OfflineStore>(std::make_shared<MemoryOfflineStore>()));
     container.set(reduceAnimationsProvider, true);
+    // The demo partner has seen the guided tour, so it does not cover the home shell's shots.
+    runTaskQuietly(session->setOgreticiGoruldu(1));
 
+    const bool onlyChat = qEnvironmentVariableIsSet("KOVNEL_GALLERY_CHAT");
     for (const bool dark : {false, true}) {
         AppTheme::applyMode(app, dark);
         const QString mode = dark ? u"-dark"_s : u"-light"_s;
+        chatShots(container, server, out, mode);
+        shellShots(container, server, out, mode);
+        if (onlyChat)
+            continue;
         for (const auto &[id, name] : {std::pair{1, u"genel"_s}, std::pair{9, u"dilekce"_s}}) {
             for (const int width : {1280, 700}) {
                 AiLaunch launch;
                 launch.conversationId = id;
-                auto *page = new AiConversationPage(container, launch);
+                auto *page = new AiChatView(container, launch, AiChatView::Options{});
                 QWidget *w = frame(page, width, 900);
                 settle(600);
                 page->list()->scrollToEnd();

@@ -15,10 +15,12 @@ void openAi(QWidget *context, ProviderContainer &container, const AiLaunch &laun
 {
     Router *router = Router::of(context);
     if (AppLayout::hasSidebar(context)) {
-        container.set(aiSelectionProvider, std::optional<AiLaunch>(launch));
-        container.set(homeTabProvider, u"AI"_s);
-        if (router)
+        // The home page is built anew only when another page is shown: a second home page
+        // would host a second chat of the same launch.
+        if (router && (router->depth() != 1 || router->location() != u"/"))
             router->go(u"/"_s);
+        container.set(homeTabProvider, u"AI"_s);
+        container.set(aiSelectionProvider, std::optional<AiLaunch>(launch));
         return;
     }
     if (router)

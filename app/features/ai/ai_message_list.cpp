@@ -475,7 +475,7 @@ private:
         m_expanded = !m_expanded;
         m_box->setVisible(m_expanded);
         auto *arrow = new KitIcon(m_expanded ? AiIcons::expandLess : AiIcons::expandMore, 18, AppColors::muted, m_chip);
-        m_chip->row()->replaceWidget(m_arrow, arrow);
+        delete m_chip->row()->replaceWidget(m_arrow, arrow); // the old item is ours
         m_arrow->deleteLater();
         m_arrow = arrow;
         if (m_onToggle)
@@ -663,9 +663,27 @@ void AiMessageList::queueBuild()
     });
 }
 
+void AiMessageList::setMaxColumnWidth(int width)
+{
+    m_maxColumnWidth = width;
+    fitColumn();
+}
+
+void AiMessageList::fitColumn()
+{
+    // The messages keep a readable measure on wide windows; the scroll bar stays at the edge.
+    int side = 20;
+    if (m_maxColumnWidth > 0)
+        side = std::max(20, (viewport()->width() - m_maxColumnWidth) / 2 + 20);
+    const QMargins m = m_layout->contentsMargins();
+    if (m.left() != side || m.right() != side)
+        m_layout->setContentsMargins(side, m.top(), side, m.bottom());
+}
+
 void AiMessageList::resizeEvent(QResizeEvent *e)
 {
     QScrollArea::resizeEvent(e);
+    fitColumn();
     queueBuild();
 }
 

@@ -68,6 +68,8 @@ public:
     int builtCount() const;
     // Shows the end of the conversation and keeps it in view until the user scrolls away.
     void scrollToEnd();
+    // The messages' column is at most this wide (its padding included), centred; 0: no limit.
+    void setMaxColumnWidth(int width);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -76,6 +78,7 @@ protected:
 private:
     struct Row;
     void buildVisible();
+    void fitColumn();
     void queueBuild();
     QWidget *buildEntry(const AiListItem &item, QWidget *parent);
 
@@ -90,6 +93,7 @@ private:
     bool m_buildQueued = false;
     // Keep the last message in view as rows are built and grow.
     bool m_stickToEnd = false;
+    int m_maxColumnWidth = 0;
 };
 
 } // namespace kovnel

@@ -328,7 +328,8 @@ AiComposer::AiComposer(QPlainTextEdit *controller, Options options, QWidget *par
     m_controller->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_controller->document()->setDocumentMargin(4);
     const TextStyle style = AppText::body.withSize(m_options.compact ? 13 : 14.5).withWeight(500);
-    m_controller->setStyleSheet(u"QPlainTextEdit { background: transparent; border: none; %1 color: %2; }"_s.arg(
+    // The theme gives every text box a padding; here the box sizes itself to its lines.
+    m_controller->setStyleSheet(u"QPlainTextEdit { background: transparent; border: none; padding: 0px; %1 color: %2; }"_s.arg(
         cssFont(style), cssColor(AppColors::ink)));
     m_controller->installEventFilter(this);
     row->addWidget(m_controller, 1, Qt::AlignBottom);

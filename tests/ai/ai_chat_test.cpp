@@ -1,0 +1,902 @@
+#include "app/core/async.h"
+#include "app/data/ai_providers.h"
+#include "app/data/case_providers.h"
+#include "app/data/session_providers.h"
+#include "app/features/ai/ai_chat_parts.h"
+#include "app/features/ai/ai_chat_view.h"
+#include "app/features/ai/ai_consent.h"
+#include "app/features/ai/ai_ek_tutucu.h"
+#include "app/features/ai/ai_links.h"
+#include "app/features/ai/ai_markdown.h"
+#include "app/features/ai/ai_message_list.h"
+#include "app/features/ai/ai_overlay.h"
+#include "app/features/ai/ai_tasks.h"
+#include "app/features/ai/ai_widgets.h"
+#include "app/core/ui/file_dialogs.h"
+#include "app/features/documents/upload/document_actions.h"
+#include "app/widgets/kit_rows.h"
+#include "testserver/demo_ai.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/support/fakes.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QCoroTimer>
+#include <nlohmann/json.hpp>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Body = nlohmann::ordered_json;
+
+AiOverlay *openOverlay(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *o = qobject_cast<AiOverlay *>(w); o && o->isVisible() && o->objectName() == name)
+            return o;
+    return nullptr;
+}
+
+void closeOverlays()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *o = qobject_cast<AiOverlay *>(w))
+            o->reject();
+}
+
+// A click on the dimmed part of an overlay: its top-left corner lies outside the panel.
+void clickOutside(AiOverlay *o) { QTest::mouseClick(o, Qt::LeftButton, {}, QPoint(4, 4)); }
+
+class AiChatTest : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        signIn(1);
+        // Time moves by hand: each pause between two reads moves the clock by `step` and
+        // lets the event loop run briefly, so the fake server's real delays still pass.
+        clock = std::make_shared<ManualClock>(QDateTime(QDate(2025, 3, 3), QTime(10, 0)));
+        AiChatPacing pacing;
+        pacing.clock = clock;
+        auto *self = this;
+        pacing.wait = [self](std::chrono::milliseconds ms) -> QCoro::Task<> { return self->pause(ms); };
+        container->overrideWith(aiChatPacingProvider, pacing);
+        uploader = std::make_shared<Uploads>();
+        std::shared_ptr<Uploads> u = uploader;
+        container->overrideWith(aiBelgeYukleyiciProvider, AiBelgeYukleyici(
+            [u](QWidget *, ProviderContainer &, std::optional<qint64> caseId, int maxCount) -> QCoro::Task<std::vector<DocumentItem>> {
+                return fakeUpload(u, caseId, maxCount);
+            }));
+        server.withOffice([](fake::DemoOffice &o) { o.ai->answerDelay = std::chrono::milliseconds(250); });
+    }
+    void TearDown() override
+    {
+        closeOverlays();
+        ShellFixture::TearDown();
+    }
+
+    struct Uploads {
+        std::vector<std::vector<DocumentItem>> answers; // one per call, in order
+        std::vector<int> maxCounts;
+        std::vector<std::optional<qint64>> caseIds;
+        bool fail = false;
+    };
+
+    static QCoro::Task<std::vector<DocumentItem>> fakeUpload(std::shared_ptr<Uploads> u, std::optional<qint64> caseId, int maxCount)
+    {
+        u->maxCounts.push_back(maxCount);
+        u->caseIds.push_back(caseId);
+        co_await chatTestPause(std::chrono::milliseconds(5));
+        if (u->fail)
+            throw ApiException(u"Belge yüklenemedi: dosya çok büyük."_s, 413, false);
+        std::vector<DocumentItem> out;
+        if (!u->answers.empty()) {
+            out = u->answers.front();
+            u->answers.erase(u->answers.begin());
+        }
+        if (int(out.size()) > maxCount)
+            out.resize(size_t(maxCount));
+        co_return out;
+    }
+    static QCoro::Task<> chatTestPause(std::chrono::milliseconds ms)
+    {
+        QTimer t;
+        t.setSingleShot(true);
+        t.start(ms);
+        co_await t;
+    }
+    QCoro::Task<> pause(std::chrono::milliseconds ms)
+    {
+        const auto by = step.count() > 0 ? step : ms;
+        clock->advance(by.count());
+        co_await chatTestPause(realPause);
+    }
+
+    static std::vector<DocumentItem> documents(std::initializer_list<qint64> ids)
+    {
+        std::vector<DocumentItem> out;
+        for (qint64 id : ids) {
+            DocumentItem d;
+            d.id = id;
+            d.fileName = u"Belge-"_s + QString::number(id) + u".pdf"_s;
+            out.push_back(d);
+        }
+        return out;
+    }
+
+    void giveConsent()
+    {
+        server.withOffice([](fake::DemoOffice &o) { o.accountById(1)->user["yapayZekaRizasi"] = "2025-03-03T07:00:00Z"; });
+    }
+
+    AiChatView *openChat(const QString &location, int width = 1200)
+    {
+        if (!window)
+            start(width);
+        router->go(location);
+        EXPECT_TRUE(waitUntil([&] { return chat() != nullptr; })) << location.toStdString();
+        return chat();
+    }
+    AiChatView *chat() const { return find<AiChatView>(u"aiChatView"_s); }
+
+    std::vector<Body> sends() const
+    {
+        std::vector<Body> out;
+        for (const auto &r : server.requests())
+            // The log holds a request before its body; a body is there once it was handled.
+            if (r.method == "POST" && r.path == "/api/ai/send" && !r.body.empty())
+                out.push_back(Body::parse(r.body));
+        return out;
+    }
+    int reads(qint64 id) const
+    {
+        int n = 0;
+        for (const auto &r : server.requests())
+            if (r.method == "GET" && r.path == "/api/ai/conversations/" + std::to_string(id))
+                ++n;
+        return n;
+    }
+    int consentPosts() const
+    {
+        int n = 0;
+        for (const auto &r : server.requests())
+            if (r.path == "/api/auth/yapay-zeka-rizasi")
+                ++n;
+        return n;
+    }
+    bool idle(AiChatView *c) const { return c && !c->busy() && !c->loading(); }
+    // The composer takes input once the server's AI status has arrived.
+    void typeAndSend(AiChatView *c, const QString &text)
+    {
+        c->textBox()->setPlainText(text);
+        EXPECT_TRUE(waitUntil([&] { return c->composer()->sendButton()->active(); }));
+        c->composer()->sendButton()->tap();
+    }
+    QWidget *shownBody(AiChatView *c) const { return c->findChild<QStackedWidget *>(u"ai.govde"_s)->currentWidget(); }
+
+    std::shared_ptr<ManualClock> clock;
+    std::shared_ptr<Uploads> uploader;
+    std::chrono::milliseconds step{0};
+    std::chrono::milliseconds realPause{30};
+};
+
+} // namespace
+
+TEST_F(AiChatTest, SendShowsThinkingThenRevealsTheAnswerAndFollowUpsCarryNoCaseOrKind)
+{
+    giveConsent();
+    AiChatView *c = openChat(u"/ai/sohbet?kind=Genel&caseId=1001&mesaj=Kira+art%C4%B1%C5%9F%C4%B1+ne+olmal%C4%B1%3F&gonder=1"_s);
+    ASSERT_TRUE(c);
+    // The optimistic question and the thinking row while the server works.
+    ASSERT_TRUE(waitUntil([&] { return c->findChild<QWidget *>(u"ai.dusunuyor"_s) != nullptr; }));
+    EXPECT_TRUE(c->busy());
+    EXPECT_FALSE(c->composer()->sendButton()->active());
+    ASSERT_TRUE(waitUntil([&] { return idle(c) && c->findChild<AkanMarkdown *>() != nullptr; }, std::chrono::seconds(15)));
+    EXPECT_EQ(c->conversationId(), c->launch().conversationId);
+    EXPECT_FALSE(c->findChild<QWidget *>(u"ai.dusunuyor"_s) && c->findChild<QWidget *>(u"ai.dusunuyor"_s)->isVisible());
+    AkanMarkdown *reveal = c->findChild<AkanMarkdown *>();
+    ASSERT_TRUE(waitUntil([&] { return !reveal->revealing(); }, std::chrono::seconds(15)));
+    EXPECT_EQ(reveal->shownCount(), reveal->partCount());
+    // The link to the chat's own case is not followed: the chat stays.
+    EXPECT_TRUE(router->location().startsWith(u"/ai/sohbet"_s));
+
+    ASSERT_EQ(sends().size(), 1u);
+    const Body first = sends()[0];
+    EXPECT_EQ(first["message"], "Kira artışı ne olmalı?");
+    EXPECT_EQ(first["caseId"], 1001);
+    EXPECT_EQ(first["kind"], "Genel");
+
+    typeAndSend(c, u"  Peki süre ne zaman doluyor?  "_s);
+    ASSERT_TRUE(waitUntil([&] { return sends().size() == 2u; }));
+    ASSERT_TRUE(waitUntil([&] { return idle(c); }, std::chrono::seconds(15)));
+    const Body second = sends()[1];
+    EXPECT_EQ(second["message"], "Peki süre ne zaman doluyor?");
+    EXPECT_EQ(second["conversationId"], *c->conversationId());
+    EXPECT_TRUE(!second.contains("caseId") || second["caseId"].is_null()) << second.dump();
+    EXPECT_FALSE(second.contains("kind")) << second.dump();
+    EXPECT_TRUE(c->textBox()->toPlainText().isEmpty());
+}
+
+TEST_F(AiChatTest, AnswerThatSavesADraftLeadsToTheDocument)
+{
+    giveConsent();
+    AiChatView *c = openChat(u"/ai/sohbet?kind=DilekceHazirlama&mesaj=Kira+tespit+davas%C4%B1+dilek%C3%A7esi&gonder=1"_s);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(waitUntil([&] { return router->location().startsWith(u"/documents/"_s); }, std::chrono::seconds(15)))
+        << router->location().toStdString();
+    long long created = 0;
+    server.withOffice([&](fake::DemoOffice &o) {
+        for (const auto &d : o.documents)
+            if (d["fileName"] == "Dava_Dilekcesi_Taslak.docx")
+                created = d["id"].get<long long>();
+    });
+    EXPECT_EQ(router->location(), u"/documents/"_s + QString::number(created));
+}
+
+TEST_F(AiChatTest, ConsentIsAskedBeforeTheFirstMessageOnly)
+{
+    struct Case {
+        const char *name;
+        bool alreadyGiven;
+        enum { none, cancel, outside, accept } action;
+        bool sent;
+    };
+    const std::vector<Case> cases{
+        {"already given: no dialog, no request", true, Case::none, true},
+        {"refused with Vazgeç", false, Case::cancel, false},
+        {"dismissed by a tap outside", false, Case::outside, false},
+        {"accepted after ticking", false, Case::accept, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        if (!window)
+            start(1200);
+        runTask(container->read(authControllerProvider)->yapayZekaRizasi(k.alreadyGiven));
+        router->go(u"/"_s);
+        server.clearLog();
+        AiChatView *c = openChat(u"/ai/sohbet?mesaj=Bu+hafta+hangi+duru%C5%9Fmalar%C4%B1m+var%3F&gonder=1"_s);
+        ASSERT_TRUE(c);
+        if (k.action != Case::none) {
+            AiOverlay *dialog = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (dialog = openOverlay(u"ai.rizaPenceresi"_s)) != nullptr; }));
+            auto *go = dialog->findChild<QPushButton *>(u"ai.riza.devam"_s);
+            auto *box = dialog->findChild<RizaKutusu *>();
+            ASSERT_TRUE(go && box);
+            EXPECT_FALSE(go->isEnabled());
+            box->tap();
+            EXPECT_TRUE(go->isEnabled());
+            box->tap();
+            EXPECT_FALSE(go->isEnabled());
+            if (k.action == Case::cancel)
+                QTest::mouseClick(dialog->findChild<QPushButton *>(u"ai.riza.vazgec"_s), Qt::LeftButton);
+            else if (k.action == Case::outside)
+                clickOutside(dialog);
+            else {
+                box->tap();
+                QTest::mouseClick(go, Qt::LeftButton);
+            }
+        }
+        if (k.sent) {
+            ASSERT_TRUE(waitUntil([&] { return sends().size() == 1u && idle(c); }, std::chrono::seconds(15)));
+            EXPECT_TRUE(c->textBox()->toPlainText().isEmpty());
+        } else {
+            // The suggested text waits in the box; nothing went to the server.
+            ASSERT_TRUE(waitUntil([&] { return !c->textBox()->toPlainText().isEmpty(); }));
+            EXPECT_EQ(c->textBox()->toPlainText(), u"Bu hafta hangi duruşmalarım var?"_s);
+            EXPECT_TRUE(sends().empty());
+            EXPECT_EQ(shownBody(c)->objectName(), u"ai.bosSohbet"_s);
+        }
+        EXPECT_EQ(consentPosts(), k.action == Case::accept ? 1 : 0);
+        const auto user = container->read(authControllerProvider)->state().user;
+        ASSERT_TRUE(user);
+        EXPECT_EQ(user->yapayZekaRizasi.has_value(), k.sent);
+    }
+}
+
+TEST_F(AiChatTest, PollingEndsAtTheDeadlineOrTheEighthFailureInARow)
+{
+    struct Case {
+        const char *name;
+        std::chrono::milliseconds answerDelay;
+        int failingReads;
+        std::chrono::milliseconds step;
+        bool answered;
+        std::optional<QString> error;
+        std::optional<int> reads;
+    };
+    const std::vector<Case> cases{
+        // Ten minutes per pause: the 30-minute deadline passes after three reads.
+        {"the answer outlasts the deadline", std::chrono::hours(10), 0, std::chrono::minutes(10), false, std::nullopt, 3},
+        {"seven failures, then the answer", std::chrono::milliseconds(0), 7, std::chrono::milliseconds(0), true,
+         std::nullopt, 8},
+        {"eight failures in a row", std::chrono::hours(10), 8, std::chrono::milliseconds(0), false,
+         u"Yapay zekâ servisi şu an yanıt veremiyor."_s, 8},
+    };
+    giveConsent();
+    start(1200);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        server.withOffice([&](fake::DemoOffice &o) {
+            o.ai->answerDelay = k.answerDelay;
+            o.ai->failingReads = k.failingReads;
+        });
+        step = k.step;
+        realPause = std::chrono::milliseconds(5);
+        server.clearLog();
+        router->go(u"/"_s);
+        AiChatView *c = openChat(u"/ai/sohbet"_s);
+        ASSERT_TRUE(c);
+        c->ekler()->ekle({AiEk{41, u"Bilirkişi raporu.pdf"_s}});
+        typeAndSend(c, u"Raporu incele ve itiraz noktalarını çıkar."_s);
+        ASSERT_TRUE(waitUntil([&] { return c->conversationId().has_value(); }));
+        ASSERT_TRUE(waitUntil([&] { return idle(c); }, std::chrono::seconds(20)));
+        const qint64 id = *c->conversationId();
+        if (k.reads) {
+            EXPECT_EQ(reads(id), *k.reads);
+        }
+        EXPECT_EQ(c->errorText(), k.error);
+        EXPECT_EQ(c->findChild<AiErrorStrip *>() != nullptr, k.error.has_value());
+        ASSERT_TRUE(c->conversation());
+        const auto &messages = c->conversation()->messages;
+        // The accepted message stays; the text and the attachment are not offered again.
+        ASSERT_FALSE(messages.empty());
+        EXPECT_GT(messages.front().id, 0);
+        EXPECT_EQ(messages.front().content, u"Raporu incele ve itiraz noktalarını çıkar."_s);
+        EXPECT_TRUE(c->textBox()->toPlainText().isEmpty());
+        EXPECT_TRUE(c->ekler()->ekler().empty());
+        const bool hasAnswer = std::any_of(messages.begin(), messages.end(),
+                                           [](const AiMessage &m) { return m.role == AiMessageRole::asistan; });
+        EXPECT_EQ(hasAnswer, k.answered);
+        EXPECT_TRUE(c->composer()->controller()->isEnabled() || !k.answered);
+    }
+    server.withOffice([](fake::DemoOffice &o) { o.ai->failingReads = 0; });
+}
+
+TEST_F(AiChatTest, AFailedSendPutsTheTextAndAttachmentsBackAndAnUnreadableAnswerSpinsNothing)
+{
+    struct Case {
+        const char *name;
+        fake::Fault fault;
+        QString error;
+        bool restored;
+    };
+    const std::vector<Case> cases{
+        {"the server refuses", fake::Fault{503, R"({"title":"Yapay zekâ şu an kullanılamıyor."})", "application/json", 0, false, false, 1},
+         u"Yapay zekâ şu an kullanılamıyor."_s, true},
+        {"an answer that cannot be read", fake::Fault{200, R"({"beklenmeyen":true})", "application/json", 0, false, false, 1},
+         QString(), false},
+    };
+    giveConsent();
+    start(1200);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        router->go(u"/"_s);
+        AiChatView *c = openChat(u"/ai/sohbet"_s);
+        ASSERT_TRUE(c);
+        c->ekler()->ekle({AiEk{41, u"Bilirkişi raporu.pdf"_s}, AiEk{42, u"Karar.pdf"_s}});
+        server.setFault("POST", "/api/ai/send", k.fault);
+        typeAndSend(c, u"Bu iki belgeyi karşılaştır."_s);
+        ASSERT_TRUE(waitUntil([&] { return c->errorText().has_value() && idle(c); }, std::chrono::seconds(10)));
+        if (!k.error.isEmpty()) {
+            EXPECT_EQ(*c->errorText(), k.error);
+        }
+        EXPECT_FALSE(c->errorText()->isEmpty());
+        // The optimistic message is gone: a new chat returns to its empty view.
+        EXPECT_FALSE(c->conversation().has_value());
+        EXPECT_EQ(shownBody(c)->objectName(), u"ai.bosSohbet"_s);
+        EXPECT_FALSE(c->findChild<QWidget *>(u"ai.dusunuyor"_s) && c->findChild<QWidget *>(u"ai.dusunuyor"_s)->isVisible());
+        EXPECT_EQ(c->textBox()->toPlainText(), k.restored ? u"Bu iki belgeyi karşılaştır."_s : QString());
+        EXPECT_EQ(c->ekler()->ekler().size(), k.restored ? 2u : 0u);
+        EXPECT_EQ(c->composer()->chips().size(), k.restored ? 2 : 0);
+        EXPECT_TRUE(c->composer()->controller()->isEnabled());
+        // Closing the strip clears the error.
+        QTest::mouseClick(c->findChild<QWidget *>(u"ai.hataKapat"_s), Qt::LeftButton);
+        EXPECT_FALSE(c->errorText().has_value());
+    }
+}
+
+TEST_F(AiChatTest, AConversationThatCannotBeOpenedEndsTheLoadingWithItsError)
+{
+    struct Case {
+        const char *name;
+        fake::Fault fault;
+        QString error;
+    };
+    const std::vector<Case> cases{
+        {"the server refuses", fake::Fault{404, R"({"title":"Sohbet bulunamadı."})", "application/json", 0, false, false, 1},
+         u"Sohbet bulunamadı."_s},
+        {"an answer that cannot be read", fake::Fault{200, R"({"id":"x"})", "application/json", 0, false, false, 1}, QString()},
+    };
+    giveConsent();
+    start(1200);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        router->go(u"/"_s);
+        server.setFault("GET", "/api/ai/conversations/1", k.fault);
+        AiChatView *c = openChat(u"/ai/1"_s);
+        ASSERT_TRUE(c);
+        ASSERT_TRUE(waitUntil([&] { return !c->loading(); }));
+        ASSERT_TRUE(c->errorText());
+        if (!k.error.isEmpty()) {
+            EXPECT_EQ(*c->errorText(), k.error);
+        }
+        EXPECT_EQ(shownBody(c)->objectName(), u"ai.bosSohbet"_s);
+        EXPECT_TRUE(c->findChild<AiErrorStrip *>());
+    }
+}
+
+TEST_F(AiChatTest, TheCasePickerListsAtMostSixtyMatchesAndShowsItsFailure)
+{
+    start(1200);
+    static std::vector<CaseListItem> many;
+    many.clear();
+    for (int i = 0; i < 150; ++i) {
+        CaseListItem item;
+        item.id = 5000 + i;
+        item.fileNumber = u"2024/%1 Esas"_s.arg(100 + i);
+        item.title = i % 2 ? u"Alacak davası"_s : u"Kira tespiti"_s;
+        item.clientName = i == 7 ? u"IŞIK İNŞAAT"_s : u"Müvekkil %1"_s.arg(i);
+        many.push_back(item);
+    }
+    container->overrideWith(caseOptionsProvider, [](Ref) -> QCoro::Task<std::vector<CaseListItem>> { co_return many; });
+    auto *sheet = new CasePickerSheet(*container, true, u"Hangi dosya?"_s, router->currentPage());
+    // Rows of an earlier search are hidden at once and deleted on a later turn.
+    auto rows = [&] {
+        int n = 0;
+        for (AppRow *r : sheet->findChildren<AppRow *>(QRegularExpression(u"^ai\\.dosya-"_s)))
+            n += r->isVisibleTo(sheet);
+        return n;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rows() > 0; }));
+    EXPECT_EQ(rows(), 60);
+    struct Search {
+        QString text;
+        int rows;
+    };
+    for (const Search &q : std::vector<Search>{{u"  2024/11"_s, 10}, {u"kira"_s, 60}, {u"ışık"_s, 0}, {u"işik"_s, 1}}) {
+        sheet->setSearch(q.text);
+        EXPECT_EQ(rows(), q.rows) << q.text.toStdString();
+        auto *none = sheet->findChild<KitText *>(u"ai.dosyaYok"_s);
+        EXPECT_EQ(none && none->isVisibleTo(sheet), q.rows == 0);
+    }
+    delete sheet;
+
+    container->overrideWith(caseOptionsProvider, [](Ref) -> QCoro::Task<std::vector<CaseListItem>> {
+        throw ApiException(u"Dosyalar alınamadı."_s, 500, false);
+        co_return std::vector<CaseListItem>{};
+    });
+    sheet = new CasePickerSheet(*container, true, u"Hangi dosya?"_s, router->currentPage());
+    ASSERT_TRUE(waitUntil([&] { return sheet->findChild<KitText *>(u"ai.dosyaHata"_s) != nullptr; }));
+    EXPECT_EQ(sheet->findChild<KitText *>(u"ai.dosyaHata"_s)->text(), u"Dosyalar alınamadı."_s);
+    // Going on without a case still works.
+    std::optional<std::optional<CaseListItem>> chosen;
+    QObject::connect(sheet, &CasePickerSheet::chosen, sheet, [&](const std::optional<CaseListItem> &item) { chosen = item; });
+    sheet->findChild<AppRow *>(u"ai.dosyasiz"_s)->tap();
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_FALSE(chosen->has_value());
+    delete sheet;
+}
+
+TEST_F(AiChatTest, AttachmentsUpToTenUploadedOnTheSpot)
+{
+    giveConsent();
+    AiChatView *c = openChat(u"/ai/sohbet?caseId=1001"_s);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(waitUntil([&] { return c->composer()->isEnabled() && c->findChild<QWidget *>(u"ai.belgeEkle"_s)->isVisible(); }));
+    auto attach = [&] {
+        c->findChild<Tappable *>(u"ai.belgeEkle"_s)->tap();
+        waitUntil([&] { return !c->ekler()->yukleniyor(); });
+    };
+    uploader->answers = {documents({1, 2, 3, 4, 5, 6, 7}), documents({7, 8, 9, 10, 11}), documents({12})};
+    attach();
+    EXPECT_EQ(c->ekler()->ekler().size(), 7u);
+    EXPECT_EQ(uploader->maxCounts, (std::vector<int>{10}));
+    EXPECT_EQ(uploader->caseIds.back(), 1001);
+    // With seven held the picker admits three; the one already held is not attached twice.
+    attach();
+    EXPECT_EQ(uploader->maxCounts.back(), 3);
+    std::vector<qint64> ids;
+    for (const AiEk &ek : c->ekler()->ekler())
+        ids.push_back(ek.documentId);
+    EXPECT_EQ(ids, (std::vector<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    attach();
+    ASSERT_EQ(c->ekler()->ekler().size(), 10u);
+    EXPECT_EQ(c->composer()->chips().size(), 10);
+    // An eleventh: no picker at all.
+    const size_t calls = uploader->maxCounts.size();
+    attach();
+    EXPECT_EQ(uploader->maxCounts.size(), calls);
+    EXPECT_EQ(c->ekler()->ekler().size(), 10u);
+    // Removing one makes room; the same document can be attached again.
+    AiEkCipi *chip = c->composer()->chips()[2];
+    QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(chip->width() - 10, chip->height() / 2));
+    EXPECT_EQ(c->ekler()->ekler().size(), 9u);
+    uploader->answers = {documents({3})};
+    attach();
+    EXPECT_EQ(c->ekler()->ekler().size(), 10u);
+    // A failed upload is shown and leaves the attachments as they were.
+    c->ekler()->ekKaldir(AiEk{12, {}});
+    uploader->fail = true;
+    attach();
+    EXPECT_EQ(c->errorText(), u"Belge yüklenemedi: dosya çok büyük."_s);
+    EXPECT_EQ(c->ekler()->ekler().size(), 9u);
+    EXPECT_FALSE(c->ekler()->yukleniyor());
+    EXPECT_TRUE(c->composer()->controller()->isEnabled());
+    // Sending carries their ids in order, with the request text for an empty box.
+    std::vector<qint64> held;
+    for (const AiEk &ek : c->ekler()->ekler())
+        held.push_back(ek.documentId);
+    c->composer()->sendButton()->tap();
+    ASSERT_TRUE(waitUntil([&] { return sends().size() == 1u; }));
+    const Body body = sends()[0];
+    EXPECT_EQ(body["message"], "Ekteki belgeleri incele.");
+    EXPECT_EQ(body["belgeIdleri"].get<std::vector<qint64>>(), held);
+    EXPECT_TRUE(c->ekler()->ekler().empty());
+    ASSERT_TRUE(waitUntil([&] { return idle(c); }, std::chrono::seconds(15)));
+}
+
+TEST_F(AiChatTest, PickedFilesAreUploadedToTheCaseAndTravelWithTheMessage)
+{
+    // The documents' own batch upload, with the file picker answered by a script.
+    container->overrideWith(aiBelgeYukleyiciProvider, AiBelgeYukleyici(sohbeteBelgeYukle));
+    ScriptedFileDialogs files;
+    QTemporaryDir dir;
+    auto makeFile = [&](const QString &name, int size) {
+        QFile f(dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(size, 'x'));
+        return f.fileName();
+    };
+    giveConsent();
+    AiChatView *c = openChat(u"/ai/sohbet?caseId=1004"_s);
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(waitUntil([&] { return c->findChild<QWidget *>(u"ai.belgeEkle"_s) && c->findChild<QWidget *>(u"ai.belgeEkle"_s)->isVisible(); }));
+    files.answer({makeFile(u"Bilirkişi raporu.pdf"_s, 3000), makeFile(u"Ek beyan.pdf"_s, 2000)});
+    c->findChild<Tappable *>(u"ai.belgeEkle"_s)->tap();
+    ASSERT_TRUE(waitUntil([&] { return c->ekler()->ekler().size() == 2u && !c->ekler()->yukleniyor(); }, std::chrono::seconds(15)));
+    EXPECT_EQ(c->ekler()->ekler()[0].fileName, u"Bilirkişi raporu.pdf"_s);
+    EXPECT_EQ(c->ekler()->ekler()[1].fileName, u"Ek beyan.pdf"_s);
+    std::vector<qint64> ids{c->ekler()->ekler()[0].documentId, c->ekler()->ekler()[1].documentId};
+    server.withOffice([&](fake::DemoOffice &o) {
+        for (const qint64 id : ids) {
+            const auto it = std::find_if(o.documents.begin(), o.documents.end(), [&](const auto &d) { return d["id"] == id; });
+            ASSERT_NE(it, o.documents.end());
+            EXPECT_EQ((*it)["caseId"], 1004);
+        }
+    });
+
+    // An upload the server refuses is told by the uploader; what is attached stays.
+    server.setFault("POST", "/api/documents", fake::Fault{500, R"({"title":"Depolama alanı dolu."})", "application/json", 0, false, false, 1});
+    files.answer({makeFile(u"Karar.pdf"_s, 1000)});
+    c->findChild<Tappable *>(u"ai.belgeEkle"_s)->tap();
+    ASSERT_TRUE(waitUntil([&] { return !messages().isEmpty() && !c->ekler()->yukleniyor(); }, std::chrono::seconds(15)));
+    EXPECT_TRUE(messages().join(u"|"_s).contains(u"Depolama alanı dolu."_s)) << messages().join(u"|"_s).toStdString();
+    EXPECT_EQ(c->ekler()->ekler().size(), 2u);
+
+    typeAndSend(c, u"Rapordaki hesap hatalarını bul."_s);
+    ASSERT_TRUE(waitUntil([&] { return sends().size() == 1u; }));
+    EXPECT_EQ(sends()[0]["belgeIdleri"].get<std::vector<qint64>>(), ids);
+    ASSERT_TRUE(waitUntil([&] { return idle(c); }, std::chrono::seconds(15)));
+    // The question in the list carries the two documents by name.
+    const AiMessage &question = c->conversation()->messages.front();
+    ASSERT_EQ(question.ekler.size(), 2u);
+    EXPECT_EQ(question.ekler[1].fileName, u"Ek beyan.pdf"_s);
+}
+
+TEST_F(AiChatTest, TheAiTabKeepsItsChatWhenTheConversationIsCreatedAndStartsAnewOnNewChat)
+{
+    giveConsent();
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    AiLaunch launch;
+    launch.caseId = 1001;
+    launch.message = u"Sıradaki duruşma ne zaman?"_s;
+    launch.send = true;
+    openAi(router->currentPage(), *container, launch);
+    AiChatView *c = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (c = chat()) != nullptr && c->isVisible(); }));
+    QPointer<AiChatView> first(c);
+    EXPECT_EQ(c->launch().nonce, launch.nonce);
+    ASSERT_TRUE(waitUntil([&] { return idle(c) && c->conversationId().has_value(); }, std::chrono::seconds(15)));
+    // The selection now names the conversation, under the same nonce: the same chat stays.
+    const auto selection = container->read(aiSelectionProvider);
+    ASSERT_TRUE(selection);
+    EXPECT_EQ(selection->conversationId, c->conversationId());
+    EXPECT_EQ(selection->nonce, launch.nonce);
+    QTest::qWait(20);
+    EXPECT_EQ(chat(), first.data());
+    EXPECT_EQ(sends().size(), 1u);
+
+    // "Yeni çalışma" gives an empty chat in its place.
+    auto *newChat = c->header()->findChild<Tappable *>(u"ai.yeniCalisma"_s);
+    ASSERT_TRUE(newChat);
+    newChat->tap();
+    ASSERT_TRUE(waitUntil([&] { return first.isNull() || !first->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return chat() && chat() != first.data() && chat()->isVisible(); }));
+    EXPECT_FALSE(chat()->conversationId());
+    EXPECT_EQ(chat()->header()->titleText()->text(), u"Yeni çalışma"_s);
+
+    // Opened from another page, the home page is built anew and the launch still sends once.
+    router->push(u"/takvim"_s);
+    ASSERT_TRUE(waitForPage(u"/takvim"_s));
+    AiLaunch again;
+    again.message = u"Bu hafta hangi duruşmalarım var?"_s;
+    again.send = true;
+    openAi(router->currentPage(), *container, again);
+    ASSERT_TRUE(waitUntil([&] { return chat() && chat()->launch().nonce == again.nonce && chat()->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return idle(chat()) && chat()->conversationId().has_value(); }, std::chrono::seconds(15)));
+    QTest::qWait(50);
+    EXPECT_EQ(sends().size(), 2u);
+}
+
+TEST_F(AiChatTest, ClosingTheChatMidPollStopsReadingWithoutALateUpdate)
+{
+    giveConsent();
+    server.withOffice([](fake::DemoOffice &o) { o.ai->answerDelay = std::chrono::hours(1); });
+    start(1200);
+    router->go(u"/"_s);
+    router->push(u"/ai/sohbet"_s);
+    AiChatView *c = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (c = chat()) != nullptr; }));
+    QPointer<AiChatView> guard(c);
+    typeAndSend(c, u"Uzun bir araştırma yap."_s);
+    ASSERT_TRUE(waitUntil([&] { return c->conversationId().has_value(); }));
+    const qint64 id = *c->conversationId();
+    ASSERT_TRUE(waitUntil([&] { return reads(id) >= 2; }));
+    router->pop();
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+    const int after = reads(id);
+    QTest::qWait(300); // several pauses' worth: no read may follow
+    EXPECT_LE(reads(id), after + 1);
+    const int settled = reads(id);
+    QTest::qWait(200);
+    EXPECT_EQ(reads(id), settled);
+}
+
+TEST_F(AiChatTest, PetitionAndCasePickerChoicesReachTheSendBody)
+{
+    giveConsent();
+    start(1200);
+    long long caseId = 0;
+    std::string category;
+    server.withOffice([&](fake::DemoOffice &o) {
+        for (const auto &k : o.cases)
+            if (k["category"] == "Ceza") {
+                caseId = k["id"].get<long long>();
+                category = "Ceza";
+                break;
+            }
+    });
+    ASSERT_NE(caseId, 0);
+
+    // A case chat: "Dilekçe yaz" lists the case's own area first, then sends the choice.
+    AiChatView *c = openChat(u"/ai/sohbet?caseId="_s + QString::number(caseId));
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(waitUntil([&] { return c->findChild<AiActionChip *>(u"ai.hazirIs-1"_s) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return c->header()->findChild<KitText *>(u"ai.baslik.dosyaMetni"_s) &&
+                                       c->header()->findChild<KitText *>(u"ai.baslik.dosyaMetni"_s)->text() != u"Dosya"_s; }));
+    c->findChild<AiActionChip *>(u"ai.hazirIs-1"_s)->tap();
+    AiOverlay *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = openOverlay(u"ai.dilekceSecici"_s)) != nullptr; }));
+    QStringList groups;
+    for (auto *g : sheet->findChildren<AppRowGroup *>())
+        groups << g->objectName().section(u'-', 1);
+    EXPECT_EQ(groups, (QStringList{u"Ceza"_s, u"Hukuk"_s, u"Kanun yolu"_s, u"İcra"_s, u"İdare"_s, u"Diğer"_s}));
+    ASSERT_TRUE(sheet->findChild<QWidget *>(u"ai.dilekceOner"_s));
+    sheet->findChild<AppRow *>(u"ai.dilekce-9"_s)->tap();
+    ASSERT_TRUE(waitUntil([&] { return sends().size() == 1u; }));
+    EXPECT_EQ(sends()[0]["message"], "Bu dosya için istinaf dilekçesi taslağı hazırla.");
+    EXPECT_EQ(sends()[0]["kind"], "DilekceHazirlama");
+    EXPECT_EQ(sends()[0]["caseId"], caseId);
+    ASSERT_TRUE(waitUntil([&] { return idle(c); }, std::chrono::seconds(15)));
+    // Titled by the request now, the header names the kind beside the case.
+    ASSERT_TRUE(c->header()->findChild<KitText *>(u"ai.baslik.tur"_s));
+    EXPECT_EQ(c->header()->findChild<KitText *>(u"ai.baslik.tur"_s)->text(), u"Dilekçe Hazırlama · "_s);
+
+    // A new chat without a case: dismissing the case picker changes nothing; choosing a case
+    // makes it the chat's, and a ready-made action sends with it.
+    server.clearLog();
+    router->go(u"/"_s);
+    c = openChat(u"/ai/sohbet"_s);
+    ASSERT_TRUE(c);
+    auto *strip = c->findChild<Tappable *>(u"ai.dosyaSeridi.kart"_s);
+    ASSERT_TRUE(waitUntil([&] { return (strip = c->findChild<Tappable *>(u"ai.dosyaSeridi.kart"_s)) != nullptr; }));
+    strip->tap();
+    ASSERT_TRUE(waitUntil([&] { return (sheet = openOverlay(u"ai.dosyaSeciciPenceresi"_s)) != nullptr; }));
+    EXPECT_FALSE(sheet->findChild<QWidget *>(u"ai.dosyasiz"_s)); // not offered here
+    clickOutside(sheet);
+    ASSERT_TRUE(waitUntil([&] { return openOverlay(u"ai.dosyaSeciciPenceresi"_s) == nullptr; }));
+    QTest::qWait(20);
+    EXPECT_FALSE(c->caseId().has_value());
+
+    c->findChild<Tappable *>(u"ai.dosyaSeridi.kart"_s)->tap();
+    ASSERT_TRUE(waitUntil([&] { return (sheet = openOverlay(u"ai.dosyaSeciciPenceresi"_s)) != nullptr; }));
+    auto *picker = sheet->findChild<CasePickerSheet *>();
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(waitUntil([&] { return sheet->findChild<AppRow *>(u"ai.dosya-"_s + QString::number(caseId)) != nullptr; }));
+    QTest::keyClicks(sheet->findChild<QLineEdit *>(u"ai.dosyaAra"_s), u"zzz-yok"_s);
+    EXPECT_TRUE(sheet->findChild<KitText *>(u"ai.dosyaYok"_s));
+    sheet->findChild<QLineEdit *>(u"ai.dosyaAra"_s)->clear();
+    ASSERT_TRUE(waitUntil([&] { return sheet->findChild<AppRow *>(u"ai.dosya-"_s + QString::number(caseId)) != nullptr; }));
+    sheet->findChild<AppRow *>(u"ai.dosya-"_s + QString::number(caseId))->tap();
+    ASSERT_TRUE(waitUntil([&] { return c->caseId() == caseId; }));
+    ASSERT_TRUE(waitUntil([&] { return c->findChild<AiActionChip *>(u"ai.hazirIs-2"_s) != nullptr; }));
+    EXPECT_TRUE(c->findChild<QWidget *>(u"ai.dosyaKaldir"_s));
+    c->findChild<AiActionChip *>(u"ai.hazirIs-2"_s)->tap(); // "Süreleri çıkar"
+    ASSERT_TRUE(waitUntil([&] { return sends().size() == 1u; }));
+    EXPECT_EQ(sends()[0]["message"], caseAiActions()[2].prompt->toStdString());
+    EXPECT_EQ(sends()[0]["kind"], "Genel");
+    EXPECT_EQ(sends()[0]["caseId"], caseId);
+    ASSERT_TRUE(waitUntil([&] { return idle(c); }, std::chrono::seconds(15)));
+
+    // A petition chat without a case: no suggestion entry, and the request asks to be asked.
+    server.clearLog();
+    router->go(u"/"_s);
+    c = openChat(u"/ai/sohbet?kind=DilekceHazirlama"_s);
+    ASSERT_TRUE(waitUntil([&] { return c->findChild<AiActionChip *>(u"ai.dilekceTuru"_s) != nullptr; }));
+    EXPECT_EQ(c->header()->titleText()->text(), u"Dilekçe Hazırlama"_s);
+    c->findChild<AiActionChip *>(u"ai.dilekceTuru"_s)->tap();
+    ASSERT_TRUE(waitUntil([&] { return (sheet = openOverlay(u"ai.dilekceSecici"_s)) != nullptr; }));
+    EXPECT_FALSE(sheet->findChild<QWidget *>(u"ai.dilekceOner"_s));
+    sheet->findChild<AppRow *>(u"ai.dilekce-9"_s)->tap();
+    ASSERT_TRUE(waitUntil([&] { return sends().size() == 1u; }));
+    EXPECT_EQ(sends()[0]["message"], "İstinaf dilekçesi taslağı hazırlamak istiyorum. Önce gerekli bilgileri bana sor.");
+    EXPECT_FALSE(sends()[0].contains("caseId") && !sends()[0]["caseId"].is_null());
+    ASSERT_TRUE(waitUntil([&] { return idle(c); }, std::chrono::seconds(15)));
+}
+
+TEST_F(AiChatTest, EmptyChatAndHeaderByKindAndCase)
+{
+    giveConsent();
+    start(1200);
+    struct Case {
+        QString location;
+        QString headerTitle;
+        bool subline;
+        QString title;
+        QStringList examples;
+        bool readyActions;
+        bool strip;
+    };
+    const std::vector<Case> cases{
+        {u"/ai/sohbet"_s, u"Yeni çalışma"_s, false, u"Ne yapmamı istersiniz?"_s, aiChatExamples(AiConversationKind::genel, false),
+         false, true},
+        {u"/ai/sohbet?kind=DerinArastirma"_s, u"Derin Araştırma"_s, false, u"Derin Araştırma"_s,
+         aiChatExamples(AiConversationKind::derinArastirma, false), false, true},
+        {u"/ai/sohbet?kind=Ozetleme"_s, u"Özetleme"_s, false, u"Özetleme"_s, {}, false, true},
+        {u"/ai/sohbet?kind=Ozetleme&caseId=1001"_s, u"Özetleme"_s, true, u"Özetleme"_s, {u"Bu dosyayı özetle."_s}, false, true},
+        {u"/ai/sohbet?kind=DilekceAnalizi"_s, u"Dilekçe Analizi"_s, false, u"Dilekçe Analizi"_s, {}, false, true},
+        {u"/ai/sohbet?caseId=1001"_s, u"Yeni çalışma"_s, true, u"Bu dosya için ne yapayım?"_s, {}, true, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.location.toStdString());
+        router->go(u"/"_s);
+        AiChatView *c = openChat(k.location);
+        ASSERT_TRUE(c);
+        ASSERT_TRUE(waitUntil([&] { return c->findChild<KitText *>(u"ai.bos.baslik"_s) != nullptr; }));
+        EXPECT_EQ(c->header()->titleText()->text(), k.headerTitle);
+        EXPECT_EQ(c->header()->subline() != nullptr, k.subline);
+        EXPECT_EQ(c->findChild<KitText *>(u"ai.bos.baslik"_s)->text(), k.title);
+        QStringList shown;
+        for (int i = 0; auto *card = c->findChild<QWidget *>(u"ai.ornek-"_s + QString::number(i)); ++i)
+            shown << card->findChild<KitText *>()->text();
+        EXPECT_EQ(shown, k.examples);
+        EXPECT_EQ(c->findChild<QWidget *>(u"ai.hazirIsler"_s) != nullptr, k.readyActions);
+        auto *strip = c->findChild<QWidget *>(u"ai.dosyaSeridi"_s);
+        EXPECT_EQ(strip && strip->isVisibleTo(c), k.strip);
+        EXPECT_EQ(c->textBox()->placeholderText(),
+                  k.location.contains(u"caseId"_s) ? u"Bu dosya için AI'a yazın…"_s : u"Ne yapmak istersiniz?"_s);
+    }
+    // AI switched off at the server: only the note, and the composer says so.
+    server.withOffice([](fake::DemoOffice &o) { o.ai->enabled = false; });
+    container->invalidate(aiStatusProvider);
+    router->go(u"/"_s);
+    AiChatView *c = openChat(u"/ai/sohbet"_s);
+    ASSERT_TRUE(waitUntil([&] { return c->findChild<QWidget *>(u"ai.not"_s) != nullptr; }));
+    EXPECT_EQ(c->findChild<KitText *>(u"ai.not.metin"_s)->text(), u"AI şu anda kullanılamıyor."_s);
+    EXPECT_FALSE(c->findChild<QWidget *>(u"ai.ornek-0"_s));
+    EXPECT_EQ(c->textBox()->placeholderText(), u"AI şu anda kapalı"_s);
+    EXPECT_FALSE(c->composer()->sendButton()->active());
+}
+
+TEST_F(AiChatTest, TheConsentRowGivesAndWithdraws)
+{
+    start(1200);
+    auto *row = new YapayZekaIzniSatiri(*container, router->currentPage());
+    row->show();
+    EXPECT_EQ(row->row()->subtitleText()->text(), u"Verilmedi"_s);
+    row->row()->tap();
+    AiOverlay *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = openOverlay(u"ai.rizaPenceresi"_s)) != nullptr; }));
+    dialog->findChild<RizaKutusu *>()->tap();
+    QTest::mouseClick(dialog->findChild<QPushButton *>(u"ai.riza.devam"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return row->row()->subtitleText()->text().startsWith(u"Verildi · "_s); }));
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(row->row()->subtitleText()->text(), u"Verildi · "_s + today.toString(u"dd.MM.yyyy"_s));
+
+    // Withdrawing asks first; a cancelled question changes nothing.
+    server.clearLog();
+    dialogs->answer(false);
+    row->row()->tap();
+    ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
+    EXPECT_EQ(dialogs->requests[0].title, u"İzin geri alınsın mı?"_s);
+    EXPECT_EQ(dialogs->requests[0].confirmLabel, u"Geri al"_s);
+    QTest::qWait(30);
+    EXPECT_EQ(consentPosts(), 0);
+    dialogs->answer(true);
+    row->row()->tap();
+    ASSERT_TRUE(waitUntil([&] { return row->row()->subtitleText()->text() == u"Verilmedi"_s; }));
+    EXPECT_EQ(consentPosts(), 1);
+    const auto sent = server.requests();
+    auto it = std::find_if(sent.begin(), sent.end(), [](const auto &r) { return r.path == "/api/auth/yapay-zeka-rizasi"; });
+    ASSERT_NE(it, sent.end());
+    EXPECT_EQ(Body::parse(it->body)["verildi"], false);
+    delete row;
+}
+
+TEST(AiTasksTest, RequestTextsGroupsAndMatching)
+{
+    const auto &types = petitionTypes();
+    ASSERT_EQ(types.size(), 17u);
+    struct Request {
+        int index;
+        bool hasCase;
+        QString text;
+    };
+    for (const Request &r : std::vector<Request>{
+             {5, true, u"Bu dosya için ıslah dilekçesi taslağı hazırla."_s},
+             {9, true, u"Bu dosya için istinaf dilekçesi taslağı hazırla."_s},
+             {9, false, u"İstinaf dilekçesi taslağı hazırlamak istiyorum. Önce gerekli bilgileri bana sor."_s},
+             {16, true, u"Bu dosya için ihtarname taslağı hazırla."_s},
+         })
+        EXPECT_EQ(petitionRequest(types[size_t(r.index)], r.hasCase), r.text);
+
+    auto headings = [](std::optional<CaseCategory> c) {
+        QStringList out;
+        for (const auto &g : petitionGroups(c))
+            out << g.first;
+        return out;
+    };
+    EXPECT_EQ(headings(std::nullopt), (QStringList{u"Hukuk"_s, u"Kanun yolu"_s, u"İcra"_s, u"İdare"_s, u"Ceza"_s, u"Diğer"_s}));
+    EXPECT_EQ(headings(CaseCategory::icra), (QStringList{u"İcra"_s, u"Hukuk"_s, u"Kanun yolu"_s, u"İdare"_s, u"Ceza"_s, u"Diğer"_s}));
+    EXPECT_EQ(headings(CaseCategory::idari).front(), u"İdare"_s);
+    EXPECT_EQ(headings(CaseCategory::isHukuku).front(), u"Hukuk"_s);
+
+    for (const auto &[kind, count, text] : std::vector<std::tuple<std::optional<AiConversationKind>, int, QString>>{
+             {AiConversationKind::genel, 1, u"Ekteki belgeyi incele."_s},
+             {AiConversationKind::ozetleme, 2, u"Ekteki belgeleri özetle."_s},
+             {AiConversationKind::sozlesmeAnalizi, 1, u"Ekteki belgeyi sözleşme olarak incele: riskli maddeler ve öneriler."_s},
+             {AiConversationKind::dilekceAnalizi, 3, u"Ekteki belgeleri dilekçe olarak incele: eksikler ve riskler."_s},
+             {std::nullopt, 2, u"Ekteki belgeleri incele."_s},
+         })
+        EXPECT_EQ(aiEkIstegi(kind, count), text);
+
+    EXPECT_EQ(summarizeDocumentRequest(42, u"karar.pdf"_s), u"\"karar.pdf\" belgesini özetle. [belgeId=42]"_s);
+    EXPECT_EQ(reviewDocumentRequest(42, u"karar.pdf"_s), u"\"karar.pdf\" belgesini incele. [belgeId=42]"_s);
+
+    CaseListItem item;
+    item.fileNumber = u"2024/118 Esas"_s;
+    item.title = u"Kira tespiti"_s;
+    item.clientName = u"IŞIK İNŞAAT"_s;
+    item.courtName = u"İstanbul 4. Sulh Hukuk"_s;
+    struct Match {
+        QString search;
+        bool found;
+    };
+    for (const Match &m : std::vector<Match>{
+             {u""_s, true}, {u"2024/1"_s, true}, {u"KİRA"_s, false}, {u"kira"_s, true}, {u"ışık"_s, false},
+             {u"işik"_s, true}, {u"sulh"_s, true}, {u"ankara"_s, false}})
+        EXPECT_EQ(casePickerMatches(item, m.search), m.found) << m.search.toStdString();
+
+    EXPECT_EQ(yapayZekaIzniMetni(std::nullopt), u"Verilmedi"_s);
+    EXPECT_EQ(yapayZekaIzniMetni(QDateTime(QDate(2025, 3, 3), QTime(12, 0))), u"Verildi · 03.03.2025"_s);
+    EXPECT_EQ(aiHeaderSubline(AiConversationKind::genel, std::nullopt), QString());
+    EXPECT_EQ(aiHeaderSubline(AiConversationKind::derinArastirma, u"2024/118 · Işık"_s), u"Derin Araştırma · 2024/118 · Işık"_s);
+}
