@@ -264,7 +264,7 @@ TEST_F(CourtSyncPage, LinkingThroughTheCasePickerSheet)
     tap(tileOf(event.id));
     sheet = waitDialog(u"casePicker"_s);
     ASSERT_NE(sheet, nullptr);
-    auto *picker = sheet->findChild<CasePickerSheet *>();
+    auto *picker = sheet->findChild<CourtCasePickerSheet *>();
     ASSERT_EQ(picker->shown().size(), 60u) << "every case option before a query";
     enter(picker->searchField(), u"zzzz"_s);
     EXPECT_TRUE(picker->shown().empty());

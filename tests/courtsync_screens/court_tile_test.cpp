@@ -195,7 +195,7 @@ TEST(CourtTile, PickerMatchesPlainAndTurkishLowerCase)
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.query.toStdString());
-        EXPECT_EQ(casePickerMatches(item, r.query), r.match);
+        EXPECT_EQ(courtCasePickerMatches(item, r.query), r.match);
     }
 }
 

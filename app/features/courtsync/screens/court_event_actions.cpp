@@ -45,7 +45,7 @@ QString courtExternalIdOf(const CourtEvent &event)
     return court + u'|' + number;
 }
 
-bool casePickerMatches(const CaseListItem &item, const QString &query)
+bool courtCasePickerMatches(const CaseListItem &item, const QString &query)
 {
     if (query.isEmpty())
         return true;
@@ -143,7 +143,7 @@ QCoro::Task<bool> linkCourtCase(QWidget *context, ProviderContainer *container, 
 
 // ---- the case picker ------------------------------------------------------------------------
 
-CasePickerSheet::CasePickerSheet(const CourtEvent &event, std::vector<CaseListItem> cases, int maxListHeight,
+CourtCasePickerSheet::CourtCasePickerSheet(const CourtEvent &event, std::vector<CaseListItem> cases, int maxListHeight,
                                  QWidget *parent)
     : QWidget(parent), m_cases(std::move(cases)), m_maxListHeight(maxListHeight)
 {
@@ -184,12 +184,12 @@ CasePickerSheet::CasePickerSheet(const CourtEvent &event, std::vector<CaseListIt
     render();
 }
 
-void CasePickerSheet::render()
+void CourtCasePickerSheet::render()
 {
     clearLayout(m_rows);
     m_shown.clear();
     for (const CaseListItem &item : m_cases)
-        if (casePickerMatches(item, m_query))
+        if (courtCasePickerMatches(item, m_query))
             m_shown.push_back(&item);
     if (m_shown.empty()) {
         auto *none = new KitText(u"Eşleşen dosya yok."_s, AppText::body.withColor(AppColors::muted));
@@ -225,10 +225,10 @@ QCoro::Task<std::optional<CaseListItem>> pickCaseForCourtEvent(QWidget *context,
     QVBoxLayout *body = nullptr;
     QPointer<QDialog> sheet = makeCourtSheet(context, u"casePicker"_s, &body);
     QWidget *window = context->window();
-    auto *content = new CasePickerSheet(event, cases, int(window->height() * 0.45), sheet);
+    auto *content = new CourtCasePickerSheet(event, cases, int(window->height() * 0.45), sheet);
     body->addWidget(content);
     std::optional<qint64> chosenId;
-    QObject::connect(content, &CasePickerSheet::chosen, sheet.data(), [&chosenId, d = sheet.data()](qint64 id) {
+    QObject::connect(content, &CourtCasePickerSheet::chosen, sheet.data(), [&chosenId, d = sheet.data()](qint64 id) {
         chosenId = id;
         d->accept();
     });

@@ -25,7 +25,7 @@ QString courtExternalIdOf(const CourtEvent &event);
 // Whether a case is offered for the query typed in the picker: an empty query matches all;
 // otherwise the query, lower-cased, is looked for in the file number, title and client name,
 // lower-cased both plainly and by the Turkish rules (so "ılgaz" finds "ILGAZ").
-bool casePickerMatches(const CaseListItem &item, const QString &query);
+bool courtCasePickerMatches(const CaseListItem &item, const QString &query);
 // The grey line of the picker: court name and file number, those present, joined with " · ".
 QString casePickerCourtLine(const CourtEvent &event);
 
@@ -37,10 +37,10 @@ QCoro::Task<> markAllCourtEventsSeen(QWidget *context, ProviderContainer *contai
 QCoro::Task<bool> linkCourtCase(QWidget *context, ProviderContainer *container, CourtEvent event);
 
 // The body of the case picker sheet: title, court line, search field and the matching cases.
-class CasePickerSheet : public QWidget {
+class CourtCasePickerSheet : public QWidget {
     Q_OBJECT
 public:
-    CasePickerSheet(const CourtEvent &event, std::vector<CaseListItem> cases, int maxListHeight,
+    CourtCasePickerSheet(const CourtEvent &event, std::vector<CaseListItem> cases, int maxListHeight,
                     QWidget *parent = nullptr);
     AppSearchField *searchField() const { return m_search; }
     // The cases shown for the current query, in order.
