@@ -1,5 +1,7 @@
 #include "app/data/ai_providers.h"
 
+#include "app/data/session_scope.h"
+
 #include "app/data/session_providers.h"
 
 namespace kovnel {
@@ -27,7 +29,7 @@ QCoro::Task<AiStatus> fetchAiStatus(Ref ref)
 
 const FutureProvider<std::vector<AiConversationItem>> aiConversationsProvider{"aiConversations", fetchAiConversations};
 const StateProvider<std::optional<AiLaunch>> aiSelectionProvider{"aiSelection",
-                                                                 [](Ref) { return std::optional<AiLaunch>(); }};
+                                                                 sessionChoice([]() { return std::optional<AiLaunch>(); })};
 const FutureProvider<AiStatus> aiStatusProvider{"aiStatus", fetchAiStatus};
 
 } // namespace kovnel

@@ -1,5 +1,7 @@
 #include "app/data/calendar_providers.h"
 
+#include "app/data/session_scope.h"
+
 #include "app/data/home_providers.h"
 #include "app/data/session_providers.h"
 
@@ -19,14 +21,14 @@ const Provider<std::shared_ptr<HearingRepository>> hearingRepositoryProvider{"he
 const Provider<std::shared_ptr<CalendarRepository>> calendarRepositoryProvider{"calendarRepository", repositoryOver<CalendarRepository>};
 
 const StateProvider<QDateTime> calendarMonthProvider{
-    "calendarMonth", [](Ref) { return firstOfMonth(QDateTime::currentDateTime()); }};
+    "calendarMonth", sessionChoice([]() { return firstOfMonth(QDateTime::currentDateTime()); })};
 const StateProvider<std::optional<qint64>> calendarOwnerProvider{"calendarOwner",
-                                                                 [](Ref) { return std::optional<qint64>(); }};
+                                                                 sessionChoice([]() { return std::optional<qint64>(); })};
 const StateProvider<std::vector<CalendarEventSource>> calendarFilterProvider{
-    "calendarFilter", [](Ref) {
+    "calendarFilter", sessionChoice([]() {
         return std::vector<CalendarEventSource>{CalendarEventSource::durusma, CalendarEventSource::isTeslimi,
                                                 CalendarEventSource::randevu};
-    }};
+    })};
 
 std::pair<QDateTime, QDateTime> monthWindow(const QDateTime &shown)
 {

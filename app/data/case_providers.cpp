@@ -1,5 +1,7 @@
 #include "app/data/case_providers.h"
 
+#include "app/data/session_scope.h"
+
 #include "app/data/session_providers.h"
 
 namespace kovnel {
@@ -7,11 +9,11 @@ namespace kovnel {
 const Provider<std::shared_ptr<CaseRepository>> caseRepositoryProvider{"caseRepository", repositoryOver<CaseRepository>};
 const Provider<std::shared_ptr<ClientRepository>> clientRepositoryProvider{"clientRepository", repositoryOver<ClientRepository>};
 
-const StateProvider<QString> caseSearchProvider{"caseSearch", [](Ref) { return QString(); }};
+const StateProvider<QString> caseSearchProvider{"caseSearch", sessionChoice([]() { return QString(); })};
 const StateProvider<std::optional<CaseStatus>> caseStatusFilterProvider{
-    "caseStatusFilter", [](Ref) { return std::optional<CaseStatus>(); }};
+    "caseStatusFilter", sessionChoice([]() { return std::optional<CaseStatus>(); })};
 const StateProvider<std::optional<qint64>> caseResponsibleFilterProvider{
-    "caseResponsibleFilter", [](Ref) { return std::optional<qint64>(); }};
+    "caseResponsibleFilter", sessionChoice([]() { return std::optional<qint64>(); })};
 const StateProvider<int> casePageProvider{"casePage", [](Ref ref) {
                                               // a new search, status or lawyer starts again at page 1
                                               ref.watch(caseSearchProvider);
@@ -20,12 +22,12 @@ const StateProvider<int> casePageProvider{"casePage", [](Ref ref) {
                                               return 1;
                                           }};
 const StateProvider<std::optional<qint64>> caseLawyerFilterProvider{"caseLawyerFilter",
-                                                                    [](Ref) { return std::optional<qint64>(); }};
-const StateProvider<QString> clientSearchProvider{"clientSearch", [](Ref) { return QString(); }};
+                                                                    sessionChoice([]() { return std::optional<qint64>(); })};
+const StateProvider<QString> clientSearchProvider{"clientSearch", sessionChoice([]() { return QString(); })};
 const StateProvider<std::optional<ClientType>> clientTypeFilterProvider{"clientTypeFilter",
-                                                                        [](Ref) { return std::optional<ClientType>(); }};
+                                                                        sessionChoice([]() { return std::optional<ClientType>(); })};
 const StateProvider<std::optional<qint64>> selectedClientIdProvider{"selectedClientId",
-                                                                    [](Ref) { return std::optional<qint64>(); }};
+                                                                    sessionChoice([]() { return std::optional<qint64>(); })};
 
 namespace {
 

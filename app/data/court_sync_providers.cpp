@@ -1,5 +1,7 @@
 #include "app/data/court_sync_providers.h"
 
+#include "app/data/session_scope.h"
+
 #include "app/data/calendar_providers.h"
 #include "app/data/case_providers.h"
 #include "app/data/home_providers.h"
@@ -9,7 +11,7 @@ namespace kovnel {
 
 const Provider<std::shared_ptr<CourtSyncRepository>> courtSyncRepositoryProvider{"courtSyncRepository", repositoryOver<CourtSyncRepository>};
 
-const StateProvider<CourtEventFilter> courtEventFilterProvider{"courtEventFilter", [](Ref) { return CourtEventFilter{}; }};
+const StateProvider<CourtEventFilter> courtEventFilterProvider{"courtEventFilter", sessionChoice([]() { return CourtEventFilter{}; })};
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "app/data/document_providers.h"
 
+#include "app/data/session_scope.h"
+
 #include "app/data/case_providers.h"
 #include "app/data/home_providers.h"
 #include "app/data/session_providers.h"
@@ -9,7 +11,7 @@ namespace kovnel {
 
 const Provider<std::shared_ptr<DocumentRepository>> documentRepositoryProvider{"documentRepository", repositoryOver<DocumentRepository>};
 
-const StateProvider<DocumentFilter> documentFilterProvider{"documentFilter", [](Ref) { return DocumentFilter{}; }};
+const StateProvider<DocumentFilter> documentFilterProvider{"documentFilter", sessionChoice([]() { return DocumentFilter{}; })};
 
 namespace {
 

@@ -1,10 +1,12 @@
 #include "app/data/home_providers.h"
 
+#include "app/data/session_scope.h"
+
 #include "app/data/session_providers.h"
 
 namespace kovnel {
 
-const StateProvider<QString> homeTabProvider{"homeTab", [](Ref) { return QStringLiteral("Ana Sayfa"); }};
+const StateProvider<QString> homeTabProvider{"homeTab", sessionChoice([]() { return QStringLiteral("Ana Sayfa"); })};
 
 const Provider<std::shared_ptr<NotificationRepository>> notificationRepositoryProvider{"notificationRepository", repositoryOver<NotificationRepository>};
 const Provider<std::shared_ptr<DashboardRepository>> dashboardRepositoryProvider{"dashboardRepository", repositoryOver<DashboardRepository>};

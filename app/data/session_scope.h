@@ -14,4 +14,16 @@ extern const Provider<int> sessionScopeProvider;
 // nothing may be fetched without a session).
 void resetSessionScope(ProviderContainer *container, bool fetchShown);
 
+// The builder of a choice the user makes on the screens (a search, a filter, the open tab or
+// conversation): it is built on the session, so every sign-in and sign-out returns it to
+// `initial()` and the next user does not start from the last one's choices.
+template<typename Initial>
+auto sessionChoice(Initial initial)
+{
+    return [initial](Ref ref) {
+        ref.watch(sessionScopeProvider);
+        return initial();
+    };
+}
+
 } // namespace kovnel

@@ -1,5 +1,7 @@
 #include "app/data/work_providers.h"
 
+#include "app/data/session_scope.h"
+
 #include "app/data/case_providers.h"
 #include "app/data/home_providers.h"
 #include "app/data/session_providers.h"
@@ -9,11 +11,11 @@ namespace kovnel {
 
 const Provider<std::shared_ptr<WorkRepository>> workRepositoryProvider{"workRepository", repositoryOver<WorkRepository>};
 
-const StateProvider<WorkFilter> workFilterProvider{"workFilter", [](Ref) {
+const StateProvider<WorkFilter> workFilterProvider{"workFilter", sessionChoice([]() {
                                                        WorkFilter f;
                                                        f.scope = QStringLiteral("mine");
                                                        return f;
-                                                   }};
+                                                   })};
 
 namespace {
 

@@ -1,4 +1,7 @@
+#include "app/data/calendar_providers.h"
 #include "app/data/case_providers.h"
+#include "app/data/home_providers.h"
+#include "app/data/work_providers.h"
 #include "app/data/session_providers.h"
 #include "app/features/home/sidebar.h"
 #include "app/widgets/kit_base.h"
@@ -76,6 +79,37 @@ TEST_F(SessionSwitch, NothingOfOneUserReachesTheNext)
     EXPECT_TRUE(waitUntil([&] { return showing(u"Tüketici hakem heyeti başvurusu"_s); }));
     EXPECT_FALSE(showing(u"Oturum süresi doldu, tekrar giriş yapın."_s));
     EXPECT_FALSE(showing(u"Kira artış oranı sorusu"_s));
+}
+
+// What one user chose on the screens (a search text is often a client's name) is not where the
+// next user starts; within a session the choices stay.
+TEST_F(SessionSwitch, TheScreensChoicesStartAfreshForTheNextUser)
+{
+    signIn(1);
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    container->set(caseSearchProvider, u"Yılmaz"_s);
+    container->set(clientSearchProvider, u"Demir İnşaat"_s);
+    container->set(selectedClientIdProvider, std::optional<qint64>(2001));
+    container->set(calendarOwnerProvider, std::optional<qint64>(2));
+    container->set(homeTabProvider, u"Takvim"_s);
+    WorkFilter all;
+    all.scope = u"all"_s;
+    container->set(workFilterProvider, all);
+    flushEvents();
+    EXPECT_EQ(container->read(caseSearchProvider), u"Yılmaz"_s) << "a choice outlives nothing but the session";
+    EXPECT_EQ(container->read(homeTabProvider), u"Takvim"_s);
+
+    runTask(container->read(authControllerProvider)->signOut());
+    ASSERT_TRUE(waitFor(u"/login"_s));
+    runTask(container->read(authControllerProvider)->signIn(u"mehmet@kovnel.test"_s, u"Kovnel2026!"_s));
+    ASSERT_TRUE(waitFor(u"/"_s));
+    EXPECT_EQ(container->read(caseSearchProvider), QString());
+    EXPECT_EQ(container->read(clientSearchProvider), QString());
+    EXPECT_EQ(container->read(selectedClientIdProvider), std::nullopt);
+    EXPECT_EQ(container->read(calendarOwnerProvider), std::nullopt);
+    EXPECT_EQ(container->read(homeTabProvider), u"Ana Sayfa"_s);
+    EXPECT_EQ(container->read(workFilterProvider).scope, u"mine"_s);
 }
 
 } // namespace
