@@ -44,8 +44,9 @@ constexpr AppIcon kBildirimFlag{0xe153, "flag"};
 constexpr AppIcon kBildirimBell{0xe7f5, "notifications_none"};
 constexpr AppIcon kBildirimRefresh{0xe5d5, "refresh"};
 
-// The primary container at 35 %: an unread card stands out without shouting.
-constexpr AdaptiveColor kBildirimUnreadBackground{0x59E6EBF8, 0x591D2748};
+// The primary container's tint laid on the card, opaque: a translucent fill lets the card's
+// shadow grey it in the light theme and vanishes on the dark surface.
+constexpr AdaptiveColor kBildirimUnreadBackground{0xFFEBF0FC, 0xFF1D2540};
 
 struct BildirimTone {
     AppIcon icon;
