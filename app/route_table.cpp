@@ -15,6 +15,7 @@
 #include "app/features/documents/document_routes.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"
+#include "app/features/notifications/notification_routes.h"
 #include "app/features/oversight/oversight_routes.h"
 #include "app/features/platform/platform_routes.h"
 #include "app/features/team/team_routes.h"
@@ -62,7 +63,6 @@ void addPlaceholders(RouteRegistry &r)
     auto secondary = r.frames().secondary;
     auto shell = r.frames().shell;
     const auto add = [&r](const QString &pattern, PageBuilder build) { r.addPlaceholder(pattern, std::move(build)); };
-    add(u"/notifications"_s, [card](const RouteState &s) { return card(u"Bildirimler"_s, 760, titled(u"Bildirimler"_s, s, false)); });
     add(u"/profile"_s, [card](const RouteState &s) { return card(u"Hesap"_s, 760, titled(u"Profil"_s, s, false)); });
     add(u"/ofis"_s, [shell](const RouteState &s) { return shell(u"Hesap"_s, titled(u"Ofis"_s, s, false)); });
     add(u"/hesap-sil"_s, [card](const RouteState &s) { return card(u"Hesap"_s, 560, titled(u"Hesabı sil"_s, s, false)); });
@@ -124,6 +124,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     registerTeamRoutes(r);
     registerPlatformRoutes(r);
     registerOversightRoutes(r);
+    registerNotificationRoutes(r);
     ProviderContainer *root = &container;
     registerAccountRoutes(r, {{[root] { startDetached(ogreticiyiAc(*root), u"Rehber açılamadı: "_s); },
                                [root]() -> QWidget * { return new YapayZekaIzniSatiri(*root); }},

@@ -321,6 +321,48 @@ void seedRecords(DemoOffice &o)
         o.documents.push_back(d);
     }
 
+    // Older, read notifications of the kinds the work items above do not make: court news,
+    // documents added, the court link to renew, an AI note. They sort after the recent ones.
+    long long oldId = 5000;
+    for (const auto &a : o.accounts) {
+        const long long uid = a.user["id"];
+        const OJson &w = o.workItems[size_t((uid * 11) % 120)];
+        const OJson &k = o.cases[size_t((uid * 7) % 60)];
+        const OJson &d = o.documents[size_t((uid * 3) % o.documents.size())];
+        const std::string esas = k["fileNumber"].is_string() ? k["fileNumber"].get<std::string>() : std::string("Dosya");
+        struct Older {
+            const char *type, *title;
+            std::string body;
+            const char *key;
+            OJson id;
+        };
+        const Older older[] = {
+            {"Tebligat", "Yeni e-tebligat", esas + " sayılı dosyaya tebligat geldi.", "caseId", k["id"]},
+            {"KararCikti", "Karar çıktı", esas + " sayılı dosyada karar verildi.", "caseId", k["id"]},
+            {"DosyaHareketi", "Dosyada yeni hareket", esas + " sayılı dosyaya evrak eklendi.", "caseId", k["id"]},
+            {"DurusmaGuncellendi", "Duruşma günü değişti", esas + " sayılı dosyanın duruşma günü değişti.", "caseId", k["id"]},
+            {"BelgeEklendi", "Dosyaya belge eklendi", d["fileName"].get<std::string>(), "documentId", d["id"]},
+            {"IsGuncellendi", "İş güncellendi", w["title"].get<std::string>(), "workItemId", w["id"]},
+            {"IsTamamlandi", "İş tamamlandı", w["title"].get<std::string>(), "workItemId", w["id"]},
+            {"UyapGuncelGerekli", "UYAP bağlantısını yenileyin", "Dosyalarınız UYAP'tan alınamıyor; yeniden giriş yapın.", nullptr, OJson()},
+            {"AiBildirimi", "AI özeti hazır", "İstediğiniz dosya özeti hazırlandı.", nullptr, OJson()},
+        };
+        int age = int(std::size(older)); // the list is read newest first, from the end
+        for (const Older &e : older) {
+            OJson note;
+            note["id"] = oldId++;
+            note["_userId"] = uid;
+            note["type"] = e.type;
+            note["title"] = e.title;
+            note["body"] = e.body;
+            if (e.key)
+                note[e.key] = e.id;
+            note["isRead"] = true;
+            note["createdAt"] = isoFromNow(-60LL * 24 * 3 * age--);
+            o.notifications.push_back(note);
+        }
+    }
+
     // Notifications for every account, newest last; about half read.
     long long nid = 6000;
     for (const auto &a : o.accounts) {

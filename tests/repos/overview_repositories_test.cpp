@@ -24,7 +24,7 @@ TEST_F(OverviewRepositoriesTest, NotificationCallsAsSentAndDecoded)
         {"all, newest first",
          [&] {
              const auto list = runTask(repo.list());
-             ASSERT_EQ(list.size(), 12u);
+             ASSERT_EQ(list.size(), 21u); // 12 recent, 9 older ones already read
              EXPECT_EQ(list[0].id, 6011);
              EXPECT_FALSE(list[0].isRead);
              EXPECT_TRUE(list[11].isRead);

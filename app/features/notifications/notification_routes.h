@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kovnel {
+
+class RouteRegistry;
+
+// "/notifications".
+void registerNotificationRoutes(RouteRegistry &routes);
+
+} // namespace kovnel

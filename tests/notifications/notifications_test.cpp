@@ -1,0 +1,222 @@
+#include "app/data/home_providers.h"
+#include "app/features/notifications/notifications_screen.h"
+#include "app/widgets/common_views.h"
+#include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_rows.h"
+#include "tests/cases/screen_fixture.h"
+#include "testserver/demo_office.h"
+
+#include <QPushButton>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using fake::OJson;
+
+constexpr long long kUser = 1;
+
+OJson note(long long id, const char *type, bool read, std::optional<long long> work = {},
+           std::optional<long long> caseId = {}, std::optional<long long> doc = {})
+{
+    OJson n;
+    n["id"] = id;
+    n["_userId"] = kUser;
+    n["type"] = type;
+    n["title"] = std::string("Bildirim ") + std::to_string(id);
+    n["body"] = "Ayrıntı";
+    n["isRead"] = read;
+    n["createdAt"] = "2026-12-16T09:30:00";
+    n["workItemId"] = work ? OJson(*work) : OJson();
+    n["caseId"] = caseId ? OJson(*caseId) : OJson();
+    n["documentId"] = doc ? OJson(*doc) : OJson();
+    return n;
+}
+
+class Notifications : public ScreenFixture {
+protected:
+    // The user's notifications become exactly these (the server lists the newest, the last, first).
+    void seed(const std::vector<OJson> &notes)
+    {
+        server.withOffice([&](fake::DemoOffice &o) {
+            std::erase_if(o.notifications, [](const OJson &n) { return n["_userId"] == kUser; });
+            for (const OJson &n : notes)
+                o.notifications.push_back(n);
+        });
+    }
+    void open()
+    {
+        const auto standIn = [](const RouteState &s) {
+            auto *page = new QLabel(s.uri.toString());
+            page->setObjectName(u"page:"_s + s.path);
+            return page;
+        };
+        std::vector<RouteDef> pages{
+            {u"/notifications"_s, [this](const RouteState &) { return new NotificationsScreen(*container); }},
+            {u"/work/:id"_s, standIn},
+            {u"/documents/:id"_s, standIn},
+            {u"/platform"_s, standIn},
+        };
+        start(kUser, [](const RouteState &) { return new QLabel(u"ana"_s); }, 1300, true, pages);
+        router->push(u"/notifications"_s);
+        settle();
+    }
+    int posts(const std::string &path) const
+    {
+        int n = 0;
+        for (const auto &r : server.requestsTo(path))
+            n += r.method == "POST";
+        return n;
+    }
+    bool readOnServer(long long id)
+    {
+        return server.withOffice([&](fake::DemoOffice &o) {
+            for (const OJson &n : o.notifications)
+                if (n["id"] == id)
+                    return n["isRead"] == true;
+            return false;
+        });
+    }
+    qint64 unreadBadge() { return runTask(container->future(unreadNotificationCountProvider)); }
+};
+
+TEST_F(Notifications, ATapMarksReadAndOpensWhatTheNotificationIsAbout)
+{
+    struct Case {
+        OJson n;
+        QString route;  // empty: stays on the list
+        QString icon;
+    };
+    const std::vector<Case> cases{
+        {note(701, "IsAtandi", false, 55, 12), u"/work/55"_s, u"assignment_ind"_s},
+        {note(702, "BelgePaylasildi", false, 55, 12, 900), u"/documents/900"_s, u"attach_file"_s},
+        {note(703, "KararCikti", false, {}, 12), u"/cases/12"_s, u"gavel"_s},
+        {note(704, "UyapGuncelGerekli", false), u"/uyap"_s, u"sync_problem"_s},
+        {note(705, "BuroKapatildi", false), u"/platform"_s, u"domain_disabled"_s},
+        {note(706, "Tebligat", false), QString(), u"mark_email_unread"_s},
+        {note(707, "AiBildirimi", false), QString(), u"flag"_s},
+        {note(708, "Yorum", true, 56), u"/work/56"_s, u"chat_bubble_outline"_s},
+        {note(709, "DurusmaGuncellendi", true, {}, 13), u"/cases/13"_s, u"event_repeat"_s},
+    };
+    for (const Case &c : cases) {
+        const long long id = c.n["id"];
+        SCOPED_TRACE(id);
+        seed({c.n});
+        server.clearLog();
+        if (container)
+            invalidateNotifications(*container); // the list is shared for the whole run
+        open();
+        const QString card = u"bildirim:"_s + QString::number(id);
+        ASSERT_TRUE(waitVisible(card));
+        EXPECT_EQ(find(u"bildirim.simge:"_s + QString::number(id))->property("icon").toString(), c.icon);
+        EXPECT_EQ(find(card)->property("okundu").toBool(), c.n["isRead"] == true);
+        click(card);
+        const bool wasRead = c.n["isRead"] == true;
+        if (c.route.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return readOnServer(id); }));
+            // the list comes back with the card in its read form, and the page stays
+            ASSERT_TRUE(waitUntil([&] { return find(card) && find(card)->property("okundu").toBool(); }));
+            EXPECT_EQ(router->location(), u"/notifications"_s);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return router->location() == c.route; })) << router->location().toStdString();
+        }
+        EXPECT_EQ(posts("/api/notifications/" + std::to_string(id) + "/read"), wasRead ? 0 : 1);
+        EXPECT_TRUE(readOnServer(id));
+        window.reset();
+        router.reset();
+    }
+}
+
+TEST_F(Notifications, AFailedMarkReadEndsTheTapWithoutMessageOrNavigation)
+{
+    seed({note(711, "IsAtandi", false, 55)});
+    open();
+    ASSERT_TRUE(waitVisible(u"bildirim:711"_s));
+    server.setFault("POST", "/api/notifications/711/read", fake::Fault{.status = 500, .body = R"({"title":"Sunucu hatası"})"});
+    click(u"bildirim:711"_s);
+    ASSERT_TRUE(waitUntil([&] { return posts("/api/notifications/711/read") == 1; }));
+    QTest::qWait(200);
+    EXPECT_EQ(router->location(), u"/notifications"_s);
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_FALSE(readOnServer(711));
+}
+
+TEST_F(Notifications, ReadAllClearsTheBadgeAndTurnsEveryCardRead)
+{
+    seed({note(721, "IsAtandi", false, 55), note(722, "Yorum", false, 56), note(723, "SureHatirlatma", true, 57)});
+    open();
+    ASSERT_TRUE(waitVisible(u"bildirim:721"_s));
+    EXPECT_EQ(unreadBadge(), 2);
+    // the server's order: the newest first
+    const auto cards = router->currentPage()->findChildren<AppCard *>();
+    QStringList order;
+    for (auto *c : cards)
+        if (c->objectName().startsWith(u"bildirim:"_s))
+            order << c->objectName();
+    EXPECT_EQ(order, (QStringList{u"bildirim:723"_s, u"bildirim:722"_s, u"bildirim:721"_s}));
+
+    const auto listFetches = queriesTo("/api/notifications").size();
+    click(u"bildirimler.tumunuOku"_s);
+    ASSERT_TRUE(waitUntil([&] { return posts("/api/notifications/read-all") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return find(u"bildirim:721"_s)->property("okundu").toBool(); }));
+    EXPECT_TRUE(find(u"bildirim:722"_s)->property("okundu").toBool());
+    EXPECT_GT(queriesTo("/api/notifications").size(), listFetches);
+    EXPECT_EQ(unreadBadge(), 0);
+    EXPECT_TRUE(messages().isEmpty()) << "no success message";
+}
+
+TEST_F(Notifications, ReadAllFailingShowsTheServersWordsAndKeepsTheList)
+{
+    seed({note(731, "IsAtandi", false, 55)});
+    open();
+    ASSERT_TRUE(waitVisible(u"bildirim:731"_s));
+    const auto listFetches = queriesTo("/api/notifications").size();
+    server.setFault("POST", "/api/notifications/read-all",
+                    fake::Fault{.status = 409, .body = R"({"title":"Bildirimler şu an güncellenemiyor."})"});
+    click(u"bildirimler.tumunuOku"_s);
+    ASSERT_TRUE(waitUntil([&] { return !messages().isEmpty(); }));
+    EXPECT_EQ(messages().front(), u"Bildirimler şu an güncellenemiyor."_s);
+    EXPECT_TRUE(dialogs->messages.front().isError);
+    EXPECT_EQ(queriesTo("/api/notifications").size(), listFetches);
+    EXPECT_FALSE(find(u"bildirim:731"_s)->property("okundu").toBool());
+}
+
+TEST_F(Notifications, EmptyErrorRetryAndRefresh)
+{
+    seed({});
+    open();
+    ASSERT_TRUE(waitVisible(u"bildirimler.bos"_s));
+    // read-all on an empty list still asks the server
+    click(u"bildirimler.tumunuOku"_s);
+    ASSERT_TRUE(waitUntil([&] { return posts("/api/notifications/read-all") == 1; }));
+
+    // a new notification arrives; the refresh button brings it
+    seed({note(741, "IsTamamlandi", false, 55)});
+    click(u"bildirimler.yenile"_s);
+    ASSERT_TRUE(waitVisible(u"bildirim:741"_s));
+    EXPECT_EQ(find(u"bildirim.simge:741"_s)->property("icon").toString(), u"task_alt"_s);
+    EXPECT_EQ(unreadBadge(), 1);
+
+    server.setFault("GET", "/api/notifications", fake::Fault{.status = 500, .body = R"({"title":"Sunucu hatası"})"});
+    container->invalidate(notificationsProvider);
+    ASSERT_TRUE(waitVisible(u"bildirimler.hata"_s));
+    server.clearFaults();
+    QTest::mouseClick(find<ErrorView>(u"bildirimler.hata"_s)->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitVisible(u"bildirim:741"_s));
+}
+
+TEST(NotificationRoute, RecordsComeBeforeTheKindsPage)
+{
+    AppNotification n;
+    n.type = NotificationType::uyapGuncelGerekli;
+    EXPECT_EQ(NotificationsScreen::route(n), u"/uyap"_s);
+    n.caseId = 4;
+    EXPECT_EQ(NotificationsScreen::route(n), u"/cases/4"_s);
+    n.type = NotificationType::tebligat;
+    n.caseId.reset();
+    EXPECT_EQ(NotificationsScreen::route(n), std::nullopt);
+}
+
+} // namespace
