@@ -378,12 +378,16 @@ TEST_F(PersonWork, SwapsTheSharedFilterAndPutsTheEarlierOneBack)
     ASSERT_TRUE(waitUntil([&] { return page() && page()->ready(); }));
     EXPECT_EQ(filter(), KisiIsleriSayfasi::queryFor(2));
 
-    // The container ends before the page's restore runs: the restore finds nothing to set.
-    reset();
+    // Dropped by going home while the next person's page opens at once: the first page hands its
+    // query back before the second one takes over, so the second lists its own person's work and
+    // hands the dashboard's choice back.
+    router->go(u"/"_s);
+    router->push(u"/ekip/isler/3?ad=Zeynep"_s);
+    ASSERT_TRUE(waitUntil([&] { return page() && page()->ready(); }));
     settle();
-    container->set(workFilterProvider, dashboardChoice());
-    settle();
-    EXPECT_EQ(filter(), dashboardChoice());
+    EXPECT_EQ(filter(), KisiIsleriSayfasi::queryFor(3)) << filter().scope.toStdString() << " " << filter().assignedToId.value_or(-1);
+    router->pop();
+    EXPECT_TRUE(waitUntil([&] { return filter() == dashboardChoice(); }));
 }
 
 // A page closed before its first frame swaps nothing and puts the same query back; without "ad"

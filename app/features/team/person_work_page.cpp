@@ -7,18 +7,19 @@
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
 
-#include <QCoreApplication>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 namespace kovnel {
 
 using namespace Qt::StringLiterals;
 
 KisiIsleriSayfasi::KisiIsleriSayfasi(ProviderContainer &container, qint64 userId, QString name, QWidget *parent)
-    : QWidget(parent), m_suzgec(container.core().self), m_onceki(container.read(workFilterProvider)), m_userId(userId),
-      m_name(std::move(name))
+    : QWidget(parent), m_suzgec(container.core().self), m_userId(userId), m_name(std::move(name))
 {
     setObjectName(u"kisiIsleri"_s);
     auto *root = new QVBoxLayout(this);
@@ -47,18 +48,42 @@ KisiIsleriSayfasi::KisiIsleriSayfasi(ProviderContainer &container, qint64 userId
     scroll->setWidget(new ContentWidth(column, 900));
 
     // The board comes only after the swap, so it never asks for the earlier query; a page
-    // closed before then swaps nothing.
+    // closed before then swaps nothing and so has nothing to put back.
     QTimer::singleShot(0, this, [this] { putQueryInPlace(); });
 }
 
+namespace {
+
+// The pages that hold the shared query, in the order they took it over. The router deletes a
+// dropped page on a later turn of the event loop, which may come after the next page (opened
+// at once) has taken over: a page that goes then hands what it would put back to the page
+// that took over after it instead of overwriting that page's query.
+std::vector<KisiIsleriSayfasi *> &personWorkPagesInOrder()
+{
+    static std::vector<KisiIsleriSayfasi *> pages;
+    return pages;
+}
+
+} // namespace
+
 KisiIsleriSayfasi::~KisiIsleriSayfasi()
 {
-    // Not now: the boards watching the filter (this page's among them) would redraw while the
-    // page is being taken down.
-    QTimer::singleShot(0, QCoreApplication::instance(), [core = m_suzgec, before = m_onceki] {
-        if (auto c = core.lock(); c && c->container)
-            c->container->set(workFilterProvider, before);
-    });
+    auto &pages = personWorkPagesInOrder();
+    const auto me = std::find(pages.begin(), pages.end(), this);
+    if (me == pages.end())
+        return; // never took over: nothing to put back
+    const auto core = m_suzgec.lock();
+    const auto next = std::find_if(me + 1, pages.end(), [&](KisiIsleriSayfasi *p) { return p->m_suzgec.lock() == core; });
+    const bool handedOn = next != pages.end();
+    if (handedOn)
+        (*next)->m_onceki = m_onceki;
+    pages.erase(me);
+    if (handedOn || !core || !core->container)
+        return;
+    // Outside any layout or paint (the page is deleted on a later turn); the board goes first so
+    // that it does not redraw for a page being taken down.
+    delete m_board;
+    core->container->set(workFilterProvider, *m_onceki);
 }
 
 KisiIsleriSayfasi *KisiIsleriSayfasi::fromRoute(ProviderContainer &container, const RouteState &state)
@@ -103,6 +128,8 @@ void KisiIsleriSayfasi::putQueryInPlace()
     auto core = m_suzgec.lock();
     if (!core || !core->container)
         return;
+    m_onceki = core->container->read(workFilterProvider);
+    personWorkPagesInOrder().push_back(this);
     core->container->set(workFilterProvider, queryFor(m_userId));
     m_ready = true;
     delete m_placeholders;

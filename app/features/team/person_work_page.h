@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -44,10 +45,10 @@ protected:
 private:
     void putQueryInPlace();
 
-    // The container's core, held weakly: the restore runs after the page is gone and must
-    // not outlive the container.
+    // The container's core, held weakly: a page may be deleted after its container.
     std::weak_ptr<detail::Core> m_suzgec;
-    WorkFilter m_onceki;
+    // The query in force when the page took over; none until then.
+    std::optional<WorkFilter> m_onceki;
     qint64 m_userId;
     QString m_name;
     bool m_ready = false;
