@@ -97,11 +97,6 @@ void addPlaceholders(RouteRegistry &r)
     add(u"/ai/:id"_s, [](const RouteState &s) { return titled(u"Sohbet"_s, s, true); });
     add(u"/team/new"_s, [card](const RouteState &s) { return card(u"Ekip"_s, 640, titled(u"Yeni kullanıcı"_s, s, false)); });
     add(u"/team/edit"_s, [card](const RouteState &s) { return card(u"Ekip"_s, 640, titled(u"Kullanıcıyı düzenle"_s, s, false)); });
-    // The employee's work page frames itself as a secondary page of "Ekip", titled with the name.
-    add(u"/ekip/isler/:id"_s, [secondary](const RouteState &s) {
-        const QString ad = s.queryText(u"ad"_s).value_or(u"Çalışan"_s);
-        return secondary(u"Ekip"_s, ad, plain(ad, s, true));
-    });
 }
 
 } // namespace

@@ -250,8 +250,8 @@ TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
         {u"/ai"_s, "kovnel::WideShellFrame", u"AI"_s},
         // The chat lays out its own header (title, case, actions) beside the sidebar.
         {u"/ai/12"_s, "kovnel::WideShellFrame", {}},
-        {u"/ekip/isler/4?ad=Ay%C5%9Fe"_s, "kovnel::SecondaryPage", u"Ayşe"_s},
-        {u"/ekip/isler/4"_s, "kovnel::SecondaryPage", u"Çalışan"_s},
+        {u"/ekip/isler/4?ad=Ay%C5%9Fe"_s, "kovnel::SecondaryPage", u"Ayşe — işler"_s},
+        {u"/ekip/isler/4"_s, "kovnel::SecondaryPage", u"Çalışan — işler"_s},
         // typed in, without the calendar's item: the new-entry form
         {u"/takvim/randevu/15"_s, "kovnel::WidePageFrame", u"Takvime ekle"_s},
     };

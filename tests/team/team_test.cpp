@@ -1,16 +1,23 @@
 #include "app/data/session_providers.h"
 #include "app/data/document_providers.h"
 #include "app/data/team_providers.h"
+#include "app/data/work_providers.h"
 #include "app/features/auth/auth_form.h"
+#include "app/features/team/person_work_page.h"
 #include "app/features/team/team_screen.h"
 #include "app/features/team/user_form_screen.h"
+#include "app/features/work/work_board.h"
+#include "app/widgets/common_views.h"
 #include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_selectors.h"
 #include "tests/cases/screen_fixture.h"
 #include "testserver/demo_office.h"
 
 #include <QCheckBox>
 #include <QMenu>
 #include <QToolButton>
+
+#include <set>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -260,3 +267,164 @@ TEST_F(Team, RefusedSaveKeepsTheForm)
 }
 
 } // namespace
+
+namespace {
+
+// The work page over a home page that holds a work board of its own, as the dashboard does.
+class PersonWork : public Team {
+protected:
+    void openOverBoard(long long user)
+    {
+        std::vector<RouteDef> pages{{u"/ekip/isler/:id"_s, [this](const RouteState &s) -> QWidget * {
+                                         return KisiIsleriSayfasi::fromRoute(*container, s);
+                                     }}};
+        start(user, [this](const RouteState &) { return homeBoard = new WorkBoard(*container); }, 1300, true, pages);
+    }
+    KisiIsleriSayfasi *page() const { return qobject_cast<KisiIsleriSayfasi *>(router->currentPage()); }
+    WorkFilter filter() const { return container->read(workFilterProvider); }
+    // The open items the server holds for the employee.
+    std::set<qint64> openWorkOf(long long user)
+    {
+        std::set<qint64> ids;
+        server.withOffice([&](fake::DemoOffice &o) {
+            for (const auto &w : o.workItems)
+                if (w["assignedTo"]["id"] == user && w["status"] != "Tamamlandi" && w["status"] != "Iptal")
+                    ids.insert(w["id"].get<qint64>());
+        });
+        return ids;
+    }
+    static std::set<qint64> tilesIn(QWidget *w)
+    {
+        std::set<qint64> ids;
+        for (QWidget *tile : w->findChildren<QWidget *>())
+            if (tile->objectName().startsWith(u"workTile:"_s))
+                ids.insert(tile->objectName().mid(9).toLongLong());
+        return ids;
+    }
+    static QStringList textsIn(QWidget *w)
+    {
+        QStringList out;
+        for (auto *t : w->findChildren<KitText *>())
+            out << t->text();
+        for (auto *l : w->findChildren<QLabel *>())
+            out << l->text();
+        return out;
+    }
+    WorkFilter dashboardChoice() const
+    {
+        WorkFilter f;
+        f.scope = u"byme"_s;
+        f.status = WorkStatus::beklemede;
+        f.search = u"kira"_s;
+        f.sort = u"priority"_s;
+        return f;
+    }
+    QPointer<WorkBoard> homeBoard;
+};
+
+} // namespace
+
+// The page puts the employee's query in place after its first frame, every board watching the
+// shared filter (the one under it too) lists that person's open work, and once the page is gone
+// the dashboard's own choice is back and what was picked on the page is dropped.
+TEST_F(PersonWork, SwapsTheSharedFilterAndPutsTheEarlierOneBack)
+{
+    openOverBoard(1);
+    container->set(workFilterProvider, dashboardChoice());
+    settle();
+    const std::set<qint64> expected = openWorkOf(2);
+    ASSERT_FALSE(expected.empty());
+    server.clearLog();
+
+    router->push(u"/ekip/isler/2?ad=Av.%20Mehmet%20Kaya"_s);
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->title(), u"Av. Mehmet Kaya — işler"_s);
+    // The first frame: placeholders, and the dashboard's query still in force.
+    EXPECT_FALSE(page()->ready());
+    EXPECT_EQ(page()->findChildren<SkeletonCard *>().size(), 4);
+    EXPECT_EQ(filter(), dashboardChoice());
+
+    ASSERT_TRUE(waitUntil([&] { return page()->ready() && visible(u"workGroupList"_s); }));
+    EXPECT_EQ(find(u"kisiIsleriYukleniyor"_s), nullptr);
+    EXPECT_EQ(filter(), KisiIsleriSayfasi::queryFor(2));
+    const QUrlQuery q = queriesTo("/api/work-items").back();
+    for (const auto &[key, want] : std::vector<std::pair<QString, QString>>{
+             {u"scope"_s, u"all"_s}, {u"assignedToId"_s, u"2"_s}, {u"sort"_s, u"due"_s}, {u"page"_s, u"1"_s}})
+        EXPECT_EQ(value(q, key), want) << key.toStdString();
+    for (const QString &unset : {u"status"_s, u"kind"_s, u"priority"_s, u"search"_s, u"overdue"_s, u"dueToday"_s})
+        EXPECT_FALSE(q.hasQueryItem(unset)) << unset.toStdString();
+    EXPECT_NE(value(q, u"includeClosed"_s), u"true"_s);
+    for (const auto &r : server.requestsTo("/api/work-items"))
+        EXPECT_EQ(r.rawQuery.find("kira"), std::string::npos) << "the dashboard's query was asked for: " << r.rawQuery;
+
+    const std::set<qint64> shown = tilesIn(page());
+    EXPECT_FALSE(shown.empty());
+    EXPECT_TRUE(std::includes(expected.begin(), expected.end(), shown.begin(), shown.end()));
+    EXPECT_EQ(container->read(workListProvider)->state().value().totalCount, qint64(expected.size()));
+    ASSERT_TRUE(homeBoard);
+    EXPECT_TRUE(waitUntil([&] { return tilesIn(homeBoard) == shown; }));
+
+    // The board's own controls steer the shared query as anywhere else.
+    click(u"workScope:mine"_s);
+    EXPECT_EQ(filter().scope, u"mine"_s);
+
+    router->pop();
+    EXPECT_TRUE(waitUntil([&] { return filter() == dashboardChoice(); }));
+    ASSERT_TRUE(homeBoard);
+    EXPECT_TRUE(waitUntil([&] { return value(queriesTo("/api/work-items").back(), u"search"_s) == u"kira"_s; }));
+
+    // Opened again for the same person it starts from the person's query, not from "mine".
+    router->push(u"/ekip/isler/2?ad=Av.%20Mehmet%20Kaya"_s);
+    ASSERT_TRUE(waitUntil([&] { return page() && page()->ready(); }));
+    EXPECT_EQ(filter(), KisiIsleriSayfasi::queryFor(2));
+
+    // Dropped by going home while the next person's page opens at once: the first page hands its
+    // query back before the second one takes over, so the second lists its own person's work and
+    // hands the dashboard's choice back.
+    router->go(u"/"_s);
+    router->push(u"/ekip/isler/3?ad=Zeynep"_s);
+    ASSERT_TRUE(waitUntil([&] { return page() && page()->ready(); }));
+    settle();
+    EXPECT_EQ(filter(), KisiIsleriSayfasi::queryFor(3)) << filter().scope.toStdString() << " " << filter().assignedToId.value_or(-1);
+    router->pop();
+    EXPECT_TRUE(waitUntil([&] { return filter() == dashboardChoice(); }));
+}
+
+// A page closed before its first frame swaps nothing and puts the same query back; without "ad"
+// (or with a blank one) the page is titled "Çalışan".
+TEST_F(PersonWork, EarlyCloseAndTheTitleWithoutAName)
+{
+    openOverBoard(1);
+    container->set(workFilterProvider, dashboardChoice());
+    settle();
+    server.clearLog();
+    router->push(u"/ekip/isler/7"_s);
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->title(), u"Çalışan — işler"_s);
+    router->pop();
+    settle();
+    settle();
+    EXPECT_EQ(filter(), dashboardChoice());
+    for (const auto &r : server.requestsTo("/api/work-items"))
+        EXPECT_EQ(r.rawQuery.find("assignedToId"), std::string::npos) << r.rawQuery;
+
+    router->push(u"/ekip/isler/7?ad=%20%20"_s);
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->title(), u"Çalışan — işler"_s);
+}
+
+// Someone who may not see the whole office's work gets the server's refusal on the page, and
+// their own query back afterwards.
+TEST_F(PersonWork, WithoutTheRightTheServersRefusalShows)
+{
+    openOverBoard(3);
+    const WorkFilter before = filter();
+    EXPECT_EQ(before.scope, u"mine"_s);
+    router->push(u"/ekip/isler/2?ad=Av.%20Mehmet%20Kaya"_s);
+    ASSERT_TRUE(waitVisible(u"workError"_s));
+    EXPECT_TRUE(textsIn(find(u"workError"_s)).contains(u"Bütün büronun işlerini görme yetkiniz yok."_s))
+        << textsIn(find(u"workError"_s)).join(u" | "_s).toStdString();
+    EXPECT_EQ(tilesIn(page()), std::set<qint64>{});
+    router->pop();
+    EXPECT_TRUE(waitUntil([&] { return filter() == before; }));
+}

@@ -1,5 +1,5 @@
-// Shows the account, office, team and platform pages against the demo office, signed in as
-// one demo user, and saves what they look like at 1280 and 700 px, light and dark.
+// Shows the account, office, team (with a person's work) and platform pages against the demo
+// office, signed in as one demo user, and saves what they look like at 1280 and 700 px, light and dark.
 // Usage: kovnel-record-account OUTDIR USER_ID   (under Xvfb or with QT_QPA_PLATFORM=offscreen)
 #include "app/core/async.h"
 #include "app/core/ui/app_theme.h"
@@ -98,7 +98,8 @@ int main(int argc, char **argv)
         for (const auto &[location, name] :
              {std::pair{u"/hesap"_s, u"hesap"_s}, std::pair{u"/ofis"_s, u"ofis"_s}, std::pair{u"/profile"_s, u"profil"_s},
               std::pair{u"/hesap-sil"_s, u"hesap-sil"_s}, std::pair{u"/ekip"_s, u"ekip"_s},
-              std::pair{u"/platform"_s, u"platform"_s}, std::pair{u"/platform/sohbet/902"_s, u"sohbet"_s}}) {
+              std::pair{u"/platform"_s, u"platform"_s}, std::pair{u"/platform/sohbet/902"_s, u"sohbet"_s},
+              std::pair{u"/ekip/isler/2?ad=Av.%20Mehmet%20Kaya"_s, u"isler"_s}, std::pair{u"/ekip/isler/99"_s, u"isler-bos"_s}}) {
             page(location);
             shot(name + u"-1280"_s + mode, 1280);
             shot(name + u"-700"_s + mode, 700);

@@ -1,5 +1,6 @@
 #include "app/features/team/team_routes.h"
 
+#include "app/features/team/person_work_page.h"
 #include "app/features/team/team_screen.h"
 #include "app/features/team/user_form_screen.h"
 #include "app/routing/route_registry.h"
@@ -26,6 +27,10 @@ void registerTeamRoutes(RouteRegistry &routes)
     routes.add(u"/team/edit"_s, [c, card](const RouteState &s) {
         const AppUser *user = s.extraAs<AppUser>();
         return card(u"Ekip"_s, 640, new UserFormScreen(*c, user ? std::optional<AppUser>(*user) : std::nullopt));
+    });
+    routes.add(u"/ekip/isler/:id"_s, [c, secondary](const RouteState &s) {
+        auto *page = KisiIsleriSayfasi::fromRoute(*c, s);
+        return secondary(u"Ekip"_s, page->title(), page);
     });
 }
 

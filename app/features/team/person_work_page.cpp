@@ -1,0 +1,140 @@
+#include "app/features/team/person_work_page.h"
+
+#include "app/core/provider.h"
+#include "app/data/work_providers.h"
+#include "app/features/work/work_board.h"
+#include "app/routing/router.h"
+#include "app/widgets/common_views.h"
+#include "app/widgets/kit_bars.h"
+
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+namespace kovnel {
+
+using namespace Qt::StringLiterals;
+
+KisiIsleriSayfasi::KisiIsleriSayfasi(ProviderContainer &container, qint64 userId, QString name, QWidget *parent)
+    : QWidget(parent), m_suzgec(container.core().self), m_userId(userId), m_name(std::move(name))
+{
+    setObjectName(u"kisiIsleri"_s);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(u"kisiIsleriScroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    root->addWidget(scroll);
+    auto *column = new QWidget;
+    m_column = new QVBoxLayout(column);
+    m_column->setContentsMargins(24, 22, 24, 96);
+    m_column->setSpacing(8);
+
+    auto *placeholders = new QWidget;
+    placeholders->setObjectName(u"kisiIsleriYukleniyor"_s);
+    auto *cards = new QVBoxLayout(placeholders);
+    cards->setContentsMargins(0, 0, 0, 0);
+    cards->setSpacing(8);
+    for (int i = 0; i < 4; ++i)
+        cards->addWidget(new SkeletonCard(1));
+    m_placeholders = placeholders;
+    m_column->addWidget(placeholders);
+    m_column->addStretch(1);
+    scroll->setWidget(new ContentWidth(column, 900));
+
+    // The board comes only after the swap, so it never asks for the earlier query; a page
+    // closed before then swaps nothing and so has nothing to put back.
+    QTimer::singleShot(0, this, [this] { putQueryInPlace(); });
+}
+
+namespace {
+
+// The pages that hold the shared query, in the order they took it over. The router deletes a
+// dropped page on a later turn of the event loop, which may come after the next page (opened
+// at once) has taken over: a page that goes then hands what it would put back to the page
+// that took over after it instead of overwriting that page's query.
+std::vector<KisiIsleriSayfasi *> &personWorkPagesInOrder()
+{
+    static std::vector<KisiIsleriSayfasi *> pages;
+    return pages;
+}
+
+} // namespace
+
+KisiIsleriSayfasi::~KisiIsleriSayfasi()
+{
+    auto &pages = personWorkPagesInOrder();
+    const auto me = std::find(pages.begin(), pages.end(), this);
+    if (me == pages.end())
+        return; // never took over: nothing to put back
+    const auto core = m_suzgec.lock();
+    const auto next = std::find_if(me + 1, pages.end(), [&](KisiIsleriSayfasi *p) { return p->m_suzgec.lock() == core; });
+    const bool handedOn = next != pages.end();
+    if (handedOn)
+        (*next)->m_onceki = m_onceki;
+    pages.erase(me);
+    if (handedOn || !core || !core->container)
+        return;
+    // Outside any layout or paint (the page is deleted on a later turn); the board goes first so
+    // that it does not redraw for a page being taken down.
+    delete m_board;
+    core->container->set(workFilterProvider, *m_onceki);
+}
+
+KisiIsleriSayfasi *KisiIsleriSayfasi::fromRoute(ProviderContainer &container, const RouteState &state)
+{
+    QString name = state.queryText(u"ad"_s).value_or(QString()).trimmed();
+    if (name.isEmpty())
+        name = u"Çalışan"_s;
+    return new KisiIsleriSayfasi(container, state.pathId(), name);
+}
+
+WorkFilter KisiIsleriSayfasi::queryFor(qint64 userId)
+{
+    WorkFilter f;
+    f.scope = u"all"_s;
+    f.assignedToId = userId;
+    f.includeClosed = false;
+    f.sort = u"due"_s;
+    f.page = 1;
+    f.pageSize = 25;
+    return f;
+}
+
+QString KisiIsleriSayfasi::title() const { return m_name + u" — işler"_s; }
+
+WorkBoard *KisiIsleriSayfasi::board() const { return m_board; }
+
+void KisiIsleriSayfasi::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_swapWhenShown && !m_ready)
+        putQueryInPlace();
+}
+
+void KisiIsleriSayfasi::putQueryInPlace()
+{
+    // A page closed already is hidden until it is deleted and must not swap; one built before
+    // its window was shown swaps when it shows.
+    if (!isVisible()) {
+        m_swapWhenShown = true;
+        return;
+    }
+    auto core = m_suzgec.lock();
+    if (!core || !core->container)
+        return;
+    m_onceki = core->container->read(workFilterProvider);
+    personWorkPagesInOrder().push_back(this);
+    core->container->set(workFilterProvider, queryFor(m_userId));
+    m_ready = true;
+    delete m_placeholders;
+    m_board = new WorkBoard(*core->container);
+    m_column->insertWidget(0, m_board);
+}
+
+} // namespace kovnel
