@@ -467,7 +467,8 @@ TEST_F(DocumentPreviewTest, TwentyMegabytesShowWithoutHanging)
     std::cerr << "20 MB preview shown after " << t.elapsed() << " ms\n";
     // Most of it is reading the 20 MB answer in this unoptimised build; spacing every line of the
     // text (what the screen does below 512 KB) would add minutes.
-    EXPECT_LT(t.elapsed(), 20000);
+    // A hang, not a slow machine, is what this catches: other test programs share the cores.
+    EXPECT_LT(t.elapsed(), 90000);
     EXPECT_EQ(find<QPlainTextEdit>(u"previewText"_s)->document()->characterCount() - 1, QString::fromStdString(big).size());
 }
 

@@ -395,10 +395,14 @@ TEST(SayfaKanaliWeb, FiftyMegabyteAnswerArrivesWhole)
 {
     Shared &sh = shared();
     signedIn(*sh.browser, sh.portalUrl());
-    SayfaKanali kanal(sh.browser, fastPolling());
+    // What is checked is that the answer arrives whole, not how fast: a machine busy with other
+    // test programs may need most of the program's own 90 s for it.
+    SayfaKanali::Seams seams = fastPolling();
+    seams.sure = std::chrono::seconds(90);
+    SayfaKanali kanal(sh.browser, seams);
     QElapsedTimer timer;
     timer.start();
-    const UyapYaniti y = runTask(kanal.istek(u"/test/buyuk.ajx"_s, body("{}")), std::chrono::seconds(60));
+    const UyapYaniti y = runTask(kanal.istek(u"/test/buyuk.ajx"_s, body("{}")), std::chrono::seconds(100));
     EXPECT_EQ(y.govde.size(), kBuyukBoyut);
     EXPECT_TRUE(y.govde.startsWith(u"[\"aaa"_s) && y.govde.endsWith(u"aaa\"]"_s));
     std::printf("50 MB answer through the page: %lld ms\n", static_cast<long long>(timer.elapsed()));
