@@ -122,12 +122,13 @@ int main(int argc, char **argv)
     QScrollArea area;
     area.setWidgetResizable(true);
     area.setWidget(new CaseTimeline(buildTimeline(events, documents, detail), [](qint64) {}));
+    const double built = double(t.nsecsElapsed()) / 1e6;
     area.resize(900, 700);
     area.show();
     QPixmap pixmap(area.size());
     area.render(&pixmap);
-    std::printf("CaseTimeline: %zu rows built, laid out and the first window painted in %.1f ms\n", count,
-                double(t.nsecsElapsed()) / 1e6);
+    std::printf("CaseTimeline: %zu rows built in %.1f ms; built, laid out and the first window painted in %.1f ms\n",
+                count, built, double(t.nsecsElapsed()) / 1e6);
     t.restart();
     area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum() / 2);
     area.render(&pixmap);
