@@ -1,6 +1,7 @@
 // The history of a long case: 500 court events (a fifth with a hearing, a fifth with a
 // document), 200 documents, 100 work items and 60 hearings. Reports how long building the
-// entries takes (budget: well under 1 ms) and how long the rows take to lay out and paint.
+// entries takes (budget: well under 1 ms), how soon the first window of rows is painted and how
+// long the later batches take.
 // Usage: bench_case_timeline [rounds]   (QT_QPA_PLATFORM=offscreen works)
 //        bench_case_timeline show light|dark [width] [png]   (the first entries in a window, to look at)
 #include "app/core/ui/app_fonts.h"
@@ -121,14 +122,19 @@ int main(int argc, char **argv)
     t.start();
     QScrollArea area;
     area.setWidgetResizable(true);
-    area.setWidget(new CaseTimeline(buildTimeline(events, documents, detail), [](qint64) {}));
+    auto *timeline = new CaseTimeline(buildTimeline(events, documents, detail), [](qint64) {});
+    area.setWidget(timeline);
     const double built = double(t.nsecsElapsed()) / 1e6;
     area.resize(900, 700);
     area.show();
     QPixmap pixmap(area.size());
     area.render(&pixmap);
-    std::printf("CaseTimeline: %zu rows built in %.1f ms; built, laid out and the first window painted in %.1f ms\n",
+    std::printf("CaseTimeline: %zu entries, first rows built in %.1f ms; built, laid out and the first window painted in %.1f ms\n",
                 count, built, double(t.nsecsElapsed()) / 1e6);
+    t.restart();
+    while (timeline->builtRows() < int(count))
+        QApplication::processEvents();
+    std::printf("CaseTimeline: the remaining rows added in %.1f ms\n", double(t.nsecsElapsed()) / 1e6);
     t.restart();
     area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum() / 2);
     area.render(&pixmap);

@@ -317,4 +317,30 @@ TEST(CaseTimelineWidget, RowsShowTheirPartsAndOpenDocuments)
     EXPECT_FALSE(timeline.findChild<QWidget *>(u"timelineRow4"_s));
 }
 
+TEST(CaseTimelineWidget, LongHistoryArrivesInBatchesInOrder)
+{
+    std::vector<TimelineEntry> entries;
+    const int total = CaseTimeline::firstBatch + CaseTimeline::laterBatch + 5;
+    for (int i = 0; i < total; ++i)
+        entries.push_back(entry(at(1).addSecs(-qint64(i) * 3600), u"UYAP"_s, QString::number(i), std::nullopt,
+                                TimelineTone::neutral));
+    CaseTimeline timeline(entries, {});
+    timeline.resize(700, 400);
+    timeline.show();
+    EXPECT_EQ(timeline.builtRows(), CaseTimeline::firstBatch);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timeline.builtRows() == total; }, 5000));
+    QCoreApplication::processEvents();
+    int lastTop = -1;
+    for (int i = 0; i < total; ++i) {
+        SCOPED_TRACE(i);
+        auto *row = timeline.findChild<QWidget *>(u"timelineRow"_s + QString::number(i));
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(row->isVisible());
+        EXPECT_EQ(row->findChild<KitText *>(u"timelineTitle"_s)->text(), QString::number(i));
+        const int top = row->mapTo(&timeline, QPoint(0, 0)).y();
+        EXPECT_GT(top, lastTop);
+        lastTop = top;
+    }
+}
+
 } // namespace

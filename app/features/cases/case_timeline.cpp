@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <unordered_map>
@@ -376,27 +377,53 @@ QWidget *timelineRow(const TimelineEntry &entry, bool last, const Clock &clock,
 
 CaseTimeline::CaseTimeline(std::vector<TimelineEntry> entries, std::function<void(qint64)> onOpenDocument,
                            QWidget *parent, const Clock &clock)
-    : QWidget(parent), m_entries(std::move(entries)), m_onOpenDocument(std::move(onOpenDocument))
+    : QWidget(parent), m_entries(std::move(entries)), m_onOpenDocument(std::move(onOpenDocument)), m_clock(&clock)
 {
     setObjectName(u"caseTimeline"_s);
-    auto *v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
+    m_rows = new QVBoxLayout(this);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
     if (m_entries.empty()) {
         auto *empty = new KitText(u"Henüz hareket yok."_s, AppText::small.withColor(AppColors::muted), this);
         empty->setObjectName(u"timelineEmpty"_s);
         empty->setAlignment(Qt::AlignHCenter);
-        v->addSpacing(24);
-        v->addWidget(empty);
-        v->addSpacing(24);
+        m_rows->addSpacing(24);
+        m_rows->addWidget(empty);
+        m_rows->addSpacing(24);
         return;
     }
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        QWidget *row = timelineRow(m_entries[i], i + 1 == m_entries.size(), clock, m_onOpenDocument, this);
-        row->setObjectName(u"timelineRow"_s + QString::number(i));
-        v->addWidget(row);
+    m_rows->addStretch(1);
+    buildRows(firstBatch);
+}
+
+void CaseTimeline::buildRows(int count)
+{
+    const int total = int(m_entries.size());
+    const int end = std::min(total, m_built + count);
+    for (; m_built < end; ++m_built) {
+        QWidget *into = m_rest ? m_rest : this;
+        QWidget *row = timelineRow(m_entries[size_t(m_built)], m_built + 1 == total, *m_clock, m_onOpenDocument, into);
+        row->setObjectName(u"timelineRow"_s + QString::number(m_built));
+        if (m_rest)
+            m_restRows->addWidget(row);
+        else
+            m_rows->insertWidget(m_rows->count() - 1, row);
     }
-    v->addStretch(1);
+    if (m_built == total) {
+        if (m_rest)
+            m_rest->show();
+        return;
+    }
+    if (!m_rest) {
+        m_rest = new QWidget(this);
+        m_rest->setObjectName(u"timelineRest"_s);
+        m_rest->hide();
+        m_restRows = new QVBoxLayout(m_rest);
+        m_restRows->setContentsMargins(0, 0, 0, 0);
+        m_restRows->setSpacing(0);
+        m_rows->insertWidget(m_rows->count() - 1, m_rest);
+    }
+    QTimer::singleShot(0, this, [this] { buildRows(laterBatch); });
 }
 
 } // namespace kovnel

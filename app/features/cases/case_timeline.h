@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class QVBoxLayout;
+
 namespace kovnel {
 
 class AdaptiveColor;
@@ -50,6 +52,9 @@ const AdaptiveColor &timelineTagBackground(TimelineTone tone);
 
 // The entries as rows on a rail, in the order given. Rows are named "timelineRow<i>"; their
 // parts "timelineDate", "timelineTag", "timelineTitle", "timelineBody", "timelineAttachment".
+// A long history shows its first rows at once and builds the rest, out of sight, in batches on
+// the next turns of the event loop; they appear together once all are built (one layout pass
+// instead of one per batch), so a case of hundreds of entries still opens without a pause.
 class CaseTimeline : public QWidget {
     Q_OBJECT
 public:
@@ -57,10 +62,23 @@ public:
                  QWidget *parent = nullptr, const Clock &clock = Fmt::systemClock());
 
     const std::vector<TimelineEntry> &entries() const { return m_entries; }
+    // Rows built so far; equal to the number of entries once the last batch is in.
+    int builtRows() const { return m_built; }
+
+    static constexpr int firstBatch = 40;
+    static constexpr int laterBatch = 120;
 
 private:
+    void buildRows(int count);
+
     std::vector<TimelineEntry> m_entries;
     std::function<void(qint64)> m_onOpenDocument;
+    const Clock *m_clock;
+    QVBoxLayout *m_rows = nullptr;
+    // The rows after the first batch, hidden until the last of them is built.
+    QWidget *m_rest = nullptr;
+    QVBoxLayout *m_restRows = nullptr;
+    int m_built = 0;
 };
 
 } // namespace kovnel
