@@ -45,7 +45,11 @@ TEST(AiHistory, FiltersByCaseAndQueryIgnoringTurkishCase)
 {
     const std::vector<AiConversationItem> items{
         conversation(1, u"İşe iade dilekçesi"_s, local(2025, 3, 1, 9), 7, u"2024/118 E."_s),
-        conversation(2, u"Kira tespiti"_s, local(2025, 3, 1, 8), 8, u"2025/12 E."_s),
+        [] {
+            auto c = conversation(2, u"Kira tespiti"_s, local(2025, 3, 1, 8), 8, u"2025/12 E."_s);
+            c.kind = AiConversationKind::sozlesmeAnalizi;
+            return c;
+        }(),
         conversation(3, u"IRMAK ŞİRKETİ SÖZLEŞMESİ"_s, local(2025, 2, 28, 8)),
         conversation(4, u"Genel soru"_s, local(2025, 2, 20, 8), 7, u"2024/118 E."_s),
     };
@@ -63,7 +67,8 @@ TEST(AiHistory, FiltersByCaseAndQueryIgnoringTurkishCase)
         {u"şirketi"_s, std::nullopt, {3}},
         {u"2024/118"_s, std::nullopt, {1, 4}}, // the case number counts too
         {u""_s, 7, {1, 4}},
-        {u"genel"_s, 7, {4}},
+        {u"genel"_s, 7, {1, 4}},               // the kind's label counts: both are "Genel Sohbet"
+        {u"SÖZLEŞME ANALİZİ"_s, std::nullopt, {2}}, // found only by its kind
         {u"kira"_s, 7, {}},
     };
     for (const auto &c : cases) {
@@ -72,28 +77,35 @@ TEST(AiHistory, FiltersByCaseAndQueryIgnoringTurkishCase)
     }
 }
 
-TEST(AiHistory, GroupsByLocalDayNewestFirstUnderCapitalHeadings)
+TEST(AiHistory, GroupsByLocalDayIntoTodayYesterdayThisWeekAndOlder)
 {
     ManualClock clock(local(2025, 3, 1, 9, 30));
     const std::vector<AiConversationItem> items{
-        conversation(1, u"a"_s, local(2025, 2, 28, 23, 59)),
-        conversation(2, u"b"_s, local(2025, 3, 1, 0, 1)),
+        conversation(1, u"a"_s, local(2025, 2, 28, 23, 50)),
+        conversation(2, u"b"_s, local(2025, 3, 1, 0, 30)),
         conversation(3, u"c"_s, local(2025, 2, 5, 10)),
         conversation(4, u"d"_s, local(2025, 3, 1, 9)),
         conversation(5, u"e"_s, local(2024, 12, 31, 10)),
         // a UTC time of 22:30 on 28 February is 1 March in Istanbul
         conversation(6, u"f"_s, QDateTime(QDate(2025, 2, 28), QTime(22, 30), Qt::UTC)),
+        conversation(7, u"g"_s, local(2025, 2, 23, 0, 5)),   // six days ago
+        conversation(8, u"h"_s, local(2025, 2, 22, 23, 59)), // seven calendar days ago
+        conversation(9, u"i"_s, local(2025, 3, 3, 10)),      // a later day than today
     };
-    const auto days = groupAiHistoryByDay(items, clock);
+    const auto groups = groupAiConversations(items, clock);
     QStringList headings;
     std::vector<std::vector<qint64>> grouped;
-    for (const auto &d : days) {
-        headings << d.heading;
-        grouped.push_back(ids(d.items));
+    for (const auto &g : groups) {
+        headings << g.heading;
+        grouped.push_back(ids(g.items));
     }
-    EXPECT_EQ(headings, (QStringList{u"BUGÜN"_s, u"DÜN"_s, u"5 ŞUBAT"_s, u"31 ARALIK 2024"_s}));
-    EXPECT_EQ(grouped, (std::vector<std::vector<qint64>>{{4, 6, 2}, {1}, {3}, {5}}));
-    EXPECT_TRUE(groupAiHistoryByDay({}, clock).empty());
+    EXPECT_EQ(headings, (QStringList{u"BUGÜN"_s, u"DÜN"_s, u"BU HAFTA"_s, u"DAHA ESKİ"_s}));
+    EXPECT_EQ(grouped, (std::vector<std::vector<qint64>>{{4, 6, 2}, {1}, {9, 7}, {8, 3, 5}}));
+    EXPECT_TRUE(groupAiConversations({}, clock).empty());
+    // Empty groups are left out.
+    const auto older = groupAiConversations({conversation(5, u"e"_s, local(2024, 12, 31, 10))}, clock);
+    ASSERT_EQ(older.size(), 1u);
+    EXPECT_EQ(older[0].heading, u"DAHA ESKİ"_s);
 }
 
 TEST(AiHistory, EmptyTexts)

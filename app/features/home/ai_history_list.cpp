@@ -21,21 +21,6 @@ namespace kovnel {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString dayHeading(const QDate &day, const QDate &today)
-{
-    if (day == today)
-        return u"BUGÜN"_s;
-    if (day == today.addDays(-1))
-        return u"DÜN"_s;
-    const QDateTime at(day, QTime(12, 0));
-    const QString text = day.year() == today.year() ? Fmt::dayMonth(at) : Fmt::dayMonth(at) + u' ' + QString::number(day.year());
-    return Fmt::upperTr(text);
-}
-
-} // namespace
-
 std::vector<AiConversationItem> filterAiHistory(const std::vector<AiConversationItem> &items, const QString &query,
                                                 std::optional<qint64> caseId)
 {
@@ -45,30 +30,34 @@ std::vector<AiConversationItem> filterAiHistory(const std::vector<AiConversation
         if (caseId && item.caseId != caseId)
             continue;
         if (!needle.isEmpty() && !Fmt::lowerTr(item.title).contains(needle)
-            && !(item.caseFileNumber && Fmt::lowerTr(*item.caseFileNumber).contains(needle)))
+            && !Fmt::lowerTr(label(item.kind)).contains(needle)
+            && !(item.caseFileNumber && item.caseFileNumber->toLower().contains(needle)))
             continue;
         out.push_back(item);
     }
     return out;
 }
 
-std::vector<AiHistoryDay> groupAiHistoryByDay(std::vector<AiConversationItem> items, const Clock &clock)
+std::vector<AiHistoryDay> groupAiConversations(std::vector<AiConversationItem> items, const Clock &clock)
 {
     std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) {
         return a.updatedAt > b.updatedAt; // instants: the zone plays no part
     });
+    // Calendar days of the local zone; a day later than today (a clock set wrong somewhere)
+    // counts as this week.
     const QDate today = inLocalZone(clock.now()).date();
-    std::vector<AiHistoryDay> days;
-    QDate current;
+    const QString labels[] = {u"Bugün"_s, u"Dün"_s, u"Bu hafta"_s, u"Daha eski"_s};
+    std::vector<AiConversationItem> groups[4];
     for (auto &item : items) {
         const QDate day = inLocalZone(item.updatedAt).date();
-        if (days.empty() || day != current) {
-            current = day;
-            days.push_back({dayHeading(day, today), {}});
-        }
-        days.back().items.push_back(std::move(item));
+        const int group = day == today ? 0 : day == today.addDays(-1) ? 1 : day > today.addDays(-7) ? 2 : 3;
+        groups[group].push_back(std::move(item));
     }
-    return days;
+    std::vector<AiHistoryDay> out;
+    for (int g = 0; g < 4; ++g)
+        if (!groups[g].empty())
+            out.push_back({Fmt::upperTr(labels[g]), std::move(groups[g])});
+    return out;
 }
 
 QString aiHistoryEmptyText(const QString &query, std::optional<qint64> caseId)
@@ -227,7 +216,7 @@ void AiHistoryList::rebuild()
     }
 
     const auto days =
-        groupAiHistoryByDay(filterAiHistory(m_value.value(), m_options.query, m_options.caseId), Fmt::systemClock());
+        groupAiConversations(filterAiHistory(m_value.value(), m_options.query, m_options.caseId), Fmt::systemClock());
     if (days.empty()) {
         m_emptyText = aiHistoryEmptyText(m_options.query, m_options.caseId);
         auto *empty = new EmptyView(m_emptyText, AppIcons::search, std::nullopt, {}, m_content);

@@ -16,18 +16,19 @@ class QScrollArea;
 
 namespace kovnel {
 
-// One day of past conversations, newest first.
+// One group of past conversations by their local day, newest first.
 struct AiHistoryDay {
-    QString heading; // in capitals: "BUGÜN", "DÜN", "5 ŞUBAT", "5 ŞUBAT 2024"
+    QString heading; // in capitals: "BUGÜN", "DÜN", "BU HAFTA", "DAHA ESKİ"
     std::vector<AiConversationItem> items;
 };
 
-// The conversations of a case (when given) whose title or case number holds the query,
-// ignoring case the Turkish way.
+// The conversations of a case (when given) whose title or kind, ignoring case the Turkish way,
+// or case number holds the query.
 std::vector<AiConversationItem> filterAiHistory(const std::vector<AiConversationItem> &items, const QString &query,
                                                 std::optional<qint64> caseId);
-// Days in order from the newest, each keeping its conversations newest first.
-std::vector<AiHistoryDay> groupAiHistoryByDay(std::vector<AiConversationItem> items, const Clock &clock);
+// "Bugün", "Dün", "Bu hafta" (the six days before yesterday and any later day) and "Daha eski",
+// in that order, without empty groups, each keeping its conversations newest first.
+std::vector<AiHistoryDay> groupAiConversations(std::vector<AiConversationItem> items, const Clock &clock);
 // What an empty list says.
 QString aiHistoryEmptyText(const QString &query, std::optional<qint64> caseId);
 
