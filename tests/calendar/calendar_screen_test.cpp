@@ -339,9 +339,12 @@ TEST_F(MonthCalendar, AddSheetOffersByRight)
 
 TEST_F(MonthCalendar, ColleaguesCalendarBanner)
 {
-    container->set(calendarOwnerProvider, std::optional<qint64>(2));
     server.setFault("GET", "/api/calendar", {.delayMs = 800, .times = 1});
-    openCalendar();
+    // the colleague chosen earlier in this session (the sign-in starts the session's choices afresh)
+    openCalendar(1, 1300, [this]() -> QWidget * {
+        container->set(calendarOwnerProvider, std::optional<qint64>(2));
+        return new UnifiedCalendarScreen(*container);
+    });
     // while the colleague's calendar loads, nobody is named
     ASSERT_TRUE(waitVisible(u"calendar.ownerBanner"_s));
     EXPECT_EQ(textOf(u"calendar.ownerText"_s), u"Başka bir çalışanın takvimine bakıyorsunuz");

@@ -52,9 +52,17 @@ TEST(DocumentEmptyMessage, FirstRuleThatApplies)
 
 class DocumentListTest : public DocumentScreenFixture {
 protected:
-    void open(long long user, int width = 1300)
+    // `filter`: the archive's filter as another screen left it in this session (set after the
+    // sign-in, which starts every session's choices afresh).
+    void open(long long user, int width = 1300, std::optional<DocumentFilter> filter = std::nullopt)
     {
-        start(user, [this](const RouteState &) { return new DocumentListScreen(*container); }, width, true,
+        start(user,
+              [this, filter](const RouteState &) {
+                  if (filter)
+                      container->set(documentFilterProvider, *filter);
+                  return new DocumentListScreen(*container);
+              },
+              width, true,
               {{u"/documents/:id"_s, [](const RouteState &s) {
                     auto *p = new QLabel(s.path);
                     p->setObjectName(u"page:"_s + s.path);
@@ -254,8 +262,7 @@ TEST_F(DocumentListTest, ClearKeepsSearchAndUploader)
     start.kind = DocumentKind::karar;
     start.search = u"zzzz-yok"_s;
     start.uploadedById = 3;
-    container->set(documentFilterProvider, start);
-    open(1);
+    open(1, 1300, start);
     EXPECT_EQ(filterCount(), 2);
     click(u"documentFilterButton"_s);
     QDialog *d = nullptr;
@@ -381,8 +388,7 @@ TEST_F(DocumentListTest, AddButtonsFollowTheWriteRight)
         SCOPED_TRACE(c.name);
         DocumentFilter nothing;
         nothing.search = u"hiçbir belgede olmayan söz"_s;
-        container->set(documentFilterProvider, nothing);
-        open(c.user);
+        open(c.user, 1300, nothing);
         EXPECT_EQ(visible(u"documentAddFab"_s), c.add);
         ASSERT_TRUE(visible(u"documentListEmpty"_s));
         EXPECT_EQ(find<EmptyView>(u"documentListEmpty"_s)->actionButton() != nullptr, c.add);
