@@ -26,7 +26,7 @@ protected:
         }
         QGuiApplication::primaryScreen()
             ->grabWindow(0)
-            .copy(0, 0, width, 760)
+            .copy(0, 0, width, 900)
             .save(u"%1/%2-%3-%4.png"_s.arg(out, what, dark ? u"koyu"_s : u"acik"_s).arg(width));
     }
     void openRow(const QString &subtitle)
@@ -77,6 +77,12 @@ TEST_F(GazeteScreenShots, Goruntuler)
             tapTool(u"gazeteOnceki"_s);
             snap(out, u"dun"_s, dark, width);
             openRow(u"Anayasa mahkemesi kararı"_s);
+            if (!visible(u"gazeteTarama"_s)) { // scanned on every other day
+                router->go(u"/"_s);
+                waitUntil([&] { return visible(u"gazeteKapak"_s); });
+                tapTool(u"gazeteOnceki"_s);
+                openRow(u"Anayasa mahkemesi kararı"_s);
+            }
             snap(out, u"tarama"_s, dark, width);
             router->go(u"/"_s);
             waitUntil([&] { return visible(u"gazeteKapak"_s); });

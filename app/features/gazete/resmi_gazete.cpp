@@ -19,7 +19,7 @@
 #include "app/widgets/offline_banner.h"
 
 #include <QClipboard>
-#include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -93,6 +93,39 @@ QPushButton *gazeteAiButton(const QString &name, QWidget *context)
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
+
+// A round icon button on the ink cover, drawn dimmed while it cannot be used.
+class GazeteKapakDugme final : public Tappable {
+public:
+    GazeteKapakDugme(const AppIcon &icon, const QString &tip, std::function<void()> onTap) : m_icon(icon)
+    {
+        setOnTap(std::move(onTap));
+        setToolTip(tip);
+        setAccessibleName(tip);
+        setFixedSize(38, 38);
+        setCursor(isTappable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor ring = AppColors::onInkPanel.resolved();
+        ring.setAlphaF(isEnabled() ? 0.12 : 0.05);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ring);
+        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        QColor glyph = AppColors::onInkPanel.resolved();
+        glyph.setAlphaF(isEnabled() ? 1.0 : 0.3);
+        kit::paintIcon(p, m_icon, rect(), 22, glyph);
+        if (isEnabled())
+            paintInteraction(p, rect(), 19, AppColors::onInkPanel.resolved());
+    }
+
+private:
+    AppIcon m_icon;
+};
 
 } // namespace
 
@@ -269,13 +302,9 @@ QWidget *ResmiGazeteScreen::kapak(const ResmiGazete &gazete)
     top->addStretch(1);
     const auto dugme = [&](const AppIcon &icon, const QString &tip, const QString &name, bool enabled,
                            std::function<void()> action) {
-        auto *b = new KitIconButton(icon, 22, tip, enabled ? std::move(action) : std::function<void()>());
+        auto *b = new GazeteKapakDugme(icon, tip, enabled ? std::move(action) : std::function<void()>());
         b->setObjectName(name);
         b->setEnabled(enabled);
-        b->setStyleSheet(QString());
-        auto *fade = new QGraphicsOpacityEffect(b);
-        fade->setOpacity(enabled ? 1.0 : 0.35);
-        b->setGraphicsEffect(fade);
         top->addWidget(b);
     };
     dugme(AppIcons::chevronLeft, u"Önceki gün"_s, u"gazeteOnceki"_s, true, [this, day] { git(day.addDays(-1)); });
@@ -418,7 +447,8 @@ ResmiGazeteMetinScreen::ResmiGazeteMetinScreen(ProviderContainer &container, Res
         launch.send = true;
         openAi(this, m_container, launch);
     });
-    line->addWidget(new ContentWidth(ai, kGazeteColumn));
+    ai->setMinimumHeight(46);
+    line->addWidget(ai, 1);
     root->addWidget(bottom);
 
     m_container.invalidate(resmiGazeteMetniProvider(m_kalem.adres));
