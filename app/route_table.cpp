@@ -13,6 +13,7 @@
 #include "app/features/courtsync/screens/court_import.h"
 #include "app/features/courtsync/screens/courtsync_routes.h"
 #include "app/features/documents/document_routes.h"
+#include "app/features/gazete/gazete_routes.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"
 #include "app/features/notifications/notification_routes.h"
@@ -73,7 +74,6 @@ void addPlaceholders(RouteRegistry &r)
     add(u"/ekip"_s, [secondary](const RouteState &s) { return secondary(u"Ekip"_s, u"Ekip"_s, plain(u"Ekip"_s, s, false)); });
     add(u"/belgeler"_s, [secondary](const RouteState &s) { return secondary(u"Belgeler"_s, u"Belge arşivi"_s, plain(u"Belge arşivi"_s, s, false)); });
     add(u"/arama"_s, [](const RouteState &s) { return titled(u"Arama"_s, s, false); });
-    add(u"/resmi-gazete"_s, [secondary](const RouteState &s) { return secondary(u"AI"_s, u"Resmî Gazete"_s, plain(u"Resmî Gazete"_s, s, false)); });
     add(u"/work/new"_s, [card](const RouteState &s) { return card(u"Ana Sayfa"_s, 760, titled(u"Yeni iş"_s, s, false)); });
     add(u"/work/:id"_s, [card](const RouteState &s) { return card(u"Ana Sayfa"_s, 900, titled(u"İş"_s, s, true)); });
     add(u"/work/:id/edit"_s, [card](const RouteState &s) { return card(u"Ana Sayfa"_s, 760, titled(u"İşi düzenle"_s, s, true)); });
@@ -111,6 +111,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     registerClientRoutes(r);
     registerDocumentRoutes(r);
     registerAiRoutes(r);
+    registerGazeteRoutes(r);
     registerUdfRoutes(r);
     registerCourtSyncRoutes(r);
     registerCourtEventRoutes(r);

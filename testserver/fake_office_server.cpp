@@ -354,6 +354,7 @@ void FakeOfficeServer::installRoutes(httplib::Server &srv)
     installAiRoutes(*this, srv);
     installUpdateRoutes(*this, srv);
     installPlatformRoutes(*this, srv);
+    installGazeteRoutes(*this, srv);
 
     // Anything else is unknown to this server, answered the way the real one does.
     srv.set_error_handler([this](const httplib::Request &req, httplib::Response &res) {

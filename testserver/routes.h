@@ -22,6 +22,9 @@ void installCourtSyncRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installAiRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installUpdateRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installPlatformRoutes(FakeOfficeServer &server, httplib::Server &srv);
+void installGazeteRoutes(FakeOfficeServer &server, httplib::Server &srv);
+// The next `count` Gazette issue reads answer 503 (every server in the process).
+void gazeteArizasi(int count);
 
 namespace routes {
 

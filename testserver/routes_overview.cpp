@@ -43,36 +43,6 @@ const Decision kDecisions[] = {
     {"Yargıtay Hukuk Genel Kurulu", "2019/11-600 E., 2021/45 K.", "Haksız rekabet ve marka hakkına tecavüz."},
     {"Yargıtay 13. Hukuk Dairesi", "2018/3321 E., 2020/1190 K.", "Ayıplı mal nedeniyle bedel indirimi."}};
 
-// A gazette issue for a day; issue numbers count up from 32000 on 1 January 2024.
-OJson gazette(const QDate &day)
-{
-    OJson g;
-    g["tarih"] = day.toString(Qt::ISODate).toStdString();
-    g["sayi"] = 32000 + QDate(2024, 1, 1).daysTo(day);
-    const std::string base = "https://www.resmigazete.gov.tr/eskiler/" + day.toString(QStringLiteral("yyyy/MM/yyyyMMdd")).toStdString();
-    g["adres"] = base + ".htm";
-    g["bulundu"] = true;
-    OJson items = OJson::array();
-    const auto add = [&](const char *section, const char *kind, const std::string &title, int n, bool repeated) {
-        OJson k;
-        k["bolum"] = section;
-        k["tur"] = kind;
-        k["baslik"] = title;
-        k["adres"] = base + "-" + std::to_string(n) + (repeated ? "M" : "") + ".htm";
-        k["mukerrer"] = repeated;
-        items.push_back(k);
-    };
-    add("YÜRÜTME VE İDARE BÖLÜMÜ", "YÖNETMELİK", "Avukatlık Kanunu Yönetmeliğinde Değişiklik Yapılmasına Dair Yönetmelik", 1,
-        false);
-    add("YÜRÜTME VE İDARE BÖLÜMÜ", "TEBLİĞ", "Arabuluculuk Asgari Ücret Tarifesine İlişkin Tebliğ", 2, false);
-    add("YARGI BÖLÜMÜ", "ANAYASA MAHKEMESİ KARARI", "Anayasa Mahkemesinin 2024/112 E., 2025/18 K. Sayılı Kararı", 3,
-        false);
-    if (day.dayOfWeek() == 5)
-        add("İLAN BÖLÜMÜ", "İLAN", "Yargı ilanları", 4, true);
-    g["kalemler"] = items;
-    return g;
-}
-
 } // namespace
 
 void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv)
@@ -386,40 +356,6 @@ void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv)
                 h["ikincil"] = "Emsal karar";
                 out.push_back(h);
             }
-        sendJson(res, 200, out);
-    });
-
-    srv.Get("/api/resmi-gazete", [&server](const Req &req, Res &res) {
-        if (!server.authorize(req, res))
-            return;
-        QDate day = istanbulDate(QDateTime::currentDateTimeUtc());
-        if (req.has_param("tarih")) {
-            day = QDate::fromString(QString::fromStdString(param(req, "tarih")), QStringLiteral("yyyy-MM-dd"));
-            if (!day.isValid())
-                return sendTitle(res, 400, "Tarih geçersiz.");
-        }
-        OJson g = gazette(day);
-        if (day > istanbulDate(QDateTime::currentDateTimeUtc())) {
-            g["sayi"] = OJson();
-            g["bulundu"] = false;
-            g["kalemler"] = OJson::array();
-        }
-        sendJson(res, 200, g);
-    });
-
-    srv.Get("/api/resmi-gazete/metin", [&server](const Req &req, Res &res) {
-        if (!server.authorize(req, res))
-            return;
-        const std::string address = param(req, "adres");
-        const std::string prefix = "https://www.resmigazete.gov.tr/eskiler/";
-        if (address.rfind(prefix, 0) != 0)
-            return sendTitle(res, 404, "Resmî Gazete metni bulunamadı.");
-        OJson out;
-        out["adres"] = address;
-        const bool scanned = address.size() > 5 && address.substr(address.size() - 5) == "M.htm";
-        out["okunabilir"] = !scanned;
-        out["metin"] = scanned ? "" : "MADDE 1 – Bu Yönetmeliğin amacı, avukatlık mesleğinin yürütülmesine ilişkin usul ve "
-                                      "esasları düzenlemektir.\nMADDE 2 – Bu Yönetmelik yayımı tarihinde yürürlüğe girer.";
         sendJson(res, 200, out);
     });
 }

@@ -281,7 +281,7 @@ TEST_F(OverviewRepositoriesTest, SearchCallsAreNeverCached)
              const ResmiGazete g = runTask(repo.resmiGazete(QDate(2025, 1, 5)));
              EXPECT_EQ(g.tarih.date(), QDate(2025, 1, 5));
              EXPECT_EQ(g.sayi, 32370);
-             EXPECT_EQ(g.kalemler.size(), 3u);
+             EXPECT_EQ(g.kalemler.size(), 8u);
          },
          {"GET", "/api/resmi-gazete", "tarih=2025-01-05", ""}},
         {"an item's text",

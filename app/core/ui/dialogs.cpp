@@ -1,4 +1,5 @@
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/day_picker.h"
 
 #include "app/core/app_error.h"
 #include "app/core/async.h"
@@ -8,6 +9,7 @@
 #include "app/core/ui/app_text.h"
 #include "app/core/ui/app_theme.h"
 
+#include <algorithm>
 #include <QCalendarWidget>
 #include <QCoroFuture>
 #include <QDialog>
@@ -566,6 +568,24 @@ QCoro::Task<std::optional<QDateTime>> pickDateTime(QWidget *context, std::option
         co_return QDateTime(chosen, timeReq.initialTime, Qt::LocalTime);
     const QTime t = time->toTime();
     co_return QDateTime(chosen, QTime(t.hour(), t.minute()), Qt::LocalTime);
+}
+
+QCoro::Task<std::optional<QDate>> pickDay(QWidget *context, QString help, QString confirmLabel, QDate initial,
+                                          QDate first, QDate last)
+{
+    DialogRequest req;
+    req.kind = DialogRequest::Kind::date;
+    req.message = help;
+    req.confirmLabel = confirmLabel;
+    req.cancelLabel = u"İptal"_s;
+    req.initialDate = initial;
+    req.firstDate = first;
+    req.lastDate = last;
+    const std::optional<QVariant> day = co_await ask(context, req);
+    if (!day || !day->toDate().isValid())
+        co_return std::nullopt;
+    // The seam's answer is held to the range as the calendar holds the user's.
+    co_return std::clamp(day->toDate(), first, last);
 }
 
 QCoro::Task<std::optional<int>> pickIndexFromSheet(QWidget *context, QString title, QStringList labels,

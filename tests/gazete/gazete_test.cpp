@@ -1,0 +1,370 @@
+#include "app/core/fmt.h"
+#include "app/data/ai_providers.h"
+#include "app/features/gazete/resmi_gazete.h"
+#include "app/widgets/common_views.h"
+#include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_rows.h"
+#include "tests/cases/screen_fixture.h"
+#include "testserver/routes.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPushButton>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ResmiGazeteKalem kalemOf(QString bolum, QString tur, QString baslik, QString adres = u"https://x.gov.tr/a.htm"_s,
+                         bool mukerrer = false)
+{
+    ResmiGazeteKalem k;
+    k.bolum = std::move(bolum);
+    k.tur = std::move(tur);
+    k.baslik = std::move(baslik);
+    k.adres = std::move(adres);
+    k.mukerrer = mukerrer;
+    return k;
+}
+
+TEST(GazeteTexts, CaseSectionsSubtitlesAndCover)
+{
+    const struct {
+        QString in;
+        bool words;
+        QString out;
+    } cases[] = {
+        {u"YÜRÜTME VE İDARE"_s, true, u"Yürütme ve İdare"_s},
+        {u"YÖNETMELİK"_s, false, u"Yönetmelik"_s},
+        {u"CUMHURBAŞKANI KARARI"_s, false, u"Cumhurbaşkanı kararı"_s},
+        {u"ANAYASA MAHKEMESİ KARARI"_s, true, u"Anayasa Mahkemesi Kararı"_s},
+        {u"ILAN  İÇİN"_s, true, u"Ilan  İçin"_s}, // dotless I stays dotless; a double blank stays
+        {QString(), true, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in.toStdString());
+        EXPECT_EQ(gazeteDuzYazi(c.in, c.words), c.out);
+    }
+    EXPECT_EQ(gazeteBolumAdi(u"YÜRÜTME VE İDARE BÖLÜMÜ"_s), u"Yürütme ve İdare"_s);
+    EXPECT_EQ(gazeteBolumAdi(u"İLAN BÖLÜMÜ"_s), u"İlan"_s);
+
+    // Sections in the order each first occurs, notices last, items keeping their order.
+    const std::vector<ResmiGazeteKalem> items{
+        kalemOf(u"YASAMA BÖLÜMÜ"_s, u"KANUN"_s, u"a"_s),
+        kalemOf(u"İLAN BÖLÜMÜ"_s, QString(), u"b"_s),
+        kalemOf(u"YÜRÜTME VE İDARE BÖLÜMÜ"_s, u"YÖNETMELİK"_s, u"c"_s),
+        kalemOf(u"YASAMA BÖLÜMÜ"_s, u"KANUN"_s, u"d"_s),
+        kalemOf(u"YÜRÜTME VE İDARE BÖLÜMÜ"_s, QString(), u"e"_s, u"https://x/e.pdf"_s, true),
+    };
+    const auto groups = gazeteBolumleri(items);
+    ASSERT_EQ(groups.size(), 3u);
+    QStringList labels, titles;
+    for (const auto &[bolum, kalemler] : groups) {
+        labels << gazeteBolumAdi(bolum);
+        for (const auto &k : kalemler)
+            titles << k.baslik;
+    }
+    EXPECT_EQ(labels, (QStringList{u"Yasama"_s, u"Yürütme ve İdare"_s, u"İlan"_s}));
+    EXPECT_EQ(titles, (QStringList{u"a"_s, u"d"_s, u"c"_s, u"e"_s, u"b"_s}));
+
+    const struct {
+        ResmiGazeteKalem k;
+        std::optional<QString> subtitle;
+        bool pdf;
+    } rows[] = {
+        {kalemOf(u"X"_s, QString(), u"t"_s, u"https://x/A.PDF"_s, true), u"Mükerrer sayı"_s, true},
+        {kalemOf(u"X"_s, QString(), u"t"_s, u"https://x/a.htm"_s), std::nullopt, false},
+        {kalemOf(u"X"_s, u"TEBLİĞ"_s, u"t"_s, u"https://x/a.pdf?x"_s, true), u"Tebliğ · Mükerrer sayı"_s, false},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.k.adres.toStdString());
+        EXPECT_EQ(gazeteKalemAltYazisi(r.k), r.subtitle);
+        EXPECT_EQ(gazetePdfMi(r.k), r.pdf);
+    }
+
+    ResmiGazete g;
+    g.tarih = QDateTime(QDate(2026, 12, 16), QTime(0, 0));
+    EXPECT_EQ(gazeteKapakAltYazisi(g), u"Çarşamba"_s);
+    g.sayi = 33117;
+    g.bulundu = true;
+    g.kalemler = items;
+    // The notices do not count as regulations.
+    EXPECT_EQ(gazeteKapakAltYazisi(g), u"Çarşamba · Sayı 33117 · 4 düzenleme"_s);
+}
+
+class FixedGazeteClock final : public Clock {
+public:
+    QDateTime at = QDateTime::currentDateTime();
+    QDateTime now() const override { return at; }
+};
+
+class GazeteTest : public ScreenFixture {
+protected:
+    void TearDown() override
+    {
+        fake::gazeteArizasi(0);
+        ScreenFixture::TearDown();
+    }
+    void open(int width = 1300)
+    {
+        start(
+            1, [this](const RouteState &) { return new ResmiGazeteScreen(*container, &clock); }, width, true,
+            {{u"/resmi-gazete/metin"_s, [this](const RouteState &s) -> QWidget * {
+                  const auto *k = s.extraAs<ResmiGazeteKalem>();
+                  return new ResmiGazeteMetinScreen(*container, k ? *k : ResmiGazeteKalem{});
+              }},
+             {u"/ai/sohbet"_s, [](const RouteState &s) -> QWidget * {
+                  auto *p = new QLabel(s.uri.toString());
+                  p->setObjectName(u"page:/ai/sohbet"_s);
+                  return p;
+              }}});
+        ASSERT_TRUE(waitLoaded());
+    }
+    bool waitLoaded()
+    {
+        return waitUntil([&] { return visible(u"gazeteKapak"_s) || visible(u"gazeteHata"_s); });
+    }
+    // The "tarih" of every issue request so far ("-" for none).
+    QStringList days() const
+    {
+        QStringList out;
+        for (const auto &q : queriesTo("/api/resmi-gazete"))
+            out << (q.hasQueryItem(u"tarih"_s) ? value(q, u"tarih"_s) : u"-"_s);
+        return out;
+    }
+    void tapTool(const QString &name)
+    {
+        auto *b = find<Tappable>(name);
+        ASSERT_TRUE(b) << name.toStdString();
+        ASSERT_TRUE(b->isEnabled()) << name.toStdString();
+        b->tap();
+        ASSERT_TRUE(waitUntil([&] { return !visible(u"gazeteYukleniyor"_s) && waitLoaded(); }));
+        settle();
+    }
+    bool enabled(const QString &name) const
+    {
+        auto *w = find(name);
+        return w && w->isEnabled();
+    }
+    QStringList sectionLabels() const
+    {
+        QStringList out;
+        for (auto *l : router->currentPage()->findChildren<SectionLabel *>(u"gazeteBolum"_s))
+            out << l->label()->text();
+        return out;
+    }
+
+    FixedGazeteClock clock;
+};
+
+TEST_F(GazeteTest, CurrentIssueBySectionAndDayStepping)
+{
+    open();
+    EXPECT_EQ(days(), QStringList{u"-"_s});
+    EXPECT_EQ(textOf(u"gazeteKapakEtiketi"_s), u"RESMÎ GAZETE · BUGÜN"_s);
+    EXPECT_FALSE(enabled(u"gazeteSonraki"_s));
+    EXPECT_TRUE(textOf(u"gazeteKapakBilgi"_s).contains(u" · Sayı "_s)) << textOf(u"gazeteKapakBilgi"_s).toStdString();
+    const QStringList labels = sectionLabels();
+    ASSERT_FALSE(labels.isEmpty());
+    // The kit's section label writes the names in capitals.
+    EXPECT_EQ(labels.last(), u"İLAN"_s);
+    EXPECT_TRUE(labels.contains(u"YÜRÜTME VE İDARE"_s)) << labels.join(u", "_s).toStdString();
+    EXPECT_TRUE(find(u"gazetePdf"_s)) << "the decree is a PDF";
+
+    const QDate today = QDate::currentDate();
+    tapTool(u"gazeteOnceki"_s);
+    EXPECT_EQ(days().last(), today.addDays(-1).toString(Qt::ISODate));
+    EXPECT_EQ(textOf(u"gazeteKapakEtiketi"_s), u"RESMÎ GAZETE"_s);
+    EXPECT_TRUE(enabled(u"gazeteSonraki"_s));
+    tapTool(u"gazeteSonraki"_s);
+    // Forward to today asks for the current issue, without a date.
+    EXPECT_EQ(days().last(), u"-"_s);
+    EXPECT_FALSE(enabled(u"gazeteSonraki"_s));
+
+    // A day without an issue is no error, and its day buttons still work.
+    for (int i = 0; i < 5; ++i)
+        tapTool(u"gazeteOnceki"_s);
+    EXPECT_EQ(days().last(), today.addDays(-5).toString(Qt::ISODate));
+    EXPECT_TRUE(visible(u"gazeteBos"_s));
+    EXPECT_FALSE(visible(u"gazeteOzetle"_s));
+    EXPECT_EQ(textOf(u"gazeteKapakBilgi"_s), Fmt::dayName(QDateTime(today.addDays(-5), QTime(0, 0))));
+    tapTool(u"gazeteOnceki"_s);
+    EXPECT_TRUE(visible(u"gazeteKapak"_s));
+    EXPECT_FALSE(visible(u"gazeteBos"_s));
+}
+
+// Calendar days, not 24 hours: around the spring clock change in Istanbul (29 March 2015) a day
+// of 23 hours would land on the wrong date.
+TEST_F(GazeteTest, DatePickerAndStepsFollowCalendarDays)
+{
+    clock.at = QDateTime(QDate(2015, 4, 1), QTime(12, 0));
+    open();
+    const struct {
+        QDate picked;
+        const char *button;
+        QString expected;
+    } cases[] = {
+        {QDate(2015, 3, 30), "gazeteOnceki", u"2015-03-29"_s},
+        {QDate(2015, 3, 28), "gazeteSonraki", u"2015-03-29"_s},
+        {QDate(2015, 3, 29), "gazeteSonraki", u"2015-03-30"_s},
+        {QDate(2015, 3, 31), "gazeteSonraki", u"-"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.picked.toString(Qt::ISODate).toStdString());
+        dialogs->answer(QVariant(c.picked));
+        tapTool(u"gazeteTarihSec"_s);
+        ASSERT_TRUE(waitUntil([&] { return days().last() == c.picked.toString(Qt::ISODate); }));
+        ASSERT_TRUE(waitLoaded());
+        settle();
+        EXPECT_EQ(textOf(u"gazeteTarih"_s), Fmt::dayMonth(QDateTime(c.picked, QTime(0, 0))) + u" 2015"_s);
+        tapTool(QString::fromLatin1(c.button));
+        EXPECT_EQ(days().last(), c.expected);
+    }
+    const DialogRequest &req = dialogs->requests.front();
+    EXPECT_EQ(req.message, u"Hangi günün Resmî Gazete'si?"_s);
+    EXPECT_EQ(req.confirmLabel, u"Aç"_s);
+    EXPECT_EQ(req.firstDate, QDate(2000, 1, 1));
+    EXPECT_EQ(req.lastDate, QDate(2015, 4, 1));
+
+    // Today picked, and a cancelled picker.
+    dialogs->answer(QVariant(QDate(2015, 4, 1)));
+    const auto before = days().size();
+    tapTool(u"gazeteTarihSec"_s);
+    ASSERT_TRUE(waitUntil([&] { return days().size() > before; }));
+    EXPECT_EQ(days().last(), u"-"_s);
+    ASSERT_TRUE(waitLoaded());
+    const auto after = days().size();
+    tapTool(u"gazeteTarihSec"_s); // no answer scripted: dismissed
+    settle();
+    EXPECT_EQ(days().size(), after);
+}
+
+TEST_F(GazeteTest, AnswersAreNeverReused)
+{
+    open();
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    tapTool(u"gazeteOnceki"_s);
+    tapTool(u"gazeteSonraki"_s);
+    tapTool(u"gazeteOnceki"_s);
+    EXPECT_EQ(days(), (QStringList{u"-"_s, yesterday.toString(Qt::ISODate), u"-"_s, yesterday.toString(Qt::ISODate)}));
+
+    // An item opened twice is read twice.
+    auto *row = find<AppRow>(u"gazeteKalem:0"_s);
+    ASSERT_TRUE(row);
+    for (int i = 0; i < 2; ++i) {
+        row = find<AppRow>(u"gazeteKalem:0"_s);
+        ASSERT_TRUE(row);
+        row->tap();
+        ASSERT_TRUE(waitUntil([&] { return visible(u"gazeteMetin"_s) || visible(u"gazeteTarama"_s); }));
+        router->pop();
+        ASSERT_TRUE(waitLoaded());
+    }
+    EXPECT_EQ(queriesTo("/api/resmi-gazete/metin").size(), 2u);
+}
+
+TEST_F(GazeteTest, FailureShowsTheServersTextAndRetries)
+{
+    open();
+    fake::gazeteArizasi(1);
+    tapTool(u"gazeteOnceki"_s);
+    ASSERT_TRUE(visible(u"gazeteHata"_s));
+    auto *error = find<ErrorView>(u"gazeteHata"_s);
+    ASSERT_TRUE(error);
+    bool shown = false;
+    for (auto *t : error->findChildren<QWidget *>()) {
+        if (auto *k = qobject_cast<KitText *>(t))
+            shown = shown || k->text().contains(u"Resmî Gazete şu an okunamıyor"_s);
+        if (auto *l = qobject_cast<QLabel *>(t))
+            shown = shown || l->text().contains(u"Resmî Gazete şu an okunamıyor"_s);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(messages().isEmpty()) << "no snackbar for a server error";
+    QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return visible(u"gazeteKapak"_s); }));
+    const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+    EXPECT_EQ(days(), (QStringList{u"-"_s, yesterday, yesterday}));
+}
+
+TEST_F(GazeteTest, ItemTextScannedNoticeAndSummaries)
+{
+    open();
+    // The issue's summary goes to the AI tab as a search, sent at once.
+    click(u"gazeteOzetle"_s);
+    const auto issueLaunch = container->read(aiSelectionProvider);
+    ASSERT_TRUE(issueLaunch.has_value());
+    EXPECT_EQ(issueLaunch->kind, AiConversationKind::arama);
+    EXPECT_EQ(issueLaunch->message, gazeteOzetIstegi(QDate::currentDate()));
+    EXPECT_TRUE(issueLaunch->send);
+    router->go(u"/"_s);
+    ASSERT_TRUE(waitLoaded());
+
+    // Find a readable regulation and the scanned court decision among today's or yesterday's.
+    const auto openItem = [&](const QString &tur) -> bool {
+        for (int i = 0;; ++i) {
+            auto *row = find<AppRow>(u"gazeteKalem:"_s + QString::number(i));
+            if (!row)
+                return false;
+            if (row->subtitleText() && row->subtitleText()->text() == tur) {
+                row->tap();
+                return waitUntil([&] { return visible(u"gazeteMetin"_s) || visible(u"gazeteTarama"_s); });
+            }
+        }
+    };
+    ASSERT_TRUE(openItem(u"Yönetmelik"_s));
+    EXPECT_EQ(textOf(u"gazeteMetinBaslik"_s), u"Yönetmelik"_s);
+    EXPECT_TRUE(textOf(u"gazeteMetin"_s).contains(u"MADDE 1"_s));
+    const QString adres = find<ResmiGazeteMetinScreen>(u"resmiGazeteMetinScreen"_s)->kalem().adres;
+    click(u"gazeteKopyala"_s);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), adres);
+    EXPECT_EQ(messages().last(), u"Bağlantı kopyalandı."_s);
+    router->pop();
+    ASSERT_TRUE(waitLoaded());
+
+    // The decree of the constitutional court is scanned on every other day.
+    if (!openItem(u"Anayasa mahkemesi kararı"_s) || !visible(u"gazeteTarama"_s)) {
+        router->go(u"/"_s);
+        ASSERT_TRUE(waitLoaded());
+        tapTool(u"gazeteOnceki"_s);
+        if (visible(u"gazeteBos"_s))
+            tapTool(u"gazeteOnceki"_s);
+        ASSERT_TRUE(openItem(u"Anayasa mahkemesi kararı"_s));
+    }
+    ASSERT_TRUE(visible(u"gazeteTarama"_s));
+    EXPECT_FALSE(visible(u"gazeteMetin"_s));
+    EXPECT_TRUE(visible(u"gazeteTaramaSitedeAc"_s));
+    const ResmiGazeteKalem kalem = find<ResmiGazeteMetinScreen>(u"resmiGazeteMetinScreen"_s)->kalem();
+    click(u"gazeteKalemOzetle"_s);
+    const auto itemLaunch = container->read(aiSelectionProvider);
+    ASSERT_TRUE(itemLaunch.has_value());
+    EXPECT_FALSE(itemLaunch->kind.has_value());
+    EXPECT_TRUE(itemLaunch->send);
+    EXPECT_EQ(itemLaunch->message,
+              u"Resmî Gazete'deki şu düzenlemeyi oku ve özetle; neyi değiştirdiğini, kimleri etkilediğini ve yürürlük tarihini yaz: \""_s
+                  + kalem.baslik + u"\" "_s + kalem.adres);
+}
+
+// Only web addresses leave the program; anything else the server hands over is refused.
+TEST_F(GazeteTest, SiteOpensOnlyWebAddresses)
+{
+    open();
+    const QString refused[] = {u"file:///etc/passwd"_s, u"javascript:alert(1)"_s, u"smb://sunucu/pay"_s,
+                               u"https:///yol-yok"_s, QString()};
+    for (const QString &adres : refused) {
+        SCOPED_TRACE(adres.toStdString());
+        dialogs->messages.clear();
+        router->push(u"/resmi-gazete/metin"_s, kalemOf(u"YARGI BÖLÜMÜ"_s, QString(), u"Karar"_s, adres));
+        ASSERT_TRUE(waitUntil([&] { return visible(u"gazeteMetinHata"_s); }));
+        EXPECT_EQ(textOf(u"gazeteMetinBaslik"_s), u"Resmî Gazete"_s);
+        click(u"gazeteSitedeAc"_s);
+        ASSERT_EQ(dialogs->messages.size(), 1);
+        EXPECT_EQ(dialogs->messages.front().text, u"Bağlantı açılamadı."_s);
+        EXPECT_TRUE(dialogs->messages.front().isError);
+        router->pop();
+        settle();
+    }
+}
+
+} // namespace
