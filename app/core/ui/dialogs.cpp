@@ -568,6 +568,22 @@ QCoro::Task<std::optional<QDateTime>> pickDateTime(QWidget *context, std::option
     co_return QDateTime(chosen, QTime(t.hour(), t.minute()), Qt::LocalTime);
 }
 
+QCoro::Task<std::optional<QDate>> pickDay(QWidget *context, QString help, QDate initial, QDate first, QDate last)
+{
+    DialogRequest req;
+    req.kind = DialogRequest::Kind::date;
+    req.message = std::move(help);
+    req.confirmLabel = u"Tamam"_s;
+    req.cancelLabel = u"İptal"_s;
+    req.initialDate = initial;
+    req.firstDate = first;
+    req.lastDate = last;
+    const std::optional<QVariant> day = co_await ask(context, req);
+    if (!day || !day->toDate().isValid())
+        co_return std::nullopt;
+    co_return day->toDate();
+}
+
 QCoro::Task<std::optional<int>> pickIndexFromSheet(QWidget *context, QString title, QStringList labels,
                                                    QList<bool> checked)
 {

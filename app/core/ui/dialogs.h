@@ -114,6 +114,10 @@ QCoro::Task<std::optional<QString>> promptTextOrCancel(QWidget *context, QString
 QCoro::Task<std::optional<QDateTime>> pickDateTime(QWidget *context, std::optional<QDateTime> initial = std::nullopt,
                                                    bool withTime = true, const Clock *clock = nullptr);
 
+// One day between `first` and `last`, starting at `initial`, with `help` above the calendar;
+// none when cancelled.
+QCoro::Task<std::optional<QDate>> pickDay(QWidget *context, QString help, QDate initial, QDate first, QDate last);
+
 // The sheet of rows behind pickFromSheet: the tapped row, or none when dismissed.
 QCoro::Task<std::optional<int>> pickIndexFromSheet(QWidget *context, QString title, QStringList labels,
                                                    QList<bool> checked);
