@@ -48,15 +48,17 @@ ReportRows reportRowsOf(DemoOffice &office, const std::string &id, const QDateTi
         for (const auto &w : office.workItems)
             if (w.contains("timeEntries") && w["timeEntries"].is_array())
                 for (const auto &t : w["timeEntries"])
-                    if (inPeriod(t.value("createdAt", OJson())))
+                    if (inPeriod(t.value("workDate", OJson())))
                         rows.push_back({reportText(w["title"]), reportText(t.value("user", OJson::object()).value("fullName", OJson())),
-                                        std::to_string(t.value("minutes", 0)), reportText(t.value("createdAt", OJson())).substr(0, 10)});
+                                        std::to_string(t.value("minutes", 0)), reportText(t.value("workDate", OJson())).substr(0, 10)});
     } else {
         rows.push_back({"İş", "Durum", "Öncelik", "Son tarih"});
         for (const auto &w : office.workItems)
-            if (inPeriod(w.value("createdAt", OJson())))
+            // opened, moved or due within the period
+            if (inPeriod(w.value("createdAt", OJson())) || inPeriod(w.value("updatedAt", OJson())) ||
+                inPeriod(w.value("dueAt", OJson())))
                 rows.push_back({reportText(w["title"]), reportText(w["status"]), reportText(w["priority"]),
-                                reportText(w.value("dueDate", OJson())).substr(0, 10)});
+                                reportText(w.value("dueAt", OJson())).substr(0, 10)});
     }
     if (rows.size() > 61)
         rows.resize(61); // a header and 60 rows are plenty for a demo

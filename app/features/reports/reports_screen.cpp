@@ -97,7 +97,7 @@ ReportCard::ReportCard(const ReportDefinition &definition, bool busy, std::funct
     m_spinner = new QWidget;
     m_spinner->setObjectName(u"rapor.hazirlaniyor"_s);
     auto *spin = new QHBoxLayout(m_spinner);
-    spin->setContentsMargins(0, 8, 0, 8);
+    spin->setContentsMargins(0, 0, 0, 0);
     spin->setSpacing(8);
     auto *circle = new KitSpinner(18, 2.2);
     circle->setColor(kit::scheme().primary);
@@ -112,6 +112,8 @@ ReportCard::ReportCard(const ReportDefinition &definition, bool busy, std::funct
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(m_buttons);
     stack->addWidget(m_spinner);
+    // The card keeps its height while the spinner stands in for the buttons.
+    actions->setMinimumHeight(m_buttons->sizeHint().height());
     m_row->addWidget(actions, 0, Qt::AlignVCenter);
 
     auto *card = new AppCard(inner, AppCardOptions{.padding = QMargins(18, 16, 18, 16)});
