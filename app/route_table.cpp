@@ -19,6 +19,7 @@
 #include "app/features/notifications/notification_routes.h"
 #include "app/features/oversight/oversight_routes.h"
 #include "app/features/platform/platform_routes.h"
+#include "app/features/reports/report_routes.h"
 #include "app/features/team/team_routes.h"
 #include "app/features/udf/viewer/udf_ekrani.h"
 #include "app/features/work/work_routes.h"
@@ -86,7 +87,6 @@ void addPlaceholders(RouteRegistry &r)
     add(u"/uyap/giris"_s, [secondary](const RouteState &s) { return secondary(QString(), u"UYAP"_s, plain(u"UYAP"_s, s, false)); });
     add(u"/cases/avukat/:id"_s, [card](const RouteState &s) { return card(QString(), 960, titled(u"Avukatın dosyaları"_s, s, true)); });
     add(u"/avukatlar"_s, [card](const RouteState &s) { return card(QString(), 960, titled(u"Avukatlar"_s, s, false)); });
-    add(u"/raporlar"_s, [card](const RouteState &s) { return card(u"Raporlar"_s, 960, titled(u"Raporlar"_s, s, false)); });
     add(u"/takvim/paylasim"_s, [card](const RouteState &s) { return card(u"Takvim"_s, 760, titled(u"Takvim paylaşımı"_s, s, false)); });
     add(u"/takvim/randevu/yeni"_s, [card](const RouteState &s) { return card(u"Takvim"_s, 760, titled(u"Yeni randevu"_s, s, false)); });
     // The id is not read: the form opens as for a new entry without a day.
@@ -121,6 +121,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     registerPlatformRoutes(r);
     registerOversightRoutes(r);
     registerNotificationRoutes(r);
+    registerReportRoutes(r);
     ProviderContainer *root = &container;
     registerAccountRoutes(r, {{[root] { startDetached(ogreticiyiAc(*root), u"Rehber açılamadı: "_s); },
                                [root]() -> QWidget * { return new YapayZekaIzniSatiri(*root); }},

@@ -258,45 +258,6 @@ void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv)
         sendJson(res, 200, out);
     });
 
-    // ---- reports
-    srv.Get("/api/reports", [&server](const Req &req, Res &res) {
-        if (!server.authorize(req, res, "reports.read"))
-            return;
-        OJson out;
-        server.withOffice([&](DemoOffice &office) { out = OJson(office.reports); });
-        sendJson(res, 200, out);
-    });
-
-    srv.Get(R"(/api/reports/([^/]+))", [&server](const Req &req, Res &res) {
-        if (!server.authorize(req, res, "reports.read"))
-            return;
-        const std::string id = req.matches[1].str();
-        const std::string format = param(req, "format");
-        if (!oneOf(format, {"xlsx", "pdf"}))
-            return sendTitle(res, 400, "Geçersiz rapor biçimi.");
-        const std::string from = normaliseIso(param(req, "from")), to = normaliseIso(param(req, "to"));
-        if ((req.has_param("from") && from.empty()) || (req.has_param("to") && to.empty()))
-            return sendTitle(res, 400, "Tarih aralığı geçersiz.");
-        std::optional<OJson> report;
-        server.withOffice([&](DemoOffice &office) {
-            for (const auto &r : office.reports)
-                if (r["id"] == id)
-                    report = r;
-        });
-        if (!report)
-            return sendTitle(res, 404, "Rapor bulunamadı.");
-        const std::string period = from.empty() ? std::string() : " (" + from.substr(0, 10) + " - " + to.substr(0, 10) + ")";
-        const std::string title = str((*report)["name"]) + period;
-        if (format == "pdf") {
-            res.set_content("%PDF-1.4\n% " + title + "\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n",
-                            "application/pdf");
-        } else {
-            // Not a real workbook: the demo only needs a file that starts like one.
-            res.set_content(std::string("PK\x03\x04", 4) + title + "\n",
-                            "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
-        }
-    });
-
     // ---- search
     srv.Get("/api/search", [&server](const Req &req, Res &res) {
         const auto me = server.authorize(req, res);

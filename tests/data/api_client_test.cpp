@@ -363,8 +363,11 @@ TEST_F(ApiClientTest, DownloadsStreamToDiskAndReportServerMessages)
     EXPECT_EQ(e.message(), u"Bu belge paylaşılmamış.");
     e = expectApiError(client->downloadBytes(u"/api/test/yasak-bozuk"_s));
     EXPECT_EQ(e.message(), u"Bu işlem için yetkiniz yok.");
+    // a refusal streamed towards a file still reports the server's own title
     e = expectApiError(client->downloadToFile(u"/api/test/yasak"_s, dir.filePath(u"y"_s)));
-    EXPECT_EQ(e.message(), u"Bu işlem için yetkiniz yok.");
+    EXPECT_EQ(e.message(), u"Bu belge paylaşılmamış.");
+    EXPECT_EQ(expectApiError(client->downloadToFile(u"/api/test/yasak-bozuk"_s, dir.filePath(u"z"_s))).message(),
+              u"Bu işlem için yetkiniz yok.");
     EXPECT_EQ(e.statusCode(), 403);
 }
 

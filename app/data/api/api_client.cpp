@@ -383,13 +383,19 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
     if (st.isValid())
         answer.status = st.toInt();
     qint64 received = -1;
+    const bool refused = answer.status && (*answer.status < 200 || *answer.status > 299);
     if (sink.isOpen()) {
         if (r->isOpen())
             sink.write(r->readAll());
         received = sink.size();
         sink.close();
-    } else if (request.sinkPath.isEmpty() && !tooLarge && r->isOpen()) {
-        answer.body += r->readAll();
+        // A refusal's body landed in the file: its title is the message the user needs.
+        if (refused && sink.open(QIODevice::ReadOnly)) {
+            answer.body = sink.read(64 * 1024);
+            sink.close();
+        }
+    } else if ((request.sinkPath.isEmpty() || refused) && !tooLarge && r->isOpen()) {
+        answer.body += request.sinkPath.isEmpty() ? r->readAll() : r->read(64 * 1024);
         received = answer.body.size();
     }
     answer.contentType = r->header(QNetworkRequest::ContentTypeHeader).toString();
@@ -479,7 +485,7 @@ QCoro::Task<Json> ApiClient::send(Request request)
     Json body;
     if (request.toBytes)
         body = lenientBody(a.body);
-    else if (request.sinkPath.isEmpty())
+    else
         body = decodeBody(a.body, a.contentType).value_or(Json());
     throw ApiException(messageFrom(body, status), status, false);
 }

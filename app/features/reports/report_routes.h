@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kovnel {
+
+class RouteRegistry;
+
+// "/raporlar".
+void registerReportRoutes(RouteRegistry &routes);
+
+} // namespace kovnel

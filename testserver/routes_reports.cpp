@@ -1,0 +1,316 @@
+// The office's reports: the definitions a user may run and the files they produce. The files
+// are real, if small: an Excel workbook (a zip of the few parts a spreadsheet needs, stored
+// without compression) and a one-page PDF with a valid cross-reference table.
+
+#include "testserver/record_helpers.h"
+#include "testserver/routes.h"
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace kovnel::fake {
+
+using namespace routes;
+using namespace records;
+
+namespace {
+
+using ReportRows = std::vector<std::vector<std::string>>;
+
+std::string reportText(const OJson &v) { return v.is_string() ? v.get<std::string>() : std::string(); }
+
+// ---- the rows of each report, from the office's own records
+
+ReportRows reportRowsOf(DemoOffice &office, const std::string &id, const QDateTime &from, const QDateTime &to)
+{
+    const auto inPeriod = [&](const OJson &when) {
+        if (!from.isValid())
+            return true;
+        const QDateTime t = parseIso(when);
+        return t.isValid() && t >= from && t <= to;
+    };
+    ReportRows rows;
+    if (id == "dosya-durumu") {
+        rows.push_back({"Dosya no", "Konu", "Durum", "Sorumlu avukat"});
+        for (const auto &k : office.cases)
+            rows.push_back({reportText(k["fileNumber"]), reportText(k["title"]), reportText(k["status"]),
+                            reportText(k["responsibleLawyer"]["fullName"])});
+    } else if (id == "durusma-takvimi") {
+        rows.push_back({"Tarih", "Dosya no", "Duruşma", "Durum"});
+        for (const auto &h : office.hearings)
+            if (h["status"] == "Planlandi")
+                rows.push_back({reportText(h["scheduledAt"]).substr(0, 16), reportText(h["caseFileNumber"]),
+                                reportText(h["title"]), reportText(h["status"])});
+    } else if (id == "zaman-kayitlari") {
+        rows.push_back({"İş", "Kişi", "Dakika", "Tarih"});
+        for (const auto &w : office.workItems)
+            if (w.contains("timeEntries") && w["timeEntries"].is_array())
+                for (const auto &t : w["timeEntries"])
+                    if (inPeriod(t.value("workDate", OJson())))
+                        rows.push_back({reportText(w["title"]), reportText(t.value("user", OJson::object()).value("fullName", OJson())),
+                                        std::to_string(t.value("minutes", 0)), reportText(t.value("workDate", OJson())).substr(0, 10)});
+    } else {
+        rows.push_back({"İş", "Durum", "Öncelik", "Son tarih"});
+        for (const auto &w : office.workItems)
+            // opened, moved or due within the period
+            if (inPeriod(w.value("createdAt", OJson())) || inPeriod(w.value("updatedAt", OJson())) ||
+                inPeriod(w.value("dueAt", OJson())))
+                rows.push_back({reportText(w["title"]), reportText(w["status"]), reportText(w["priority"]),
+                                reportText(w.value("dueAt", OJson())).substr(0, 10)});
+    }
+    if (rows.size() > 61)
+        rows.resize(61); // a header and 60 rows are plenty for a demo
+    return rows;
+}
+
+// ---- a workbook
+
+std::uint32_t reportCrc32(const std::string &data)
+{
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : data)
+        c = table[(c ^ b) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void reportPut16(std::string &out, std::uint32_t v)
+{
+    out.push_back(char(v & 0xFF));
+    out.push_back(char((v >> 8) & 0xFF));
+}
+void reportPut32(std::string &out, std::uint32_t v)
+{
+    reportPut16(out, v & 0xFFFF);
+    reportPut16(out, v >> 16);
+}
+
+// A zip of stored (uncompressed) entries.
+std::string reportZip(const std::vector<std::pair<std::string, std::string>> &entries)
+{
+    std::string out, directory;
+    for (const auto &[name, data] : entries) {
+        const std::uint32_t offset = std::uint32_t(out.size());
+        const std::uint32_t crc = reportCrc32(data);
+        const auto header = [&](std::string &to, bool central) {
+            reportPut32(to, central ? 0x02014b50 : 0x04034b50);
+            if (central)
+                reportPut16(to, 20); // made by
+            reportPut16(to, 20);     // needed to extract
+            reportPut16(to, 0x0800); // names in UTF-8
+            reportPut16(to, 0);      // stored
+            reportPut16(to, 0);      // time
+            reportPut16(to, 0x21);   // date: 1 January 1980
+            reportPut32(to, crc);
+            reportPut32(to, std::uint32_t(data.size()));
+            reportPut32(to, std::uint32_t(data.size()));
+            reportPut16(to, std::uint32_t(name.size()));
+            reportPut16(to, 0); // extra
+            if (central) {
+                reportPut16(to, 0); // comment
+                reportPut16(to, 0); // disk
+                reportPut16(to, 0); // internal attributes
+                reportPut32(to, 0); // external attributes
+                reportPut32(to, offset);
+            }
+            to += name;
+        };
+        header(out, false);
+        out += data;
+        header(directory, true);
+    }
+    const std::uint32_t directoryAt = std::uint32_t(out.size());
+    out += directory;
+    reportPut32(out, 0x06054b50);
+    reportPut16(out, 0);
+    reportPut16(out, 0);
+    reportPut16(out, std::uint32_t(entries.size()));
+    reportPut16(out, std::uint32_t(entries.size()));
+    reportPut32(out, std::uint32_t(directory.size()));
+    reportPut32(out, directoryAt);
+    reportPut16(out, 0);
+    return out;
+}
+
+std::string reportXmlEscape(const std::string &s)
+{
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string reportWorkbook(const std::string &title, const std::string &period, const ReportRows &rows)
+{
+    std::string sheet = R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+    std::vector<std::vector<std::string>> all{{title}, {period}, {}};
+    all.insert(all.end(), rows.begin(), rows.end());
+    int r = 0;
+    for (const auto &row : all) {
+        ++r;
+        sheet += "<row r=\"" + std::to_string(r) + "\">";
+        for (size_t c = 0; c < row.size() && c < 26; ++c)
+            sheet += "<c r=\"" + std::string(1, char('A' + c)) + std::to_string(r) + "\" t=\"inlineStr\"><is><t>" +
+                     reportXmlEscape(row[c]) + "</t></is></c>";
+        sheet += "</row>";
+    }
+    sheet += "</sheetData></worksheet>";
+    const std::string types =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        R"(<Default Extension="xml" ContentType="application/xml"/>)"
+        R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+        R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+        R"(</Types>)";
+    const std::string rels =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+        R"(</Relationships>)";
+    const std::string workbook =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+        R"(<sheets><sheet name="Rapor" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+    const std::string workbookRels =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+        R"(</Relationships>)";
+    return reportZip({{"[Content_Types].xml", types},
+                      {"_rels/.rels", rels},
+                      {"xl/workbook.xml", workbook},
+                      {"xl/_rels/workbook.xml.rels", workbookRels},
+                      {"xl/worksheets/sheet1.xml", sheet}});
+}
+
+// ---- a PDF
+
+// The standard fonts speak Windows-1252: Turkish letters it lacks lose their marks.
+std::string reportPdfString(const std::string &utf8)
+{
+    std::string out = "(";
+    for (QChar ch : QString::fromStdString(utf8)) {
+        const char16_t u = ch.unicode();
+        char c;
+        switch (u) {
+        case u'ğ': c = 'g'; break;
+        case u'Ğ': c = 'G'; break;
+        case u'ş': c = 's'; break;
+        case u'Ş': c = 'S'; break;
+        case u'ı': c = 'i'; break;
+        case u'İ': c = 'I'; break;
+        default: c = u < 0x100 ? char(u) : '?';
+        }
+        if (c == '(' || c == ')' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + ")";
+}
+
+std::string reportPdf(const std::string &title, const std::string &period, const ReportRows &rows)
+{
+    std::string content = "BT /F1 14 Tf 50 800 Td " + reportPdfString(title) + " Tj /F1 9 Tf 0 -18 Td " +
+                          reportPdfString(period) + " Tj 0 -22 Td\n";
+    int line = 0;
+    for (const auto &row : rows) {
+        if (++line > 60)
+            break;
+        std::string joined;
+        for (const auto &cell : row)
+            joined += (joined.empty() ? "" : "  |  ") + cell;
+        content += reportPdfString(joined) + " Tj 0 -12 Td\n";
+    }
+    content += "ET";
+    const std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const size_t xref = out.size();
+    out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (size_t at : offsets) {
+        char entry[21];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
+        out += entry;
+    }
+    out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return out;
+}
+
+} // namespace
+
+void installReportRoutes(FakeOfficeServer &server, httplib::Server &srv)
+{
+    srv.Get("/api/reports", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "reports.read"))
+            return;
+        OJson out;
+        server.withOffice([&](DemoOffice &office) { out = OJson(office.reports); });
+        sendJson(res, 200, out);
+    });
+
+    srv.Get(R"(/api/reports/([^/]+))", [&server](const Req &req, Res &res) {
+        if (!server.authorize(req, res, "reports.read"))
+            return;
+        const std::string id = req.matches[1].str();
+        const std::string format = param(req, "format");
+        if (!oneOf(format, {"xlsx", "pdf"}))
+            return sendTitle(res, 400, "Geçersiz rapor biçimi.");
+        const std::string from = normaliseIso(param(req, "from")), to = normaliseIso(param(req, "to"));
+        if ((req.has_param("from") && from.empty()) || (req.has_param("to") && to.empty()) || from.empty() != to.empty())
+            return sendTitle(res, 400, "Tarih aralığı geçersiz.");
+        if (!from.empty() && parseIso(from) > parseIso(to))
+            return sendTitle(res, 400, "Başlangıç tarihi bitiş tarihinden sonra olamaz.");
+        std::string title, period;
+        std::string body;
+        bool found = false;
+        server.withOffice([&](DemoOffice &office) {
+            for (const auto &r : office.reports)
+                if (r["id"] == id) {
+                    found = true;
+                    title = reportText(r["name"]);
+                    const bool ranged = r.value("usesDateRange", false) && !from.empty();
+                    period = ranged ? from.substr(0, 10) + " - " + to.substr(0, 10) : "Tüm kayıtlar";
+                    const ReportRows rows = reportRowsOf(office, id, ranged ? parseIso(from) : QDateTime(),
+                                                         ranged ? parseIso(to) : QDateTime());
+                    body = format == "pdf" ? reportPdf(title, period, rows) : reportWorkbook(title, period, rows);
+                }
+        });
+        if (!found)
+            return sendTitle(res, 404, "Rapor bulunamadı.");
+        res.set_content(body, format == "pdf" ? "application/pdf"
+                                              : "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+    });
+}
+
+} // namespace kovnel::fake
