@@ -108,7 +108,7 @@ std::string lowerAsciiName(std::string s)
 }
 
 // What the server's text extraction gives: an upload's own bytes, the generated file of a seeded
-// PDF or UDF, and for the seeded office documents a page of the text a lawyer would find there.
+// PDF or UDF, and for the demo office's documents a page of the text a lawyer would find there.
 std::string extractedDocumentText(const DemoOffice &office, const OJson &d)
 {
     const long long id = d["id"];
