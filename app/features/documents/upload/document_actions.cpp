@@ -186,21 +186,22 @@ QCoro::Task<std::optional<DocumentUpload>> askUploadDetails(QPointer<QWidget> gu
     co_return out;
 }
 
-// Opens the bytes in the viewer; the copy never touches the disk.
-QCoro::Task<> openUdf(QPointer<QWidget> guard, ProviderContainer *container, DocumentItem document)
+// Fetches a document behind the "Belge açılıyor" progress window, which closes on every road.
+// None when the fetch failed (told to the user while the context is shown) or the context is gone.
+template<typename T, typename Fetch>
+QCoro::Task<std::optional<T>> fetchBehindDialog(QPointer<QWidget> guard, QString fileName, Fetch fetch)
 {
-    const std::shared_ptr<DocumentRepository> repository = container->read(documentRepositoryProvider);
     QPointer<TransferDialog> dialog =
-        new TransferDialog(windowOf(guard), TransferDialog::Kind::download, u"Belge açılıyor"_s, document.fileName);
+        new TransferDialog(windowOf(guard), TransferDialog::Kind::download, u"Belge açılıyor"_s, fileName);
     dialog->open();
     Progress progress = [dialog](qint64 done, qint64 total) {
         if (dialog)
             dialog->report(done, total);
     };
     std::optional<QString> failure;
-    QByteArray bytes;
+    std::optional<T> result;
     try {
-        bytes = co_await repository->downloadBytes(document, progress);
+        result = co_await fetch(progress);
     } catch (const ApiException &e) {
         failure = e.message();
     } catch (...) {
@@ -209,14 +210,25 @@ QCoro::Task<> openUdf(QPointer<QWidget> guard, ProviderContainer *container, Doc
     progress = {};
     closeTransfer(dialog);
     if (!guard)
-        co_return;
+        co_return std::nullopt;
     if (failure) {
         showMessage(guard, *failure, true);
-        co_return;
+        co_return std::nullopt;
     }
+    co_return result;
+}
+
+// Opens the bytes in the viewer; the copy never touches the disk.
+QCoro::Task<> openUdf(QPointer<QWidget> guard, ProviderContainer *container, DocumentItem document)
+{
+    const std::shared_ptr<DocumentRepository> repository = container->read(documentRepositoryProvider);
+    const auto fetch = [repository, document](const Progress &p) { return repository->downloadBytes(document, p); };
+    const std::optional<QByteArray> bytes = co_await fetchBehindDialog<QByteArray>(guard, document.fileName, fetch);
+    if (!bytes)
+        co_return;
     container->invalidate(documentInboxCountProvider);
     container->invalidate(documentTeamActivityProvider);
-    co_await udfGoster(guard, document.fileName, bytes);
+    co_await udfGoster(guard, document.fileName, *bytes);
 }
 
 } // namespace
@@ -398,32 +410,12 @@ QCoro::Task<> openDocument(QWidget *context, ProviderContainer &container, Docum
     }
 
     const std::shared_ptr<DocumentRepository> repository = c->read(documentRepositoryProvider);
-    QPointer<TransferDialog> dialog =
-        new TransferDialog(windowOf(guard), TransferDialog::Kind::download, u"Belge açılıyor"_s, document.fileName);
-    dialog->open();
-    Progress progress = [dialog](qint64 done, qint64 total) {
-        if (dialog)
-            dialog->report(done, total);
-    };
-    std::optional<QString> failure;
-    QString path;
-    try {
-        path = co_await repository->download(document, progress);
-    } catch (const ApiException &e) {
-        failure = e.message();
-    } catch (...) {
-        failure = u"Belge indirilemedi: "_s + failureText(std::current_exception());
-    }
-    progress = {};
-    closeTransfer(dialog);
-    if (!guard)
+    const auto fetch = [repository, document](const Progress &p) { return repository->download(document, p); };
+    const std::optional<QString> path = co_await fetchBehindDialog<QString>(guard, document.fileName, fetch);
+    if (!path)
         co_return;
-    if (failure) {
-        showMessage(guard, *failure, true);
-        co_return;
-    }
     try {
-        co_await dosyayiAc(guard, path, extension.toUpper());
+        co_await dosyayiAc(guard, *path, extension.toUpper());
     } catch (...) {
         if (guard)
             showMessage(guard, failureText(std::current_exception()), true);
