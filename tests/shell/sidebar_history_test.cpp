@@ -9,6 +9,7 @@
 
 #include "app/widgets/common_views.h"
 
+#include <QAction>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimeZone>
@@ -259,16 +260,24 @@ TEST_F(SidebarHistoryShell, DeleteAsksFirstThenRemovesTheConversation)
     };
 
     dialogs->answer(false);
-    QTest::mouseClick(list()->rows().at(0)->deleteButton(), Qt::LeftButton);
+    AiHistoryRow *first = list()->rows().at(0);
+    ASSERT_NE(first->menuButton(), nullptr);
+    EXPECT_EQ(first->menuButton()->toolTip(), u"Diğer"_s);
+    ASSERT_NE(first->removeAction(), nullptr);
+    EXPECT_EQ(first->removeAction()->text(), u"Geçmişten kaldır"_s);
+    first->removeAction()->trigger();
     ASSERT_TRUE(waitUntil([&] { return !dialogs->requests.isEmpty(); }));
     ASSERT_EQ(dialogs->requests.size(), 1);
     EXPECT_TRUE(dialogs->requests.at(0).destructive);
+    EXPECT_EQ(dialogs->requests.at(0).title, u"Çalışmayı kaldır"_s);
+    EXPECT_EQ(dialogs->requests.at(0).message, u"\""_s + first->item().title + u"\" geçmişten kaldırılacak."_s);
+    EXPECT_EQ(dialogs->requests.at(0).confirmLabel, u"Kaldır"_s);
     EXPECT_TRUE(shownIds().contains(id));
     const size_t before = runTask(container->future(aiConversationsProvider)).size();
     EXPECT_EQ(size_t(shownIds().size()), before);
 
     dialogs->answer(true);
-    QTest::mouseClick(list()->rows().at(0)->deleteButton(), Qt::LeftButton);
+    list()->rows().at(0)->removeAction()->trigger();
     ASSERT_TRUE(waitUntil([&] { return listHasRows() && !shownIds().contains(id); }));
     EXPECT_EQ(size_t(shownIds().size()), before - 1);
     EXPECT_EQ(runTask(container->future(aiConversationsProvider)).size(), before - 1);

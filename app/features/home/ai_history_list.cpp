@@ -11,7 +11,10 @@
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/offline_banner.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -69,43 +72,171 @@ QString aiHistoryEmptyText(const QString &query, std::optional<qint64> caseId)
 
 // ---- AiHistoryRow --------------------------------------------------------------------------
 
-AiHistoryRow::AiHistoryRow(const AiConversationItem &item, bool selected, std::function<void()> onOpen,
+namespace {
+
+constexpr AppIcon kHistoryChatBubble{0xe0cb, "chat_bubble_outline"};
+constexpr AppIcon kHistoryTravelExplore{0xe2db, "travel_explore"};
+constexpr AppIcon kHistoryEditNote{0xe745, "edit_note"};
+constexpr AppIcon kHistoryFactCheck{0xf0c5, "fact_check"};
+constexpr AppIcon kHistoryDescription{0xe873, "description"};
+constexpr AppIcon kHistoryRuleFolder{0xf1c9, "rule_folder"};
+constexpr AppIcon kHistorySearch{0xe8b6, "search"};
+constexpr AppIcon kHistorySummarize{0xf071, "summarize"};
+constexpr AppIcon kHistoryFindInPage{0xe880, "find_in_page"};
+constexpr AppIcon kHistoryMoreHoriz{0xe5d3, "more_horiz"};
+
+constexpr AdaptiveColor kHistorySelectedFill{0xFFE6EBF8, 0xFF1D2748};
+constexpr AdaptiveColor kHistorySelectedInk{0xFF23419A, 0xFFA9BDFF};
+
+} // namespace
+
+AppIcon aiConversationKindIcon(AiConversationKind kind)
+{
+    switch (kind) {
+    case AiConversationKind::genel:
+        return kHistoryChatBubble;
+    case AiConversationKind::derinArastirma:
+        return kHistoryTravelExplore;
+    case AiConversationKind::dilekceHazirlama:
+        return kHistoryEditNote;
+    case AiConversationKind::dilekceAnalizi:
+        return kHistoryFactCheck;
+    case AiConversationKind::sozlesmeHazirlama:
+        return kHistoryDescription;
+    case AiConversationKind::sozlesmeAnalizi:
+        return kHistoryRuleFolder;
+    case AiConversationKind::arama:
+        return kHistorySearch;
+    case AiConversationKind::ozetleme:
+        return kHistorySummarize;
+    case AiConversationKind::belgeInceleme:
+        return kHistoryFindInPage;
+    }
+    return kHistoryChatBubble;
+}
+
+QString aiHistoryMeta(const AiConversationItem &item, const Clock &clock)
+{
+    QStringList parts{item.kind == AiConversationKind::genel ? u"Sohbet"_s : label(item.kind)};
+    if (item.caseFileNumber && !item.caseFileNumber->isEmpty())
+        parts << *item.caseFileNumber;
+    parts << Fmt::ago(item.updatedAt, clock);
+    return parts.join(u" · "_s);
+}
+
+AiHistoryRow::AiHistoryRow(const AiConversationItem &item, bool selected, std::function<void()> onTap,
                            std::function<void()> onDelete, QWidget *parent)
-    : ShellRow(parent), m_item(item)
+    : AiHistoryRow(item, Options{selected, std::move(onTap), std::move(onDelete)}, parent)
+{
+}
+
+AiHistoryRow::AiHistoryRow(const AiConversationItem &item, Options options, QWidget *parent)
+    : ShellRow(parent), m_item(item), m_options(std::move(options))
 {
     setObjectName(u"ai.gecmis."_s + QString::number(item.id));
     setSelectable(true);
-    setSelected(selected);
-    setOnTap(std::move(onOpen));
-    setAccessibleName(item.title);
-    setToolTip(item.title);
+    setSelected(m_options.selected);
+    setOnTap(m_options.onTap);
+    const QString title = item.title.isEmpty() ? u"Adsız çalışma"_s : item.title;
+    setAccessibleName(title);
+    setToolTip(title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 6, 2, 6);
-    row->setSpacing(4);
+    row->setContentsMargins(10, 7, m_options.onDelete ? 2 : 10, 7);
+    row->setSpacing(10);
+    auto *icon = new KitIcon(aiConversationKindIcon(item.kind), 17,
+                             m_options.selected ? kHistorySelectedInk : AppColors::muted, this);
+    icon->setObjectName(u"ai.gecmis.simge"_s);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto *title = new KitText(item.title.isEmpty() ? u"Adsız çalışma"_s : item.title,
-                              AppText::title.withSize(13).withWeight(selected ? 700 : 600), this);
-    title->setSingleLine(true);
-    texts->addWidget(title);
-    QString sub = Fmt::time(inLocalZone(item.updatedAt));
-    if (item.caseFileNumber && !item.caseFileNumber->isEmpty())
-        sub = *item.caseFileNumber + u" · "_s + sub;
-    auto *subtitle = new KitText(sub, AppText::caption, this);
-    subtitle->setSingleLine(true);
-    texts->addWidget(subtitle);
+    auto *titleText = new KitText(title, AppText::title.withSize(13).withWeight(700), this);
+    titleText->setObjectName(u"ai.gecmis.baslik"_s);
+    titleText->setSingleLine(true);
+    titleText->setColor(m_options.selected ? kHistorySelectedInk : AppColors::ink);
+    titleText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(titleText);
+    TextStyle metaStyle = AppText::caption.withSize(11);
+    metaStyle.color = &AppColors::muted;
+    m_meta = new KitText(aiHistoryMeta(item, Fmt::systemClock()), metaStyle, this);
+    m_meta->setObjectName(u"ai.gecmis.ozet"_s);
+    m_meta->setSingleLine(true);
+    m_meta->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(m_meta);
     row->addLayout(texts, 1);
-    m_delete = new KitIconButton(AppIcons::deleteOutline, 17, u"Sil"_s, std::move(onDelete), this);
-    m_delete->setObjectName(objectName() + u".sil"_s);
-    row->addWidget(m_delete);
+    if (m_options.onDelete) {
+        m_menu = new QMenu(this);
+        m_menu->setObjectName(u"ai.gecmis.menu"_s);
+        m_remove = m_menu->addAction(u"Geçmişten kaldır"_s);
+        m_remove->setObjectName(u"ai.gecmis.kaldir"_s);
+        connect(m_remove, &QAction::triggered, this, [this] { Q_EMIT removeRequested(); });
+        m_menuButton = new KitIconButton(kHistoryMoreHoriz, 18, u"Diğer"_s, [this] {
+            if (m_menu)
+                m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+        }, this);
+        m_menuButton->setObjectName(objectName() + u".diger"_s);
+        m_menuButton->setFixedSize(32, 32);
+        row->addWidget(m_menuButton, 0, Qt::AlignVCenter);
+        // The request may remove this very row: the action runs once the signal has returned.
+        connect(this, &AiHistoryRow::removeRequested, this,
+                [onDelete = m_options.onDelete] { onDelete(); }, Qt::QueuedConnection);
+    }
+}
+
+QString AiHistoryRow::metaText() const { return m_meta->text(); }
+
+QColor AiHistoryRow::titleColor() const
+{
+    return m_options.selected ? kHistorySelectedInk.resolved() : AppColors::ink.resolved();
+}
+
+QColor AiHistoryRow::iconColor() const
+{
+    return m_options.selected ? kHistorySelectedInk.resolved() : AppColors::muted.resolved();
 }
 
 void AiHistoryRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintRowBackground(p);
+    const QRectF r(rect());
+    if (isSelected()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kHistorySelectedFill.resolved());
+        p.drawRoundedRect(r, 9, 9);
+    }
+    paintInteraction(p, r, 9, AppColors::ink);
+}
+
+void AiHistoryRow::contextMenuEvent(QContextMenuEvent *e)
+{
+    // A right click stands for the long press of touch screens.
+    if (!m_options.onDelete) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    Q_EMIT removeRequested();
+}
+
+QCoro::Task<> confirmDeleteAiConversation(QWidget *context, ProviderContainer &container, AiConversationItem item)
+{
+    QPointer<QWidget> guard(context);
+    const bool yes = co_await confirm(context, u"Çalışmayı kaldır"_s,
+                                      u"\""_s + item.title + u"\" geçmişten kaldırılacak."_s, u"Kaldır"_s,
+                                      u"Vazgeç"_s, true);
+    if (!yes || !guard)
+        co_return;
+    auto repository = container.read(aiRepositoryProvider);
+    const qint64 id = item.id;
+    std::function<QCoro::Task<>()> action = [repository, id] { return repository->delete_(id); };
+    co_await runGuarded(context, action, u"Çalışma kaldırıldı."_s);
+    // Whether or not it went: the list shows what the server holds now, and the AI tab must not
+    // keep showing a conversation that may be gone.
+    container.invalidate(aiConversationsProvider);
+    const std::optional<AiLaunch> selection = container.read(aiSelectionProvider);
+    if (selection && selection->conversationId == id)
+        container.set(aiSelectionProvider, std::optional<AiLaunch>());
 }
 
 // ---- AiHistoryList -------------------------------------------------------------------------
@@ -219,8 +350,9 @@ void AiHistoryList::rebuild()
         groupAiConversations(filterAiHistory(m_value.value(), m_options.query, m_options.caseId), Fmt::systemClock());
     if (days.empty()) {
         m_emptyText = aiHistoryEmptyText(m_options.query, m_options.caseId);
-        auto *empty = new EmptyView(m_emptyText, AppIcons::search, std::nullopt, {}, m_content);
+        auto *empty = new KitText(m_emptyText, AppText::small, m_content);
         empty->setObjectName(u"ai.gecmis.bos"_s);
+        empty->setContentsMargins(10, 12, 10, 12);
         column->addWidget(empty);
     }
     for (const auto &day : days) {
@@ -239,29 +371,16 @@ void AiHistoryList::rebuild()
                     if (m_options.onOpen)
                         m_options.onOpen(item);
                 },
-                [this, item] { startDetached(deleteConversation(item), u"Çalışma silinemedi: "_s); }, m_content);
+                [this, item] {
+                    startDetached(confirmDeleteAiConversation(this, m_container, item), u"Çalışma kaldırılamadı: "_s);
+                },
+                m_content);
             column->addWidget(row);
         }
     }
     if (!m_options.shrinkWrap)
         column->addStretch();
     updateGeometry();
-}
-
-QCoro::Task<> AiHistoryList::deleteConversation(AiConversationItem item)
-{
-    QPointer<AiHistoryList> guard(this);
-    const bool yes = co_await confirm(this, u"Çalışma silinsin mi?"_s,
-                                      u"“"_s + item.title + u"” ve tüm mesajları kalıcı olarak silinecek."_s, u"Sil"_s,
-                                      u"Vazgeç"_s, true);
-    if (!yes || !guard)
-        co_return;
-    auto repository = m_container.read(aiRepositoryProvider);
-    const qint64 id = item.id;
-    std::function<QCoro::Task<>()> action = [repository, id] { return repository->delete_(id); };
-    const bool deleted = co_await runGuarded(this, action);
-    if (deleted && guard)
-        m_container.invalidate(aiConversationsProvider);
 }
 
 } // namespace kovnel

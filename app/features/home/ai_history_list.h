@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/app_icon.h"
 #include "app/core/clock.h"
 #include "app/core/provider.h"
 #include "app/data/ai/ai_records.h"
@@ -11,8 +12,11 @@
 #include <optional>
 #include <vector>
 
-class QVBoxLayout;
+class QAction;
+class QContextMenuEvent;
+class QMenu;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace kovnel {
 
@@ -32,22 +36,56 @@ std::vector<AiHistoryDay> groupAiConversations(std::vector<AiConversationItem> i
 // What an empty list says.
 QString aiHistoryEmptyText(const QString &query, std::optional<qint64> caseId);
 
-// A past conversation in the history list; the bin button asks before it deletes.
+// The icon of a conversation's kind.
+AppIcon aiConversationKindIcon(AiConversationKind kind);
+// The row's second line: the kind ("Sohbet" for a plain chat), the case number when there is
+// one and how long ago it changed, joined with " · ".
+QString aiHistoryMeta(const AiConversationItem &item, const Clock &clock);
+
+// One past conversation: the kind's icon, the title and the meta line. With onDelete the
+// "Diğer" button offers "Geçmişten kaldır" (a right click asks the same); without, the row only
+// opens. The caller's onDelete decides what removing means (usually
+// confirmDeleteAiConversation).
 class AiHistoryRow : public ShellRow {
     Q_OBJECT
 public:
-    AiHistoryRow(const AiConversationItem &item, bool selected, std::function<void()> onOpen,
+    struct Options {
+        bool selected = false;
+        std::function<void()> onTap;
+        std::function<void()> onDelete;
+    };
+    AiHistoryRow(const AiConversationItem &item, Options options, QWidget *parent = nullptr);
+    AiHistoryRow(const AiConversationItem &item, bool selected, std::function<void()> onTap,
                  std::function<void()> onDelete, QWidget *parent = nullptr);
+
     const AiConversationItem &item() const { return m_item; }
-    Tappable *deleteButton() const { return m_delete; }
+    // The "Diğer" button and its one entry; nullptr on rows without removal.
+    Tappable *menuButton() const { return m_menuButton; }
+    QAction *removeAction() const { return m_remove; }
+    QString metaText() const;
+    QColor titleColor() const;
+    QColor iconColor() const;
+
+Q_SIGNALS:
+    // The user asked to remove the conversation (menu entry or right click).
+    void removeRequested();
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     AiConversationItem m_item;
-    Tappable *m_delete = nullptr;
+    Options m_options;
+    KitText *m_meta = nullptr;
+    Tappable *m_menuButton = nullptr;
+    QPointer<QMenu> m_menu;
+    QAction *m_remove = nullptr;
 };
+
+// Asks "Çalışmayı kaldır", deletes the conversation, refreshes the history whatever came of it
+// and, when the AI tab shows that conversation, returns the tab to the AI home.
+QCoro::Task<> confirmDeleteAiConversation(QWidget *context, ProviderContainer &container, AiConversationItem item);
 
 // The past AI conversations of the signed-in user, grouped by day, with search, case filter,
 // the open one highlighted and deletion after a question.
@@ -81,7 +119,6 @@ public:
 
 private:
     void rebuild();
-    QCoro::Task<> deleteConversation(AiConversationItem item);
 
     ProviderContainer &m_container;
     Options m_options;
