@@ -364,6 +364,73 @@ void AiDemo::settle(DemoOffice &office)
     }
 }
 
+// The partner's work on the unfair-dismissal case (2025/103): nine conversations, one more than
+// the case's assistant column offers, so that its cut and the full list of the AI tab show.
+// It tops the case up to nine, so conversations seeded for it elsewhere count too.
+void seedCaseAssistantDemo(DemoOffice &office, AiDemo &d)
+{
+    constexpr long long kCaseId = 1001;
+    constexpr long long kOwner = 1;
+    struct Seed {
+        const char *title;
+        const char *kind;
+        const char *question;
+        long long minutesAgo;
+    };
+    const Seed seeds[] = {
+        {"Dosyanın özeti ve sıradaki adım", "Ozetleme", "Bu dosyayı özetle.", 40},
+        {"Arabuluculuk son tutanağının incelenmesi", "BelgeInceleme",
+         "Arabuluculuk son tutanağında işe iade talebi nasıl yazılmış, eksik var mı?", 60LL * 3},
+        {"Cevap dilekçesine karşı replik taslağı", "DilekceHazirlama",
+         "Bu dosya için cevaba cevap dilekçesi (replik) taslağı hazırla.", 60LL * 26},
+        {"Geçerli fesih için savunma alınması", "DerinArastirma",
+         "Performans nedeniyle fesihte işçinin savunmasının alınmaması feshi geçersiz kılar mı?", 60LL * 24 * 2},
+        {"Duruşma hazırlık notu", "Genel",
+         "Sıradaki duruşma için hazırlık notu çıkar: gündem, eksik belge ve deliller, hâkimin sorabileceği "
+         "sorular ve dikkat edilecek noktalar.",
+         60LL * 24 * 3},
+        {"İşe başlatmama tazminatı hesabı", "Genel",
+         "İşe iade kararı kesinleşirse işe başlatmama tazminatı ve boşta geçen süre ücreti nasıl hesaplanır?",
+         60LL * 24 * 5},
+        {"Tanık listesi için sorular", "Genel", "İşyerinden dinletilecek tanıklara hangi sorular yöneltilmeli?",
+         60LL * 24 * 8},
+        {"Süreler ve son günler", "Genel",
+         "Bu dosyadaki tebligat ve karar tarihlerinden işleyen süreleri çıkar. Her biri için son günü yaz ve "
+         "kaçırılmış bir süre olup olmadığını söyle.",
+         60LL * 24 * 15},
+        {"Emsal Yargıtay kararları", "DerinArastirma",
+         "Bu dosyadaki uyuşmazlıkla ilgili emsal Yargıtay ve Bölge Adliye kararlarını araştır.", 60LL * 24 * 30},
+    };
+    const OJson *k = office.caseById(kCaseId);
+    if (!k)
+        return;
+    size_t held = 0;
+    for (const auto &c : d.conversations)
+        if (c.ownerId == kOwner && c.json["caseId"] == kCaseId)
+            ++held;
+    for (const Seed &s : seeds) {
+        if (held >= 9)
+            break;
+        AiDemo::Conversation c;
+        c.ownerId = kOwner;
+        c.json["id"] = d.nextConversationId++;
+        c.json["title"] = s.title;
+        c.json["kind"] = s.kind;
+        c.json["caseId"] = (*k)["id"];
+        c.json["caseFileNumber"] = (*k)["fileNumber"];
+        c.json["provider"] = "demo";
+        c.json["model"] = "kovnel-hukuk-1";
+        c.json["createdAt"] = isoFromNow(-s.minutesAgo);
+        c.json["updatedAt"] = isoFromNow(-s.minutesAgo + 1);
+        c.json["messages"] = OJson::array();
+        c.json["messages"].push_back(d.message("Kullanici", s.question, s.minutesAgo));
+        c.json["isleniyor"] = false;
+        d.answer(office, c, s.minutesAgo - 1, false);
+        d.conversations.push_back(c);
+        ++held;
+    }
+}
+
 std::shared_ptr<AiDemo> seedAi(DemoOffice &office)
 {
     auto d = std::make_shared<AiDemo>();
@@ -412,6 +479,7 @@ std::shared_ptr<AiDemo> seedAi(DemoOffice &office)
         d->answer(office, c, s.minutesAgo - 1, false);
         d->conversations.push_back(c);
     }
+    seedCaseAssistantDemo(office, *d);
     d->bugunIstek = 7;
     d->buAyIstek = 142;
     return d;

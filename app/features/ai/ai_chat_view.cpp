@@ -628,11 +628,12 @@ void AiChatView::renderBody()
                     render();
                 };
         }
+        // The case history belongs to the host; it leaves the old page before the new one
+        // takes it, or the old page's removal would take it from the new one.
+        if (m_emptyPage && m_options.caseHistory)
+            m_options.caseHistory->setParent(nullptr);
         auto *page = new AiEmptyChat(std::move(o));
         if (m_emptyPage) {
-            // The case history belongs to the host; it moves to the new page.
-            if (m_options.caseHistory)
-                m_options.caseHistory->setParent(nullptr);
             m_body->removeWidget(m_emptyPage);
             m_emptyPage->deleteLater();
         }
