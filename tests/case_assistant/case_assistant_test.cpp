@@ -249,6 +249,11 @@ TEST_F(CaseAssistantTest, NineConversationsShowEightInThePanelAndAllInTheTabAndN
         EXPECT_EQ(size_t(c.tab->history()->rows().size()), c.tabRows);
         EXPECT_EQ(c.tab->history()->emptyText(), c.tabEmptyText);
         EXPECT_EQ(rowIds(c.panel).size(), c.panelRows);
+        // Rows of the panel cannot remove a conversation; those of the tab can.
+        for (AiHistoryRow *r : shownIn<AiHistoryRow>(c.panel))
+            EXPECT_FALSE(r->menuButton());
+        for (AiHistoryRow *r : c.tab->history()->rows())
+            EXPECT_TRUE(r->menuButton());
         // The label and the card come only with rows.
         EXPECT_EQ(shownChild(c.panel, u"dosyaAi.eskiCalismalar.kart"_s) != nullptr, c.panelRows > 0);
     }

@@ -70,7 +70,10 @@ private:
                 if (m_onOpen)
                     m_onOpen(id);
             };
-            auto *row = new AiHistoryRow(item, false, open, {}, rows);
+            // Not marked and without the "Diğer" menu: removing belongs to the history page.
+            AiHistoryRow::Options ro;
+            ro.onTap = open;
+            auto *row = new AiHistoryRow(item, std::move(ro), rows);
             rowColumn->addWidget(row);
         }
         AppCardOptions card;
