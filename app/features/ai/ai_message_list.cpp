@@ -253,18 +253,40 @@ public:
             const TextStyle style = AppText::body.withSize(14).withWeight(500);
             auto *label = plainLabel(text, style, AppColors::onInkPanel, bubble);
             label->setObjectName(u"ai.kullaniciMetni"_s);
-            // A wrapping label asks for little width; the bubble grows with the text up to its limit.
+            // A wrapping label asks for little width; the bubble grows with the text up to its
+            // limit and to the room the list has (a chat in a narrow column).
             qreal natural = 0;
             const QFontMetricsF fm(kit::styleFont(style));
             for (const QString &line : text.split(u'\n'))
                 natural = std::max(natural, fm.horizontalAdvance(line));
-            label->setMinimumWidth(int(std::min<qreal>(std::ceil(natural) + 2, 560 - 32)));
+            m_label = label;
+            m_natural = int(std::min<qreal>(std::ceil(natural) + 2, 560 - 32));
+            label->setMinimumWidth(m_natural);
             column->addWidget(label);
         }
         row->addWidget(bubble, 0, Qt::AlignRight);
     }
 
+    // The text wraps to whatever room there is: the bubble's wish never widens the list.
+    QSize minimumSizeHint() const override
+    {
+        QSize s = QWidget::minimumSizeHint();
+        if (m_label)
+            s.setWidth(std::min(s.width(), kUserMessageRoom + 80));
+        return s;
+    }
+
 protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        if (m_label) {
+            const int room = std::max(80, std::min(m_natural, width() - kUserMessageRoom));
+            if (m_label->minimumWidth() != room)
+                m_label->setMinimumWidth(room);
+        }
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
@@ -277,6 +299,12 @@ protected:
         }
         return QWidget::eventFilter(watched, event);
     }
+
+private:
+    // The row's left margin and the bubble's padding.
+    static constexpr int kUserMessageRoom = 40 + 32;
+    QLabel *m_label = nullptr;
+    int m_natural = 0;
 };
 
 class AnswerRow : public QWidget {

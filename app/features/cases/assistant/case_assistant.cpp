@@ -213,6 +213,8 @@ CaseAiDock::CaseAiDock(ProviderContainer &container, qint64 caseId, QWidget *par
         };
         auto *chip = new AiActionChip(action.label, action.icon, run);
         chip->setObjectName(u"dosyaAi.hazirIs-"_s + QString::number(i));
+        // Whole labels: the strip scrolls sideways rather than cut them.
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         chips << chip;
     }
     auto *strip = new ChipStrip(chips);
