@@ -2,9 +2,12 @@
 #include "app/data/case_providers.h"
 #include "app/features/cases/case_tile.h"
 #include "app/features/clients/client_detail_screen.h"
+#include "app/features/clients/client_form_screen.h"
+#include "app/features/clients/client_routes.h"
 #include "app/features/documents/document_section.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_labels.h"
+#include "app/routing/route_registry.h"
 
 #include <QPushButton>
 #include <QRegularExpression>
@@ -245,6 +248,30 @@ TEST_F(ClientPage, LoadingFailureRetryAndRefresh)
     server.withOffice([](fake::DemoOffice &o) { (*o.clientById(103))["fullName"] = "Fatma Şahin Yıldız"; });
     runTask(screen()->refresh());
     ASSERT_TRUE(waitUntil([&] { return textOf(u"clientName"_s) == u"Fatma Şahin Yıldız"; }));
+}
+
+// The client's page through the program's registry: an id opens it, "new" and "edit" stay the form's.
+TEST_F(ClientPage, TheRouteOpensThePageOfTheId)
+{
+    PageFrames frames;
+    frames.card = [](const QString &, qreal, QWidget *page) { return page; };
+    frames.secondary = [](const QString &, const QString &, QWidget *page) { return page; };
+    frames.shell = [](const QString &, QWidget *page) { return page; };
+    RouteRegistry registry(*container, frames);
+    registerClientRoutes(registry);
+    EXPECT_TRUE(registry.owns(u"/clients/:id"_s));
+    signIn(1);
+    runTask(container->read(authControllerProvider)->restore());
+    Router pages(registry.routes(), [this] { return container->read(authControllerProvider)->state(); },
+                 [](const RouteState &) { return new QWidget; });
+    pages.go(u"/clients/114"_s);
+    auto *page = qobject_cast<ClientDetailScreen *>(pages.currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->clientId(), 114);
+    pages.go(u"/clients/new"_s);
+    EXPECT_NE(qobject_cast<ClientFormScreen *>(pages.currentPage()), nullptr);
+    pages.go(u"/clients/114/edit"_s);
+    EXPECT_NE(qobject_cast<ClientFormScreen *>(pages.currentPage()), nullptr);
 }
 
 } // namespace
