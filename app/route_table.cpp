@@ -53,12 +53,10 @@ QWidget *titled(const QString &title, const RouteState &state, bool hasId)
 // patterns replaces its stand-in.
 void addPlaceholders(RouteRegistry &r)
 {
-    auto card = r.frames().card;
     auto shell = r.frames().shell;
     const auto add = [&r](const QString &pattern, PageBuilder build) { r.addPlaceholder(pattern, std::move(build)); };
     add(u"/arama"_s, [](const RouteState &s) { return titled(u"Arama"_s, s, false); });
     add(u"/cases/:id"_s, [shell](const RouteState &s) { return shell(u"Dosyalar"_s, titled(u"Dosya"_s, s, true)); });
-    add(u"/clients/:id"_s, [card](const RouteState &s) { return card(u"Müvekkiller"_s, 900, titled(u"Müvekkil"_s, s, true)); });
     add(u"/ai"_s, [shell](const RouteState &s) { return shell(u"AI"_s, titled(u"AI"_s, s, false)); });
 }
 

@@ -496,9 +496,16 @@ DemoOffice DemoOffice::seeded()
         o.clients.push_back(c);
     }
 
+    // Two cases a client, except that Ege Tekstil (114) also holds the files of 115 and 116:
+    // one client with cases of every state and their documents, two with none at all.
+    for (const auto &[id, note] : {std::pair{114, "Sözleşmeler ve iş davaları tek elden takip ediliyor. Fatura adresi Torbalı "
+                                            "fabrikası; yazışmalar irtibat kişisi üzerinden yürütülür."},
+                              {101, "Tercihen öğleden sonra aranmak istiyor."}})
+        o.clients[size_t(id - 100)]["notes"] = note;
     for (int i = 0; i < 60; ++i) {
         OJson k;
-        const OJson &client = o.clients[size_t((i * 7) % 30)];
+        const int clientIndex = (i * 7) % 30;
+        const OJson &client = o.clients[size_t(clientIndex == 15 || clientIndex == 16 ? 14 : clientIndex)];
         const long long lawyerId = i % 3 == 0 ? 1 : 2;
         const char *status = kStatuses[i % 6];
         k["id"] = 1000 + i;

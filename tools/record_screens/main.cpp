@@ -1,6 +1,6 @@
 // Shows the case and client screens of the home shell against the demo office and saves what
-// they look like: both tabs at 1280 and 700 px, the two forms with a failed check, an empty and
-// a failed list, in the light and the dark appearance.
+// they look like: both tabs at 1280 and 700 px, a client's page (full, without cases, failed), the
+// two forms with a failed check, an empty and a failed list, in the light and the dark appearance.
 // Usage: kovnel-record-screens OUTDIR   (under Xvfb or with QT_QPA_PLATFORM=offscreen)
 #include "app/core/async.h"
 #include "app/core/ui/app_theme.h"
@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -118,6 +120,28 @@ int main(int argc, char **argv)
         shot(u"clients-1280"_s + mode, 1280);
         shot(u"clients-1100"_s + mode, 1100);
         shot(u"clients-700"_s + mode, 700);
+
+        // a client's page: one with many cases and documents (top and bottom), one with none, a failure
+        auto clientPage = [&](const QString &id, const QString &name, bool bottom) {
+            router.go(u"/clients/"_s + id);
+            const auto detail = clientDetailProvider(id.toLongLong());
+            waitFor([&] { return c.read(detail).isData() || c.read(detail).isError(); });
+            for (const int width : {1280, 700}) {
+                shot(name + u"-"_s + QString::number(width) + mode, width);
+                auto *scroll = router.currentPage()->findChild<QScrollArea *>(u"clientScroll"_s);
+                if (bottom && scroll) {
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                    shot(name + u"-end-"_s + QString::number(width) + mode, width);
+                    scroll->verticalScrollBar()->setValue(0);
+                }
+            }
+        };
+        clientPage(u"114"_s, u"client-page"_s, true);
+        clientPage(u"116"_s, u"client-page-none"_s, false);
+        server.setFault("GET", "/api/clients/103", {.status = 404, .body = R"({"title":"Müvekkil bulunamadı."})"});
+        c.invalidate(clientDetailProvider(103));
+        clientPage(u"103"_s, u"client-page-error"_s, false);
+        server.clearFaults();
 
         router.push(u"/cases/new"_s);
         QTest::qWait(300);

@@ -4,7 +4,8 @@ namespace kovnel {
 
 class RouteRegistry;
 
-// The "Müvekkiller" tab and the client form's pages ("/clients/new", "/clients/:id/edit").
+// The "Müvekkiller" tab, a client's page ("/clients/:id") and the client form's pages
+// ("/clients/new", "/clients/:id/edit").
 void registerClientRoutes(RouteRegistry &routes);
 
 } // namespace kovnel
