@@ -4,6 +4,7 @@
 #include "app/core/ui/app_theme.h"
 #include "app/data/ai_providers.h"
 #include "app/features/ai/ai_chat_view.h"
+#include "app/features/ai/ai_ek_tutucu.h"
 #include "app/features/cases/assistant/case_assistant.h"
 #include "app/widgets/kit_chips.h"
 #include "tests/cases/screen_fixture.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 using namespace kovnel;
@@ -109,16 +111,23 @@ TEST_F(CaseAssistantLook, PanelDockAndTab)
     close();
 
     for (qint64 caseId : {1001, 1005}) {
-        open(700, [this, caseId](QWidget *page) {
+        QPointer<CaseAiDock> dock;
+        open(700, [this, caseId, &dock](QWidget *page) {
             auto *column = new QVBoxLayout(page);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(0);
             column->addWidget(new CaseAiTab(*container, caseId), 1);
-            column->addWidget(new CaseAiDock(*container, caseId));
+            dock = new CaseAiDock(*container, caseId);
+            column->addWidget(dock);
             return page;
         });
         QTest::qWait(300);
         shot(u"sekme_ve_cubuk_"_s + QString::number(caseId));
+        if (caseId == 1005 && dock) {
+            dock->ekler()->ekle({AiEk{9001, u"Arabuluculuk son tutanağı.pdf"_s}, AiEk{9002, u"Fesih bildirimi.udf"_s}});
+            dock->textBox()->setPlainText(u"Bu iki belgeyi karşılaştır, fesih gerekçesi tutarlı mı?"_s);
+            shot(u"cubuk_ekli"_s);
+        }
         close();
     }
 }

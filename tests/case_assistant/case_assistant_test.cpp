@@ -1,6 +1,7 @@
 #include "app/data/ai_providers.h"
 #include "app/features/ai/ai_chat_view.h"
 #include "app/features/ai/ai_ek_tutucu.h"
+#include "app/features/ai/ai_message_list.h"
 #include "app/features/ai/ai_tasks.h"
 #include "app/features/ai/ai_widgets.h"
 #include "app/features/cases/assistant/case_assistant.h"
@@ -216,6 +217,11 @@ TEST_F(CaseAssistantTest, PanelKeepsItsChatThroughTheFirstAnswerThenStartsOverOr
     EXPECT_FALSE(panel->launch().caseId);
     ASSERT_TRUE(waitUntil([&] { return panel->chat()->conversation() && panel->chat()->conversation()->id == chosen; }));
     EXPECT_TRUE(waitUntil([&] { return shownChild(panel, u"ai.yeniCalisma"_s) != nullptr; }));
+    // Its question wraps inside the column instead of widening the list past it.
+    AiMessageList *list = panel->chat()->list();
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->findChild<QWidget *>(u"ai.kullaniciMetni"_s); }));
+    flush();
+    EXPECT_LE(list->widget()->width(), list->viewport()->width());
 }
 
 TEST_F(CaseAssistantTest, NineConversationsShowEightInThePanelAndAllInTheTabAndNoneShowNothing)
