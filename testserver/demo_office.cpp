@@ -510,7 +510,7 @@ DemoOffice DemoOffice::seeded()
         const char *status = kStatuses[i % 6];
         k["id"] = 1000 + i;
         k["fileNumber"] = "2025/" + std::to_string(100 + i * 3);
-        k["title"] = std::string(kTitles[i % 12]) + " - " + client["fullName"].get<std::string>();
+        k["title"] = kTitles[i % 12];
         k["category"] = kCategories[i % 11];
         k["status"] = status;
         k["clientId"] = client["id"];
@@ -563,7 +563,7 @@ DemoOffice DemoOffice::seededLarge(int caseCount)
         const char *status = kStatuses[i % 6];
         k["id"] = 1000 + i;
         k["fileNumber"] = std::to_string(2018 + i % 8) + "/" + std::to_string(1000 + i);
-        k["title"] = std::string(kTitles[i % 12]) + " - " + client["fullName"].get<std::string>();
+        k["title"] = kTitles[i % 12];
         k["category"] = kCategories[(i * 7) % 11];
         k["status"] = status;
         k["clientId"] = client["id"];

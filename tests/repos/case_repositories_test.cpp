@@ -130,7 +130,7 @@ TEST_F(CaseRepositoriesTest, ClientCallsAsSentAndDecoded)
              EXPECT_EQ(c.fullName, u"Işıl Şahin");
              EXPECT_FALSE(c.cases.empty());
              for (const auto &k : c.cases)
-                 EXPECT_TRUE(k.title.endsWith(u"Işıl Şahin"));
+                 EXPECT_EQ(k.clientName, u"Işıl Şahin");
          },
          {"GET", "/api/clients/121", "", ""}},
         {"create sends null for every unset text",
