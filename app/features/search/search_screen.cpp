@@ -144,29 +144,47 @@ protected:
     }
 };
 
-// One line that says what became of a search: an icon, the text and, for a failure, the way to
-// try again.
-QWidget *searchNotice(const QString &name, const AppIcon &icon, const AdaptiveColor &tone, const QString &text,
-                      std::function<void()> retry)
-{
-    auto *box = new QWidget;
-    box->setObjectName(name);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(2, 4, 2, 4);
-    row->setSpacing(10);
-    row->addWidget(new KitIcon(icon, 18, tone, box), 0, Qt::AlignTop);
-    auto *message = new KitText(text, AppText::small.withSize(13).withColor(tone), box);
-    message->setObjectName(name + u".metin"_s);
-    message->setMaxLines(3);
-    row->addWidget(message, 1, Qt::AlignVCenter);
-    if (retry) {
-        auto *again = new KitLink(u"Tekrar dene"_s, AppText::small.withSize(13).withWeight(700).withColor(AppColors::accent),
-                                  QMargins(8, 4, 8, 4), 8, std::move(retry), box);
-        again->setObjectName(name + u".tekrar"_s);
-        row->addWidget(again, 0, Qt::AlignVCenter);
+// A strip that says what became of a search: an icon, the text and, for a failure, the way to
+// try again. A failure sits on a soft tint of its colour so that it is not read as a result.
+class SearchNotice : public QWidget {
+public:
+    SearchNotice(const QString &name, const AppIcon &icon, const AdaptiveColor &tone, const QString &text,
+                 std::function<void()> retry, std::optional<AdaptiveColor> fill)
+        : m_fill(fill)
+    {
+        setObjectName(name);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(fill ? QMargins(14, 8, 8, 8) : QMargins(2, 4, 2, 4));
+        row->setSpacing(10);
+        row->addWidget(new KitIcon(icon, 18, tone, this), 0, Qt::AlignVCenter);
+        auto *message = new KitText(text, AppText::small.withSize(13).withColor(tone), this);
+        message->setObjectName(name + u".metin"_s);
+        message->setMaxLines(3);
+        row->addWidget(message, 1, Qt::AlignVCenter);
+        if (retry) {
+            auto *again = new KitLink(u"Tekrar dene"_s,
+                                      AppText::small.withSize(13).withWeight(700).withColor(AppColors::accent),
+                                      QMargins(10, 6, 10, 6), 8, std::move(retry), this);
+            again->setObjectName(name + u".tekrar"_s);
+            row->addWidget(again, 0, Qt::AlignVCenter);
+        }
     }
-    return box;
-}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_fill)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_fill->resolved());
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+
+private:
+    std::optional<AdaptiveColor> m_fill;
+};
 
 QString searchFailure(std::exception_ptr error)
 {
@@ -437,9 +455,12 @@ void SearchScreen::render()
     const bool searchable = q.size() >= 2;
 
     if (searchable && m_error)
-        col->addWidget(searchNotice(u"arama.hata"_s, AppIcons::errorOutline, AppColors::danger,
-                                    u"Arama yapılamadı: "_s + *m_error, [this] { retrySearch(); }));
-    else if (searchable && !m_searching && m_results.isEmpty() && !(m_caseLaw && !m_caseLaw->empty())) {
+        col->addWidget(new SearchNotice(u"arama.hata"_s, AppIcons::errorOutline, AppColors::danger,
+                                        u"Arama yapılamadı: "_s + *m_error, [this] { retrySearch(); },
+                                        AppColors::dangerSoft));
+    const bool nothingFound =
+        searchable && !m_error && !m_searching && m_results.isEmpty() && !(m_caseLaw && !m_caseLaw->empty());
+    if (nothingFound) {
         auto *none = new EmptyView(u"\""_s + m_lastQuery + u"\" için sonuç bulunamadı."_s, kSearchNothing);
         none->setObjectName(u"arama.bulunamadi"_s);
         col->addWidget(none);
@@ -463,22 +484,21 @@ void SearchScreen::render()
             col->addWidget(section(QString::fromUtf16(s.key), QString::fromUtf16(s.title), s.icon, *s.hits));
 
     if (searchable) {
+        // Under the not-found message the case-law slot is centred with it, as its follow-up.
+        const Qt::Alignment align = nothingFound ? Qt::AlignHCenter : Qt::AlignLeft;
         if (m_caseLaw && !m_caseLaw->empty()) {
             col->addWidget(section(u"ictihat"_s, u"İçtihat (Yargıtay)"_s, kSearchScales, *m_caseLaw));
         } else if (m_caseLaw) {
             // Said in one line: a button that vanishes without a word reads as a fault.
-            col->addWidget(searchNotice(u"arama.ictihatYok"_s, kSearchScales, AppColors::muted,
-                                        u"Yargıtay kararlarında sonuç bulunamadı."_s, {}));
+            col->addWidget(new SearchNotice(u"arama.ictihatYok"_s, kSearchScales, AppColors::muted,
+                                            u"Yargıtay kararlarında sonuç bulunamadı."_s, {}, std::nullopt),
+                           0, align);
         } else if (m_caseLawError) {
-            col->addWidget(searchNotice(u"arama.ictihatHata"_s, AppIcons::errorOutline, AppColors::danger,
-                                        u"İçtihat araması yapılamadı: "_s + *m_caseLawError, [this] { startCaseLaw(); }));
+            col->addWidget(new SearchNotice(u"arama.ictihatHata"_s, AppIcons::errorOutline, AppColors::danger,
+                                            u"İçtihat araması yapılamadı: "_s + *m_caseLawError,
+                                            [this] { startCaseLaw(); }, AppColors::dangerSoft));
         } else {
-            auto *button = new CaseLawButton(m_caseLawSearching, [this] { startCaseLaw(); });
-            auto *row = new QHBoxLayout;
-            row->setContentsMargins(0, 0, 0, 0);
-            row->addWidget(button);
-            row->addStretch(1);
-            col->addLayout(row);
+            col->addWidget(new CaseLawButton(m_caseLawSearching, [this] { startCaseLaw(); }), 0, align);
         }
     }
     col->addStretch(1);
