@@ -55,7 +55,7 @@ protected:
 
 TEST_F(SearchLook, EveryStateAtBothWidths)
 {
-    for (const int width : {1280, 700}) {
+    for (const int width : {1600, 1280, 700}) {
         const QString w = QString::number(width);
         openAt(width);
         shot(u"arama_bos_"_s + w);

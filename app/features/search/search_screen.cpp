@@ -186,6 +186,36 @@ private:
     std::optional<AdaptiveColor> m_fill;
 };
 
+// The app bar: the way back at the left edge and the field over the column of the results (as
+// wide as they are, and clear of the arrow on narrower windows).
+class SearchBar : public QWidget {
+public:
+    SearchBar(QWidget *back, QWidget *field, QWidget *parent) : QWidget(parent), m_back(back), m_field(field)
+    {
+        setObjectName(u"arama.cubuk"_s);
+        back->setParent(this);
+        field->setParent(this);
+        setFixedHeight(field->sizeHint().height() + 20);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int w = width();
+        m_back->setGeometry(16, (height() - 40) / 2, 40, 40);
+        const int column = qMin(w, int(kSearchContentWidth) + 48);
+        int left = (w - column) / 2 + 24;
+        const int right = left + column - 48;
+        left = qMax(left, 16 + 40 + 8);
+        const int h = m_field->sizeHint().height();
+        m_field->setGeometry(left, (height() - h) / 2, qMax(0, right - left), h);
+    }
+
+private:
+    QWidget *m_back;
+    QWidget *m_field;
+};
+
 QString searchFailure(std::exception_ptr error)
 {
     try {
@@ -206,23 +236,15 @@ SearchScreen::SearchScreen(ProviderContainer &container, QWidget *parent) : QWid
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    // The app bar: the way back and the field, in the page's surface with its bottom rule.
-    auto *bar = new QWidget(this);
-    bar->setObjectName(u"arama.cubuk"_s);
-    bar->setAutoFillBackground(false);
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 10, 24, 10);
-    barRow->setSpacing(8);
     auto *back = new KitIconButton(AppIcons::arrowBack, 20, u"Geri"_s, [this] {
         if (Router *router = Router::of(this); router && router->canPop())
             router->pop();
     });
     back->setObjectName(u"arama.geri"_s);
-    barRow->addWidget(back, 0, Qt::AlignVCenter);
     m_field = new AppSearchField(u"Dosya, müvekkil, belge, iş, kanun…"_s, [this](const QString &) { onChanged(); });
     m_field->setObjectName(u"arama.alan"_s);
     m_field->setMaxLength(200);
-    barRow->addWidget(m_field, 1, Qt::AlignVCenter);
+    auto *bar = new SearchBar(back, m_field, this);
     root->addWidget(bar);
     auto *rule = new KitDivider(Qt::Horizontal, this);
     root->addWidget(rule);
