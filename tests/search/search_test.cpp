@@ -310,7 +310,7 @@ protected:
     std::atomic<int> answered{0};
 };
 
-TEST_F(SearchPage, AskesTheServerOnce300MsAfterTheLastKeyStroke)
+TEST_F(SearchPage, AsksTheServerOnce300MsAfterTheLastKeyStroke)
 {
     answerWithTheQuery();
     open();
