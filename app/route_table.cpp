@@ -20,6 +20,7 @@
 #include "app/features/oversight/oversight_routes.h"
 #include "app/features/platform/platform_routes.h"
 #include "app/features/reports/report_routes.h"
+#include "app/features/search/search_routes.h"
 #include "app/features/team/team_routes.h"
 #include "app/features/udf/viewer/udf_ekrani.h"
 #include "app/features/work/work_routes.h"
@@ -55,7 +56,6 @@ void addPlaceholders(RouteRegistry &r)
 {
     auto shell = r.frames().shell;
     const auto add = [&r](const QString &pattern, PageBuilder build) { r.addPlaceholder(pattern, std::move(build)); };
-    add(u"/arama"_s, [](const RouteState &s) { return titled(u"Arama"_s, s, false); });
     add(u"/cases/:id"_s, [shell](const RouteState &s) { return shell(u"Dosyalar"_s, titled(u"Dosya"_s, s, true)); });
     add(u"/ai"_s, [shell](const RouteState &s) { return shell(u"AI"_s, titled(u"AI"_s, s, false)); });
 }
@@ -83,6 +83,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     registerOversightRoutes(r);
     registerNotificationRoutes(r);
     registerReportRoutes(r);
+    registerSearchRoutes(r);
     ProviderContainer *root = &container;
     registerAccountRoutes(r, {{[root] { startDetached(ogreticiyiAc(*root), u"Rehber açılamadı: "_s); },
                                [root]() -> QWidget * { return new YapayZekaIzniSatiri(*root); }},

@@ -17,6 +17,7 @@ void installCaseRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installWorkRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installDocumentRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv);
+void installSearchRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installReportRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installCalendarRoutes(FakeOfficeServer &server, httplib::Server &srv);
 void installCourtSyncRoutes(FakeOfficeServer &server, httplib::Server &srv);

@@ -10,38 +10,7 @@ namespace {
 
 bool mineNote(const OJson &n, long long uid) { return n["_userId"] == uid; }
 
-OJson hit(const char *tur, const OJson &id, const std::string &title, const std::string &subtitle)
-{
-    OJson h;
-    h["tur"] = tur;
-    h["id"] = id;
-    h["baslik"] = title;
-    h["altBaslik"] = subtitle;
-    return h;
-}
-
 std::string str(const OJson &v) { return v.is_string() ? v.get<std::string>() : std::string(); }
-
-struct Law {
-    const char *name, *number;
-};
-const Law kLaws[] = {{"Türk Borçlar Kanunu", "6098"},       {"Türk Medeni Kanunu", "4721"},
-                     {"Hukuk Muhakemeleri Kanunu", "6100"}, {"İcra ve İflas Kanunu", "2004"},
-                     {"İş Kanunu", "4857"},                 {"Türk Ticaret Kanunu", "6102"},
-                     {"Türk Ceza Kanunu", "5237"},          {"Tüketicinin Korunması Hakkında Kanun", "6502"},
-                     {"İdari Yargılama Usulü Kanunu", "2577"}, {"Avukatlık Kanunu", "1136"}};
-
-struct Decision {
-    const char *court, *number, *summary;
-};
-const Decision kDecisions[] = {
-    {"Yargıtay 9. Hukuk Dairesi", "2023/1456 E., 2023/8871 K.", "İşe iade davasında feshin geçerli nedene dayanmadığı."},
-    {"Yargıtay 3. Hukuk Dairesi", "2022/5521 E., 2023/102 K.", "Kira tespit davasında hak ve nesafet indirimi."},
-    {"Yargıtay 12. Hukuk Dairesi", "2021/9087 E., 2022/3310 K.", "İtirazın iptali davasında icra inkâr tazminatı."},
-    {"Yargıtay 2. Hukuk Dairesi", "2023/77 E., 2023/2290 K.", "Boşanma davasında kusur belirlemesi ve nafaka."},
-    {"Danıştay 10. Daire", "2020/4410 E., 2022/5012 K.", "İdari işlemin iptali davasında menfaat ilgisi."},
-    {"Yargıtay Hukuk Genel Kurulu", "2019/11-600 E., 2021/45 K.", "Haksız rekabet ve marka hakkına tecavüz."},
-    {"Yargıtay 13. Hukuk Dairesi", "2018/3321 E., 2020/1190 K.", "Ayıplı mal nedeniyle bedel indirimi."}};
 
 } // namespace
 
@@ -255,68 +224,6 @@ void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv)
                 out.push_back(l);
             }
         });
-        sendJson(res, 200, out);
-    });
-
-    // ---- search
-    srv.Get("/api/search", [&server](const Req &req, Res &res) {
-        const auto me = server.authorize(req, res);
-        if (!me)
-            return;
-        const std::string raw = param(req, "q");
-        if (QString::fromStdString(raw).trimmed().size() < 2)
-            return sendTitle(res, 400, "Arama metni en az 2 karakter olmalı.");
-        const std::string q = lowerTr(QString::fromStdString(raw).trimmed().toStdString());
-        OJson out;
-        out["dosyalar"] = OJson::array();
-        out["muvekkiller"] = OJson::array();
-        out["belgeler"] = OJson::array();
-        out["isler"] = OJson::array();
-        out["mevzuat"] = OJson::array();
-        server.withOffice([&](DemoOffice &office) {
-            if (can(*me, "cases.read"))
-                for (const auto &k : office.cases)
-                    if (out["dosyalar"].size() < 10 &&
-                        (contains(k, "title", q) || contains(k, "fileNumber", q) || contains(k, "clientName", q)))
-                        out["dosyalar"].push_back(hit("dosya", k["id"], str(k["fileNumber"]) + " · " + str(k["title"]),
-                                                      str(k["clientName"])));
-            if (can(*me, "clients.read"))
-                for (const auto &c : office.clients)
-                    if (out["muvekkiller"].size() < 10 && contains(c, "fullName", q))
-                        out["muvekkiller"].push_back(hit("muvekkil", c["id"], str(c["fullName"]),
-                                                         c["type"] == "TuzelKisi" ? "Tüzel kişi" : "Gerçek kişi"));
-            for (const auto &d : office.documents)
-                if (out["belgeler"].size() < 10 &&
-                    (can(*me, "documents.readAll") || d["uploadedBy"]["id"] == userId(*me)) &&
-                    (contains(d, "fileName", q) || contains(d, "description", q)))
-                    out["belgeler"].push_back(hit("belge", d["id"], str(d["fileName"]), str(d["caseFileNumber"])));
-            for (const auto &w : office.workItems)
-                if (out["isler"].size() < 10 &&
-                    (can(*me, "work.readAll") || w["assignedTo"]["id"] == userId(*me) ||
-                     w["assignedBy"]["id"] == userId(*me)) &&
-                    (contains(w, "title", q) || contains(w, "code", q)))
-                    out["isler"].push_back(hit("is", w["id"], str(w["title"]), str(w["code"])));
-        });
-        for (const auto &law : kLaws)
-            if (lowerTr(law.name).find(q) != std::string::npos || q == law.number)
-                out["mevzuat"].push_back(hit("mevzuat", OJson(), law.name, std::string(law.number) + " sayılı kanun"));
-        sendJson(res, 200, out);
-    });
-
-    srv.Get("/api/search/ictihat", [&server](const Req &req, Res &res) {
-        if (!server.authorize(req, res))
-            return;
-        const std::string raw = param(req, "q");
-        if (QString::fromStdString(raw).trimmed().size() < 2)
-            return sendTitle(res, 400, "Arama metni en az 2 karakter olmalı.");
-        const std::string q = lowerTr(QString::fromStdString(raw).trimmed().toStdString());
-        OJson out = OJson::array();
-        for (const auto &d : kDecisions)
-            if (lowerTr(d.summary).find(q) != std::string::npos || lowerTr(d.court).find(q) != std::string::npos) {
-                OJson h = hit("ictihat", OJson(), std::string(d.court) + " " + d.number, d.summary);
-                h["ikincil"] = "Emsal karar";
-                out.push_back(h);
-            }
         sendJson(res, 200, out);
     });
 }

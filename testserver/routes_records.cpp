@@ -315,6 +315,7 @@ void installRecordRoutes(FakeOfficeServer &server, httplib::Server &srv)
     installWorkRoutes(server, srv);
     installDocumentRoutes(server, srv);
     installOverviewRoutes(server, srv);
+    installSearchRoutes(server, srv);
     installReportRoutes(server, srv);
     installCalendarRoutes(server, srv);
 }

@@ -244,7 +244,7 @@ TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
         {u"/notifications"_s, "kovnel::WidePageFrame", u"Bildirimler"_s},
         {u"/hesap"_s, "kovnel::WideShellFrame", u"Hesabım"_s},
         {u"/takvim"_s, "kovnel::SecondaryPage", u"Takvim"_s},
-        {u"/arama"_s, "kovnel::TitledPage", u"Arama"_s},
+        {u"/arama"_s, "kovnel::SearchScreen", {}},
         {u"/password"_s, "kovnel::WidePageFrame", {}},
         {u"/cases/3"_s, "kovnel::WideShellFrame", u"Dosya"_s},
         {u"/ai"_s, "kovnel::WideShellFrame", u"AI"_s},

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kovnel {
+
+class RouteRegistry;
+
+// "/arama".
+void registerSearchRoutes(RouteRegistry &routes);
+
+} // namespace kovnel
