@@ -145,8 +145,8 @@ TEST_F(SearchServer, FindsEveryKindOfRecordWithTurkishCaseFolding)
     };
     using R = SearchResults;
     const std::vector<Case> cases{
-        {u"İŞE İADE"_s, &R::dosyalar, u"2025/103 · İşe iade davası - Hatice Kaya"_s},
-        {u"işe iade"_s, &R::dosyalar, u"2025/103 · İşe iade davası - Hatice Kaya"_s},
+        {u"İŞE İADE"_s, &R::dosyalar, u"2025/103 · İşe iade davası"_s},
+        {u"işe iade"_s, &R::dosyalar, u"2025/103 · İşe iade davası"_s},
         {u"ÇİĞDEM ÖZDEMİR"_s, &R::muvekkiller, u"Çiğdem Özdemir"_s},
         // dotless I pairs with ı, not with i
         {u"IŞIL"_s, &R::muvekkiller, u"Işıl Şahin"_s},
@@ -159,7 +159,7 @@ TEST_F(SearchServer, FindsEveryKindOfRecordWithTurkishCaseFolding)
         {u"iik"_s, &R::mevzuat, u"İcra ve İflas Kanunu"_s},
         {u"6100"_s, &R::mevzuat, u"Hukuk Muhakemeleri Kanunu"_s},
         // the court and the opposing party are searched too
-        {u"KADIKÖY 1. TÜKETİCİ"_s, &R::dosyalar, u"2025/121 · Ayıplı mal davası - Karadeniz İnşaat Ltd. Şti."_s},
+        {u"KADIKÖY 1. TÜKETİCİ"_s, &R::dosyalar, u"2025/121 · Ayıplı mal davası"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.q.toStdString());
