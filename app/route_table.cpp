@@ -57,7 +57,6 @@ void addPlaceholders(RouteRegistry &r)
     auto shell = r.frames().shell;
     const auto add = [&r](const QString &pattern, PageBuilder build) { r.addPlaceholder(pattern, std::move(build)); };
     add(u"/cases/:id"_s, [shell](const RouteState &s) { return shell(u"Dosyalar"_s, titled(u"Dosya"_s, s, true)); });
-    add(u"/ai"_s, [shell](const RouteState &s) { return shell(u"AI"_s, titled(u"AI"_s, s, false)); });
 }
 
 } // namespace

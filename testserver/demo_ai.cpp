@@ -459,6 +459,31 @@ std::shared_ptr<AiDemo> seedAi(DemoOffice &office)
         {1, "Kira tespit davası dilekçesi", "DilekceHazirlama", 2, "Kira tespit davası için dilekçe taslağı yaz.",
          60LL * 2},
         {1, "Tahliye taahhüdü geçerliliği", "Genel", -1, "Kira başlangıcında alınan tahliye taahhüdü geçerli mi?", 25},
+        // One case with a long history of its own, so its page has more than it lists.
+        {1, "Dosyanın özeti ve sıradaki adım", "Ozetleme", 3, "Bu dosyayı özetle.", 50},
+        {1, "Cevap dilekçesi taslağı", "DilekceHazirlama", 3, "Bu dosya için cevap dilekçesi taslağı hazırla.", 60LL * 3},
+        {1, "Süre hesabı: istinaf", "Genel", 3,
+         "Bu dosyadaki tebligat ve karar tarihlerinden işleyen süreleri çıkar.", 60LL * 26},
+        {1, "Duruşma hazırlık notu", "Genel", 3, "Sıradaki duruşma için hazırlık notu çıkar.", 60LL * 30},
+        {1, "Emsal Yargıtay kararları", "DerinArastirma", 3,
+         "Bu dosyadaki uyuşmazlıkla ilgili emsal Yargıtay kararlarını araştır.", 60LL * 24 * 3},
+        {1, "Karşı taraf dilekçesinin analizi", "DilekceAnalizi", 3, "Karşı tarafın cevap dilekçesini incele.",
+         60LL * 24 * 5},
+        {1, "Tanık listesi hazırlığı", "DilekceHazirlama", 3, "Bu dosya için delil ve tanık listesi taslağı hazırla.",
+         60LL * 24 * 8},
+        {1, "Bilirkişi ek raporu incelemesi", "BelgeInceleme", 3, "Bilirkişi ek raporundaki hesap hatalarını bul.",
+         60LL * 24 * 15},
+        {1, "Islah dilekçesi taslağı", "DilekceHazirlama", 3, "Bu dosya için ıslah dilekçesi taslağı hazırla.",
+         60LL * 24 * 40},
+        // The rest of the partner's work, over the weeks and across the kinds.
+        {1, "Gizlilik sözleşmesi taslağı", "SozlesmeHazirlama", -1, "Bir yazılım şirketi için gizlilik sözleşmesi hazırla.",
+         60LL * 4},
+        {1, "Kat mülkiyeti mevzuatı", "Arama", -1, "Mevzuat ara: Kat Mülkiyeti Kanunu ortak gider", 60LL * 28},
+        {1, "Hizmet sözleşmesinin riskleri", "SozlesmeAnalizi", -1, "Ekteki hizmet sözleşmesinin riskli maddeleri neler?",
+         60LL * 24 * 4 + 60LL * 3},
+        {1, "Kıdem tazminatı tavanı", "Genel", -1, "Bu yıl kıdem tazminatı tavanı ne kadar?", 60LL * 24 * 30},
+        {1, "Kiracının temerrüdü içtihatları", "DerinArastirma", -1,
+         "Kiracının temerrüdü nedeniyle tahliyede iki haklı ihtar şartı nasıl uygulanıyor?", 60LL * 24 * 45},
     };
     for (const Seed &s : seeds) {
         AiDemo::Conversation c;

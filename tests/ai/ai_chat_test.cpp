@@ -614,14 +614,14 @@ TEST_F(AiChatTest, TheAiTabKeepsItsChatWhenTheConversationIsCreatedAndStartsAnew
     EXPECT_EQ(chat(), first.data());
     EXPECT_EQ(sends().size(), 1u);
 
-    // "Yeni çalışma" gives an empty chat in its place.
+    // "Yeni çalışma" brings the AI home back in its place.
     auto *newChat = c->header()->findChild<Tappable *>(u"ai.yeniCalisma"_s);
     ASSERT_TRUE(newChat);
     newChat->tap();
     ASSERT_TRUE(waitUntil([&] { return first.isNull() || !first->isVisible(); }));
-    ASSERT_TRUE(waitUntil([&] { return chat() && chat() != first.data() && chat()->isVisible(); }));
-    EXPECT_FALSE(chat()->conversationId());
-    EXPECT_EQ(chat()->header()->titleText()->text(), u"Yeni çalışma"_s);
+    EXPECT_FALSE(container->read(aiSelectionProvider));
+    ASSERT_TRUE(waitUntil([&] { return visible(u"ai.ev"_s); }));
+    EXPECT_FALSE(chat() && chat()->isVisible());
 
     // Opened from another page, the home page is built anew and the launch still sends once.
     router->push(u"/takvim"_s);

@@ -1,0 +1,561 @@
+#include "app/core/async.h"
+#include "app/core/ui/dialogs.h"
+#include "app/data/ai_providers.h"
+#include "app/data/home_providers.h"
+#include "app/features/ai/ai_chat_parts.h"
+#include "app/features/ai/ai_chat_view.h"
+#include "app/features/ai/ai_ek_tutucu.h"
+#include "app/features/ai/ai_overlay.h"
+#include "app/features/ai/ai_tasks.h"
+#include "app/features/ai/ai_widgets.h"
+#include "app/features/ai/ai_workspace.h"
+#include "app/features/home/ai_history_list.h"
+#include "app/features/home/sidebar.h"
+#include "app/widgets/kit_rows.h"
+#include "testserver/demo_ai.h"
+#include "tests/shell/shell_fixture.h"
+#include "tests/support/fakes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+AiOverlay *shownOverlay(const QString &name)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *o = qobject_cast<AiOverlay *>(w); o && o->isVisible() && o->objectName() == name)
+            return o;
+    return nullptr;
+}
+
+void closeAllOverlays()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *o = qobject_cast<AiOverlay *>(w); o && o->isVisible())
+            o->close();
+}
+
+class AiHomeTest : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        signIn(1);
+        server.withOffice([](fake::DemoOffice &o) {
+            o.ai->answerDelay = std::chrono::milliseconds(100);
+            o.accountById(1)->user["yapayZekaRizasi"] = "2025-03-03T07:00:00Z";
+        });
+        AiChatPacing pacing = container->read(aiChatPacingProvider);
+        pacing.interval = std::chrono::milliseconds(40);
+        container->overrideWith(aiChatPacingProvider, pacing);
+        // A chat that asks for a document opens the picker at once: nothing is picked here.
+        auto picks = pickerCalls;
+        container->overrideWith(aiBelgeYukleyiciProvider,
+                                AiBelgeYukleyici([picks](QWidget *, ProviderContainer &, std::optional<qint64>,
+                                                         int) -> QCoro::Task<std::vector<DocumentItem>> {
+                                    ++*picks;
+                                    co_return std::vector<DocumentItem>{};
+                                }));
+    }
+    void TearDown() override
+    {
+        closeAllOverlays();
+        ShellFixture::TearDown();
+    }
+
+    // The AI tab of the home shell, its home shown.
+    AiHome *openHome(int width)
+    {
+        start(width);
+        EXPECT_TRUE(waitFor(u"/"_s));
+        container->set(homeTabProvider, u"AI"_s);
+        AiHome *h = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (h = find<AiHome>(u"ai.ev"_s)) && h->isVisible(); }));
+        return h;
+    }
+    AiHome *home() const { return find<AiHome>(u"ai.ev"_s); }
+    bool homeReady() const { return home() && home()->isVisible() && home()->aiOn(); }
+    AiChatView *chat() const { return find<AiChatView>(u"aiChatView"_s); }
+    size_t sendCount() const
+    {
+        size_t n = 0;
+        for (const auto &r : server.requests())
+            if (r.method == "POST" && r.path == "/api/ai/send")
+                ++n;
+        return n;
+    }
+    // Taps a task of the home by its name, as the user would.
+    void tapTask(const QString &key)
+    {
+        auto *t = home() ? home()->findChild<Tappable *>(key) : nullptr;
+        ASSERT_NE(t, nullptr) << key.toStdString();
+        ASSERT_TRUE(t->isTappable()) << key.toStdString();
+        QTest::mouseClick(t, Qt::LeftButton);
+    }
+    std::optional<AiLaunch> selection() const { return container->read(aiSelectionProvider); }
+
+    std::shared_ptr<int> pickerCalls = std::make_shared<int>(0);
+};
+
+} // namespace
+
+TEST_F(AiHomeTest, EachTaskOpensItsLaunch)
+{
+    openHome(1200);
+    ASSERT_TRUE(waitUntil([&] { return homeReady(); }));
+    struct Case {
+        QString key;
+        AiConversationKind kind;
+        std::optional<QString> message;
+        std::optional<QString> hint;
+        bool belgeIste;
+    };
+    const std::vector<Case> cases{
+        {u"ai.gorev-derinArastirma"_s, AiConversationKind::derinArastirma, std::nullopt, u"Araştırılacak hukuki soru…"_s, false},
+        {u"ai.gorev-ictihat"_s, AiConversationKind::arama, u"İçtihat ara: "_s, std::nullopt, false},
+        {u"ai.gorev-mevzuat"_s, AiConversationKind::arama, u"Mevzuat ara: "_s, std::nullopt, false},
+        {u"ai.gorev-dilekceIncele"_s, AiConversationKind::dilekceAnalizi, std::nullopt,
+         u"Dilekçeyi ekleyin ya da metnini yapıştırın…"_s, true},
+        {u"ai.gorev-sozlesmeHazirla"_s, AiConversationKind::sozlesmeHazirlama, std::nullopt,
+         u"Ne tür bir sözleşme? Taraflar, konu, bedel…"_s, false},
+        {u"ai.gorev-sozlesmeIncele"_s, AiConversationKind::sozlesmeAnalizi, std::nullopt,
+         u"Sözleşmeyi ekleyin ya da metnini yapıştırın…"_s, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        container->set(aiSelectionProvider, std::optional<AiLaunch>());
+        ASSERT_TRUE(waitUntil([&] { return homeReady(); }));
+        const int picksBefore = *pickerCalls;
+        tapTask(c.key);
+        ASSERT_TRUE(selection());
+        EXPECT_EQ(selection()->kind, c.kind);
+        EXPECT_EQ(selection()->message, c.message);
+        EXPECT_EQ(selection()->hint, c.hint);
+        EXPECT_EQ(selection()->belgeIste, c.belgeIste);
+        EXPECT_FALSE(selection()->send);
+        EXPECT_FALSE(selection()->caseId);
+        // The chat takes the home's place; a prepared message waits in its text box, unsent.
+        ASSERT_TRUE(waitUntil([&] { return chat() && chat()->isVisible() && chat()->launch().nonce == selection()->nonce; }));
+        EXPECT_FALSE(home()->isVisible());
+        EXPECT_EQ(chat()->textBox()->toPlainText(), c.message.value_or(QString()));
+        if (c.belgeIste) {
+            EXPECT_TRUE(waitUntil([&] { return *pickerCalls == picksBefore + 1; }));
+        }
+    }
+    EXPECT_EQ(sendCount(), 0u);
+
+    // The Official Gazette is a page of its own.
+    container->set(aiSelectionProvider, std::optional<AiLaunch>());
+    ASSERT_TRUE(waitUntil([&] { return homeReady(); }));
+    tapTask(u"ai.gorev-resmiGazete"_s);
+    EXPECT_EQ(router->location(), u"/resmi-gazete"_s);
+    EXPECT_FALSE(selection());
+}
+
+TEST_F(AiHomeTest, CaseTasksAskForACaseFirst)
+{
+    openHome(1200);
+    ASSERT_TRUE(waitUntil([&] { return homeReady(); }));
+    struct Case {
+        const char *name;
+        QString key;
+        bool offersNoCase;
+        std::optional<qint64> caseId; // none: "Dosya olmadan devam et"
+        QString petitionRow;          // empty: no petition picker follows
+        bool offersSuggestion;
+        AiConversationKind kind;
+        std::optional<QString> message;
+        bool send;
+        bool belgeIste;
+    };
+    const std::vector<Case> cases{
+        {"summary of a case", u"ai.gorev-dosyaOzet"_s, false, 1003, {}, false, AiConversationKind::ozetleme,
+         u"Bu dosyayı özetle."_s, true, false},
+        {"document review without a case", u"ai.gorev-belgeIncele"_s, true, std::nullopt, {}, false,
+         AiConversationKind::belgeInceleme, std::nullopt, false, true},
+        {"document review of a case", u"ai.gorev-belgeIncele"_s, true, 1003, {}, false,
+         AiConversationKind::belgeInceleme, std::nullopt, false, true},
+        {"petition for a case", u"ai.gorev-dilekceHazirla"_s, true, 1003, u"ai.dilekce-9"_s, true,
+         AiConversationKind::dilekceHazirlama, u"Bu dosya için istinaf dilekçesi taslağı hazırla."_s, true, false},
+        {"petition without a case", u"ai.gorev-dilekceHazirla"_s, true, std::nullopt, u"ai.dilekce-9"_s, false,
+         AiConversationKind::dilekceHazirlama,
+         u"İstinaf dilekçesi taslağı hazırlamak istiyorum. Önce gerekli bilgileri bana sor."_s, true, false},
+    };
+    size_t sent = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        container->set(aiSelectionProvider, std::optional<AiLaunch>());
+        ASSERT_TRUE(waitUntil([&] { return homeReady(); }));
+        tapTask(c.key);
+        AiOverlay *sheet = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (sheet = shownOverlay(u"ai.dosyaSeciciPenceresi"_s)) != nullptr; }));
+        auto *none = sheet->findChild<Tappable *>(u"ai.dosyasiz"_s);
+        EXPECT_EQ(none != nullptr, c.offersNoCase);
+        if (c.caseId) {
+            const QString row = u"ai.dosya-"_s + QString::number(*c.caseId);
+            ASSERT_TRUE(waitUntil([&] { return sheet->findChild<AppRow *>(row) != nullptr; }));
+            sheet->findChild<AppRow *>(row)->tap();
+        } else {
+            ASSERT_NE(none, nullptr);
+            none->tap();
+        }
+        if (!c.petitionRow.isEmpty()) {
+            AiOverlay *petitions = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (petitions = shownOverlay(u"ai.dilekceSecici"_s)) != nullptr; }));
+            EXPECT_EQ(petitions->findChild<QWidget *>(u"ai.dilekceOner"_s) != nullptr, c.offersSuggestion);
+            // No category: "Hukuk" comes first.
+            QStringList groups;
+            for (auto *g : petitions->findChildren<AppRowGroup *>())
+                groups << g->objectName().section(u'-', 1);
+            EXPECT_EQ(groups.value(0), u"Hukuk"_s);
+            petitions->findChild<AppRow *>(c.petitionRow)->tap();
+        }
+        ASSERT_TRUE(waitUntil([&] { return selection().has_value(); }));
+        EXPECT_EQ(selection()->caseId, c.caseId);
+        EXPECT_EQ(selection()->kind, c.kind);
+        EXPECT_EQ(selection()->message, c.message);
+        EXPECT_EQ(selection()->send, c.send);
+        EXPECT_EQ(selection()->belgeIste, c.belgeIste);
+        ASSERT_TRUE(waitUntil([&] { return chat() && chat()->isVisible(); }));
+        if (c.send) {
+            ++sent;
+            EXPECT_TRUE(waitUntil([&] { return sendCount() == sent; }));
+        }
+    }
+
+    // A dismissed picker ends the task without a change.
+    container->set(aiSelectionProvider, std::optional<AiLaunch>());
+    ASSERT_TRUE(waitUntil([&] { return homeReady(); }));
+    tapTask(u"ai.gorev-dosyaOzet"_s);
+    AiOverlay *sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (sheet = shownOverlay(u"ai.dosyaSeciciPenceresi"_s)) != nullptr; }));
+    sheet->reject();
+    ASSERT_TRUE(waitUntil([&] { return shownOverlay(u"ai.dosyaSeciciPenceresi"_s) == nullptr; }));
+    QTest::qWait(20);
+    EXPECT_FALSE(selection());
+    EXPECT_TRUE(home() && home()->isVisible());
+}
+
+TEST_F(AiHomeTest, WithTheAiOffNothingStartsAndTheNoticeShows)
+{
+    server.withOffice([](fake::DemoOffice &o) { o.ai->enabled = false; });
+    AiHome *h = openHome(1200);
+    ASSERT_TRUE(h);
+    // The status has to arrive before "off" means more than "not known yet".
+    runTask(container->future(aiStatusProvider));
+    flushEvents();
+    EXPECT_FALSE(h->aiOn());
+    EXPECT_TRUE(visible(u"ai.ev.kapali"_s));
+    EXPECT_EQ(find<KitText>(u"ai.ev.kapali"_s)->text(), u"AI şu anda kullanılamıyor."_s);
+    EXPECT_TRUE(visible(u"ai.ev.baslik"_s));
+    EXPECT_TRUE(visible(u"ai.ev.kaynakli"_s));
+    const QStringList tasks{u"ai.gorev-derinArastirma"_s, u"ai.gorev-ictihat"_s,     u"ai.gorev-mevzuat"_s,
+                            u"ai.gorev-resmiGazete"_s,    u"ai.gorev-dilekceHazirla"_s, u"ai.gorev-dilekceIncele"_s,
+                            u"ai.gorev-sozlesmeHazirla"_s, u"ai.gorev-sozlesmeIncele"_s, u"ai.gorev-belgeIncele"_s,
+                            u"ai.gorev-dosyaOzet"_s};
+    for (const QString &key : tasks) {
+        SCOPED_TRACE(key.toStdString());
+        auto *t = h->findChild<Tappable *>(key);
+        ASSERT_NE(t, nullptr);
+        EXPECT_FALSE(t->isTappable());
+        QTest::mouseClick(t, Qt::LeftButton);
+    }
+    EXPECT_FALSE(selection());
+    EXPECT_EQ(router->location(), u"/"_s);
+    EXPECT_FALSE(shownOverlay(u"ai.dosyaSeciciPenceresi"_s));
+    EXPECT_FALSE(h->composer()->sendButton()->active());
+    EXPECT_EQ(h->textBox()->placeholderText(), u"AI şu anda kapalı"_s);
+    h->textBox()->setPlainText(u"Soru"_s);
+    h->composer()->sendButton()->tap();
+    EXPECT_FALSE(selection());
+}
+
+TEST_F(AiHomeTest, ComposerSendsTextOrAttachmentsAndIgnoresBlankText)
+{
+    AiHome *h = openHome(700);
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(waitUntil([&] { return h->aiOn(); }));
+    EXPECT_EQ(h->textBox()->placeholderText(), u"Ne yapmak istersiniz? Belge de ekleyebilirsiniz."_s);
+
+    // Only spaces: nothing happens.
+    h->textBox()->setPlainText(u"   \n  "_s);
+    h->send();
+    EXPECT_EQ(router->location(), u"/"_s);
+    EXPECT_EQ(h->textBox()->toPlainText(), u"   \n  "_s);
+
+    // Text: a new chat page that sends it, trimmed; the box is emptied.
+    h->textBox()->setPlainText(u"  Kira artışı ne kadar olabilir?  "_s);
+    h->send();
+    EXPECT_TRUE(h->textBox()->toPlainText().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return router->location().startsWith(u"/ai/sohbet"); }));
+    AiChatView *c = chat();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->launch().message, u"Kira artışı ne kadar olabilir?"_s);
+    EXPECT_TRUE(c->launch().send);
+    ASSERT_TRUE(waitUntil([&] { return sendCount() == 1u; }));
+    ASSERT_TRUE(waitUntil([&] { return c->conversationId().has_value() && !c->busy(); }, std::chrono::seconds(10)));
+
+    // An attachment and no text: a chat that sends at once with no message.
+    router->pop();
+    ASSERT_TRUE(waitFor(u"/"_s));
+    h = home();
+    ASSERT_TRUE(h);
+    h->ekler()->ekle({AiEk{42, u"Bilirkişi raporu.pdf"_s}});
+    EXPECT_TRUE(h->composer()->sendButton()->active());
+    h->send();
+    EXPECT_TRUE(h->ekler()->ekler().empty());
+    ASSERT_TRUE(waitUntil([&] { return router->location().startsWith(u"/ai/sohbet"); }));
+    c = chat();
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(c->launch().message);
+    ASSERT_EQ(c->launch().ekler.size(), 1u);
+    EXPECT_EQ(c->launch().ekler[0].documentId, 42);
+    EXPECT_TRUE(c->launch().send);
+    ASSERT_TRUE(waitUntil([&] { return sendCount() == 2u; }));
+}
+
+TEST_F(AiHomeTest, NarrowHomeListsTheFiveLatestAndLeadsToTheHistory)
+{
+    AiHome *h = openHome(700);
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(waitUntil([&] { return h->findChild<QWidget *>(u"ai.sonCalismalar"_s) != nullptr; }));
+    auto all = runTask(container->future(aiConversationsProvider));
+    ASSERT_GT(all.size(), 5u);
+    std::stable_sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a.updatedAt > b.updatedAt; });
+    QList<qint64> shown;
+    for (auto *row : h->findChild<QWidget *>(u"ai.sonCalismalar"_s)->findChildren<AiHistoryRow *>()) {
+        shown << row->item().id;
+        EXPECT_FALSE(row->isSelected());
+        EXPECT_EQ(row->menuButton(), nullptr);
+        EXPECT_EQ(row->removeAction(), nullptr);
+    }
+    QList<qint64> newest;
+    for (size_t i = 0; i < 5; ++i)
+        newest << all[i].id;
+    EXPECT_EQ(shown, newest);
+
+    // Two columns of research tasks here.
+    auto *grid = h->findChild<QWidget *>(u"ai.arastirma"_s);
+    ASSERT_TRUE(grid);
+    auto *layout = qobject_cast<QGridLayout *>(grid->layout());
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->columnCount(), 2);
+    EXPECT_EQ(layout->rowCount(), 2);
+    EXPECT_TRUE(h->findChild<QWidget *>(u"ai.gecmis"_s));
+
+    // A row opens its chat page; "Tümü" and "Geçmiş" open the history.
+    auto *first = h->findChild<QWidget *>(u"ai.sonCalismalar"_s)->findChildren<AiHistoryRow *>().value(0);
+    ASSERT_TRUE(first);
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_EQ(router->location(), u"/ai/"_s + QString::number(newest[0]));
+    router->pop();
+    ASSERT_TRUE(waitForPage(u"/"_s));
+    click(u"ai.sonCalismalar.tumu"_s);
+    EXPECT_EQ(router->location(), u"/ai"_s);
+    router->pop();
+    ASSERT_TRUE(waitForPage(u"/"_s));
+    click(u"ai.gecmis"_s);
+    EXPECT_EQ(router->location(), u"/ai"_s);
+
+    // Widening the window keeps the typed text and shows four columns and no recent block.
+    router->pop();
+    ASSERT_TRUE(waitForPage(u"/"_s));
+    home()->textBox()->setPlainText(u"yarım kalan soru"_s);
+    resize(1200);
+    ASSERT_TRUE(waitUntil([&] { return home() && home()->isWide(); }));
+    EXPECT_EQ(home()->textBox()->toPlainText(), u"yarım kalan soru"_s);
+    EXPECT_FALSE(home()->findChild<QWidget *>(u"ai.sonCalismalar"_s));
+    EXPECT_EQ(qobject_cast<QGridLayout *>(home()->findChild<QWidget *>(u"ai.arastirma"_s)->layout())->columnCount(), 4);
+}
+
+TEST_F(AiHomeTest, NarrowHomeWithoutConversationsShowsNoRecentBlock)
+{
+    container->overrideWith(aiConversationsProvider,
+                            [](Ref) -> QCoro::Task<std::vector<AiConversationItem>> { co_return {}; });
+    AiHome *h = openHome(700);
+    ASSERT_TRUE(h);
+    runTask(container->future(aiConversationsProvider));
+    flushEvents();
+    ASSERT_TRUE(h->findChild<QWidget *>(u"ai.dosya"_s));
+    EXPECT_FALSE(h->findChild<QWidget *>(u"ai.sonCalismalar"_s));
+}
+
+TEST_F(AiHomeTest, WideSendShowsTheChatHighlightsItAndNewWorkBringsTheHomeBack)
+{
+    AiHome *h = openHome(1200);
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(waitUntil([&] { return h->aiOn(); }));
+    h->textBox()->setPlainText(u"Tahliye davası ne kadar sürer?"_s);
+    h->composer()->sendButton()->tap();
+    ASSERT_TRUE(selection());
+    const qint64 nonce = selection()->nonce;
+    EXPECT_EQ(router->location(), u"/"_s);
+    ASSERT_TRUE(waitUntil([&] { return chat() && chat()->isVisible(); }));
+    QPointer<AiChatView> c(chat());
+    EXPECT_FALSE(h->isVisible());
+
+    // Once the server made the conversation, the selection names it under the same nonce: the
+    // chat stays, nothing is sent again, and the sidebar highlights it.
+    ASSERT_TRUE(waitUntil([&] { return selection() && selection()->conversationId.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(selection()->nonce, nonce);
+    EXPECT_EQ(selection()->conversationId, c->conversationId());
+    EXPECT_FALSE(selection()->send);
+    ASSERT_TRUE(waitUntil([&] { return !c->busy(); }, std::chrono::seconds(10)));
+    flushEvents();
+    EXPECT_EQ(chat(), c.data());
+    EXPECT_EQ(sendCount(), 1u);
+    Sidebar *sidebar = router->currentPage()->findChild<Sidebar *>();
+    ASSERT_TRUE(sidebar);
+    const qint64 id = *selection()->conversationId;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *r : sidebar->history()->list()->rows())
+            if (r->isSelected())
+                return r->item().id == id;
+        return false;
+    }));
+
+    // "Yeni çalışma" in the chat's header brings the home back, text box empty.
+    auto *newChat = c->header()->findChild<Tappable *>(u"ai.yeniCalisma"_s);
+    ASSERT_TRUE(newChat);
+    newChat->tap();
+    EXPECT_FALSE(selection());
+    ASSERT_TRUE(waitUntil([&] { return home() && home()->isVisible(); }));
+    EXPECT_TRUE(home()->textBox()->toPlainText().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return !chat(); }));
+
+    // Deleting the conversation shown in the tab also brings the home back.
+    AiLaunch open;
+    open.conversationId = id;
+    container->set(aiSelectionProvider, std::optional<AiLaunch>(open));
+    ASSERT_TRUE(waitUntil([&] { return chat() && chat()->isVisible(); }));
+    AiHistoryRow *row = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *r : sidebar->history()->list()->rows())
+            if (r->item().id == id)
+                row = r;
+        return row != nullptr;
+    }));
+    dialogs->answer(true);
+    ASSERT_TRUE(row->removeAction());
+    row->removeAction()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !selection().has_value(); }));
+    EXPECT_EQ(messages().value(messages().size() - 1), u"Çalışma kaldırıldı."_s);
+    ASSERT_TRUE(waitUntil([&] { return home() && home()->isVisible(); }));
+}
+
+TEST_F(AiHomeTest, HistoryPageSearchesOpensAndStartsNewWork)
+{
+    start(700);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    router->push(u"/ai"_s);
+    ASSERT_TRUE(waitForPage(u"/ai"_s));
+    auto *screen = find<AiHistoryScreen>(u"aiHistoryScreen"_s);
+    ASSERT_TRUE(screen);
+    const auto all = runTask(container->future(aiConversationsProvider));
+    ASSERT_TRUE(waitUntil([&] { return size_t(screen->list()->rows().size()) == all.size(); }));
+    EXPECT_GE(screen->list()->headings().size(), 3);
+    // Every row offers removal here and none is highlighted.
+    for (auto *r : screen->list()->rows()) {
+        EXPECT_TRUE(r->menuButton());
+        EXPECT_FALSE(r->isSelected());
+    }
+
+    // The kind's label finds a conversation whose title does not name it; capitals with a dotted
+    // İ find a title in lower case.
+    field(u"ai.gecmisSayfasi.ara"_s)->setText(u"  BELGE İNCELEME "_s);
+    flushEvents();
+    EXPECT_EQ(screen->query(), u"BELGE İNCELEME"_s);
+    ASSERT_FALSE(screen->list()->rows().isEmpty());
+    for (auto *r : screen->list()->rows())
+        EXPECT_EQ(r->item().kind, AiConversationKind::belgeInceleme);
+    field(u"ai.gecmisSayfasi.ara"_s)->setText(u"İTİRAZIN"_s);
+    flushEvents();
+    ASSERT_EQ(screen->list()->rows().size(), 1);
+    EXPECT_EQ(screen->list()->rows()[0]->item().title, u"İtirazın iptali dosyasının özeti"_s);
+    field(u"ai.gecmisSayfasi.ara"_s)->setText(u"zzz-yok"_s);
+    flushEvents();
+    EXPECT_TRUE(screen->list()->rows().isEmpty());
+    EXPECT_EQ(screen->list()->emptyText(), u"Bu aramaya uyan çalışma yok."_s);
+
+    // A right click asks to remove, like the menu; cancelling changes nothing.
+    field(u"ai.gecmisSayfasi.ara"_s)->setText(QString());
+    flushEvents();
+    AiHistoryRow *row = screen->list()->rows().value(0);
+    ASSERT_TRUE(row);
+    const auto before = server.requests().size();
+    dialogs->answer(false);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QApplication::sendEvent(row, &menu);
+    ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
+    EXPECT_EQ(dialogs->requests[0].title, u"Çalışmayı kaldır"_s);
+    QTest::qWait(20);
+    for (size_t i = before; i < server.requests().size(); ++i)
+        EXPECT_NE(server.requests()[i].method, "DELETE");
+
+    // A row opens its conversation; "Yeni çalışma" replaces the page with an empty chat.
+    const qint64 id = screen->list()->rows().value(0)->item().id;
+    QTest::mouseClick(screen->list()->rows().value(0), Qt::LeftButton);
+    EXPECT_EQ(router->location(), u"/ai/"_s + QString::number(id));
+    router->pop();
+    ASSERT_TRUE(waitForPage(u"/ai"_s));
+    click(u"ai.gecmisSayfasi.yeni"_s);
+    EXPECT_EQ(router->location(), u"/ai/sohbet"_s);
+    EXPECT_EQ(router->depth(), 2);
+}
+
+TEST_F(AiHomeTest, HistoryRowShowsKindMetaAndSelection)
+{
+    ManualClock clock(QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::LocalTime));
+    struct Case {
+        AiConversationKind kind;
+        std::optional<QString> number;
+        QDateTime at;
+        QString meta;
+    };
+    const std::vector<Case> cases{
+        {AiConversationKind::genel, std::nullopt, clock.now().addSecs(-2 * 3600), u"Sohbet · 2 saat önce"_s},
+        {AiConversationKind::genel, u"2025/109"_s, clock.now().addSecs(-300), u"Sohbet · 2025/109 · 5 dk önce"_s},
+        {AiConversationKind::dilekceHazirlama, u""_s, clock.now().addDays(-3), u"Dilekçe Hazırlama · 3 gün önce"_s},
+        {AiConversationKind::belgeInceleme, u"2025/100"_s, QDateTime(QDate(2025, 2, 1), QTime(9, 0), Qt::LocalTime),
+         u"Belge İnceleme · 2025/100 · 01.02.2025"_s},
+    };
+    for (const Case &c : cases) {
+        AiConversationItem item;
+        item.kind = c.kind;
+        item.caseFileNumber = c.number;
+        item.updatedAt = c.at;
+        EXPECT_EQ(aiHistoryMeta(item, clock), c.meta);
+    }
+
+    AiConversationItem item;
+    item.id = 5;
+    item.title = u"Kira tespiti"_s;
+    item.kind = AiConversationKind::sozlesmeAnalizi;
+    int taps = 0;
+    AiHistoryRow plain(item, AiHistoryRow::Options{false, [&] { ++taps; }, {}});
+    AiHistoryRow selected(item, AiHistoryRow::Options{true, {}, [] {}});
+    EXPECT_EQ(plain.findChild<KitIcon *>()->icon(), aiConversationKindIcon(AiConversationKind::sozlesmeAnalizi));
+    EXPECT_NE(aiConversationKindIcon(AiConversationKind::genel), aiConversationKindIcon(AiConversationKind::arama));
+    EXPECT_EQ(plain.titleColor(), QColor(AppColors::ink));
+    EXPECT_EQ(plain.iconColor(), QColor(AppColors::muted));
+    EXPECT_EQ(selected.titleColor(), QColor(0xFF23419A));
+    EXPECT_EQ(selected.iconColor(), QColor(0xFF23419A));
+    EXPECT_EQ(plain.menuButton(), nullptr);
+    ASSERT_NE(selected.menuButton(), nullptr);
+    EXPECT_EQ(selected.menuButton()->toolTip(), u"Diğer"_s);
+    QSignalSpy asked(&plain, &AiHistoryRow::removeRequested);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QApplication::sendEvent(&plain, &menu);
+    EXPECT_EQ(asked.count(), 0);
+    plain.tap();
+    EXPECT_EQ(taps, 1);
+}
