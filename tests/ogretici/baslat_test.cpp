@@ -155,8 +155,8 @@ TEST_F(OgreticiBaslat, FromTheAccountPageTheShellGoesHomeFirst)
 
 TEST_F(OgreticiBaslat, WalksTheRealShellOverTheTargetsItHas)
 {
-    // an intern: no court portal, so no "UYAP" tab; the case and client lists carry their
-    // targets, while the dashboard and AI screens that carry the others are not built yet
+    // an intern: no court portal, so no "UYAP" tab; the case and client lists and the AI home
+    // carry their targets, while the dashboard that carries the others is not built yet
     gormedi(3);
     signIn(3);
     start(1200);
@@ -191,7 +191,10 @@ TEST_F(OgreticiBaslat, WalksTheRealShellOverTheTargetsItHas)
                            u"15 / 30 dosya-ayrintisi Dosyalar"_s,
                            u"16 / 30 asistan AI"_s,
                            u"17 / 30 gecmis AI"_s,
-                           u"21 / 30 ai-yazi AI"_s, // the AI tab's chat carries the text box
+                           u"18 / 30 ai-arastirma AI"_s,
+                           u"19 / 30 ai-dilekce AI"_s,
+                           u"20 / 30 ai-dosya AI"_s,
+                           u"21 / 30 ai-yazi AI"_s,
                            u"22 / 30 ofis AI"_s,
                            u"24 / 30 muvekkiller Müvekkiller"_s,
                            u"26 / 30 muvekkil-ara Müvekkiller"_s,

@@ -247,7 +247,7 @@ TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
         {u"/arama"_s, "kovnel::SearchScreen", {}},
         {u"/password"_s, "kovnel::WidePageFrame", {}},
         {u"/cases/3"_s, "kovnel::WideShellFrame", u"Dosya"_s},
-        {u"/ai"_s, "kovnel::WideShellFrame", u"AI"_s},
+        {u"/ai"_s, "kovnel::WideShellFrame", u"Geçmiş çalışmalar"_s},
         // The chat lays out its own header (title, case, actions) beside the sidebar.
         {u"/ai/12"_s, "kovnel::WideShellFrame", {}},
         {u"/ekip/isler/4?ad=Ay%C5%9Fe"_s, "kovnel::SecondaryPage", u"Ayşe — işler"_s},

@@ -492,7 +492,7 @@ void AiHome::rebuild()
     } else {
         holder = new QWidget;
         auto *pad = new QVBoxLayout(holder);
-        pad->setContentsMargins(16, 8, 16, 0);
+        pad->setContentsMargins(16, 14, 16, 0);
         pad->addWidget(column);
     }
     holder->setAutoFillBackground(false);

@@ -142,7 +142,7 @@ AiHistoryRow::AiHistoryRow(const AiConversationItem &item, Options options, QWid
     setToolTip(title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 7, m_options.onDelete ? 2 : 10, 7);
+    row->setContentsMargins(10, 7, m_options.onDelete ? 0 : 10, 7);
     row->setSpacing(10);
     auto *icon = new KitIcon(aiConversationKindIcon(item.kind), 17,
                              m_options.selected ? kHistorySelectedInk : AppColors::muted, this);
@@ -175,7 +175,7 @@ AiHistoryRow::AiHistoryRow(const AiConversationItem &item, Options options, QWid
                 m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
         }, this);
         m_menuButton->setObjectName(objectName() + u".diger"_s);
-        m_menuButton->setFixedSize(32, 32);
+        m_menuButton->setFixedSize(28, 28);
         row->addWidget(m_menuButton, 0, Qt::AlignVCenter);
         // The request may remove this very row: the action runs once the signal has returned.
         connect(this, &AiHistoryRow::removeRequested, this,
@@ -350,20 +350,27 @@ void AiHistoryList::rebuild()
         groupAiConversations(filterAiHistory(m_value.value(), m_options.query, m_options.caseId), Fmt::systemClock());
     if (days.empty()) {
         m_emptyText = aiHistoryEmptyText(m_options.query, m_options.caseId);
-        auto *empty = new KitText(m_emptyText, AppText::small, m_content);
+        auto *emptyRow = new QWidget(m_content);
+        auto *emptyLayout = new QHBoxLayout(emptyRow);
+        emptyLayout->setContentsMargins(10, 12, 10, 12);
+        auto *empty = new KitText(m_emptyText, AppText::small, emptyRow);
         empty->setObjectName(u"ai.gecmis.bos"_s);
-        empty->setContentsMargins(10, 12, 10, 12);
-        column->addWidget(empty);
+        emptyLayout->addWidget(empty, 1);
+        column->addWidget(emptyRow);
     }
     for (const auto &day : days) {
         TextStyle style = AppText::overline;
         style.size = 10;
         style.letterSpacing = 0.9;
-        auto *heading = new KitText(day.heading, style, m_content);
+        // The heading lines up with the rows' icons.
+        auto *headingRow = new QWidget(m_content);
+        auto *headingLayout = new QHBoxLayout(headingRow);
+        headingLayout->setContentsMargins(10, 12, 10, 4);
+        auto *heading = new KitText(day.heading, style, headingRow);
         heading->setObjectName(u"ai.gecmis.gun"_s);
         heading->setSingleLine(true);
-        heading->setContentsMargins(10, 12, 0, 4);
-        column->addWidget(heading);
+        headingLayout->addWidget(heading, 1);
+        column->addWidget(headingRow);
         for (const auto &item : day.items) {
             auto *row = new AiHistoryRow(
                 item, m_options.selectedId == item.id,
