@@ -8,6 +8,7 @@
 #include "app/features/auth/auth_routes.h"
 #include "app/features/calendar/calendar_routes.h"
 #include "app/features/cases/case_routes.h"
+#include "app/features/cases/detail/case_detail_routes.h"
 #include "app/features/clients/client_routes.h"
 #include "app/features/courtsync/courtsync_routes.h"
 #include "app/features/courtsync/screens/court_import.h"
@@ -56,7 +57,6 @@ void addPlaceholders(RouteRegistry &r)
 {
     auto shell = r.frames().shell;
     const auto add = [&r](const QString &pattern, PageBuilder build) { r.addPlaceholder(pattern, std::move(build)); };
-    add(u"/cases/:id"_s, [shell](const RouteState &s) { return shell(u"Dosyalar"_s, titled(u"Dosya"_s, s, true)); });
     add(u"/ai"_s, [shell](const RouteState &s) { return shell(u"AI"_s, titled(u"AI"_s, s, false)); });
 }
 
@@ -69,6 +69,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     // Each feature's pages and tab bodies: one line per feature.
     registerAuthRoutes(r);
     registerCaseRoutes(r);
+    registerCaseDetailRoutes(r);
     registerClientRoutes(r);
     registerDocumentRoutes(r);
     registerAiRoutes(r);
