@@ -508,7 +508,7 @@ void CaseDetailScreen::renderWide(const std::optional<CaseData> &d)
     const int tab = shownTab();
     auto *tabsBox = new QWidget;
     auto *tabsColumn = new QVBoxLayout(tabsBox);
-    tabsColumn->setContentsMargins(0, 0, 0, 6);
+    tabsColumn->setContentsMargins(0, 0, 0, 14);
     tabsColumn->setSpacing(0);
     auto *tabs = new LineTabs(d->tabLabels(true), tab, [this](int i) { selectTab(i); }, QMargins(16, 12, 16, 4));
     tabs->setObjectName(u"caseTabs"_s);

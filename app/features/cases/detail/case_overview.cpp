@@ -241,8 +241,9 @@ QWidget *infoRows(const QList<std::pair<QString, QString>> &pairs)
         line->setContentsMargins(15, 11, 15, 11);
         line->setSpacing(8);
         auto *k = overviewText(key, AppText::small, 1, u"infoLabel"_s);
+        k->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         k->setFixedWidth(112);
-        line->addWidget(k, 0, Qt::AlignTop);
+        line->addWidget(k);
         line->addWidget(overviewText(value, AppText::body.withWeight(600), 4, u"infoValue"_s), 1);
         rows << row;
     }
