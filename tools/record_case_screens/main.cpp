@@ -88,9 +88,12 @@ int main(int argc, char **argv)
             ++failures;
         std::fprintf(stderr, "%s\n", qPrintable(file));
     };
+    // Twice: the wide page's minimum width holds the first step above a narrow width.
     auto settle = [&](int width) {
         window.resize(width, 860);
-        QTest::qWait(700);
+        QTest::qWait(300);
+        window.resize(width, 860);
+        QTest::qWait(500);
     };
     auto pickTab = [&](int index) {
         for (auto *tabs : window.findChildren<LineTabs *>(u"caseTabs"_s))

@@ -527,6 +527,7 @@ void CaseDetailScreen::renderWide(const std::optional<CaseData> &d)
     contentColumn->addWidget(tabContent(*d, tab));
     contentColumn->addStretch(1);
     m_scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget turned it on; the page's own background shows
     tabsColumn->addWidget(m_scroll, 1);
     AppCard::Options options;
     options.padding = QMargins(0, 0, 0, 0);
@@ -634,7 +635,6 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
@@ -654,6 +654,7 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
     column->addWidget(body);
     column->addStretch(1);
     m_scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget turned it on; the page's own background shows
     pageColumn->addWidget(m_scroll, 1);
 
     if (d->aiEnabled) {
