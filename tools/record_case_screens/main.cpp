@@ -1,7 +1,8 @@
 // Shows a case's page in the real home frame against the demo office and saves what it looks
 // like, as the partner: a full case on every tab at 1280 and 700 px, a case with little on
 // record, and the error view, in the light and the dark appearance.
-// Usage: kovnel-record-case-screens OUTDIR   (under Xvfb or with QT_QPA_PLATFORM=offscreen)
+// Usage: kovnel-record-case-screens OUTDIR [full|bare|error [WIDTH]]
+//        (under Xvfb or with QT_QPA_PLATFORM=offscreen)
 #include "app/core/async.h"
 #include "app/core/ui/app_theme.h"
 #include "app/data/api/session_store.h"
@@ -113,7 +114,9 @@ int main(int argc, char **argv)
     for (const bool dark : {false, true}) {
         AppTheme::applyMode(app, dark);
         const QString mode = dark ? u"-dark"_s : u"-light"_s;
-        for (const int width : {1280, 700}) {
+        // A third argument picks one width (the narrowest wide window is 1000).
+        const QList<int> widths = argc > 3 ? QList<int>{QString::fromLocal8Bit(argv[3]).toInt()} : QList<int>{1280, 700};
+        for (const int width : widths) {
             const QString w = QString::number(width);
             if (only.isEmpty() || only == u"full"_s) {
                 router.go(u"/"_s);

@@ -162,8 +162,14 @@ protected:
         if (m_box->direction() == dir)
             return;
         m_box->setDirection(dir);
-        m_box->setAlignment(m_hearing, stacked ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignRight | Qt::AlignTop);
+        const Qt::Alignment side = stacked ? Qt::AlignLeft : Qt::AlignRight;
+        m_box->setAlignment(m_hearing, side | Qt::AlignTop);
         m_box->setSpacing(stacked ? 10 : 16);
+        // Its lines follow the side it stands on.
+        if (QLayout *lines = m_hearing->layout())
+            for (int i = 0; i < lines->count(); ++i)
+                if (QWidget *w = lines->itemAt(i)->widget())
+                    lines->setAlignment(w, side);
     }
 
 private:
@@ -262,6 +268,17 @@ protected:
 private:
     const AdaptiveColor &m_color;
 };
+
+// A narrow strip scrolls; the chosen tab must not be the one scrolled out of sight.
+void keepSelectedTabInView(LineTabs *tabs, int index)
+{
+    QPointer<LineTabs> guard(tabs);
+    QTimer::singleShot(0, tabs, [guard, index] {
+        auto *scroll = guard ? guard->findChild<QScrollArea *>() : nullptr;
+        if (scroll && index >= 0 && index < guard->items().size())
+            scroll->ensureWidgetVisible(guard->items()[index], 16, 0);
+    });
+}
 
 QCoro::Task<> uploadToCase(QWidget *context, ProviderContainer *container, qint64 caseId)
 {
@@ -512,6 +529,7 @@ void CaseDetailScreen::renderWide(const std::optional<CaseData> &d)
     tabsColumn->setSpacing(0);
     auto *tabs = new LineTabs(d->tabLabels(true), tab, [this](int i) { selectTab(i); }, QMargins(16, 12, 16, 4));
     tabs->setObjectName(u"caseTabs"_s);
+    keepSelectedTabInView(tabs, tab);
     tabsColumn->addWidget(tabs);
     tabsColumn->addWidget(new KitDivider);
     m_scroll = new QScrollArea;
@@ -646,6 +664,7 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
     const int tab = shownTab();
     auto *tabs = new LineTabs(d->tabLabels(false, d->aiEnabled), tab, [this](int i) { selectTab(i); });
     tabs->setObjectName(u"caseTabs"_s);
+    keepSelectedTabInView(tabs, tab);
     column->addWidget(tabs);
     auto *body = new QWidget;
     auto *bodyColumn = new QVBoxLayout(body);
