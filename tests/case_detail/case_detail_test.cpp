@@ -143,22 +143,22 @@ TEST_F(CaseDetail, RequestsTabsAndActionsFollowTheRights)
         QStringList menu;         // narrow "more" entries
     } cases[] = {
         {"partner wide", 1, {}, 1000, true, true, {u"Özet"_s, u"İşler · 2"_s, u"Belgeler · 4"_s, u"Hareketler"_s},
-         u"Hareketler"_s, {u"caseUpload"_s, u"caseEdit"_s, u"caseAddWork"_s, u"caseAssistantPanel"_s}, {}},
+         u"Hareketler"_s, {u"caseUpload"_s, u"caseEdit"_s, u"caseAddWork"_s, u"dosyaAsistani"_s}, {}},
         {"partner narrow", 1, {}, 999, true, true, {u"Özet"_s, u"İşler"_s, u"Belgeler"_s, u"Hareketler"_s, u"AI"_s},
-         u"Özet"_s, {u"caseEdit"_s, u"caseMore"_s, u"caseAiDock"_s}, {u"Belge yükle"_s, u"Yeni iş ata"_s, u"Duruşma ekle"_s}},
+         u"Özet"_s, {u"caseEdit"_s, u"caseMore"_s, u"dosyaAiCubugu"_s}, {u"Belge yükle"_s, u"Yeni iş ata"_s, u"Duruşma ekle"_s}},
         // The assistant may read only the documents given to her: none of this case's.
         {"assistant wide", 4, {}, 1000, false, true, {u"Özet"_s, u"İşler · 2"_s, u"Belgeler · 0"_s, u"Hareketler"_s},
-         u"Hareketler"_s, {u"caseAssistantPanel"_s}, {}},
+         u"Hareketler"_s, {u"dosyaAsistani"_s}, {}},
         {"assistant narrow", 4, {}, 999, false, true, {u"Özet"_s, u"İşler"_s, u"Belgeler"_s, u"Hareketler"_s, u"AI"_s},
-         u"Özet"_s, {u"caseAiDock"_s}, {}},
+         u"Özet"_s, {u"dosyaAiCubugu"_s}, {}},
         {"intern narrow", 3, {}, 999, false, true, {u"Özet"_s, u"İşler"_s, u"Belgeler"_s, u"Hareketler"_s, u"AI"_s},
-         u"Özet"_s, {u"caseMore"_s, u"caseAiDock"_s}, {u"Yeni iş ata"_s}},
+         u"Özet"_s, {u"caseMore"_s, u"dosyaAiCubugu"_s}, {u"Yeni iş ata"_s}},
         {"lawyer without documents wide", 2, {"documents.read"}, 1000, true, false,
          {u"Özet"_s, u"İşler · 2"_s, u"Belgeler"_s, u"Hareketler"_s}, u"Hareketler"_s,
-         {u"caseUpload"_s, u"caseEdit"_s, u"caseAddWork"_s, u"caseAssistantPanel"_s}, {}},
+         {u"caseUpload"_s, u"caseEdit"_s, u"caseAddWork"_s, u"dosyaAsistani"_s}, {}},
     };
-    const QStringList all{u"caseUpload"_s, u"caseEdit"_s, u"caseAddWork"_s, u"caseMore"_s, u"caseAssistantPanel"_s,
-                          u"caseAiDock"_s};
+    const QStringList all{u"caseUpload"_s, u"caseEdit"_s, u"caseAddWork"_s, u"caseMore"_s, u"dosyaAsistani"_s,
+                          u"dosyaAiCubugu"_s};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         fresh();
@@ -229,20 +229,22 @@ TEST_F(CaseDetail, TheChosenTabSurvivesAChangeOfWidth)
     const struct {
         int from;
         QString pick;
+        QString picked; // what the picked tab shows
         int to;
         QString expected;
         QString content;
     } cases[] = {
-        {700, u"AI"_s, 1280, u"Hareketler"_s, u"caseTimeline"_s},
-        {700, u"Belgeler"_s, 1280, u"Belgeler · 4"_s, u"caseDocuments"_s},
-        {1280, u"İşler"_s, 700, u"İşler"_s, u"caseWork"_s},
-        {1280, u"Özet"_s, 700, u"Özet"_s, u"caseOverview"_s},
+        {700, u"AI"_s, u"dosyaAiSekmesi"_s, 1280, u"Hareketler"_s, u"caseTimeline"_s},
+        {700, u"Belgeler"_s, u"caseDocuments"_s, 1280, u"Belgeler · 4"_s, u"caseDocuments"_s},
+        {1280, u"İşler"_s, u"caseWork"_s, 700, u"İşler"_s, u"caseWork"_s},
+        {1280, u"Özet"_s, u"caseOverview"_s, 700, u"Özet"_s, u"caseOverview"_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.pick.toStdString());
         fresh();
         open(1, c.from);
         pickTab(c.pick);
+        EXPECT_TRUE(waitVisible(c.picked));
         resize(c.to);
         ASSERT_TRUE(waitUntil([&] { return screen()->isWide() == (c.to >= 1000) && selectedTab() == c.expected; }))
             << selectedTab().toStdString();

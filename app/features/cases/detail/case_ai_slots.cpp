@@ -1,17 +1,23 @@
 #include "app/features/cases/detail/case_ai_slots.h"
 
-#include <QWidget>
+#include "app/features/cases/assistant/case_assistant.h"
 
 namespace kovnel {
 
-// Interim: empty boxes until the case AI controls are linked in.
-QWidget *makeCaseAssistantPanel(ProviderContainer &, qint64) { return new QWidget; }
-QWidget *makeCaseAiDock(ProviderContainer &, qint64)
+QWidget *makeCaseAssistantPanel(ProviderContainer &container, qint64 caseId)
 {
-    auto *w = new QWidget;
-    w->setFixedHeight(110);
-    return w;
+    return new CaseAssistantPanel(container, caseId);
 }
-QWidget *makeCaseAiTab(ProviderContainer &, qint64) { return new QWidget; }
+
+QWidget *makeCaseAiDock(ProviderContainer &container, qint64 caseId) { return new CaseAiDock(container, caseId); }
+
+QWidget *makeCaseAiTab(ProviderContainer &container, qint64 caseId)
+{
+    auto *tab = new CaseAiTab(container, caseId);
+    // It scrolls by itself, so it takes the room the page leaves it instead of growing the page.
+    tab->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    tab->setMinimumHeight(320);
+    return tab;
+}
 
 } // namespace kovnel

@@ -1,7 +1,7 @@
 #pragma once
 
-// Where the case page gets its AI controls: the assistant column of wide windows, the dock and
-// the "AI" tab of narrow ones, each bound to one case.
+// The case page's AI controls: the assistant column of wide windows, the dock and the "AI" tab
+// of narrow ones, each bound to one case ("dosyaAsistani", "dosyaAiCubugu", "dosyaAiSekmesi").
 
 #include "app/core/provider.h"
 

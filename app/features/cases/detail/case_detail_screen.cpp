@@ -558,7 +558,6 @@ void CaseDetailScreen::renderWide(const std::optional<CaseData> &d)
     if (d->aiEnabled) {
         if (!m_assistant) {
             m_assistant = makeCaseAssistantPanel(m_container, m_caseId);
-            m_assistant->setObjectName(u"caseAssistantPanel"_s);
         }
         m_assistant->setFixedWidth(assistantWidth);
         row->addWidget(m_assistant);
@@ -670,8 +669,11 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(16, 14, 16, 24);
     bodyColumn->addWidget(tabContent(*d, tab));
-    column->addWidget(body);
-    column->addStretch(1);
+    // The AI tab scrolls by itself and takes the rest of the page.
+    const bool ownScrolling = tab > 3;
+    column->addWidget(body, ownScrolling ? 1 : 0);
+    if (!ownScrolling)
+        column->addStretch(1);
     m_scroll->setWidget(content);
     content->setAutoFillBackground(false); // setWidget turned it on; the page's own background shows
     pageColumn->addWidget(m_scroll, 1);
@@ -679,7 +681,6 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
     if (d->aiEnabled) {
         if (!m_dock) {
             m_dock = makeCaseAiDock(m_container, m_caseId);
-            m_dock->setObjectName(u"caseAiDock"_s);
         }
         pageColumn->addWidget(m_dock);
         m_dock->show();
@@ -836,9 +837,7 @@ QWidget *CaseDetailScreen::tabContent(const CaseData &d, int tab)
         return timeline;
     }
     default: {
-        QWidget *ai = makeCaseAiTab(m_container, m_caseId);
-        ai->setObjectName(u"caseAiTab"_s);
-        return ai;
+        return makeCaseAiTab(m_container, m_caseId);
     }
     }
 }
