@@ -1,19 +1,22 @@
 // Shows a case's page in the real home frame against the demo office and saves what it looks
 // like, as the partner: a full case on every tab at 1280 and 700 px, a case with little on
 // record, and the error view, in the light and the dark appearance.
-// Usage: kovnel-record-case-screens OUTDIR [full|bare|error [WIDTH]]
+// Usage: kovnel-record-case-screens OUTDIR [full|bare|assistant|error [WIDTH]]
 //        (under Xvfb or with QT_QPA_PLATFORM=offscreen)
 #include "app/core/async.h"
 #include "app/core/ui/app_theme.h"
 #include "app/data/api/session_store.h"
 #include "app/data/offline/memory_offline_store.h"
 #include "app/data/session_providers.h"
+#include "app/features/cases/assistant/case_assistant.h"
+#include "app/features/ai/ai_chat_view.h"
 #include "app/features/cases/detail/case_detail_routes.h"
 #include "app/features/home/home_screen.h"
 #include "app/features/home/page_frames.h"
 #include "app/routing/route_registry.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_selectors.h"
+#include "testserver/demo_ai.h"
 #include "testserver/fake_office_server.h"
 #include "tests/support/fakes.h"
 
@@ -55,7 +58,7 @@ int main(int argc, char **argv)
     fake::Fault fault;
     fault.status = 500;
     fault.body = R"({"title":"Sunucuda beklenmeyen bir hata oluştu."})";
-    server.setFault("GET", "/api/cases/1001", fault);
+    server.setFault("GET", "/api/cases/1002", fault);
     int failures = 0;
 
     auto secrets = std::make_shared<test::MemorySecretStore>();
@@ -141,9 +144,29 @@ int main(int argc, char **argv)
                 pickTab(3);
                 save(u"bare-hareketler-"_s + w + mode);
             }
-            if (only.isEmpty() || only == u"error"_s) {
+            if ((only.isEmpty() || only == u"assistant"_s) && width >= 1000) {
                 router.go(u"/"_s);
                 router.push(u"/cases/1001"_s);
+                settle(width);
+                save(u"assistant-history-"_s + w + mode);
+                qint64 id = 0;
+                server.withOffice([&](fake::DemoOffice &o) {
+                    for (const auto &conv : o.ai->conversations)
+                        if (conv.ownerId == 1 && conv.json["caseId"] == 1001 && !id)
+                            id = conv.json["id"].get<qint64>();
+                });
+                if (auto *panel = window.findChild<CaseAssistantPanel *>(); panel && id) {
+                    AiLaunch launch;
+                    launch.conversationId = id;
+                    panel->open(launch);
+                    waitFor([&] { return panel->chat() && panel->chat()->conversation().has_value() && !panel->chat()->loading(); });
+                    QTest::qWait(1500);
+                    save(u"assistant-chat-"_s + w + mode);
+                }
+            }
+            if (only.isEmpty() || only == u"error"_s) {
+                router.go(u"/"_s);
+                router.push(u"/cases/1002"_s);
                 settle(width);
                 save(u"error-"_s + w + mode);
             }

@@ -667,10 +667,13 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
     column->addWidget(tabs);
     auto *body = new QWidget;
     auto *bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(16, 14, 16, 24);
-    bodyColumn->addWidget(tabContent(*d, tab));
-    // The AI tab scrolls by itself and takes the rest of the page.
+    // The AI tab scrolls by itself, keeps its own margins and takes the rest of the page.
     const bool ownScrolling = tab > 3;
+    if (ownScrolling)
+        bodyColumn->setContentsMargins(0, 0, 0, 0);
+    else
+        bodyColumn->setContentsMargins(16, 14, 16, 24);
+    bodyColumn->addWidget(tabContent(*d, tab));
     column->addWidget(body, ownScrolling ? 1 : 0);
     if (!ownScrolling)
         column->addStretch(1);
