@@ -295,7 +295,7 @@ TEST_F(CaseDetail, AFailedCaseShowsTheErrorAndRetries)
         start(1, [this](const RouteState &) { return new CaseDetailScreen(*container, kFullCase); }, width);
         ASSERT_TRUE(waitVisible(u"caseError"_s));
         EXPECT_FALSE(visible(u"caseEdit"_s));
-        EXPECT_EQ(textOf(width >= 1000 ? u"caseTitle"_s : u"pageTitle"_s), u"Dosya"_s);
+        EXPECT_EQ(textOf(u"pageTitle"_s), u"Dosya"_s);
         auto *error = find<ErrorView>(u"caseError"_s);
         QTest::mouseClick(error->retryButton(), Qt::LeftButton);
         EXPECT_TRUE(waitUntil([&] { return loaded(); }));

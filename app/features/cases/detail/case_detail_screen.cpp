@@ -504,7 +504,7 @@ void CaseDetailScreen::renderWide(const std::optional<CaseData> &d)
     }
     auto *bar = new WideTopBar(title, u"Dosyalar"_s, [this] { goToCases(); }, [this] { goBack(); }, actions);
     bar->setObjectName(u"caseTopBar"_s);
-    bar->titleText()->setObjectName(u"caseTitle"_s);
+    bar->titleText()->setObjectName(u"pageTitle"_s);
     if (bar->backButton())
         bar->backButton()->setObjectName(u"caseBack"_s);
     m_root->addWidget(bar);
