@@ -1,5 +1,5 @@
 // The composition root of the pages: every feature adds its pages and tab bodies here through
-// its one registration call; the pages no feature owns yet are titled stand-ins.
+// its one registration call.
 #include "app/router_provider.h"
 
 #include "app/features/account/account_routes.h"
@@ -8,6 +8,7 @@
 #include "app/features/auth/auth_routes.h"
 #include "app/features/calendar/calendar_routes.h"
 #include "app/features/cases/case_routes.h"
+#include "app/features/cases/detail/case_detail_routes.h"
 #include "app/features/clients/client_routes.h"
 #include "app/features/courtsync/courtsync_routes.h"
 #include "app/features/courtsync/screens/court_import.h"
@@ -29,37 +30,9 @@
 
 #include "app/core/async.h"
 
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 namespace kovnel {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// A page whose screen comes with a later part of the program: its title in a top bar with the
-// way back, nothing else. Reading the id first makes "/cases/x" fail like the real page will.
-QWidget *titled(const QString &title, const RouteState &state, bool hasId)
-{
-    if (hasId)
-        state.pathId();
-    auto *page = new TitledPage(title, new QWidget, true);
-    page->setObjectName(u"page:"_s + state.path);
-    return page;
-}
-
-// The pages that come with later parts of the program; a feature that adds one of these
-// patterns replaces its stand-in.
-void addPlaceholders(RouteRegistry &r)
-{
-    auto shell = r.frames().shell;
-    const auto add = [&r](const QString &pattern, PageBuilder build) { r.addPlaceholder(pattern, std::move(build)); };
-    add(u"/cases/:id"_s, [shell](const RouteState &s) { return shell(u"Dosyalar"_s, titled(u"Dosya"_s, s, true)); });
-}
-
-} // namespace
 
 std::vector<RouteDef> routeTable(ProviderContainer &container)
 {
@@ -68,6 +41,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     // Each feature's pages and tab bodies: one line per feature.
     registerAuthRoutes(r);
     registerCaseRoutes(r);
+    registerCaseDetailRoutes(r);
     registerClientRoutes(r);
     registerDocumentRoutes(r);
     registerAiRoutes(r);
@@ -99,7 +73,6 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     r.add(u"/"_s, [c, tabs = r.tabs()](const RouteState &) -> QWidget * {
         return OgreticiKendiliginden::sar(*c, new HomeScreen(*c, tabs));
     });
-    addPlaceholders(r);
     return r.routes();
 }
 

@@ -192,6 +192,8 @@ std::shared_ptr<CourtSyncDemo> seedCourtSync(const DemoOffice &office)
         d->events.push_back(e);
         d->knownFiles.insert(courtName + "|" + normalizeFileNumber(courtFileNumber));
     }
+    // One court event of the first case brought a document the office keeps with the case.
+    d->events[60]["documentId"] = 4020;
     for (auto &l : d->links) {
         int count = 0;
         for (const auto &e : d->events)

@@ -529,6 +529,9 @@ DemoOffice DemoOffice::seeded()
             if (c["id"] == client["id"] && std::string(status) == "Aktif")
                 c["activeCaseCount"] = c["activeCaseCount"].get<int>() + 1;
     }
+    // An archived case with little on record: no opponent, no notes, no documents or hearings.
+    o.cases[59]["opposingParty"] = OJson();
+    o.cases[59]["description"] = OJson();
     seedRecords(o);
     o.courtSync = seedCourtSync(o);
     o.ai = seedAi(o);

@@ -423,7 +423,18 @@ void CaseTimeline::buildRows(int count)
         m_restRows->setSpacing(0);
         m_rows->insertWidget(m_rows->count() - 1, m_rest);
     }
-    QTimer::singleShot(0, this, [this] { buildRows(laterBatch); });
+    if (m_restStarted)
+        QTimer::singleShot(0, this, [this] { buildRows(laterBatch); });
+}
+
+void CaseTimeline::paintEvent(QPaintEvent *e)
+{
+    QWidget::paintEvent(e);
+    // The rest is built only once the first rows are on screen, so that it never delays them.
+    if (!m_restStarted && m_built < int(m_entries.size())) {
+        m_restStarted = true;
+        QTimer::singleShot(0, this, [this] { buildRows(laterBatch); });
+    }
 }
 
 } // namespace kovnel

@@ -53,8 +53,9 @@ const AdaptiveColor &timelineTagBackground(TimelineTone tone);
 // The entries as rows on a rail, in the order given. Rows are named "timelineRow<i>"; their
 // parts "timelineDate", "timelineTag", "timelineTitle", "timelineBody", "timelineAttachment".
 // A long history shows its first rows at once and builds the rest, out of sight, in batches on
-// the next turns of the event loop; they appear together once all are built (one layout pass
-// instead of one per batch), so a case of hundreds of entries still opens without a pause.
+// the turns of the event loop after its first paint; they appear together once all are built
+// (one layout pass instead of one per batch), so a case of hundreds of entries still opens
+// without a pause.
 class CaseTimeline : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +69,9 @@ public:
     static constexpr int firstBatch = 40;
     static constexpr int laterBatch = 120;
 
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
 private:
     void buildRows(int count);
 
@@ -79,6 +83,7 @@ private:
     QWidget *m_rest = nullptr;
     QVBoxLayout *m_restRows = nullptr;
     int m_built = 0;
+    bool m_restStarted = false;
 };
 
 } // namespace kovnel

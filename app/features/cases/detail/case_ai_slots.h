@@ -1,0 +1,16 @@
+#pragma once
+
+// The case page's AI controls: the assistant column of wide windows, the dock and the "AI" tab
+// of narrow ones, each bound to one case ("dosyaAsistani", "dosyaAiCubugu", "dosyaAiSekmesi").
+
+#include "app/core/provider.h"
+
+class QWidget;
+
+namespace kovnel {
+
+QWidget *makeCaseAssistantPanel(ProviderContainer &container, qint64 caseId);
+QWidget *makeCaseAiDock(ProviderContainer &container, qint64 caseId);
+QWidget *makeCaseAiTab(ProviderContainer &container, qint64 caseId);
+
+} // namespace kovnel

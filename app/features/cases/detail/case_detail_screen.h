@@ -1,0 +1,124 @@
+#pragma once
+
+// The page of one case: its summary, its overview, its work, its documents, its history and its
+// AI, on wide windows beside the sidebar and on narrow ones under a coloured header.
+
+#include "app/core/clock.h"
+#include "app/core/fmt.h"
+#include "app/core/provider.h"
+#include "app/data/auth_controller.h"
+#include "app/data/courtsync/court_sync_records.h"
+#include "app/data/models/case_records.h"
+#include "app/data/models/document_records.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kovnel {
+
+// Everything the page shows, gathered afresh on every redraw once the case has loaded.
+struct CaseData {
+    CaseDetail detail;
+    // Empty without "courtSync.read" and while the list loads or after it failed.
+    std::vector<CourtEvent> courtEvents;
+    // None without "documents.read" and while the list loads or after it failed; an empty list
+    // still counts as 0.
+    std::optional<std::vector<DocumentItem>> documents;
+    bool aiEnabled = false;
+    AuthState auth;
+
+    // Work items that are neither done nor cancelled.
+    int openWorkCount() const;
+    // The open item due first; items without a due time after all dated ones.
+    std::optional<WorkItem> nextWork() const;
+    // The earliest planned hearing strictly after `now`.
+    std::optional<Hearing> nextHearing(const QDateTime &now) const;
+    // "Özet", "İşler", "Belgeler", "Hareketler" (and "AI" when asked); with `counts`, the open
+    // work count when above 0 and the document count whenever the list is there.
+    QStringList tabLabels(bool counts, bool ai = false) const;
+};
+
+// The case page. Court events are asked for only with "courtSync.read", documents only with
+// "documents.read"; every action shows only with its right. The chosen tab is one value for
+// both layouts, so it survives a change of window width: "Hareketler" is the first tab wide
+// windows show, "Özet" the first of narrow ones; the wide strip has no "AI" tab.
+class CaseDetailScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int wideDefaultTab = 3;
+    static constexpr int narrowDefaultTab = 0;
+    static constexpr int assistantWidth = 380;
+
+    CaseDetailScreen(ProviderContainer &container, qint64 caseId, QWidget *parent = nullptr,
+                     const Clock &clock = Fmt::systemClock());
+
+    qint64 caseId() const { return m_caseId; }
+    bool isWide() const { return m_wide; }
+    // The tab the current layout shows.
+    int shownTab() const;
+    // The gathered data; none before the case has loaded or after it failed.
+    std::optional<CaseData> data() const;
+    // Invalidates the case and the court event and document lists: the error view's retry.
+    void refreshData();
+    // The same, then waits for the case's next answer (the pull to refresh of touch screens).
+    QCoro::Task<> refresh();
+    // Marks a court event seen and refreshes the case's court data; a failure changes nothing.
+    QCoro::Task<> markEventSeen(qint64 eventId);
+    // Counts the page's full redraws (for checks that an answer redraws once).
+    int redraws() const { return m_redraws; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void followRights(const AuthState &auth);
+    void scheduleRender();
+    void render();
+    void renderWide(const std::optional<CaseData> &data);
+    void renderNarrow(const std::optional<CaseData> &data);
+    QWidget *loadingOrError();
+    QWidget *tabContent(const CaseData &data, int tab);
+    QWidget *workTab(const CaseData &data);
+    QWidget *summaryCard(const CaseData &data);
+    QWidget *narrowHeader(const CaseData &data);
+    QWidget *moreMenuButton(const AuthState &auth, bool onHeader);
+    void selectTab(int index);
+    void goBack();
+    void goToCases();
+    void push(const QString &location);
+    void uploadDocument();
+    void runMenuEntry(const QString &key);
+
+    ProviderContainer &m_container;
+    qint64 m_caseId;
+    const Clock *m_clock;
+    std::optional<int> m_tab;
+    bool m_wide = false;
+    bool m_decided = false;
+    bool m_renderPending = false;
+    bool m_aiOn = false;
+    int m_redraws = 0;
+    QString m_rightsKey;
+    QVBoxLayout *m_root;
+    // Owns the watches of the lists the user may read; replaced when the rights change.
+    QPointer<QObject> m_watches;
+    // The AI controls live across redraws (a running chat, a typed message) and go with a
+    // change of layout.
+    QPointer<QWidget> m_assistant;
+    QPointer<QWidget> m_dock;
+    QPointer<QScrollArea> m_scroll;
+    // What the last redraw showed, so that the content keeps its scroll position when only
+    // the data changed.
+    int m_shownKey = -1;
+};
+
+} // namespace kovnel

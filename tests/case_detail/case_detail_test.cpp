@@ -1,0 +1,552 @@
+#include "app/data/ai_providers.h"
+#include "app/data/case_providers.h"
+#include "app/data/court_sync_providers.h"
+#include "app/data/document_providers.h"
+#include "app/features/cases/case_timeline.h"
+#include "app/features/cases/detail/case_detail_screen.h"
+#include "app/features/cases/detail/case_overview.h"
+#include "app/widgets/common_views.h"
+#include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_selectors.h"
+#include "tests/cases/screen_fixture.h"
+#include "tests/support/fakes.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QApplication>
+#include <QMenu>
+#include <set>
+
+using namespace kovnel;
+using namespace kovnel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 kFullCase = 1000;   // hearings past and future, open work, documents, court events
+constexpr qint64 kClosedWorkCase = 1006; // its only work item is done
+constexpr qint64 kBareCase = 1059;   // archived: no hearings, documents, opponent or notes
+
+class CaseDetail : public ScreenFixture {
+protected:
+    void open(long long user, int width, qint64 caseId = kFullCase)
+    {
+        std::vector<RouteDef> extra;
+        for (const char *p : {"/work/new", "/work/:id", "/hearings/new", "/hearings/edit", "/documents/:id"})
+            extra.push_back({QString::fromLatin1(p), [](const RouteState &s) {
+                                 auto *page = new QLabel(s.uri.toString());
+                                 page->setObjectName(u"page:"_s + s.path);
+                                 return page;
+                             }});
+        start(user, [this, caseId](const RouteState &) { return new CaseDetailScreen(*container, caseId); }, width, true,
+              extra);
+        ASSERT_TRUE(waitUntil([&] { return loaded(); }));
+    }
+    // A new program over a newly seeded office, for the next case of a table.
+    void fresh()
+    {
+        window.reset();
+        router.reset();
+        container.reset();
+        server.withOffice([](fake::DemoOffice &o) { o = fake::DemoOffice::seeded(); });
+        server.clearFaults();
+        server.clearLog();
+        offline = std::make_shared<MemoryOfflineStore>();
+        container = std::make_unique<ProviderContainer>();
+        container->overrideWith(sessionStoreProvider, std::static_pointer_cast<SessionStore>(session));
+        container->overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(offline));
+        dialogs = std::make_unique<ScriptedDialogs>();
+    }
+    CaseDetailScreen *screen() const { return router->currentPage()->findChild<CaseDetailScreen *>() ?: qobject_cast<CaseDetailScreen *>(router->currentPage()); }
+    // Everything the user may read has arrived and is on the page.
+    bool loaded() const
+    {
+        CaseDetailScreen *s = screen();
+        if (!s)
+            return false;
+        const auto d = s->data();
+        if (!d || !container->read(aiStatusProvider).isData())
+            return false;
+        if (d->auth.has(u"documents.read"_s) && !d->documents)
+            return false;
+        return visible(u"caseTabs"_s) && find<LineTabs>(u"caseTabs"_s)->items().size() >= 4 && tabLabels() == d->tabLabels(s->isWide(), !s->isWide() && d->aiEnabled);
+    }
+    QStringList tabLabels() const
+    {
+        QStringList out;
+        if (auto *tabs = find<LineTabs>(u"caseTabs"_s))
+            for (auto *item : tabs->items())
+                out << item->label();
+        return out;
+    }
+    QString selectedTab() const
+    {
+        if (auto *tabs = find<LineTabs>(u"caseTabs"_s))
+            for (auto *item : tabs->items())
+                if (item->isSelected())
+                    return item->label();
+        return {};
+    }
+    void pickTab(const QString &prefix)
+    {
+        auto *tabs = find<LineTabs>(u"caseTabs"_s);
+        ASSERT_TRUE(tabs);
+        for (auto *item : tabs->items())
+            if (item->label().startsWith(prefix)) {
+                item->tap();
+                settle();
+                return;
+            }
+        FAIL() << "no tab " << prefix.toStdString();
+    }
+    size_t requestsFor(const std::string &path, qint64 caseId) const
+    {
+        size_t n = 0;
+        for (const auto &q : queriesTo(path))
+            n += value(q, u"caseId"_s) == QString::number(caseId);
+        return n;
+    }
+    void revoke(long long user, const std::string &permission)
+    {
+        server.withOffice([&](fake::DemoOffice &o) {
+            for (auto &a : o.accounts)
+                if (a.user["id"] == user)
+                    std::erase(a.permissions, permission);
+        });
+    }
+    QMenu *openMenu()
+    {
+        click(u"caseMore"_s);
+        QMenu *menu = nullptr;
+        waitUntil([&] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        });
+        return menu;
+    }
+};
+
+// ---- which requests, tabs and actions each right brings -------------------------------------
+
+TEST_F(CaseDetail, RequestsTabsAndActionsFollowTheRights)
+{
+    const struct {
+        const char *name;
+        long long user;
+        std::vector<std::string> revoked;
+        int width;
+        bool events;
+        bool documents;
+        QStringList labels;
+        QString selected;
+        std::set<QString> shown;  // actions and AI controls expected
+        QStringList menu;         // narrow "more" entries
+    } cases[] = {
+        {"partner wide", 1, {}, 1000, true, true, {u"Özet"_s, u"İşler · 2"_s, u"Belgeler · 4"_s, u"Hareketler"_s},
+         u"Hareketler"_s, {u"caseUpload"_s, u"caseEdit"_s, u"caseAddWork"_s, u"dosyaAsistani"_s}, {}},
+        {"partner narrow", 1, {}, 999, true, true, {u"Özet"_s, u"İşler"_s, u"Belgeler"_s, u"Hareketler"_s, u"AI"_s},
+         u"Özet"_s, {u"caseEdit"_s, u"caseMore"_s, u"dosyaAiCubugu"_s}, {u"Belge yükle"_s, u"Yeni iş ata"_s, u"Duruşma ekle"_s}},
+        // The assistant may read only the documents given to her: none of this case's.
+        {"assistant wide", 4, {}, 1000, false, true, {u"Özet"_s, u"İşler · 2"_s, u"Belgeler · 0"_s, u"Hareketler"_s},
+         u"Hareketler"_s, {u"dosyaAsistani"_s}, {}},
+        {"assistant narrow", 4, {}, 999, false, true, {u"Özet"_s, u"İşler"_s, u"Belgeler"_s, u"Hareketler"_s, u"AI"_s},
+         u"Özet"_s, {u"dosyaAiCubugu"_s}, {}},
+        {"intern narrow", 3, {}, 999, false, true, {u"Özet"_s, u"İşler"_s, u"Belgeler"_s, u"Hareketler"_s, u"AI"_s},
+         u"Özet"_s, {u"caseMore"_s, u"dosyaAiCubugu"_s}, {u"Yeni iş ata"_s}},
+        {"lawyer without documents wide", 2, {"documents.read"}, 1000, true, false,
+         {u"Özet"_s, u"İşler · 2"_s, u"Belgeler"_s, u"Hareketler"_s}, u"Hareketler"_s,
+         {u"caseUpload"_s, u"caseEdit"_s, u"caseAddWork"_s, u"dosyaAsistani"_s}, {}},
+    };
+    const QStringList all{u"caseUpload"_s, u"caseEdit"_s, u"caseAddWork"_s, u"caseMore"_s, u"dosyaAsistani"_s,
+                          u"dosyaAiCubugu"_s};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        for (const auto &p : c.revoked)
+            revoke(c.user, p);
+        open(c.user, c.width);
+        EXPECT_EQ(screen()->isWide(), c.width >= 1000);
+        EXPECT_EQ(requestsFor("/api/court-events", kFullCase) > 0, c.events);
+        EXPECT_EQ(requestsFor("/api/documents", kFullCase) > 0, c.documents);
+        EXPECT_EQ(tabLabels(), c.labels);
+        EXPECT_EQ(selectedTab(), c.selected);
+        for (const QString &name : all)
+            EXPECT_EQ(visible(name), c.shown.count(name) == 1) << name.toStdString();
+        // The summary card's document fact is there exactly when the list is.
+        if (c.width >= 1000) {
+            EXPECT_EQ(visible(u"caseFact:Belge"_s), c.documents);
+        }
+        if (!c.menu.isEmpty()) {
+            QMenu *menu = openMenu();
+            ASSERT_TRUE(menu);
+            QStringList entries;
+            for (QAction *a : menu->actions())
+                entries << a->text();
+            EXPECT_EQ(entries, c.menu);
+            menu->close();
+        }
+    }
+}
+
+TEST_F(CaseDetail, ActionsOpenTheirPages)
+{
+    const struct {
+        int width;
+        QString control;
+        QString menuEntry;
+        QString path;
+    } cases[] = {
+        {1280, u"caseEdit"_s, {}, u"/cases/1000/edit"_s},
+        {1280, u"caseAddWork"_s, {}, u"/work/new?caseId=1000"_s},
+        {1280, u"caseFact:Müvekkil"_s, {}, u"/clients/"_s},
+        {700, u"caseMore"_s, u"Duruşma ekle"_s, u"/hearings/new?caseId=1000"_s},
+        {700, u"caseMore"_s, u"Yeni iş ata"_s, u"/work/new?caseId=1000"_s},
+        {700, u"partyRow:client"_s, {}, u"/clients/"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.control.toStdString() + " " + c.menuEntry.toStdString());
+        fresh();
+        open(1, c.width);
+        if (c.menuEntry.isEmpty()) {
+            click(c.control);
+        } else {
+            QMenu *menu = openMenu();
+            ASSERT_TRUE(menu);
+            for (QAction *a : menu->actions())
+                if (a->text() == c.menuEntry)
+                    a->trigger();
+        }
+        ASSERT_TRUE(waitUntil([&] { return router->currentPage() && router->currentPage()->objectName().startsWith(u"page:"_s); }));
+        EXPECT_TRUE(textOf(router->currentPage()->objectName()).startsWith(c.path))
+            << textOf(router->currentPage()->objectName()).toStdString();
+    }
+}
+
+// ---- one chosen tab for both widths ---------------------------------------------------------
+
+TEST_F(CaseDetail, TheChosenTabSurvivesAChangeOfWidth)
+{
+    const struct {
+        int from;
+        QString pick;
+        QString picked; // what the picked tab shows
+        int to;
+        QString expected;
+        QString content;
+    } cases[] = {
+        {700, u"AI"_s, u"dosyaAiSekmesi"_s, 1280, u"Hareketler"_s, u"caseTimeline"_s},
+        {700, u"Belgeler"_s, u"caseDocuments"_s, 1280, u"Belgeler · 4"_s, u"caseDocuments"_s},
+        {1280, u"İşler"_s, u"caseWork"_s, 700, u"İşler"_s, u"caseWork"_s},
+        {1280, u"Özet"_s, u"caseOverview"_s, 700, u"Özet"_s, u"caseOverview"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pick.toStdString());
+        fresh();
+        open(1, c.from);
+        pickTab(c.pick);
+        EXPECT_TRUE(waitVisible(c.picked));
+        resize(c.to);
+        ASSERT_TRUE(waitUntil([&] { return screen()->isWide() == (c.to >= 1000) && selectedTab() == c.expected; }))
+            << selectedTab().toStdString();
+        EXPECT_TRUE(waitVisible(c.content));
+    }
+}
+
+// ---- counts and facts -----------------------------------------------------------------------
+
+TEST_F(CaseDetail, CountsTellNoDocumentsFromNoList)
+{
+    const struct {
+        qint64 caseId;
+        QString work;
+        QString documents;
+        QString workLine;
+    } cases[] = {
+        {kFullCase, u"İşler · 2"_s, u"Belgeler · 4"_s, u"2 açık iş"_s},
+        {kBareCase, u"İşler · 2"_s, u"Belgeler · 0"_s, u"2 açık iş"_s},
+        {kClosedWorkCase, u"İşler"_s, u"Belgeler · 4"_s, u"0 açık iş"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caseId);
+        fresh();
+        open(1, 1280, c.caseId);
+        EXPECT_EQ(tabLabels().value(1), c.work);
+        EXPECT_EQ(tabLabels().value(2), c.documents);
+        const QString count = c.documents.section(u" · "_s, 1);
+        auto *fact = find(u"caseFact:Belge"_s);
+        ASSERT_TRUE(fact);
+        EXPECT_EQ(fact->findChild<KitText *>(u"caseFactValue"_s)->text(), count);
+        pickTab(u"İşler"_s);
+        EXPECT_EQ(textOf(u"caseWorkCount"_s), c.workLine);
+        EXPECT_TRUE(visible(u"caseWorkList"_s));
+    }
+}
+
+TEST_F(CaseDetail, AFailedCaseShowsTheErrorAndRetries)
+{
+    for (int width : {1280, 700}) {
+        SCOPED_TRACE(width);
+        fresh();
+        fake::Fault fault;
+        fault.status = 500;
+        fault.body = R"({"title":"Sunucu hatası oluştu."})";
+        fault.times = 1;
+        server.setFault("GET", "/api/cases/1000", fault);
+        start(1, [this](const RouteState &) { return new CaseDetailScreen(*container, kFullCase); }, width);
+        ASSERT_TRUE(waitVisible(u"caseError"_s));
+        EXPECT_FALSE(visible(u"caseEdit"_s));
+        EXPECT_EQ(textOf(u"pageTitle"_s), u"Dosya"_s);
+        auto *error = find<ErrorView>(u"caseError"_s);
+        QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+        EXPECT_TRUE(waitUntil([&] { return loaded(); }));
+    }
+}
+
+// ---- court events seen from the overview ----------------------------------------------------
+
+TEST_F(CaseDetail, TappingAnUnseenEventMarksItSeen)
+{
+    for (bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "failing" : "succeeding");
+        fresh();
+        open(1, 700);
+        const auto d = screen()->data();
+        ASSERT_TRUE(d && !d->courtEvents.empty() && !d->courtEvents.front().isSeen);
+        const qint64 id = d->courtEvents.front().id;
+        const QString row = u"courtEventRow:"_s + QString::number(id);
+        ASSERT_TRUE(waitVisible(row));
+        auto tag = [&] { return find(row)->findChild<AppTag *>(u"courtEventTag"_s)->shownText(); };
+        EXPECT_EQ(tag(), u"YENİ"_s);
+        const std::string path = "/api/court-events/" + std::to_string(id) + "/seen";
+        if (failing) {
+            fake::Fault fault;
+            fault.status = 500;
+            fault.body = R"({"title":"Sunucu hatası oluştu."})";
+            server.setFault("POST", path, fault);
+        }
+        const size_t listsBefore = requestsFor("/api/court-events", kFullCase);
+        click(row);
+        ASSERT_TRUE(waitUntil([&] { return server.requestsTo(path).size() == 1; }));
+        if (failing) {
+            QTest::qWait(100);
+            EXPECT_EQ(tag(), u"YENİ"_s);
+            EXPECT_EQ(requestsFor("/api/court-events", kFullCase), listsBefore);
+            EXPECT_TRUE(dialogs->messages.empty());
+        } else {
+            EXPECT_TRUE(waitUntil([&] { return find(row) && tag() != u"YENİ"_s; }));
+            EXPECT_GT(requestsFor("/api/court-events", kFullCase), listsBefore);
+            // A seen event no longer reacts.
+            server.clearLog();
+            click(row);
+            QTest::qWait(50);
+            EXPECT_TRUE(server.requestsTo(path).empty());
+        }
+    }
+}
+
+// ---- the overview's rules, on data of our own -----------------------------------------------
+
+class Overview : public ::testing::Test {
+protected:
+    ManualClock clock{QDateTime(QDate(2025, 3, 10), QTime(12, 0), Qt::LocalTime)};
+    std::vector<std::pair<QString, std::any>> pushed;
+    std::vector<qint64> marked;
+    std::unique_ptr<QWidget> page;
+
+    static Hearing hearing(qint64 id, const QDateTime &at, HearingStatus status, QString title = {})
+    {
+        Hearing h;
+        h.id = id;
+        h.title = title.isEmpty() ? u"Duruşma "_s + QString::number(id) : title;
+        h.scheduledAt = at;
+        h.status = status;
+        h.location = u"Çağlayan Adliyesi"_s;
+        return h;
+    }
+    static WorkItem work(qint64 id, WorkStatus status, std::optional<QDateTime> due)
+    {
+        WorkItem w;
+        w.id = id;
+        w.title = u"İş "_s + QString::number(id);
+        w.status = status;
+        w.dueAt = due;
+        w.assignedTo.fullName = u"Av. Mehmet Kaya"_s;
+        return w;
+    }
+    CaseData base() const
+    {
+        CaseData d;
+        d.detail.id = 7;
+        d.detail.fileNumber = u"2025/7"_s;
+        d.detail.title = u"Alacak davası"_s;
+        d.detail.clientId = 101;
+        d.detail.clientName = u"Ayşe Yılmaz"_s;
+        d.detail.openedAt = QDateTime(QDate(2025, 1, 2), QTime(9, 0), Qt::LocalTime);
+        d.auth.permissions = {u"hearings.write"_s};
+        return d;
+    }
+    QWidget *build(const CaseData &d)
+    {
+        CaseOverviewActions actions;
+        actions.push = [this](const QString &l, std::any extra) { pushed.emplace_back(l, std::move(extra)); };
+        actions.markSeen = [this](qint64 id) { marked.push_back(id); };
+        page.reset(buildCaseOverview(d, clock, actions));
+        page->resize(600, 1200);
+        return page.get();
+    }
+    QString textIn(const QString &parent, const QString &child) const
+    {
+        auto *p = page->findChild<QWidget *>(parent);
+        auto *t = p ? p->findChild<KitText *>(child) : nullptr;
+        return t ? t->text() : QString();
+    }
+    QStringList blocks() const
+    {
+        QStringList out;
+        for (auto *w : page->findChildren<QWidget *>(QRegularExpression(u"^overviewBlock:"_s)))
+            out << w->objectName().mid(14);
+        return out;
+    }
+};
+
+TEST_F(Overview, TheNextStepPicksTheEarliestPlannedFutureHearingAndOpenWork)
+{
+    const QDateTime now = clock.now();
+    const struct {
+        const char *name;
+        std::vector<Hearing> hearings;
+        std::vector<WorkItem> work;
+        QString hearingTitle; // empty: no hearing card
+        QString workTitle;    // empty: no work card
+        QString workSubtitle;
+    } cases[] = {
+        {"nothing ahead", {hearing(1, now.addDays(-1), HearingStatus::planlandi), hearing(2, now.addDays(3), HearingStatus::ertelendi),
+                           hearing(3, now.addDays(4), HearingStatus::iptal)},
+         {work(1, WorkStatus::tamamlandi, now.addDays(1)), work(2, WorkStatus::iptal, now)}, {}, {}, {}},
+        {"earliest of two planned", {hearing(1, now.addDays(9), HearingStatus::planlandi), hearing(2, now.addSecs(60), HearingStatus::planlandi),
+                                     hearing(3, now, HearingStatus::planlandi)},
+         {}, u"Duruşma 2"_s, {}, {}},
+        {"dated work before undated", {}, {work(1, WorkStatus::yeni, std::nullopt), work(2, WorkStatus::devamEdiyor, now.addDays(5)),
+                                           work(3, WorkStatus::beklemede, now.addDays(2))},
+         {}, u"İş 3"_s, Fmt::relativeDue(now.addDays(2), clock) + u" · Av. Mehmet Kaya"_s},
+        {"only undated work", {}, {work(4, WorkStatus::yeni, std::nullopt), work(5, WorkStatus::tamamlandi, now)},
+         {}, u"İş 4"_s, u"Tarih yok · Av. Mehmet Kaya"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CaseData d = base();
+        d.detail.hearings = c.hearings;
+        d.detail.workItems = c.work;
+        build(d);
+        EXPECT_EQ(blocks().contains(u"Sıradaki adım"_s), !c.hearingTitle.isEmpty() || !c.workTitle.isEmpty());
+        EXPECT_EQ(textIn(u"nextHearingCard"_s, u"nextStepTitle"_s), c.hearingTitle);
+        EXPECT_EQ(textIn(u"nextWorkCard"_s, u"nextStepTitle"_s), c.workTitle);
+        if (!c.workSubtitle.isEmpty()) {
+            EXPECT_EQ(textIn(u"nextWorkCard"_s, u"nextStepSubtitle"_s), c.workSubtitle);
+        }
+        // Every hearing is still listed, the latest first.
+        QList<qint64> order;
+        for (auto *row : page->findChildren<QWidget *>(QRegularExpression(u"^hearingRow:"_s)))
+            order << row->objectName().section(u':', 1).toLongLong();
+        std::vector<Hearing> sorted = c.hearings;
+        std::sort(sorted.begin(), sorted.end(), [](const Hearing &a, const Hearing &b) { return a.scheduledAt > b.scheduledAt; });
+        QList<qint64> expected;
+        for (const auto &h : sorted)
+            expected << h.id;
+        EXPECT_EQ(order, expected);
+        EXPECT_EQ(page->findChild<QWidget *>(u"noHearings"_s) != nullptr, c.hearings.empty());
+    }
+}
+
+TEST_F(Overview, BlocksShowOnlyWhatTheCaseHas)
+{
+    const struct {
+        const char *name;
+        std::optional<QString> description;
+        std::optional<QString> opponent;
+        int events;
+        bool documents;
+        QStringList blocks;
+        QStringList info;
+    } cases[] = {
+        {"bare", std::nullopt, std::nullopt, 0, false, {u"Taraflar"_s, u"Duruşmalar"_s, u"Dosya bilgileri"_s},
+         {u"Dosya türü"_s, u"Açılış"_s}},
+        {"blank notes", u"   \n "_s, u""_s, 1, true,
+         {u"Taraflar"_s, u"Duruşmalar"_s, u"UYAP'tan son gelen"_s, u"Dosya bilgileri"_s},
+         {u"Dosya türü"_s, u"Açılış"_s, u"Belge"_s}},
+        {"full", u"  Bilirkişi raporuna itiraz edilecek. "_s, u"Doğu Enerji A.Ş."_s, 3, true,
+         {u"Taraflar"_s, u"Duruşmalar"_s, u"UYAP'tan son gelen"_s, u"Dosya bilgileri"_s, u"Notlar"_s},
+         {u"Dosya türü"_s, u"Açılış"_s, u"Belge"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CaseData d = base();
+        d.detail.description = c.description;
+        d.detail.opposingParty = c.opponent;
+        for (int i = 0; i < c.events; ++i) {
+            CourtEvent e;
+            e.id = 50 + i;
+            e.title = u"Hareket "_s + QString::number(i);
+            e.occurredAt = clock.now().addDays(-i);
+            e.isSeen = i != 0;
+            d.courtEvents.push_back(e);
+        }
+        if (c.documents)
+            d.documents = std::vector<DocumentItem>(2);
+        build(d);
+        EXPECT_EQ(blocks(), c.blocks);
+        QStringList info;
+        for (auto *row : page->findChildren<QWidget *>(QRegularExpression(u"^infoRow:"_s)))
+            info << row->objectName().mid(8);
+        EXPECT_EQ(info, c.info);
+        // A present but empty opponent still has its row; an absent one has none.
+        EXPECT_EQ(page->findChild<QWidget *>(u"partyRow:opponent"_s) != nullptr, c.opponent.has_value());
+        // Only the first two events, in the server's order; the unseen one is tagged.
+        const auto rows = page->findChildren<Tappable *>(QRegularExpression(u"^courtEventRow:"_s));
+        ASSERT_EQ(rows.size(), std::min(c.events, 2));
+        for (int i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i]->objectName(), u"courtEventRow:"_s + QString::number(50 + i));
+            EXPECT_EQ(rows[i]->findChild<AppTag *>(u"courtEventTag"_s)->shownText() == u"YENİ"_s, i == 0);
+        }
+        if (c.description && !c.description->trimmed().isEmpty()) {
+            EXPECT_EQ(textIn(u"caseNotes"_s, u"caseNotesText"_s), c.description->trimmed());
+        }
+        if (!rows.isEmpty()) {
+            for (auto *row : rows)
+                row->tap();
+            EXPECT_EQ(marked, std::vector<qint64>{50}); // the seen one does nothing
+            marked.clear();
+        }
+        EXPECT_EQ(textIn(u"infoRow:Belge"_s, u"infoValue"_s), c.documents ? u"2 evrak"_s : QString());
+    }
+}
+
+TEST_F(Overview, HearingTapsNeedTheRightToWriteHearings)
+{
+    for (bool canWrite : {true, false}) {
+        SCOPED_TRACE(canWrite);
+        pushed.clear();
+        CaseData d = base();
+        if (!canWrite)
+            d.auth.permissions.clear();
+        d.detail.hearings = {hearing(1, clock.now().addDays(2), HearingStatus::planlandi, u"Karar duruşması"_s)};
+        d.detail.workItems = {work(9, WorkStatus::yeni, clock.now().addDays(1))};
+        build(d);
+        EXPECT_EQ(page->findChild<QWidget *>(u"addHearing"_s) != nullptr, canWrite);
+        page->findChild<Tappable *>(u"hearingRow:1"_s)->tap();
+        page->findChild<Tappable *>(u"nextHearingCard"_s)->tap();
+        page->findChild<Tappable *>(u"nextWorkCard"_s)->tap();
+        std::vector<QString> locations;
+        for (const auto &[l, extra] : pushed) {
+            locations.push_back(l);
+            if (l == u"/hearings/edit"_s) {
+                EXPECT_EQ(std::any_cast<Hearing>(extra).id, 1);
+            }
+        }
+        const std::vector<QString> expected = canWrite ? std::vector<QString>{u"/hearings/edit"_s, u"/hearings/edit"_s, u"/work/9"_s}
+                                                       : std::vector<QString>{u"/work/9"_s};
+        EXPECT_EQ(locations, expected);
+    }
+}
+
+} // namespace
