@@ -169,7 +169,8 @@ void installSearchRoutes(FakeOfficeServer &server, httplib::Server &srv)
                         searchHasAny(k, {"fileNumber", "title", "clientName", "courtName", "courtFileNumber", "opposingParty"}, q))
                         dosyalar.push_back(searchHit("dosya", k["id"],
                                                      searchJoin({searchText(k["fileNumber"]), searchText(k["title"])}),
-                                                     searchJoin({searchText(k["courtName"]), searchText(k["courtFileNumber"])})));
+                                                     searchJoin({searchText(k["clientName"]), searchText(k["courtName"]),
+                                                                 searchText(k["courtFileNumber"])})));
             if (can(me, "clients.read"))
                 for (const auto &c : office.clients)
                     if (muvekkiller.size() < kSearchSectionLimit &&
