@@ -13,6 +13,7 @@
 #include "app/features/courtsync/courtsync_routes.h"
 #include "app/features/courtsync/screens/court_import.h"
 #include "app/features/courtsync/screens/courtsync_routes.h"
+#include "app/features/dashboard/dashboard_routes.h"
 #include "app/features/documents/document_routes.h"
 #include "app/features/gazete/gazete_routes.h"
 #include "app/features/home/home_screen.h"
@@ -51,6 +52,7 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
     registerCourtEventRoutes(r);
     registerCalendarRoutes(r);
     registerWorkRoutes(r);
+    registerDashboardRoutes(r);
     registerTeamRoutes(r);
     registerPlatformRoutes(r);
     registerOversightRoutes(r);

@@ -193,7 +193,8 @@ void seedRecords(DemoOffice &o)
         w["status"] = kWorkStatuses[i % 10];
         w["assignedTo"] = o.userSummary(to);
         w["assignedBy"] = o.userSummary(by);
-        w["requiresApproval"] = i % 5 == 0;
+        // every other item in review waits for its giver's approval, so the home page has some
+        w["requiresApproval"] = i % 5 == 0 || i % 20 == 4;
         const std::string created = isoFromNow(-60LL * 24 * (30 + i % 40));
         w["createdAt"] = created;
         w["updatedAt"] = isoFromNow(-60LL * (i % 72 + 1));

@@ -1,3 +1,4 @@
+#include "testserver/demo_courtsync.h"
 #include "testserver/record_helpers.h"
 #include "testserver/route_helpers.h"
 
@@ -218,7 +219,15 @@ void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv)
                         next = &h;
                 }
                 l["upcomingHearingCount"] = upcoming;
-                l["unseenCourtEventCount"] = 0;
+                long long unseen = 0;
+                if (office.courtSync)
+                    for (const auto &e : office.courtSync->events) {
+                        if (e["isSeen"] == true || !e["caseId"].is_number())
+                            continue;
+                        const OJson *k = office.caseById(e["caseId"].get<long long>());
+                        unseen += k && (*k)["responsibleLawyer"].is_object() && (*k)["responsibleLawyer"]["id"] == uid;
+                    }
+                l["unseenCourtEventCount"] = unseen;
                 l["nextHearingAt"] = next ? (*next)["scheduledAt"] : OJson();
                 l["nextHearingTitle"] = next ? OJson(str((*next)["caseFileNumber"]) + " · " + str((*next)["title"])) : OJson();
                 out.push_back(l);

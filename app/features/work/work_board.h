@@ -171,7 +171,7 @@ private:
     QString m_rightsKey;
 };
 
-// The board on a page of its own that scrolls (the home tab until the dashboard holds it).
+// The board on a page of its own that scrolls.
 class WorkBoardPage : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,5 @@
 #include "app/features/work/work_routes.h"
 
-#include "app/features/work/work_board.h"
 #include "app/features/work/work_detail_screen.h"
 #include "app/features/work/work_form_screen.h"
 #include "app/routing/route_registry.h"
@@ -13,7 +12,6 @@ void registerWorkRoutes(RouteRegistry &routes)
 {
     ProviderContainer *c = &routes.container();
     auto card = routes.frames().card;
-    routes.addTab(u"Ana Sayfa"_s, [](ProviderContainer &container) -> QWidget * { return new WorkBoardPage(container); });
     routes.add(u"/work/:id"_s, [c, card](const RouteState &s) {
         return card(u"Ana Sayfa"_s, 900, new WorkDetailScreen(*c, s.pathId()));
     });

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kovnel {
+
+class RouteRegistry;
+
+// The body of the home tab "Ana Sayfa".
+void registerDashboardRoutes(RouteRegistry &routes);
+
+} // namespace kovnel
