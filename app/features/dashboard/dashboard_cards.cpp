@@ -243,7 +243,7 @@ QWidget *panoWorkloadCard(ProviderContainer &container, const std::vector<TeamWo
         row->setObjectName(u"pano.yuk:"_s + QString::number(id));
         rows << row;
     }
-    auto *group = new AppRowGroup(rows);
+    auto *group = new DashboardRowSurface(rows);
     group->setObjectName(u"pano.kimdeNeVar"_s);
     return group;
 }
@@ -332,6 +332,34 @@ void openCourtPage(QWidget *context, ProviderContainer &container)
     }
     if (Router *router = Router::of(context))
         router->push(u"/uyap"_s);
+}
+
+// ---- row surface ------------------------------------------------------------------------------
+
+DashboardRowSurface::DashboardRowSurface(const QList<QWidget *> &rows, QWidget *parent) : QWidget(parent)
+{
+    m_rows = new QVBoxLayout(this);
+    m_rows->setContentsMargins(kit::shadowRoom + QMargins(1, 1, 1, 1));
+    m_rows->setSpacing(1);
+    for (QWidget *row : rows)
+        m_rows->addWidget(row);
+}
+
+void DashboardRowSurface::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF surface = QRectF(rect()).marginsRemoved(QMarginsF(kit::shadowRoom));
+    kit::paintSoftShadow(p, surface, 20);
+    p.setPen(AppColors::cardEdge.alpha() ? QPen(AppColors::cardEdge.resolved(), 1) : Qt::NoPen);
+    p.setBrush(AppColors::surface.resolved());
+    p.drawRoundedRect(surface.adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppColors::divider.resolved());
+    for (int i = 0; i + 1 < m_rows->count(); ++i)
+        if (const QWidget *w = m_rows->itemAt(i)->widget())
+            p.drawRect(QRect(int(surface.left()) + 15, w->geometry().bottom() + 1, int(surface.width()) - 15, 1));
 }
 
 // ---- court strip ------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace kovnel {
 
@@ -80,6 +81,20 @@ private:
     KitIcon *m_icon = nullptr;
     QHBoxLayout *m_row;
     bool m_alert = false;
+};
+
+// The rounded list surface for rows whose height follows their width (work rows, workload
+// rows): rows stacked with a divider between each two.
+class DashboardRowSurface : public QWidget {
+    Q_OBJECT
+public:
+    explicit DashboardRowSurface(const QList<QWidget *> &rows, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QVBoxLayout *m_rows;
 };
 
 // The office cards of the wide layout's right column, in order (possibly none).

@@ -809,7 +809,7 @@ QWidget *DashboardScreen::approvals(const Dashboard &record)
         tile->setObjectName(u"pano.onay:"_s + QString::number(id));
         rows << tile;
     }
-    col->addWidget(new AppRowGroup(rows));
+    col->addWidget(new DashboardRowSurface(rows));
     return w;
 }
 
@@ -982,10 +982,12 @@ QWidget *DashboardScreen::buildWide()
         }
     }
     rightCol->addStretch(1);
-    columns->addWidget(right, 4, Qt::AlignTop);
+    columns->addWidget(right, 4);
     col->addLayout(columns);
     col->addStretch(1);
-    auto *outer = new ContentWidth(inner, kPanoWideMeasure);
+    auto *outer = new QWidget;
+    auto *box = panoColumn(outer, {}, 0);
+    box->addLayout(panoCentred(inner, kPanoWideMeasure));
     return outer;
 }
 
