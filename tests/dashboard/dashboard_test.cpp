@@ -264,6 +264,7 @@ TEST_F(HomePage, LayoutByWidth)
             EXPECT_TRUE(OgreticiHedefleri::konum(key).has_value()) << key.toStdString();
         EXPECT_EQ(OgreticiHedefleri::konum(u"ana.takvim"_s).has_value(), c.calendar);
         EXPECT_EQ(OgreticiHedefleri::konum(u"ana.uyap"_s).has_value(), c.courtStrip);
+        EXPECT_EQ(OgreticiHedefleri::konum(u"ana.hesap"_s).has_value(), c.account);
     }
 }
 
