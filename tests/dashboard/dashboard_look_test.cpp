@@ -75,8 +75,13 @@ TEST_F(DashboardLook, RolesWidthsAndFailure)
         }
     if (!only.isEmpty() && !QStringLiteral("pano_hata").contains(only))
         return;
-    server.setFault("GET", "/api/dashboard", fake::Fault{.status = 500, .body = R"({"title":"Sunucu hatası"})"});
+    // the lawyers' figures failing alone, then the whole record
     server.setFault("GET", "/api/dashboard/lawyers", fake::Fault{.status = 500, .body = R"({"title":"Sunucu hatası"})"});
+    openAt(1, 1280);
+    shot(u"pano_hata_avukatlar_1280"_s);
+    window.reset();
+    router.reset();
+    server.setFault("GET", "/api/dashboard", fake::Fault{.status = 500, .body = R"({"title":"Sunucu hatası"})"});
     openAt(1, 1280);
     shot(u"pano_hata_1280"_s);
     window.reset();

@@ -155,8 +155,8 @@ TEST_F(OgreticiBaslat, FromTheAccountPageTheShellGoesHomeFirst)
 
 TEST_F(OgreticiBaslat, WalksTheRealShellOverTheTargetsItHas)
 {
-    // an intern: no court portal, so no "UYAP" tab; the case and client lists and the AI home
-    // carry their targets, while the dashboard that carries the others is not built yet
+    // an intern: no court portal, so no "UYAP" tab, and none of the steps that need rights an
+    // intern lacks; the home page, the case and client lists and the AI home carry the others
     gormedi(3);
     signIn(3);
     start(1200);
@@ -181,6 +181,8 @@ TEST_F(OgreticiBaslat, WalksTheRealShellOverTheTargetsItHas)
     EXPECT_EQ(gezilen, (QStringList{
                            u"1 / 30 karsilama Ana Sayfa"_s,
                            u"2 / 30 ana-sayfa Ana Sayfa"_s,
+                           u"3 / 30 arama Ana Sayfa"_s,
+                           u"4 / 30 ai-kutusu Ana Sayfa"_s,
                            u"5 / 30 isler Ana Sayfa"_s, // the work board's heading
                            u"6 / 30 bildirimler Ana Sayfa"_s,
                            u"7 / 30 hesap Ana Sayfa"_s,
