@@ -7,6 +7,7 @@
 #include "app/features/dashboard/dashboard_screen.h"
 #include "app/features/guncelleme/guncelleme.h"
 #include "app/features/work/work_board.h"
+#include "app/widgets/common_views.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/ogretici_hedefi.h"
@@ -282,6 +283,10 @@ TEST_P(RolePage, CountsAndCardsOfEachRole)
     open(user, 800);
     const Counts c = countsOf(user);
     EXPECT_GT(c.open, 0);
+    // no hearing: the short band with the tiles, no hearing card or section
+    EXPECT_FALSE(find(u"pano.bant"_s)->property("uzun").toBool());
+    EXPECT_FALSE(shownChild(u"pano.siradaki"_s));
+    EXPECT_FALSE(shownChild(u"pano.sonraki.baslik"_s));
     EXPECT_EQ(tile(u"acik"_s), c.open);
     EXPECT_EQ(tile(u"geciken"_s), c.overdue);
     if (user == kPartner) {
@@ -498,6 +503,30 @@ TEST_F(HomePage, AskAiBox)
     EXPECT_TRUE(waitUntil([&] { return !find(u"pano.aiKutusu"_s)->isVisible(); }));
     resize(800);
     EXPECT_FALSE(find(u"pano.aiKutusu"_s)->isVisible());
+}
+
+// Before the record's first answer the slot and the right column hold placeholder cards, and the
+// tiles wait with the hearing card.
+TEST_F(HomePage, FirstLoadShowsPlaceholders)
+{
+    // the first answer comes late
+    server.setFault("GET", "/api/dashboard", {.delayMs = 900, .times = 1});
+    start(kLawyer, [this](const RouteState &) { return new DashboardScreen(*container); }, 800, false);
+    ASSERT_TRUE(waitUntil([&] { return screen() && layout() == u"dar"_s; }));
+    QWidget *band = find(u"pano.bant"_s);
+    ASSERT_TRUE(band);
+    EXPECT_TRUE(band->property("uzun").toBool());
+    EXPECT_FALSE(band->findChildren<SkeletonCard *>().isEmpty());
+    EXPECT_FALSE(shownChild(u"pano.sayaclar"_s));
+    EXPECT_TRUE(shownChild(u"pano.aiKutusu"_s));
+    EXPECT_TRUE(screen()->board()->isVisible());
+    resize(1500);
+    ASSERT_TRUE(waitUntil([&] { return layout() == u"genis"_s; }));
+    EXPECT_FALSE(find(u"pano.sagSutun"_s)->findChildren<SkeletonCard *>().isEmpty());
+    EXPECT_TRUE(container->read(dashboardProvider).isLoading()) << "the answer came before the checks";
+    // and when it comes, the placeholders give way
+    ASSERT_TRUE(waitUntil([&] { return container->read(dashboardProvider).isData(); }));
+    EXPECT_TRUE(waitUntil([&] { return find(u"pano.sagSutun"_s)->findChildren<SkeletonCard *>().isEmpty(); }));
 }
 
 // A dashboard that fails shows zero counts and no hearing or approval sections, without an error;
