@@ -355,6 +355,13 @@ TEST_F(HomePage, TilesReplaceTheWorkFilter)
             return bar->value() > 0 && y >= 0 && y < viewport->height() / 2;
         })) << "the board was not scrolled into view";
     }
+    // a new record keeps the reader's place
+    const int place = bar->value();
+    QTest::keyClick(screen(), Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return container->read(dashboardProvider).isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return container->read(dashboardProvider).isData(); }));
+    settle();
+    EXPECT_EQ(bar->value(), place);
     EXPECT_EQ(myWorkFilter(false, true).scope, u"mine"_s);
     EXPECT_EQ(myWorkFilter(false, true).overdue, true);
     EXPECT_FALSE(myWorkFilter(false, true).dueToday.has_value());

@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -552,7 +553,12 @@ void DashboardScreen::render()
     m_scroll->setWidget(m_content);
     m_board->show();
     static_cast<PanoAskAi *>(m_ai)->reveal();
+    // a new record must not throw the reader back to the top: the place is kept once the new
+    // content has its height
+    if (m_content->layout())
+        m_content->layout()->activate();
     m_scroll->verticalScrollBar()->setValue(scrollY);
+    QTimer::singleShot(0, m_content, [bar = m_scroll->verticalScrollBar(), scrollY] { bar->setValue(scrollY); });
 }
 
 namespace {
