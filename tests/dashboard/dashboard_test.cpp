@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimeZone>
+#include <QVariantAnimation>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -355,7 +356,10 @@ TEST_F(HomePage, TilesReplaceTheWorkFilter)
             return bar->value() > 0 && y >= 0 && y < viewport->height() / 2;
         })) << "the board was not scrolled into view";
     }
-    // a new record keeps the reader's place
+    // a new record keeps the reader's place (once the scroll has come to rest)
+    auto *glide = screen()->findChild<QVariantAnimation *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(glide);
+    ASSERT_TRUE(waitUntil([&] { return glide->state() == QAbstractAnimation::Stopped; }));
     const int place = bar->value();
     QTest::keyClick(screen(), Qt::Key_F5);
     ASSERT_TRUE(waitUntil([&] { return container->read(dashboardProvider).isLoading(); }));
