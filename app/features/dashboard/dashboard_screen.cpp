@@ -558,7 +558,7 @@ void DashboardScreen::render()
     if (m_content->layout())
         m_content->layout()->activate();
     m_scroll->verticalScrollBar()->setValue(scrollY);
-    QTimer::singleShot(0, m_content, [bar = m_scroll->verticalScrollBar(), scrollY] { bar->setValue(scrollY); });
+    QTimer::singleShot(0, this, [this, scrollY] { m_scroll->verticalScrollBar()->setValue(scrollY); });
 }
 
 namespace {
