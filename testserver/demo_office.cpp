@@ -193,8 +193,9 @@ void seedRecords(DemoOffice &o)
         w["status"] = kWorkStatuses[i % 10];
         w["assignedTo"] = o.userSummary(to);
         w["assignedBy"] = o.userSummary(by);
-        // every other item in review waits for its giver's approval, so the home page has some
-        w["requiresApproval"] = i % 5 == 0 || i % 20 == 4;
+        // every other item in review that someone gave to another waits for the giver's approval,
+        // so the home page has some
+        w["requiresApproval"] = i % 5 == 0 || (i % 20 == 4 && to != by);
         const std::string created = isoFromNow(-60LL * 24 * (30 + i % 40));
         w["createdAt"] = created;
         w["updatedAt"] = isoFromNow(-60LL * (i % 72 + 1));
