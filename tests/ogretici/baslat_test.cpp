@@ -210,3 +210,37 @@ TEST_F(OgreticiBaslat, WalksTheRealShellOverTheTargetsItHas)
     EXPECT_EQ(container->read(homeTabProvider), u"Ana Sayfa");
     EXPECT_TRUE(waitUntil([&] { return goruldu(3); }));
 }
+
+// The partner holds every right, so no step may be skipped for a missing control.
+class OgreticiOrtak : public OgreticiBaslat, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OgreticiOrtak, IsShownEveryStep)
+{
+    gormedi(1);
+    signIn(1);
+    start(GetParam());
+    ASSERT_TRUE(waitFor(u"/"_s));
+    ASSERT_TRUE(kartta(0));
+
+    QPointer<OgreticiKatmani> k = tur();
+    const int toplam = int(k->adimlar().size());
+    ASSERT_GT(toplam, 15);
+    QStringList sayaclar, eksik;
+    while (k && !k->kapandi()) {
+        const int once = k->adim();
+        const auto &a = k->adimlar()[size_t(once)];
+        sayaclar << k->kart()->sayac();
+        if (a.hedef && (!k->hedef() || k->hedef()->isEmpty()))
+            eksik << a.id;
+        tus(Qt::Key_Right);
+        ASSERT_TRUE(waitUntil([&] { return !k || k->kapandi() || k->adim() != once; }, std::chrono::seconds(30)));
+    }
+    QStringList beklenen;
+    for (int i = 1; i <= toplam; ++i)
+        beklenen << QString::number(i) + u" / "_s + QString::number(toplam);
+    EXPECT_EQ(sayaclar, beklenen);
+    EXPECT_TRUE(eksik.isEmpty()) << eksik.join(u", "_s).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return goruldu(1); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(GenisVeDar, OgreticiOrtak, ::testing::Values(1200, 700));
