@@ -9,6 +9,7 @@
 #include "app/data/team_providers.h"
 #include "app/features/documents/document_section.h"
 #include "app/features/work/work_actions.h"
+#include "app/features/work/work_link.h"
 #include "app/features/work/work_sheet.h"
 #include "app/features/work/work_style.h"
 #include "app/routing/router.h"
@@ -586,46 +587,58 @@ void WorkDetailScreen::runAction(const QString &key)
 
 namespace {
 
-QCoro::Task<> statusMove(ProviderContainer *c, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, WorkStatus target,
-                         std::optional<QString> note, std::shared_ptr<bool> sent)
+QCoro::Task<> statusMove(WorkContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d,
+                         WorkStatus target, std::optional<QString> note, std::shared_ptr<bool> sent)
 {
     const std::optional<WorkItemDetail> answer = co_await repo->changeStatus(d.id, target, note);
     *sent = answer.has_value();
+    ProviderContainer *c = link.get();
+    if (!c)
+        co_return;
     refreshAllFor(*c, d);
     co_await c->read(offlineProvider)->refreshPendingCount();
 }
 
-QCoro::Task<> approval(ProviderContainer *c, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, bool approved,
+QCoro::Task<> approval(WorkContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, bool approved,
                        std::optional<QString> note)
 {
     co_await repo->approve(d.id, approved, note);
-    refreshAllFor(*c, d);
+    if (ProviderContainer *c = link.get())
+        refreshAllFor(*c, d);
 }
 
-QCoro::Task<> timeEntry(ProviderContainer *c, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, qint64 minutes,
+QCoro::Task<> timeEntry(WorkContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, qint64 minutes,
                         std::shared_ptr<bool> sent)
 {
     *sent = co_await repo->addTimeEntry(d.id, minutes);
+    ProviderContainer *c = link.get();
+    if (!c)
+        co_return;
     refreshAllFor(*c, d);
     co_await c->read(offlineProvider)->refreshPendingCount();
 }
 
-QCoro::Task<> handOver(ProviderContainer *c, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, qint64 userId)
+QCoro::Task<> handOver(WorkContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, qint64 userId)
 {
     co_await repo->reassign(d.id, userId);
-    refreshAllFor(*c, d);
+    if (ProviderContainer *c = link.get())
+        refreshAllFor(*c, d);
 }
 
-QCoro::Task<> removal(ProviderContainer *c, std::shared_ptr<WorkRepository> repo, WorkItemDetail d)
+QCoro::Task<> removal(WorkContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d)
 {
     co_await repo->delete_(d.id);
-    invalidateWorkData(*c, d.caseId);
+    if (ProviderContainer *c = link.get())
+        invalidateWorkData(*c, d.caseId);
 }
 
-QCoro::Task<> comment(ProviderContainer *c, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, QString text,
+QCoro::Task<> comment(WorkContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, QString text,
                       std::shared_ptr<bool> sent)
 {
     *sent = co_await repo->addComment(d.id, text);
+    ProviderContainer *c = link.get();
+    if (!c)
+        co_return;
     refreshAllFor(*c, d);
     if (!*sent)
         co_await c->read(offlineProvider)->refreshPendingCount();
@@ -650,8 +663,8 @@ QCoro::Task<> WorkDetailScreen::changeStatus(WorkItemDetail detail, WorkStatus t
     ProviderContainer *c = &m_container;
     auto repo = c->read(workRepositoryProvider);
     auto sent = std::make_shared<bool>(false);
-    std::function<QCoro::Task<>()> action = [c, repo, detail, target, note, sent] {
-        return statusMove(c, repo, detail, target, note, sent);
+    std::function<QCoro::Task<>()> action = [link = WorkContainerLink(*c), repo, detail, target, note, sent] {
+        return statusMove(link, repo, detail, target, note, sent);
     };
     const bool ok = co_await runGuarded(this, action);
     if (ok && guard)
@@ -662,8 +675,8 @@ QCoro::Task<> WorkDetailScreen::approveWith(WorkItemDetail detail, bool approved
 {
     ProviderContainer *c = &m_container;
     auto repo = c->read(workRepositoryProvider);
-    std::function<QCoro::Task<>()> action = [c, repo, detail, approved, note] {
-        return approval(c, repo, detail, approved, note);
+    std::function<QCoro::Task<>()> action = [link = WorkContainerLink(*c), repo, detail, approved, note] {
+        return approval(link, repo, detail, approved, note);
     };
     co_await runGuarded(this, action, approved ? u"İş onaylandı ve kapatıldı."_s : u"İş geri gönderildi."_s);
 }
@@ -756,7 +769,9 @@ QCoro::Task<> WorkDetailScreen::logTime()
     auto sent = std::make_shared<bool>(false);
     const qint64 value = *minutes;
     const WorkItemDetail detail = *d;
-    std::function<QCoro::Task<>()> action = [c, repo, detail, value, sent] { return timeEntry(c, repo, detail, value, sent); };
+    std::function<QCoro::Task<>()> action = [link = WorkContainerLink(*c), repo, detail, value, sent] {
+        return timeEntry(link, repo, detail, value, sent);
+    };
     const bool ok = co_await runGuarded(this, action);
     if (ok && guard)
         showMessage(guard, *sent ? Fmt::duration(value) + u" kaydedildi."_s : queuedChangeMessage());
@@ -793,7 +808,9 @@ QCoro::Task<> WorkDetailScreen::reassign()
     auto repo = c->read(workRepositoryProvider);
     const WorkItemDetail detail = *d;
     const qint64 toId = to.id;
-    std::function<QCoro::Task<>()> action = [c, repo, detail, toId] { return handOver(c, repo, detail, toId); };
+    std::function<QCoro::Task<>()> action = [link = WorkContainerLink(*c), repo, detail, toId] {
+        return handOver(link, repo, detail, toId);
+    };
     co_await runGuarded(this, action, u"İş "_s + to.fullName + u" kişisine devredildi."_s);
 }
 
@@ -807,7 +824,9 @@ QCoro::Task<> WorkDetailScreen::deleteItem()
     ProviderContainer *c = &m_container;
     auto repo = c->read(workRepositoryProvider);
     const WorkItemDetail detail = *d;
-    std::function<QCoro::Task<>()> action = [c, repo, detail] { return removal(c, repo, detail); };
+    std::function<QCoro::Task<>()> action = [link = WorkContainerLink(*c), repo, detail] {
+        return removal(link, repo, detail);
+    };
     const bool ok = co_await runGuarded(this, action, u"İş silindi."_s);
     if (ok && guard)
         if (Router *router = Router::of(guard); router && router->canPop())
@@ -831,7 +850,9 @@ QCoro::Task<> WorkDetailScreen::sendComment()
     auto repo = c->read(workRepositoryProvider);
     auto sent = std::make_shared<bool>(false);
     const WorkItemDetail detail = *d;
-    std::function<QCoro::Task<>()> action = [c, repo, detail, text, sent] { return comment(c, repo, detail, text, sent); };
+    std::function<QCoro::Task<>()> action = [link = WorkContainerLink(*c), repo, detail, text, sent] {
+        return comment(link, repo, detail, text, sent);
+    };
     const bool ok = co_await runGuarded(this, action);
     if (!guard)
         co_return;

@@ -6,6 +6,7 @@
 #include "app/data/session_providers.h"
 #include "app/data/team_providers.h"
 #include "app/data/work_providers.h"
+#include "app/features/work/work_link.h"
 #include "app/features/work/work_style.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_chips.h"
@@ -375,11 +376,14 @@ QWidget *quickHeader(const WorkItem &item)
 }
 
 // The move itself; the result tells whether the server answered (false: queued).
-QCoro::Task<> quickMove(ProviderContainer *c, std::shared_ptr<WorkRepository> repo, WorkItem item, WorkStatus target,
+QCoro::Task<> quickMove(WorkContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItem item, WorkStatus target,
                         std::shared_ptr<bool> sent)
 {
     const std::optional<WorkItemDetail> answer = co_await repo->changeStatus(item.id, target);
     *sent = answer.has_value();
+    ProviderContainer *c = link.get();
+    if (!c)
+        co_return;
     invalidateWorkData(*c, item.caseId, item.id);
     co_await c->read(offlineProvider)->refreshPendingCount();
 }
@@ -408,8 +412,8 @@ QCoro::Task<> showWorkQuickActions(QWidget *context, ProviderContainer *containe
     auto repo = container->read(workRepositoryProvider);
     auto sent = std::make_shared<bool>(false);
     const WorkStatus target = move.target;
-    std::function<QCoro::Task<>()> action = [container, repo, item, target, sent] {
-        return quickMove(container, repo, item, target, sent);
+    std::function<QCoro::Task<>()> action = [link = WorkContainerLink(*container), repo, item, target, sent] {
+        return quickMove(link, repo, item, target, sent);
     };
     const bool ok = co_await runGuarded(guard, action);
     if (ok && guard)
