@@ -592,11 +592,10 @@ QCoro::Task<> statusMove(WorkContainerLink link, std::shared_ptr<WorkRepository>
 {
     const std::optional<WorkItemDetail> answer = co_await repo->changeStatus(d.id, target, note);
     *sent = answer.has_value();
-    ProviderContainer *c = link.get();
-    if (!c)
-        co_return;
-    refreshAllFor(*c, d);
-    co_await c->read(offlineProvider)->refreshPendingCount();
+    if (ProviderContainer *c = link.get()) {
+        refreshAllFor(*c, d);
+        co_await c->read(offlineProvider)->refreshPendingCount();
+    }
 }
 
 QCoro::Task<> approval(WorkContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, bool approved,
@@ -611,11 +610,10 @@ QCoro::Task<> timeEntry(WorkContainerLink link, std::shared_ptr<WorkRepository> 
                         std::shared_ptr<bool> sent)
 {
     *sent = co_await repo->addTimeEntry(d.id, minutes);
-    ProviderContainer *c = link.get();
-    if (!c)
-        co_return;
-    refreshAllFor(*c, d);
-    co_await c->read(offlineProvider)->refreshPendingCount();
+    if (ProviderContainer *c = link.get()) {
+        refreshAllFor(*c, d);
+        co_await c->read(offlineProvider)->refreshPendingCount();
+    }
 }
 
 QCoro::Task<> handOver(WorkContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, qint64 userId)
@@ -636,12 +634,11 @@ QCoro::Task<> comment(WorkContainerLink link, std::shared_ptr<WorkRepository> re
                       std::shared_ptr<bool> sent)
 {
     *sent = co_await repo->addComment(d.id, text);
-    ProviderContainer *c = link.get();
-    if (!c)
-        co_return;
-    refreshAllFor(*c, d);
-    if (!*sent)
-        co_await c->read(offlineProvider)->refreshPendingCount();
+    if (ProviderContainer *c = link.get()) {
+        refreshAllFor(*c, d);
+        if (!*sent)
+            co_await c->read(offlineProvider)->refreshPendingCount();
+    }
 }
 
 // Clears the in-flight mark of a page when a move ends, however it ends.
@@ -711,7 +708,11 @@ QCoro::Task<> WorkDetailScreen::hold()
     // "Vazgeç" leaves the item as it is; an empty answer holds it without a note.
     if (!guard || !answer)
         co_return;
-    co_await changeStatus(*d, WorkStatus::beklemede, answer->isEmpty() ? std::nullopt : answer);
+    // Named first: g++ 12 destroys a temporary made inside a co_await expression twice.
+    std::optional<QString> note;
+    if (!answer->isEmpty())
+        note = *answer;
+    co_await changeStatus(*d, WorkStatus::beklemede, std::move(note));
 }
 
 QCoro::Task<> WorkDetailScreen::finish()

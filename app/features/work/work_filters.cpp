@@ -381,11 +381,10 @@ QCoro::Task<> quickMove(WorkContainerLink link, std::shared_ptr<WorkRepository> 
 {
     const std::optional<WorkItemDetail> answer = co_await repo->changeStatus(item.id, target);
     *sent = answer.has_value();
-    ProviderContainer *c = link.get();
-    if (!c)
-        co_return;
-    invalidateWorkData(*c, item.caseId, item.id);
-    co_await c->read(offlineProvider)->refreshPendingCount();
+    if (ProviderContainer *c = link.get()) {
+        invalidateWorkData(*c, item.caseId, item.id);
+        co_await c->read(offlineProvider)->refreshPendingCount();
+    }
 }
 
 } // namespace
