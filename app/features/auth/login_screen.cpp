@@ -512,11 +512,16 @@ QCoro::Task<> LoginScreen::submit()
     const GirisModu mod = m_mod;
     try {
         switch (mod) {
-        case GirisModu::giris:
-            co_await auth->signIn(e, m_password->text());
+        case GirisModu::giris: {
+            // The texts are named before each co_await: g++ 12 may destroy temporaries of the
+            // awaited call twice.
+            const QString password = m_password->text();
+            co_await auth->signIn(e, password);
             break;
+        }
         case GirisModu::kayit: {
-            const KayitBeklemesi link = co_await auth->kayitBaglantisiIste(m_name->text(), e);
+            const QString name = m_name->text();
+            const KayitBeklemesi link = co_await auth->kayitBaglantisiIste(name, e);
             if (guard)
                 beklemeyiBaslat(link);
             break;
@@ -527,12 +532,14 @@ QCoro::Task<> LoginScreen::submit()
                 if (guard)
                     kodaGec();
             } else {
-                co_await auth->sifreyiKodlaBelirle(e, m_code->text(), m_password->text());
+                const QString code = m_code->text(), password = m_password->text();
+                co_await auth->sifreyiKodlaBelirle(e, code, password);
             }
             break;
         case GirisModu::kodluGiris: {
-            const QString pw = m_password->text();
-            co_await auth->kodlaGiris(e, m_code->text(), pw.isEmpty() ? QString() : pw);
+            const QString code = m_code->text();
+            const QString pw = m_password->text().isEmpty() ? QString() : m_password->text();
+            co_await auth->kodlaGiris(e, code, pw);
             break;
         }
         }
