@@ -67,6 +67,9 @@ protected:
         const auto d = s->data();
         if (!d || !container->read(aiStatusProvider).isData())
             return false;
+        // Redraws are gathered into one a turn: the page may not have heard of the AI status yet.
+        if (d->aiEnabled != container->read(aiStatusProvider).value().enabled)
+            return false;
         if (d->auth.has(u"documents.read"_s) && !d->documents)
             return false;
         return visible(u"caseTabs"_s) && find<LineTabs>(u"caseTabs"_s)->items().size() >= 4 && tabLabels() == d->tabLabels(s->isWide(), !s->isWide() && d->aiEnabled);
