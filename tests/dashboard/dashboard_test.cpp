@@ -82,7 +82,8 @@ TEST(DashboardRules, DaysToHearingAndSinceSync)
 
 TEST(DashboardRules, CourtStripAndBannerTexts)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    // A fixed afternoon: an hour before a moment just after midnight is "Dün".
+    const QDateTime now(QDate(2026, 12, 16), QTime(15, 0));
     CourtSyncState fresh;
     fresh.accounts.push_back(CourtSyncAccount{});
     fresh.lastSyncAt = now.addSecs(-3600);
@@ -448,6 +449,8 @@ TEST_F(HomePage, WideColumnOrderAndOfficeCards)
 // The court cards follow the office's synchronisation: new events, then a stale state.
 TEST_F(HomePage, CourtStripAndBanner)
 {
+    // Synchronised just now, so the strip says "Bugün" whatever the hour the test runs at.
+    server.withOffice([](fake::DemoOffice &o) { o.courtSync->lastSyncAt = fake::isoFromNow(0); });
     open(kPartner, 800);
     const qint64 unseen = server.withOffice([](fake::DemoOffice &o) {
         return qint64(std::count_if(o.courtSync->events.begin(), o.courtSync->events.end(),
@@ -462,7 +465,7 @@ TEST_F(HomePage, CourtStripAndBanner)
     router->pop();
     settle();
 
-    server.withOffice([](fake::DemoOffice &o) { o.courtSync->lastSyncAt = fake::isoFromNow(-60 * 24 * 5 - 30); });
+    server.withOffice([](fake::DemoOffice &o) { o.courtSync->lastSyncAt = fake::isoFromNow(-60 * 24 * 5); });
     QTest::keyClick(screen(), Qt::Key_F5);
     ASSERT_TRUE(waitUntil([&] { return find<DashboardCourtStrip>(u"pano.uyap"_s)->isAlert(); }));
     EXPECT_TRUE(textOf(u"pano.uyap.altyazi"_s).startsWith(u"5 gün önce güncellendi · "_s));
