@@ -120,12 +120,18 @@ TEST_F(Kapi, OpensOrSendsToTheUpdatePage)
         container->invalidate(acilisKapisiProvider);
         EXPECT_EQ(kapi(), AcilisKapisi::denetleniyor);
         c.setUp();
+        QElapsedTimer sinceSignIn;
+        sinceSignIn.start();
         girisYap();
         QElapsedTimer t;
         t.start();
         ASSERT_TRUE(waitUntil([&] { return kapi() != AcilisKapisi::denetleniyor; }, 3s));
         EXPECT_EQ(kapi(), c.expected);
         EXPECT_LT(t.elapsed(), c.within.count());
+        // the wait is never cut short: a coarse timer may end it up to 5 % early
+        if (c.name == std::string_view("a server that does not answer in time: opens")) {
+            EXPECT_GE(sinceSignIn.elapsed(), platform->kapiSiniri.count());
+        }
         runTask(container->read(authControllerProvider)->signOut());
         EXPECT_EQ(kapi(), AcilisKapisi::denetleniyor);
         server.clearFaults();
