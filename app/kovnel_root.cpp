@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QMainWindow>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -112,7 +113,8 @@ QCoro::Task<> KovnelRoot::confirmClose(QPointer<QMainWindow> window)
     m_asking = false;
     if (close && window) {
         m_closeConfirmed = true;
-        window->close();
+        // Not from inside the close that started the question: Qt ignores a nested close.
+        QTimer::singleShot(0, window, &QWidget::close);
     }
 }
 
