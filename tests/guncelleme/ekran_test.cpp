@@ -278,6 +278,23 @@ TEST_F(Katman, AReadyUpdateIsAnnouncedOncePerVersion)
     ASSERT_TRUE(waitUntil([&] { return platform->kapatmalar == 1; }));
 }
 
+// "Yeniden başlat" beside a message that the update cannot be installed did nothing: once the
+// update is no longer ready, its snackbar goes.
+TEST_F(Katman, TheReadySnackbarGoesWhenTheUpdateCanNoLongerBeInstalled)
+{
+    platform->calisan = 42;
+    girisYap();
+    ASSERT_TRUE(waitUntil([&] { return katman->gorunum() == KatmanGorunumu::sayfa; }));
+    platform->calisan = 41;
+    runTask(guncelleme()->denetle());
+    ASSERT_NE(katman->duyuru(), nullptr);
+    EXPECT_TRUE(katman->duyuru()->isVisible());
+    platform->kurulamaz = u"Uygulamanın klasörüne yazılamıyor."_s;
+    runTask(guncelleme()->denetle());
+    EXPECT_TRUE(guncelleme()->state().is<GuncellemeHatasi>());
+    EXPECT_FALSE(katman->duyuru()->isVisible());
+}
+
 TEST_F(Katman, TheVersionRowFollowsTheState)
 {
     GuncellemeSatiri satir(*container);
