@@ -71,8 +71,8 @@ QCoro::Task<SyncResult> OfflineSync::flush()
             }
             if (!refused) {
                 // The server applied it: it is never sent again, even when this device cannot
-                // record that (the store keeps it out of later replays), and nothing after it
-                // is sent until the store takes writes again.
+                // record that (the store then keeps it out of later replays). The replay stops
+                // there, so that a full disk costs at most one entry per replay.
                 ++result.sent;
                 QCoro::Task<> removal = m_store->remove(entry.id);
                 std::optional<QString> problem = co_await recordOrStop(std::move(removal));
