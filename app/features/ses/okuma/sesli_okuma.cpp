@@ -64,6 +64,7 @@ const ControllerProvider<SesliOkuma> sesliOkumaProvider{
         p.modelKlasoru = [model] { return modelKlasoru(model); };
         p.motorBaslat = cihazMotoru;
         p.cikis = qtSesCikisi();
+        p.speechService = desktopSpeechService();
         p.secilenSes = [ref] {
             // Without a session store (a bare container) the default voice reads.
             try {
