@@ -148,7 +148,10 @@ void proveUsable(sqlite3 *db)
     } catch (const OfflineStoreCorrupt &) {
         throw;
     } catch (const OfflineStoreError &e) {
-        throw OfflineStoreCorrupt(e.message());
+        // A missing table or column, not a busy or failing disk: only such a file is set aside.
+        if (sqlite3_errcode(db) == SQLITE_ERROR)
+            throw OfflineStoreCorrupt(e.message());
+        throw;
     }
     {
         Statement s(db, "PRAGMA quick_check(1)");
