@@ -157,6 +157,8 @@ TEST_F(Yerel, StagedThenInstalledSwapsTheTreeAndReopensTheNewProgram)
     EXPECT_EQ(GuncellemeYerel::bekleyenBetik(depo->klasor()), 42);
     EXPECT_FALSE(QFile::exists(depo->klasor() + u"/ac"_s));
     EXPECT_EQ(oku(depo->klasor() + u"/kur.sh"_s), GuncellemeYerel::betikMetni().trimmed());
+    for (const QString &f : {u"kur.sh"_s, u"bekleyen.json"_s})
+        EXPECT_EQ(QFileInfo(depo->klasor() + u'/' + f).permissions() & 0x0077, 0) << qPrintable(f);
 
     // Installing the same build at once only sets the reopen marker for the waiting script.
     EXPECT_EQ(runTask(GuncellemeYerel::kur(kayit, *depo)), KurulumSonucu::kapat);

@@ -95,6 +95,8 @@ void yaz(const QString &path, const QByteArray &bytes)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw AppError(u"Dosya yazılamadı: "_s + path + u" ("_s + f.errorString() + u")"_s);
+    // the script is run through /bin/sh: it needs no execute right, and nobody else reads it
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QStringList komutSatiri(qint64 pid)
