@@ -150,7 +150,9 @@ TEST_F(Reports, TheListTheRangeCardAndDownloadsInEitherFormat)
     ASSERT_EQ(dialogs->messages.size(), 2);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(dialogs->messages[i].text, u"Rapor kaydedildi: "_s + QDir::toNativeSeparators(opened[i].path));
+        const QFileInfo file(opened[i].path);
+        EXPECT_EQ(dialogs->messages[i].text, u"Rapor kaydedildi: "_s + file.fileName() + u" ("_s +
+                                                 QDir::toNativeSeparators(file.absolutePath()) + u")"_s);
         EXPECT_FALSE(dialogs->messages[i].isError);
         EXPECT_EQ(dialogs->messageActions[i].label, u"Klasörde göster"_s);
         EXPECT_TRUE(bool(dialogs->messageActions[i].run));
@@ -199,7 +201,7 @@ TEST_F(Reports, ASavedReportThatCannotBeOpenedIsStillSaved)
     press(u"dosya-durumu"_s, u"rapor.excel"_s);
     ASSERT_TRUE(waitUntil([&] { return dialogs->messages.size() == 2; }));
     ASSERT_EQ(files().size(), 1);
-    const QString saved = u"Rapor kaydedildi: "_s + QDir::toNativeSeparators(QDir(downloads).filePath(files().front()));
+    const QString saved = u"Rapor kaydedildi: "_s + files().front() + u" ("_s + QDir::toNativeSeparators(downloads) + u")"_s;
     EXPECT_EQ(dialogs->messages[0].text, saved);
     EXPECT_EQ(dialogs->messages[1].text, saved + u"\nDosya açılamadı: dosya açıcı (xdg-utils) kurulu değil."_s);
     EXPECT_TRUE(dialogs->messages[1].isError);

@@ -373,7 +373,7 @@ TEST_F(UdfViewer, SavesAPdfThenOpensIt)
     EXPECT_EQ(acici.acilanlar.first().yol, hedef);
     EXPECT_EQ(acici.acilanlar.first().tur, u"PDF"_s);
     EXPECT_FALSE(ekran.pdfYaziliyor());
-    const QString kaydedildi = u"PDF kaydedildi: "_s + QDir::toNativeSeparators(hedef);
+    const QString kaydedildi = u"PDF kaydedildi: cikti.pdf ("_s + QDir::toNativeSeparators(dir.path()) + u")"_s;
     EXPECT_EQ(dialogs.messages, (QList<ScriptedDialogs::Message>{{kaydedildi, false}}));
 
     // Cancelled: no message, nothing opened, the action usable again.
@@ -409,7 +409,7 @@ TEST_F(UdfViewer, ASavedPdfThatCannotBeOpenedIsStillSaved)
     secici.answer(QStringList{hedef});
     runTask(ekran.pdfKaydet());
     EXPECT_TRUE(QFileInfo::exists(hedef));
-    const QString kaydedildi = u"PDF kaydedildi: "_s + QDir::toNativeSeparators(hedef);
+    const QString kaydedildi = u"PDF kaydedildi: cikti.pdf ("_s + QDir::toNativeSeparators(dir.path()) + u")"_s;
     EXPECT_EQ(dialogs.messages, (QList<ScriptedDialogs::Message>{
                                     {kaydedildi, false},
                                     {kaydedildi + u"\nDosya açılamadı: dosya açıcı (xdg-utils) kurulu değil."_s, true}}));

@@ -94,7 +94,6 @@ public:
         m_label->setObjectName(u"kovnel-message-text"_s);
         m_label->setTextFormat(Qt::PlainText);
         m_label->setWordWrap(true);
-        m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(m_label, 1);
         m_action = new QPushButton(this);
         m_action->setObjectName(u"kovnel-message-action"_s);
@@ -135,7 +134,7 @@ public:
         place();
         show();
         raise();
-        m_timer.start(m_action->isVisible() ? 8000 : isError ? 5000 : 2000);
+        m_timer.start(!m_action->isHidden() ? 8000 : isError ? 5000 : 2000);
     }
 
     bool isError() const { return property("messageError").toBool(); }
@@ -153,7 +152,7 @@ private:
     {
         const QWidget *w = parentWidget();
         const int width = std::min(w->width() - 32, 560);
-        const int button = m_action->isVisible() ? m_action->sizeHint().width() + 12 : 0;
+        const int button = !m_action->isHidden() ? m_action->sizeHint().width() + 12 : 0;
         m_label->setFixedWidth(std::max(width - 32 - button, 40));
         adjustSize();
         resize(width, sizeHint().height());

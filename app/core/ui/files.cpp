@@ -134,6 +134,12 @@ QString indirilenlerKlasoru()
     return folder;
 }
 
+QString savedFileText(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.fileName() + u" ("_s + QDir::toNativeSeparators(file.absolutePath()) + u')';
+}
+
 void setDosyaAciciSeam(DosyaAciciSeam seam)
 {
     aciciSeam() = std::move(seam);

@@ -20,6 +20,10 @@ QString indirilenlerKlasoru();
 // says nothing about how the file came to be.
 QCoro::Task<> dosyayiAc(QWidget *context, QString path, QString typeLabel);
 
+// Where a saved file lies, as a message names it: the file's name, then its folder in brackets
+// ("rapor.pdf (/home/ali/İndirilenler)"), so that a long path can wrap between the two.
+QString savedFileText(const QString &path);
+
 // Stands in for the desktop's opener while set (tests): dosyayiAc hands it the path and the
 // kind label and does nothing else. Pass an empty function to remove it. UI thread only.
 using DosyaAciciSeam = std::function<void(const QString &path, const QString &typeLabel)>;

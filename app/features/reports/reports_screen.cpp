@@ -292,7 +292,7 @@ QCoro::Task<> ReportsScreen::download(ReportDefinition definition, ReportFormat 
         co_return;
     }
     // The file is saved: say where, whatever becomes of opening it.
-    const QString saved = u"Rapor kaydedildi: "_s + QDir::toNativeSeparators(path);
+    const QString saved = u"Rapor kaydedildi: "_s + savedFileText(path);
     const std::function<void()> reveal = [path] { startDetached(klasordeGoster(path), u"Klasör açılamadı: "_s); };
     showMessage(this, saved, false, u"Klasörde göster"_s, reveal);
     QString openFailure;

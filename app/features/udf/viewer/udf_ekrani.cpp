@@ -343,7 +343,7 @@ QCoro::Task<> UdfEkrani::pdfKaydet()
     if (kaydedilen.isEmpty())
         co_return; // the save dialog was cancelled
     // Saved: that stands, whatever becomes of opening the file afterwards.
-    const QString kaydedildi = u"PDF kaydedildi: "_s + QDir::toNativeSeparators(kaydedilen);
+    const QString kaydedildi = u"PDF kaydedildi: "_s + savedFileText(kaydedilen);
     showMessage(this, kaydedildi);
     std::optional<QString> acilmadi;
     try {
