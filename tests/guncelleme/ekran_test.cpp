@@ -86,50 +86,41 @@ protected:
 
 TEST_F(Kapi, OpensOrSendsToTheUpdatePage)
 {
+    // The gate's limit is beyond reach where the check must decide, and short where it may not:
+    // which of the two opened it does not depend on how fast the machine is.
+    constexpr auto never = std::chrono::minutes(10);
     struct Case {
         const char *name;
         std::function<void()> setUp;
         AcilisKapisi expected;
-        std::chrono::milliseconds within;
+        std::chrono::milliseconds limit;
     };
     const std::vector<Case> cases{
-        {"nothing newer: opens when the check ends", [&] { platform->calisan = 42; }, AcilisKapisi::acik, 300ms},
-        {"a newer release: the page, without waiting for the download",
-         [&] {
-             fake::Fault yavas;
-             yavas.delayMs = 1500;
-             server.setFault("GET", "/guncelleme/paket/linux/kovnel-1.2.0.tar.gz", yavas);
-         },
-         AcilisKapisi::guncelleme, 300ms},
-        {"a server that does not answer in time: opens",
-         [&] {
-             fake::Fault yavas;
-             yavas.delayMs = 1500;
-             server.setFault("GET", "/api/uygulama/guncelleme", yavas);
-         },
-         AcilisKapisi::acik, 1000ms},
+        {"nothing newer: opens when the check ends", [&] { platform->calisan = 42; }, AcilisKapisi::acik, never},
         {"a failing automatic check: opens",
-         [&] { server.setFault("GET", "/api/uygulama/guncelleme", {500}); }, AcilisKapisi::acik, 300ms},
+         [&] { server.setFault("GET", "/api/uygulama/guncelleme", {500}); }, AcilisKapisi::acik, never},
+        {"a newer release: the page, without waiting for the download",
+         [&] { server.setFault("GET", "/guncelleme/paket/linux/kovnel-1.2.0.tar.gz", {.hang = true}); },
+         AcilisKapisi::guncelleme, never},
+        {"a server that does not answer in time: opens",
+         [&] { server.setFault("GET", "/api/uygulama/guncelleme", {.hang = true}); }, AcilisKapisi::acik, 400ms},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         server.clearFaults();
         platform->calisan = 41;
+        platform->kapiSiniri = c.limit;
         runTask(depo().temizle());
         container->invalidate(guncellemeProvider);
         container->invalidate(acilisKapisiProvider);
         EXPECT_EQ(kapi(), AcilisKapisi::denetleniyor);
         c.setUp();
         girisYap();
-        QElapsedTimer t;
-        t.start();
-        ASSERT_TRUE(waitUntil([&] { return kapi() != AcilisKapisi::denetleniyor; }, 3s));
+        ASSERT_TRUE(waitUntil([&] { return kapi() != AcilisKapisi::denetleniyor; }));
         EXPECT_EQ(kapi(), c.expected);
-        EXPECT_LT(t.elapsed(), c.within.count());
         runTask(container->read(authControllerProvider)->signOut());
         EXPECT_EQ(kapi(), AcilisKapisi::denetleniyor);
         server.clearFaults();
-        QTest::qWait(50);
     }
 }
 
