@@ -349,19 +349,21 @@ TEST_F(DocumentListTest, EndlessPagesAppendWithoutRebuilding)
 TEST_F(DocumentListTest, SameQueryReloadKeepsRowsNewFilterShowsSkeletons)
 {
     open(1);
-    DocumentTile *first = tiles().front();
+    // The list may delete its tiles when the scope changes: hold the first one weakly.
+    QPointer<DocumentTile> first = tiles().front();
     server.setFault("GET", "/api/documents", {.delayMs = 300, .times = 2});
     invalidateDocumentData(*container);
     QTest::qWait(100);
     EXPECT_FALSE(visible(u"documentSkeletons"_s));
+    ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
     ASSERT_TRUE(settled());
-    EXPECT_EQ(tiles().front(), first);
+    EXPECT_EQ(tiles().front(), first.data());
     server.setFault("GET", "/api/documents", {.delayMs = 300, .times = 1});
     find<Tappable>(u"scope:mine"_s)->tap();
     QTest::qWait(100);
     EXPECT_TRUE(visible(u"documentSkeletons"_s));
-    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(!first || !first->isVisible());
     ASSERT_TRUE(settled());
     EXPECT_FALSE(tiles().isEmpty());
 }
