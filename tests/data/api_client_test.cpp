@@ -356,7 +356,7 @@ TEST(ApiClientHostile, EveryHostileAnswerEndsInATurkishSentence)
 {
     fake::HostileOfficeServer hostile;
     ASSERT_GT(hostile.start(), 0);
-    hostile.setDripInterval(std::chrono::milliseconds(100));
+    hostile.setDripInterval(std::chrono::milliseconds(200));
     auto secrets = std::make_shared<MemorySecretStore>();
     auto session = std::make_shared<SessionStore>(secrets, std::make_shared<MemoryPreferenceStore>());
     const auto [access, refresh] = hostile.office().issueTokens(1);
@@ -365,10 +365,10 @@ TEST(ApiClientHostile, EveryHostileAnswerEndsInATurkishSentence)
     ApiClientOptions options;
     options.baseUrl = QString::fromStdString(hostile.baseUrl());
     options.offline = std::make_shared<MemoryOfflineStore>();
-    // the deadline is the sum of the three: 3 s; a byte every 100 ms never trips the others
-    options.connectTimeout = std::chrono::milliseconds(1000);
+    // the deadline is the sum of the three: 7 s; a byte every 200 ms never trips the others
+    options.connectTimeout = std::chrono::milliseconds(3000);
     options.sendTimeout = std::chrono::milliseconds(1000);
-    options.receiveTimeout = std::chrono::milliseconds(1000);
+    options.receiveTimeout = std::chrono::milliseconds(3000);
     auto client = std::make_shared<ApiClient>(session, [] { return nobodyToSignOut(); }, options);
     const auto decode = [](const Json &answer) { return Paged<CaseListItem>::fromJson(answer); };
 

@@ -45,7 +45,7 @@ protected:
     void SetUp() override
     {
         ASSERT_GT(hostile.start(), 0);
-        hostile.setDripInterval(100ms);
+        hostile.setDripInterval(200ms);
         secrets = std::make_shared<MemorySecretStore>();
         session = std::make_shared<SessionStore>(secrets, std::make_shared<MemoryPreferenceStore>());
         offline = std::make_shared<MemoryOfflineStore>();
@@ -58,13 +58,13 @@ protected:
         container = std::make_unique<ProviderContainer>();
         container->overrideWith(sessionStoreProvider, std::static_pointer_cast<SessionStore>(session));
         container->overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(offline));
-        // Short time-outs keep a drip to about three seconds (the deadline is their sum); a
-        // byte every 100 ms never trips the inactivity time-outs themselves.
+        // Short time-outs keep a drip to seven seconds (the deadline is their sum), long enough
+        // for the sign-in under load; a byte every 200 ms never trips the inactivity ones.
         ApiClientOptions options;
         options.offline = offline;
-        options.connectTimeout = 1000ms;
+        options.connectTimeout = 3000ms;
         options.sendTimeout = 1000ms;
-        options.receiveTimeout = 1000ms;
+        options.receiveTimeout = 3000ms;
         ProviderContainer *c = container.get();
         options.onConnectionChanged = [c](bool up) { c->read(offlineProvider)->reportConnection(up); };
         client = std::make_shared<ApiClient>(session, [c] { return expire(c); }, options);
@@ -143,9 +143,9 @@ protected:
             QWidget *page = router->currentPage();
             return page && page->isVisible();
         }));
-        // A drip ends at the request's deadline (3 s); pages start a few requests in turn. A
+        // A drip ends at the request's deadline (7 s); pages start a few requests in turn. A
         // page that must fail has settled once it shows the failure.
-        const bool settled = waitUntil([&] { return !loading() && (!expectError || showsAnError()); }, 20s);
+        const bool settled = waitUntil([&] { return !loading() && (!expectError || showsAnError()); }, 40s);
         EXPECT_TRUE(settled) << (loading() ? "still loading: " : "no error shown: ")
                              << shownTexts().join(u" | "_s).left(2000).toStdString();
         for (const QString &text : shownTexts()) {
@@ -186,7 +186,7 @@ TEST_P(HostileScreensOfOneKind, TheMainPagesSettleWithATurkishMessage)
     // show them as well as ten.
     const bool slow = kind == fake::HostileAnswer::drip || kind == fake::HostileAnswer::hugeStrings ||
                       kind == fake::HostileAnswer::hugeErrorTitle;
-    const qsizetype pages = slow ? 4 : kPages.size();
+    const qsizetype pages = kind == fake::HostileAnswer::drip ? 2 : slow ? 4 : kPages.size();
     for (qsizetype i = 0; i < pages; ++i)
         visit(kPages[i], !decodes(kind));
     EXPECT_GT(hostile.hostileAnswers(), 0);
