@@ -75,7 +75,11 @@ function(kovnel_add_test name)
   set(_sanitizer_env "")
   if(KOVNEL_SANITIZE)
     set(_supp ${PROJECT_SOURCE_DIR}/scripts/sanitizers)
-    set(_sanitizer_env "LSAN_OPTIONS=suppressions=${_supp}/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${_supp}/ubsan.supp")
+    set(_ubsan ${_supp}/ubsan.supp)
+    if(ARG_WEB_VIEW)
+      set(_ubsan ${_supp}/ubsan-web-view.supp)
+    endif()
+    set(_sanitizer_env "LSAN_OPTIONS=suppressions=${_supp}/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${_ubsan}")
     # QtWebEngine's allocator frees with free() what its own code allocated with new: a programme
     # that shows a web view cannot be checked for that mismatch (ours included).
     if(ARG_WEB_VIEW)

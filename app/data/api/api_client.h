@@ -146,6 +146,11 @@ public:
         } catch (const DecodeError &e) {
             qWarning().noquote() << QStringLiteral("Yanıt çözümlenemedi (%1): %2").arg(path, e.detail());
             throw;
+        } catch (const Json::exception &e) {
+            // A decoder that read a value without checking its type: still an unusable answer.
+            const QString detail = QString::fromUtf8(e.what());
+            qWarning().noquote() << QStringLiteral("Yanıt çözümlenemedi (%1): %2").arg(path, detail);
+            throw DecodeError(detail);
         }
         keep(fetched);
         co_return std::move(*value);
