@@ -151,7 +151,8 @@ protected:
         for (const QString &text : shownTexts()) {
             EXPECT_LE(text.size(), kit::maxTextChars) << text.left(80).toStdString();
             for (const char16_t *bad : {u"hata kodu 2", u"Paged", u"fromJson", u"JSON", u"<html", u"Bad Gateway",
-                                        u"çözümlenemedi", u"WorkItem.", u"AppNotification", u"CaseDetail"})
+                                        u"çözümlenemedi", u"WorkItem.", u"AppNotification", u"CaseDetail",
+                                        u"json.exception", u"type_error"})
                 EXPECT_FALSE(text.contains(QString::fromUtf16(bad))) << text.left(200).toStdString();
         }
     }
