@@ -92,6 +92,15 @@ void FakeOfficeServer::waitInterruptible(std::chrono::milliseconds d)
     m_waitCv.wait_for(lock, d, [this] { return m_stopping.load(); });
 }
 
+void FakeOfficeServer::releaseHeld()
+{
+    {
+        std::lock_guard lock(m_waitMutex);
+        m_released = true;
+    }
+    m_waitCv.notify_all();
+}
+
 std::vector<LoggedRequest> FakeOfficeServer::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -292,6 +301,14 @@ bool FakeOfficeServer::applyFault(const httplib::Request &req, httplib::Response
     }
     if (fault->delayMs > 0)
         waitInterruptible(std::chrono::milliseconds(fault->delayMs));
+    if (fault->held) {
+        ++m_holding;
+        {
+            std::unique_lock lock(m_waitMutex);
+            m_waitCv.wait(lock, [this] { return m_stopping.load() || m_released; });
+        }
+        --m_holding;
+    }
     if (fault->dropMidBody) {
         const size_t declared = std::max<size_t>(fault->body.size() * 2, 64);
         auto body = std::make_shared<std::string>(fault->body.empty() ? std::string(16, '{') : fault->body);

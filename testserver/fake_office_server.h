@@ -43,6 +43,7 @@ struct Fault {
     int delayMs = 0;            // wait before answering (really or with `status`)
     bool hang = false;          // never answer (until the server stops)
     bool dropMidBody = false;   // send headers and part of the body, then close
+    bool held = false;          // wait until releaseHeld(), then answer as above (or for real)
     int times = -1;             // how many requests it applies to; -1: all
 };
 
@@ -71,6 +72,9 @@ public:
     // method "" matches every method
     void setFault(const std::string &method, const std::string &path, Fault fault);
     void clearFaults();
+    // How many requests a `held` fault is holding now; and letting them (and later ones) go.
+    int heldRequests() const { return m_holding.load(); }
+    void releaseHeld();
 
     void setAccessTokenLifetime(std::chrono::milliseconds lifetime);
     void expireAccessTokens();
@@ -151,6 +155,8 @@ private:
     std::mutex m_waitMutex;
     std::condition_variable m_waitCv;
     std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_holding{0};
+    bool m_released = false; // guarded by m_waitMutex
 };
 
 } // namespace kovnel::fake

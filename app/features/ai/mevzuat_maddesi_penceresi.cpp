@@ -153,7 +153,7 @@ void MevzuatMaddesiPenceresi::render()
     Q_EMIT contentChanged();
 }
 
-QCoro::Task<> mevzuatMaddesiniGoster(QWidget *context, ProviderContainer &container, QString baslik, qint64 kanunNo,
+QCoro::Task<> mevzuatMaddesiniGoster(QWidget *context, ContainerLink link, QString baslik, qint64 kanunNo,
                                      QString madde)
 {
     QWidget *window = context ? context->window() : nullptr;
@@ -180,7 +180,7 @@ QCoro::Task<> mevzuatMaddesiniGoster(QWidget *context, ProviderContainer &contai
         layout->addWidget(handle, 0, Qt::AlignHCenter);
     }
     layout->addSpacing(14);
-    auto *body = new MevzuatMaddesiPenceresi(container, kanunNo, std::move(madde), std::move(baslik), panel);
+    auto *body = new MevzuatMaddesiPenceresi(*link.get(), kanunNo, std::move(madde), std::move(baslik), panel);
     layout->addWidget(body, 1);
 
     // The window takes the height it needs, within the room it is given.

@@ -1,6 +1,7 @@
 #include "app/features/notifications/notifications_screen.h"
 
 #include "app/core/async.h"
+#include "app/core/container_link.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
 #include "app/data/home_providers.h"
@@ -254,6 +255,7 @@ void NotificationsScreen::render()
 QCoro::Task<> NotificationsScreen::open(AppNotification n)
 {
     QPointer<NotificationsScreen> guard(this);
+    const ContainerLink link(m_container);
     ProviderContainer *c = &m_container;
     if (!n.isRead) {
         const auto repository = c->read(notificationRepositoryProvider);
@@ -263,7 +265,8 @@ QCoro::Task<> NotificationsScreen::open(AppNotification n)
             // the tap ends here: no message, no navigation
             co_return;
         }
-        if (!guard)
+        c = link.get();
+        if (!guard || !c)
             co_return;
         invalidateNotifications(*c);
     }
@@ -277,11 +280,12 @@ QCoro::Task<> NotificationsScreen::open(AppNotification n)
 QCoro::Task<> NotificationsScreen::markAllRead()
 {
     QPointer<NotificationsScreen> guard(this);
-    ProviderContainer *c = &m_container;
-    const auto repository = c->read(notificationRepositoryProvider);
+    const ContainerLink link(m_container);
+    const auto repository = m_container.read(notificationRepositoryProvider);
     std::function<QCoro::Task<>()> action = [repository] { return bildirimHepsiniOku(repository); };
     const bool done = co_await runGuarded(this, action);
-    if (done)
+    ProviderContainer *c = link.get();
+    if (done && c)
         invalidateNotifications(*c);
 }
 

@@ -4,6 +4,7 @@
 // its case, offer to link it, or refuse), mark all seen, and link an unmatched court file to an
 // office case chosen in the case picker sheet.
 
+#include "app/core/container_link.h"
 #include "app/core/provider.h"
 #include "app/data/courtsync/court_sync_records.h"
 #include "app/data/models/case_records.h"
@@ -13,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kovnel {
@@ -30,11 +32,11 @@ bool courtCasePickerMatches(const CaseListItem &item, const QString &query);
 QString casePickerCourtLine(const CourtEvent &event);
 
 // A tap on an event tile. `context` is the page; canLink is the user's "courtSync.manage".
-QCoro::Task<> openCourtEvent(QWidget *context, ProviderContainer *container, CourtEvent event, bool canLink);
+QCoro::Task<> openCourtEvent(QWidget *context, ContainerLink container, CourtEvent event, bool canLink);
 // "Okundu": every event of the current filter's case (or all) marked seen.
-QCoro::Task<> markAllCourtEventsSeen(QWidget *context, ProviderContainer *container);
+QCoro::Task<> markAllCourtEventsSeen(QWidget *context, ContainerLink container);
 // Lets the user pick the office case of the event's court file and links it; true when linked.
-QCoro::Task<bool> linkCourtCase(QWidget *context, ProviderContainer *container, CourtEvent event);
+QCoro::Task<bool> linkCourtCase(QWidget *context, ContainerLink container, CourtEvent event);
 
 // The body of the case picker sheet: title, court line, search field and the matching cases.
 class CourtCasePickerSheet : public QWidget {
@@ -57,7 +59,7 @@ private:
     QString m_query;
     AppSearchField *m_search = nullptr;
     QVBoxLayout *m_rows = nullptr;
-    class QScrollArea *m_scroll = nullptr;
+    QScrollArea *m_scroll = nullptr;
     int m_maxListHeight;
 };
 

@@ -180,7 +180,7 @@ void SesSecimi::yenile()
         s->goster(s->ses() == secilen, sesCaliyor(durum, s->ses()));
 }
 
-QCoro::Task<> okumaSesiSec(QWidget *context, ProviderContainer &container)
+QCoro::Task<> okumaSesiSec(QWidget *context, ContainerLink link)
 {
     QWidget *pencere = context ? context->window() : nullptr;
     QPointer<QDialog> dialog = new QDialog(pencere, Qt::FramelessWindowHint | Qt::Dialog);
@@ -201,7 +201,7 @@ QCoro::Task<> okumaSesiSec(QWidget *context, ProviderContainer &container)
     tutamac->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(cssColor(AppColors::line)));
     ic->addWidget(tutamac, 0, Qt::AlignHCenter);
     ic->addSpacing(14);
-    auto *secim = new SesSecimi(container, panel);
+    auto *secim = new SesSecimi(*link.get(), panel);
     auto *kaydir = new QScrollArea(panel);
     kaydir->setWidgetResizable(true);
     kaydir->setFrameShape(QFrame::NoFrame);
