@@ -43,8 +43,8 @@ struct Fault {
     int delayMs = 0;            // wait before answering (really or with `status`)
     bool hang = false;          // never answer (until the server stops)
     bool dropMidBody = false;   // send headers and part of the body, then close
-    bool held = false;          // wait until releaseHeld(), then answer as above (or for real)
     int times = -1;             // how many requests it applies to; -1: all
+    bool held = false;          // wait until releaseHeld(), then answer as above (or for real)
 };
 
 // The office server for tests and the demo: in-memory, seeded with Turkish demo data,
