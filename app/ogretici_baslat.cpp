@@ -19,14 +19,16 @@ namespace kovnel {
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
-QCoro::Task<> ogreticiyiAc(ProviderContainer &container)
+QCoro::Task<> ogreticiyiAc(ContainerLink link)
 {
-    ProviderContainer *c = &container;
-    std::shared_ptr<Router> router = c->read(routerProvider);
-    c->set(homeTabProvider, u"Ana Sayfa"_s);
+    std::shared_ptr<Router> router = link.get()->read(routerProvider);
+    link.get()->set(homeTabProvider, u"Ana Sayfa"_s);
     router->go(u"/"_s);
     co_await QCoro::sleepFor(0ms);
     co_await QCoro::sleepFor(350ms);
+    ProviderContainer *c = link.get();
+    if (!c)
+        co_return;
 
     QWidget *gorunum = router->view();
     QWidget *pencere = gorunum ? gorunum->window() : nullptr;
@@ -42,11 +44,14 @@ QCoro::Task<> ogreticiyiAc(ProviderContainer &container)
         const qint64 id = kullanici->id;
         kapaninca = [oturum, id] { startDetached(oturum->setOgreticiGoruldu(id), u"Rehber kaydedilemedi: "_s); };
     }
-    std::function<void(const QString &)> sekmeAc = [c](const QString &sekme) {
+    std::function<void(const QString &)> sekmeAc = [link](const QString &sekme) {
+        ProviderContainer *container = link.get();
+        if (!container)
+            return;
         // The AI tab shows its home during the tour, not an open conversation.
         if (sekme == u"AI")
-            c->set(aiSelectionProvider, std::optional<AiLaunch>());
-        c->set(homeTabProvider, sekme);
+            container->set(aiSelectionProvider, std::optional<AiLaunch>());
+        container->set(homeTabProvider, sekme);
     };
     auto *katman = new OgreticiKatmani(*c, std::move(adimlar), std::move(kapaninca), std::move(sekmeAc), pencere);
     // The overlay lies above every page, so a page opened meanwhile (a notification, say) would

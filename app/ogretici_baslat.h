@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/container_link.h"
 #include "app/core/provider.h"
 
 #include <QCoroTask>
@@ -11,7 +12,7 @@ namespace kovnel {
 // Opens the guided tour over the router's window: "Ana Sayfa" at "/", then the overlay with the
 // steps for the window's layout. Completes when the tour has closed (at once when there is no
 // shown window to lay it over). Closing marks the tour as seen for the signed-in user.
-QCoro::Task<> ogreticiyiAc(ProviderContainer &container);
+QCoro::Task<> ogreticiyiAc(ContainerLink container);
 
 // Rides on the home shell's page and opens the tour by itself, once per user and run, for a user
 // who has not seen it: 900 ms after the page is first shown, and only when the page is still the

@@ -64,10 +64,10 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
                                [root]() -> QWidget * { return new YapayZekaIzniSatiri(*root); }},
                               [root](QWidget *from) {
                                   // The import tells the user its outcome itself.
-                                  auto import = [](QWidget *context, ProviderContainer *c) -> QCoro::Task<> {
-                                      co_await importCourtExport(context, c);
+                                  auto import = [](QWidget *context, ContainerLink link) -> QCoro::Task<> {
+                                      co_await importCourtExport(context, link);
                                   };
-                                  startDetached(import(from, root), u"Döküm yüklenemedi: "_s);
+                                  startDetached(import(from, *root), u"Döküm yüklenemedi: "_s);
                               }});
 
     // The home shell, with the tab bodies the features gave.

@@ -93,6 +93,15 @@ void FakeOfficeServer::waitInterruptible(std::chrono::milliseconds d)
     m_waitCv.wait_for(lock, d, [this] { return m_stopping.load(); });
 }
 
+void FakeOfficeServer::releaseHeld()
+{
+    {
+        std::lock_guard lock(m_waitMutex);
+        m_released = true;
+    }
+    m_waitCv.notify_all();
+}
+
 std::vector<LoggedRequest> FakeOfficeServer::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -191,6 +200,18 @@ void FakeOfficeServer::finishRequest(const httplib::Request &req)
     }
     if (delayed && delayed->delayMs > 0)
         waitInterruptible(std::chrono::milliseconds(delayed->delayMs));
+    if (delayed && delayed->held)
+        holdUntilReleased();
+}
+
+void FakeOfficeServer::holdUntilReleased()
+{
+    ++m_holding;
+    {
+        std::unique_lock lock(m_waitMutex);
+        m_waitCv.wait(lock, [this] { return m_stopping.load() || m_released; });
+    }
+    --m_holding;
 }
 
 void FakeOfficeServer::logParts(const httplib::Request &req, std::vector<LoggedRequest::Part> parts)
@@ -345,6 +366,8 @@ bool FakeOfficeServer::answerWithFault(const Fault &fault, httplib::Response &re
     }
     if (fault.delayMs > 0)
         waitInterruptible(std::chrono::milliseconds(fault.delayMs));
+    if (fault.held)
+        holdUntilReleased();
     if (fault.dropMidBody) {
         const size_t declared = std::max<size_t>(fault.body.size() * 2, 64);
         auto body = std::make_shared<std::string>(fault.body.empty() ? std::string(16, '{') : fault.body);

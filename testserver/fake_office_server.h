@@ -48,6 +48,7 @@ struct Fault {
     bool hang = false;          // never answer (until the server stops)
     bool dropMidBody = false;   // send headers and part of the body, then close
     int times = -1;             // how many requests it applies to; -1: all
+    bool held = false;          // wait until releaseHeld(), then answer as above (or for real)
 };
 
 // The office server for tests and the demo: in-memory, seeded with Turkish demo data,
@@ -84,6 +85,9 @@ public:
     // method "" matches every method
     void setFault(const std::string &method, const std::string &path, Fault fault);
     void clearFaults();
+    // How many requests a `held` fault is holding now; and letting them (and later ones) go.
+    int heldRequests() const { return m_holding.load(); }
+    void releaseHeld();
 
     void setAccessTokenLifetime(std::chrono::milliseconds lifetime);
     void expireAccessTokens();
@@ -173,6 +177,10 @@ private:
     std::mutex m_waitMutex;
     std::condition_variable m_waitCv;
     std::atomic<bool> m_stopping{false};
+    // Blocks the answering thread until releaseHeld() or the server stops.
+    void holdUntilReleased();
+    std::atomic<int> m_holding{0};
+    bool m_released = false; // guarded by m_waitMutex
 };
 
 } // namespace kovnel::fake

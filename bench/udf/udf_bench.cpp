@@ -1,14 +1,22 @@
 // Reading and typesetting a generated petition of about 50 pages: paragraphs, numbered lists
 // and tables, with a header and a footer. Run with --benchmark_repetitions=N for a median.
+// The "Dusmanca" cases are files made to exhaust the reader, the viewer's model and the export,
+// and a long document written the way the editor writes (every attribute on every run); run
+// each alone (--benchmark_filter) for its peak memory ("tepe_MB", the process's high-water mark).
 #include "app/features/udf/pdf/udf_pdf.h"
 #include "app/features/udf/reader/udf_belgesi.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <quazip.h>
 #include <quazipfile.h>
+
+#include <cstdio>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +36,55 @@ public:
     }
     QString havuz;
 };
+
+QByteArray zipla(const QByteArray &xml)
+{
+    QBuffer tampon;
+    tampon.open(QIODevice::ReadWrite);
+    QuaZip zip(&tampon);
+    zip.open(QuaZip::mdCreate);
+    QuaZipFile f(&zip);
+    f.open(QIODevice::WriteOnly, QuaZipNewInfo(u"content.xml"_s));
+    f.write(xml);
+    f.close();
+    zip.close();
+    return tampon.data();
+}
+
+// The process's resident high-water mark is set back to what it holds now (Linux: writing 5
+// to clear_refs), after the memory the inputs were made with has gone back to the system.
+void tepeyiSifirla()
+{
+    malloc_trim(0);
+    QFile f(u"/proc/self/clear_refs"_s);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// The resident high-water mark since the last reset (VmHWM), in MB.
+double tepeMB()
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &satir : f.readAll().split('\n'))
+        if (satir.startsWith("VmHWM:"))
+            return satir.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+// Reads a file; true when it was refused with the reader's error.
+bool oku(const QByteArray &dosya, std::optional<kovnel::UdfBelgesi> *belge = nullptr)
+{
+    try {
+        auto b = kovnel::UdfBelgesi::coz(dosya);
+        if (belge)
+            *belge = std::move(b);
+        return false;
+    } catch (const kovnel::UdfHatasi &) {
+        return true;
+    }
+}
 
 QByteArray ellıSayfalikUdf()
 {
@@ -110,6 +167,152 @@ void BM_UdfdenPdfe(benchmark::State &state)
     state.counters["sayfa"] = sayfalar(pdf);
 }
 BENCHMARK(BM_UdfdenPdfe)->Unit(benchmark::kMillisecond);
+
+// One paragraph of a million one-character runs: about 100 KB on disk.
+const QByteArray &milyonParcali()
+{
+    static const QByteArray u = [] {
+        QByteArray xml = "<template><content><![CDATA[x]]></content><elements><paragraph>";
+        const QByteArray parca = "<content startOffset=\"0\" length=\"1\"/>";
+        xml.reserve(xml.size() + parca.size() * 1000000 + 64);
+        for (int i = 0; i < 1000000; ++i)
+            xml += parca;
+        xml += "</paragraph></elements></template>";
+        return zipla(xml);
+    }();
+    return u;
+}
+
+// Every element the smallest there is, up to the content limit.
+const QByteArray &enKucukElemanlar()
+{
+    static const QByteArray u = [] {
+        QByteArray xml = "<template><elements><paragraph>";
+        const qsizetype n = (kovnel::udf_sinirlar::icerikBaytlari - 128) / 8;
+        xml.reserve(kovnel::udf_sinirlar::icerikBaytlari);
+        for (qsizetype i = 0; i < n; ++i)
+            xml += "<space/>";
+        xml += "</paragraph></elements></template>";
+        return zipla(xml);
+    }();
+    return u;
+}
+
+// About 400 pages as the editor writes them: each paragraph and run carries its whole style,
+// and every page has the office's seal as a picture, some 120 KB of XML a page, just under the
+// content limit.
+const QByteArray &uzunDilekce()
+{
+    static const QByteArray u = [] {
+        const QString cumle = u"Davacı vekili olarak müvekkilimiz adına işbu davayı açma zorunluluğu doğmuştur; "_s;
+        QByteArray muhur(64 * 1024, '\0');
+        for (qsizetype i = 0; i < muhur.size(); ++i)
+            muhur[i] = char((i * 7919) % 251);
+        const QString resim = u"<paragraph Alignment=\"1\"><image width=\"120\" height=\"120\" imageData=\""_s
+                              + QString::fromLatin1(muhur.toBase64()) + u"\"/></paragraph>"_s;
+        QString havuz;
+        QString els;
+        const QString stil = u"family=\"Times New Roman\" size=\"12.0\" "_s;
+        int sayfa = 0;
+        while (true) {
+            for (int p = 0; p < 30; ++p) {
+                els += u"<paragraph Alignment=\"3\" LeftIndent=\"0.0\" RightIndent=\"0.0\" FirstLineIndent=\"28.35\" "
+                       "LineSpacing=\"0.5\" SpaceAbove=\"0.0\" SpaceBelow=\"6.0\" "_s + stil + u">"_s;
+                for (int r = 0; r < 8; ++r) {
+                    const QString t = r % 4 == 3 ? u"önemli "_s : cumle.mid((r * 13) % 30, 40);
+                    els += u"<content "_s + stil + (r % 4 == 3 ? u"bold=\"true\" "_s : QString())
+                           + u"foreground=\"-16777216\" startOffset=\"%1\" length=\"%2\" />"_s.arg(havuz.size()).arg(t.size());
+                    havuz += t;
+                }
+                els += u"</paragraph>"_s;
+            }
+            els += resim;
+            ++sayfa;
+            if (els.size() + havuz.size() > 46 * 1024 * 1024)
+                break;
+        }
+        std::fprintf(stderr, "uzun dilekçe: %d sayfa, %.1f MB XML\n", sayfa, double(els.size() + havuz.size()) / 1048576);
+        const QByteArray xml = (u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><template><content><![CDATA["_s + havuz
+                                + u"]]></content><properties><pageFormat mediaSizeName=\"1\" leftMargin=\"70.875\" "
+                                  "rightMargin=\"70.875\" topMargin=\"42.525\" bottomMargin=\"42.525\" paperOrientation=\"1\"/>"
+                                  "</properties><elements resolver=\"hvl-default\">"_s
+                                + els + u"</elements><styles><style name=\"hvl-default\" family=\"Times New Roman\" size=\"12\"/>"
+                                        "</styles></template>"_s)
+                                   .toUtf8();
+        return zipla(xml);
+    }();
+    return u;
+}
+
+// Forty paragraphs of runs just under the typesetter's bound per paragraph, in one unbreakable
+// word.
+const QByteArray &kirkKirilmazParagraf()
+{
+    static const QByteArray u = [] {
+        QByteArray xml = "<template><content><![CDATA[x]]></content><elements>";
+        const QByteArray parca = "<content startOffset=\"0\" length=\"1\"/>";
+        for (int p = 0; p < 40; ++p) {
+            xml += "<paragraph>";
+            for (int i = 0; i < 19999; ++i)
+                xml += parca;
+            xml += "</paragraph>";
+        }
+        xml += "</elements></template>";
+        return zipla(xml);
+    }();
+    return u;
+}
+
+void dusmancaOku(benchmark::State &state, const QByteArray &dosya)
+{
+    tepeyiSifirla();
+    bool reddedildi = false;
+    for (auto _ : state)
+        reddedildi = oku(dosya);
+    state.counters["reddedildi"] = reddedildi;
+    state.counters["dosya_kB"] = double(dosya.size()) / 1024;
+    state.counters["tepe_MB"] = tepeMB();
+}
+
+void BM_DusmancaMilyonParca(benchmark::State &state) { dusmancaOku(state, milyonParcali()); }
+BENCHMARK(BM_DusmancaMilyonParca)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DusmancaEnKucukElemanlar(benchmark::State &state) { dusmancaOku(state, enKucukElemanlar()); }
+BENCHMARK(BM_DusmancaEnKucukElemanlar)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DusmancaUzunDilekceOku(benchmark::State &state) { dusmancaOku(state, uzunDilekce()); }
+BENCHMARK(BM_DusmancaUzunDilekceOku)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The export as the viewer starts it: reading, then the PDF.
+void dusmancaPdf(benchmark::State &state, const QByteArray &dosya)
+{
+    kovnel::udfTinosYukle();
+    tepeyiSifirla();
+    bool reddedildi = false;
+    double sayfa = 0;
+    for (auto _ : state) {
+        std::optional<kovnel::UdfBelgesi> belge;
+        reddedildi = oku(dosya, &belge);
+        if (reddedildi)
+            continue;
+        try {
+            sayfa = sayfalar(kovnel::udfPdfBaytlari(*belge, u"x.pdf"_s));
+        } catch (const kovnel::UdfHatasi &) {
+            reddedildi = true;
+        } catch (const kovnel::UdfPdfHatasi &) {
+            reddedildi = true;
+        }
+    }
+    state.counters["reddedildi"] = reddedildi;
+    state.counters["sayfa"] = sayfa;
+    state.counters["tepe_MB"] = tepeMB();
+}
+
+void BM_DusmancaKirkKirilmazParagrafPdf(benchmark::State &state) { dusmancaPdf(state, kirkKirilmazParagraf()); }
+BENCHMARK(BM_DusmancaKirkKirilmazParagrafPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DusmancaUzunDilekcePdf(benchmark::State &state) { dusmancaPdf(state, uzunDilekce()); }
+BENCHMARK(BM_DusmancaUzunDilekcePdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -419,4 +419,17 @@ TEST_F(AiScreensTest, ComposerSendRuleChipsAndDictationStandIn)
     delete composer;
 }
 
+// Galleries and previews make a composer without a container: no dictation button, and
+// switching it on and off must not reach for one.
+TEST(AiComposerAlone, WithoutAContainerHasNoDictation)
+{
+    auto *text = new QPlainTextEdit;
+    AiComposer composer(text, AiComposer::Options{.hint = u"Sorun"_s});
+    EXPECT_EQ(composer.dictation(), nullptr);
+    composer.setEnabledState(false);
+    composer.setEnabledState(true);
+    text->setPlainText(u"soru"_s);
+    EXPECT_TRUE(composer.sendButton()->active());
+}
+
 #include "ai_screens_test.moc"

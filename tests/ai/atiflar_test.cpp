@@ -69,7 +69,8 @@ TEST(Atiflar, APartialTextLinksACitationOnlyOnceItsSpanIsWhole)
 
 TEST(Atiflar, AddressesRoundTripAndMalformedOnesAreNotArticles)
 {
-    for (const QString &madde : {u"49"_s, u"12/A"_s, u"ek madde 3"_s, u"Geçici 1"_s, u"a%b?c#d&e"_s, u"!~*'()-_."_s}) {
+    for (const QString &madde : {u"49"_s, u"12/A"_s, u"ek madde 3"_s, u"Geçici 1"_s, u"a%b?c#d&e"_s, u"!~*'()-_."_s,
+                                 u"bozuk \uFFFD işaret"_s, u"\uFEFF"_s, u"\uFEFF49"_s}) {
         SCOPED_TRACE(madde.toStdString());
         const auto back = mevzuatBaglantisi(mevzuatAdresi(4857, madde));
         ASSERT_TRUE(back);
@@ -79,7 +80,8 @@ TEST(Atiflar, AddressesRoundTripAndMalformedOnesAreNotArticles)
     EXPECT_EQ(mevzuatAdresi(6098, u"49"_s), u"mevzuat:6098/49"_s);
     EXPECT_EQ(uriBileseniKodla(u"a b/ç!~*'()"_s), u"a%20b%2F%C3%A7!~*'()"_s);
     for (const QString &bad : {u"mevzuat:6098"_s, u"mevzuat:6098/49/1"_s, u"mevzuat:x/49"_s, u"mevzuat:-1/49"_s,
-                              u"mevzuat:/49"_s, u"mevzuat:6098/%zz"_s, u"mevzuat:6098/%FF"_s, u"https://a.tr"_s, u""_s}) {
+                              u"mevzuat:/49"_s, u"mevzuat:6098/%zz"_s, u"mevzuat:6098/%FF"_s,
+                              u"mevzuat:6098/%C3"_s, u"mevzuat:6098/%ED%A0%80"_s, u"https://a.tr"_s, u""_s}) {
         SCOPED_TRACE(bad.toStdString());
         EXPECT_FALSE(mevzuatBaglantisi(bad));
     }

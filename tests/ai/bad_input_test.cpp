@@ -79,3 +79,38 @@ TEST(AiMarkdownBadInput, HtmlAndScriptsStayText)
                          md.loadResource(QTextDocument::ImageResource, QUrl(it.fragment().charFormat().toImageFormat().name())).isValid());
         }
 }
+
+// Bold text inside a heading: restyling the heading merges its fragments, which once left the
+// restyle stepping from a fragment that no longer existed.
+TEST(AiMarkdownBadInput, BoldInsideHeadings)
+{
+    struct Case {
+        const char *what;
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"a second-level heading with a bold word", u"## Sonuç **önemli**\n\nMetin."_s, u"Sonuç önemli\nMetin."_s},
+        {"bold glued to a word", u"# x**a**"_s, u"xa"_s},
+        {"a control character before bold", u"# \x02**a**"_s, u"\x02" u"a"_s},
+        {"bold only", u"# **a**"_s, u"a"_s},
+        {"several spans", u"### a **b** c **d** *e* `f`\n"_s, u"a b c d e f"_s},
+    };
+    ProviderContainer container;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AiMarkdown whole(container, c.text, {});
+        EXPECT_EQ(whole.toPlainText(), c.shown);
+        // Every piece of the heading took the heading's look, bold or not.
+        const QTextBlock heading = whole.document()->begin();
+        ASSERT_GT(heading.blockFormat().headingLevel(), 0);
+        for (auto it = heading.begin(); !it.atEnd(); ++it) {
+            EXPECT_GE(it.fragment().charFormat().property(QTextFormat::FontPixelSize).toInt(), 14) << it.fragment().text().toStdString();
+            EXPECT_EQ(it.fragment().charFormat().fontWeight(), 700) << it.fragment().text().toStdString();
+        }
+        AiMarkdown growing(container, QString(), {});
+        for (qsizetype n = 1; n <= c.text.size(); ++n)
+            growing.showPrefix(c.text, n, {});
+        EXPECT_EQ(growing.toPlainText(), c.shown);
+    }
+}

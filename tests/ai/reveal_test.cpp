@@ -182,3 +182,35 @@ TEST(AiMarkdownBlocks, CutsOnlyBetweenTopLevelBlocks)
     std::vector<qsizetype> expected{3, text.indexOf(u"```"_s), text.indexOf(u"- l"_s), text.indexOf(u"son"_s)};
     EXPECT_EQ(markdownBlokSinirlari(text), expected);
 }
+
+TEST(AiMarkdownBlocks, ReferenceLinksKeepTheTextWhole)
+{
+    struct Case {
+        const char *what;
+        QString text;
+        std::vector<qsizetype> expected;
+    };
+    const QString fenced = u"a\n\n```\n[1]: x\n```\n\nb"_s;
+    const QString loose = u"a\n\n[1] değil\n\n[]: boş\n\nb"_s;
+    const Case cases[] = {
+        {"a definition after the paragraph", u"Bak [burası][1].\n\n[1]: https://ornek.com.tr"_s, {}},
+        {"an indented definition first", u"   [not]: https://ornek.com.tr\n\nBak [not].\n\nSon."_s, {}},
+        {"brackets that define nothing", loose, {3, loose.indexOf(u"[]"_s), loose.lastIndexOf(u"b"_s)}},
+        {"a definition inside fenced code", fenced, {3, fenced.indexOf(u"b"_s)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(markdownBlokSinirlari(c.text), c.expected);
+    }
+}
+
+TEST_F(RevealTest, ReferenceLinksShowAsLinksWhileRevealed)
+{
+    const QString text = u"Bak [burası][1].\n\nİkinci paragraf.\n\n[1]: https://ornek.com.tr"_s;
+    AiMarkdown growing(container, QString(), {});
+    growing.showPrefix(text, text.size(), {});
+    AiMarkdown whole(container, text, {});
+    EXPECT_EQ(growing.toPlainText(), whole.toPlainText());
+    EXPECT_FALSE(growing.toPlainText().contains(u"[1]"_s)) << growing.toPlainText().toStdString();
+    EXPECT_EQ(growing.linkText(u"https://ornek.com.tr"_s), u"burası"_s);
+}

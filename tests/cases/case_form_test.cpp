@@ -282,6 +282,20 @@ TEST_F(CaseForm, ARefusedSaveKeepsTheFormAndTheButton)
     EXPECT_EQ(router->location(), u"/cases/new?clientId=12");
 }
 
+// The save's answer comes after the window and the container are gone: the lists it would
+// refresh are gone too, and nothing of theirs may be touched.
+TEST_F(CaseForm, ASaveAnsweredAfterTheProgramWentAwayTouchesNothing)
+{
+    open(u"/cases/1000/edit"_s);
+    ASSERT_TRUE(waitVisible(u"caseForm.title"_s));
+    type(u"caseForm.title"_s, u"Yeni konu"_s);
+    server.setFault("PUT", "/api/cases/1000", {.held = true});
+    std::weak_ptr<CaseRepository> repo = container->read(caseRepositoryProvider);
+    submit();
+    tearDownWhileHeld(repo);
+    EXPECT_EQ(server.requestsTo("/api/cases/1000").back().method, "PUT");
+}
+
 TEST_F(CaseForm, EditKeepsTheCurrentClientAndLawyerSelectable)
 {
     // the case belongs to an inactive client and to an intern, who is not offered as a lawyer

@@ -76,6 +76,18 @@ protected:
     }
     // Lets the screen take in what was just done (see flushQueued).
     void settle() { flushQueued(); }
+    // The teardown of the fixture (window, router, container, in that order) while the server
+    // holds the request a `held` fault caught; then the server answers, and the coroutines that
+    // asked run to their end, which is when nothing holds `asker` (their repository) any more.
+    void tearDownWhileHeld(std::weak_ptr<const void> asker)
+    {
+        ASSERT_TRUE(waitUntil([&] { return server.heldRequests() > 0; }));
+        window.reset();
+        router.reset();
+        container.reset();
+        server.releaseHeld();
+        EXPECT_TRUE(waitUntil([&] { return asker.expired(); }));
+    }
 
     template<typename T = QWidget>
     T *find(const QString &name) const

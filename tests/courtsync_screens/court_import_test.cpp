@@ -20,7 +20,7 @@ namespace {
 
 QCoro::Task<> runImportInto(QWidget *context, ProviderContainer *container, std::shared_ptr<std::optional<bool>> out)
 {
-    *out = co_await importCourtExport(context, container);
+    *out = co_await importCourtExport(context, *container);
 }
 
 class CourtImport : public CourtScreenFixture {

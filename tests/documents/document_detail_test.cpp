@@ -269,6 +269,18 @@ TEST_F(DocumentDetailTest, ShareFlowCountsAndInvalidates)
     }
 }
 
+// A sheet's action (a free coroutine that outlives the page) answered after the window and
+// the container are gone.
+TEST_F(DocumentDetailTest, ADeleteAnsweredAfterTheProgramWentAwayTouchesNothing)
+{
+    open(1, 4006);
+    server.setFault("DELETE", "/api/documents/4006", {.held = true});
+    std::weak_ptr<DocumentRepository> repo = container->read(documentRepositoryProvider);
+    dialogs->answer(true);
+    trigger(u"documentDelete"_s);
+    tearDownWhileHeld(repo);
+}
+
 TEST_F(DocumentDetailTest, DeleteAsksFirstAndClosesThePage)
 {
     open(1, 4006);

@@ -163,6 +163,18 @@ TEST_F(Team, ClosingAnAccountMovesItToThePassiveSection)
     EXPECT_EQ(dialogs->messages.last().text, u"Kendi hesabınızı kapatamazsınız.");
 }
 
+// A confirmed action whose answer comes after the window and the container are gone.
+TEST_F(Team, ClosingAnAccountAnsweredAfterTheProgramWentAwayTouchesNothing)
+{
+    open(1, u"/ekip"_s);
+    ASSERT_TRUE(waitVisible(u"ekip.menu:3"_s));
+    server.setFault("DELETE", "/api/users/3", {.held = true});
+    std::weak_ptr<UserRepository> repo = container->read(userRepositoryProvider);
+    dialogs->answer(true);
+    trigger(3, u"deactivate"_s);
+    tearDownWhileHeld(repo);
+}
+
 TEST_F(Team, PlainListShowsInvitationsAndRoles)
 {
     server.withOffice([](fake::DemoOffice &o) {

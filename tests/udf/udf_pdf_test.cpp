@@ -117,6 +117,24 @@ UdfBelgesi dilekce(bool yatay = false, int paragraflar = 14)
     return UdfBelgesi::coz(y.udf(els));
 }
 
+// Every object the cross-reference table names starts where the table says.
+void xrefGecerli(const QByteArray &pdf)
+{
+    const qsizetype son = pdf.lastIndexOf("startxref\n");
+    ASSERT_GE(son, 0);
+    const qsizetype xref = pdf.mid(son + 10, pdf.indexOf('\n', son + 10) - son - 10).toLongLong();
+    ASSERT_TRUE(pdf.mid(xref).startsWith("xref\n0 ")) << xref;
+    const qsizetype satir = pdf.indexOf('\n', xref + 5) + 1;
+    const int n = pdf.mid(xref + 7, satir - xref - 8).toInt();
+    ASSERT_GT(n, 1);
+    for (int i = 1; i < n; ++i) {
+        const QByteArray girdi = pdf.mid(satir + i * 20, 20);
+        ASSERT_EQ(girdi.at(17), 'n') << i;
+        const qsizetype yer = girdi.left(10).toLongLong();
+        EXPECT_TRUE(pdf.mid(yer).startsWith(QByteArray(QByteArray::number(i) + " 0 obj"))) << i << " at " << yer;
+    }
+}
+
 TEST(UdfPdf, TwoPagesWithHeaderFooterListTableAndImage)
 {
     const QByteArray pdf = udfPdfBaytlari(dilekce(), u"dilekce.pdf"_s);
@@ -124,8 +142,11 @@ TEST(UdfPdf, TwoPagesWithHeaderFooterListTableAndImage)
 
     const QString bilgi = poppler(u"pdfinfo"_s, pdf);
     EXPECT_EQ(sayfaSayisi(pdf), 2);
-    // Qt writes whole points: A4 becomes 595 x 842.
-    EXPECT_TRUE(bilgi.contains(QRegularExpression(u"Page size:\\s+595(\\.\\d+)? x 842"_s))) << bilgi.toStdString();
+    // A4 exactly (Qt alone writes whole points, 595 x 842), and every entry of the cross-reference
+    // table still points at its object.
+    EXPECT_TRUE(bilgi.contains(QRegularExpression(u"Page size:\\s+595.276 x 841.89 pts"_s))) << bilgi.toStdString();
+    EXPECT_EQ(pdf.count("/MediaBox [0 0 595.2756 841.8898]"), 2);
+    xrefGecerli(pdf);
     EXPECT_TRUE(bilgi.contains(QRegularExpression(u"Title:\\s+dilekce.pdf"_s)));
     EXPECT_TRUE(bilgi.contains(QRegularExpression(u"Creator:\\s+Kovnel"_s)));
 
@@ -184,7 +205,8 @@ TEST(UdfPdf, PageGeometry)
     EXPECT_NEAR(kelime(k2, u"Taraf1"_s).yMin - kelime(k2, u"Taraf0"_s).yMin, 13.8 + 4, 0.3);
 
     const QByteArray yatay = udfPdfBaytlari(dilekce(true), u"x"_s);
-    EXPECT_TRUE(poppler(u"pdfinfo"_s, yatay).contains(QRegularExpression(u"Page size:\\s+842 x 595"_s)));
+    EXPECT_TRUE(poppler(u"pdfinfo"_s, yatay).contains(QRegularExpression(u"Page size:\\s+841.89 x 595.276 pts"_s)));
+    xrefGecerli(yatay);
 }
 
 TEST(UdfPdf, EmptyParagraphHeightAndImageScaling)
@@ -360,15 +382,20 @@ TEST(UdfPdf, AParagraphOfManyRunsIsLaidOutOnceAndOversizedOnesAreRefusedAtOnce)
         const char *ad;
         qsizetype parca;
         QString metin;
+        int paragraflar = 1;
     };
     const Durum durumlar[] = {
         {"one run too many", 20'001, u"a"_s},
         {"a million runs", 1'000'000, u"a"_s},
         {"one run of 40 M characters", 1, QString(40'000'000, u'x')},
+        // Each paragraph within its bound, the document not: refused before any is laid out.
+        {"eleven paragraphs just under the bound", 19'999, u"x"_s, 11},
     };
     for (const auto &d : durumlar) {
         SCOPED_TRACE(d.ad);
-        const UdfBelgesi b = tekParagraf(d.parca, d.metin);
+        UdfBelgesi b = tekParagraf(d.parca, d.metin);
+        for (int i = 1; i < d.paragraflar; ++i)
+            b.govde.append(b.govde.first());
         t.restart();
         try {
             udfPdfBaytlari(b, u"x"_s);

@@ -131,6 +131,11 @@ TEST(UdfReader, HostileFilesFailCleanly)
                                      "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
                                      "<t><content>&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;</content><elements/></t>")},
         {"runs multiplying the pool", sarmala(belgeXml(QString(1000000, u'x'), u"<paragraph>"_s + runs + u"</paragraph>"_s))},
+        {"more runs than any document",
+         sarmala("<template><elements><paragraph>" + QByteArray("<tab/>").repeated(udf_sinirlar::parcaSayisi + 1)
+                 + "</paragraph></elements></template>")},
+        {"more elements than any document",
+         sarmala("<template><elements>" + QByteArray("<x/>").repeated(udf_sinirlar::elemanSayisi) + "</elements></template>")},
     };
     for (const auto &d : durumlar) {
         SCOPED_TRACE(d.ad);
@@ -138,6 +143,11 @@ TEST(UdfReader, HostileFilesFailCleanly)
     }
     // Right at the limits still reads.
     EXPECT_NO_THROW(coz(u"a"_s, izinli));
+    EXPECT_EQ(UdfBelgesi::coz(sarmala("<template><elements><paragraph>" + QByteArray("<tab/>").repeated(udf_sinirlar::parcaSayisi)
+                                      + "</paragraph></elements></template>"))
+                  .duzMetin()
+                  .size(),
+              0); // tabs only: all white space, trimmed
     EXPECT_NO_THROW(coz(u"a"_s, u"<table columnCount=\"1024\"/>"_s));
 }
 

@@ -1,12 +1,13 @@
 #include "app/features/account/hesap_sil_ekrani.h"
 
-#include "app/data/api/api_client.h"
 #include "app/core/async.h"
+#include "app/core/container_link.h"
 #include "app/core/ui/dialogs.h"
+#include "app/data/api/api_client.h"
 #include "app/data/session_providers.h"
 #include "app/features/auth/auth_form.h"
-#include "app/widgets/kit_bars.h"
 #include "app/widgets/common_views.h"
+#include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_base.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/offline_banner.h"
@@ -150,10 +151,10 @@ QCoro::Task<> HesapSilEkrani::sil(HesapSilmeBilgisi bilgi)
         closes && m_officeName ? std::optional<QString>(m_officeName->text()) : std::nullopt;
     m_busy = true;
     updateButton();
-    ProviderContainer *container = &m_container;
+    const ContainerLink link(m_container);
     std::optional<QString> failure;
     try {
-        co_await container->read(authRepositoryProvider)->hesabiSil(officeName, password);
+        co_await m_container.read(authRepositoryProvider)->hesabiSil(officeName, password);
     } catch (const ApiException &e) {
         failure = e.message();
     } catch (const std::exception &e) {
@@ -171,7 +172,8 @@ QCoro::Task<> HesapSilEkrani::sil(HesapSilmeBilgisi bilgi)
     // shown, or its tokens would stay in the keychain and the program signed in.
     if (guard)
         showMessage(this, closes ? u"Büro kapatıldı."_s : u"Hesabınız silindi."_s);
-    co_await container->read(authControllerProvider)->signOut();
+    if (ProviderContainer *container = link.get())
+        co_await container->read(authControllerProvider)->signOut();
 }
 
 } // namespace kovnel

@@ -152,10 +152,11 @@ QCoro::Task<std::optional<bool>> yapayZekaRizaPenceresi(QWidget *context)
     co_return answer->toBool();
 }
 
-QCoro::Task<bool> yapayZekaRizasiAl(QWidget *context, ProviderContainer &container)
+QCoro::Task<bool> yapayZekaRizasiAl(QWidget *context, ContainerLink link)
 {
     QPointer<QWidget> guard(context);
-    auto auth = container.read(authControllerProvider);
+    // The controller is kept: the container may end while the dialog is open.
+    auto auth = link.get()->read(authControllerProvider);
     const AuthState state = auth->state();
     if (!state.user)
         co_return false;

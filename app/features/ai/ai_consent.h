@@ -3,6 +3,7 @@
 // The one-time consent to the assistant: the user confirms having read the privacy notice
 // before the first message. The server keeps the moment on the user.
 
+#include "app/core/container_link.h"
 #include "app/widgets/kit_base.h"
 
 #include <QCoroTask>
@@ -16,7 +17,7 @@ class ProviderContainer;
 
 // The gate before every send: true when a consent exists or was just recorded. Without a
 // signed-in user: false, no dialog. A refusal at the server shows its message and gives false.
-QCoro::Task<bool> yapayZekaRizasiAl(QWidget *context, ProviderContainer &container);
+QCoro::Task<bool> yapayZekaRizasiAl(QWidget *context, ContainerLink container);
 
 // The consent dialog: true for "Devam et", false for "Vazgeç", none when closed another way.
 QCoro::Task<std::optional<bool>> yapayZekaRizaPenceresi(QWidget *context);

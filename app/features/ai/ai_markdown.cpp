@@ -16,7 +16,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -38,6 +40,28 @@ bool isFence(QStringView line)
         ++i;
     const QStringView rest = line.mid(i);
     return rest.startsWith(u"```") || rest.startsWith(u"~~~");
+}
+
+// A link reference definition ("[1]: https://…"): up to three spaces, a bracketed label, a
+// colon.
+bool isLinkDefinition(QStringView line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && i < 3 && line[i] == u' ')
+        ++i;
+    if (i >= line.size() || line[i] != u'[')
+        return false;
+    for (qsizetype j = i + 1; j < line.size(); ++j) {
+        if (line[j] == u'\\') {
+            ++j;
+            continue;
+        }
+        if (line[j] == u'[')
+            return false;
+        if (line[j] == u']')
+            return j > i + 1 && j + 1 < line.size() && line[j + 1] == u':';
+    }
+    return false;
 }
 
 bool isBlank(QStringView line)
@@ -97,11 +121,21 @@ void styleRange(QTextDocument *doc, int from, int to, bool *decorated)
             QTextCursor bc(b);
             bc.setBlockFormat(nbf);
         }
+        // Restyling a fragment can merge it with its neighbour, which ends the iterator's
+        // fragment under it: read the block's fragments first, then restyle them.
+        struct Span {
+            int position;
+            int length;
+            QTextCharFormat format;
+        };
+        std::vector<Span> spans;
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
-            if (!f.isValid())
-                continue;
-            QTextCharFormat cf = f.charFormat();
+            if (f.isValid())
+                spans.push_back({f.position(), f.length(), f.charFormat()});
+        }
+        for (Span &span : spans) {
+            QTextCharFormat &cf = span.format;
             // Plain body text takes the document's default font and the view's colour as it is.
             if (level == 0 && !code && !cf.fontFixedPitch() && quote == 0 && !cf.isAnchor() &&
                 !cf.hasProperty(QTextFormat::FontSizeAdjustment))
@@ -128,8 +162,8 @@ void styleRange(QTextDocument *doc, int from, int to, bool *decorated)
                 cf.setUnderlineColor(accent);
             }
             QTextCursor fc(doc);
-            fc.setPosition(f.position());
-            fc.setPosition(f.position() + f.length(), QTextCursor::KeepAnchor);
+            fc.setPosition(span.position);
+            fc.setPosition(span.position + span.length, QTextCursor::KeepAnchor);
             fc.setCharFormat(cf);
         }
     }
@@ -200,6 +234,10 @@ std::vector<qsizetype> markdownBlokSinirlari(QStringView text)
         } else if (isBlank(line)) {
             previousBlank = true;
         } else {
+            // A reference link is resolved against definitions anywhere in the text: blocks
+            // rendered apart would show such links raw, so the text stays whole.
+            if (isLinkDefinition(line))
+                return {};
             if (previousBlank && !line.front().isSpace() && at > 0)
                 out.push_back(at);
             previousBlank = false;

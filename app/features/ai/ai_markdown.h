@@ -20,8 +20,9 @@ namespace kovnel {
 std::vector<qsizetype> kelimeSonlari(const QString &text);
 
 // Where a Markdown text may be cut into blocks that render alike alone and together: after a
-// blank line that is followed by a line starting at the margin, outside fenced code. The start
-// offsets of the blocks after the first.
+// blank line that is followed by a line starting at the margin, outside fenced code; nowhere in
+// a text that defines reference links, which resolve across blocks. The start offsets of the
+// blocks after the first.
 std::vector<qsizetype> markdownBlokSinirlari(QStringView text);
 
 // The rendered answer. Shows a whole text with `setContent`, or a growing prefix of one with

@@ -287,11 +287,11 @@ void CasePickerSheet::showCases()
     m_cases->addWidget(new AppRowGroup(rows));
 }
 
-QCoro::Task<std::optional<CasePick>> showCasePicker(QWidget *context, ProviderContainer &container, bool allowNone,
+QCoro::Task<std::optional<CasePick>> showCasePicker(QWidget *context, ContainerLink link, bool allowNone,
                                                     QString title)
 {
     auto *sheet = new AiOverlay(context, AiOverlay::Placement::sheet, 640, u"ai.dosyaSeciciPenceresi"_s);
-    auto *body = new CasePickerSheet(container, allowNone, title, sheet);
+    auto *body = new CasePickerSheet(*link.get(), allowNone, title, sheet);
     sheet->content()->addWidget(body);
     sheet->content()->addStretch();
     // The chosen case travels as its index in the options, or -1 for "without a case".
@@ -308,13 +308,13 @@ QCoro::Task<std::optional<CasePick>> showCasePicker(QWidget *context, ProviderCo
     co_return CasePick{*picked};
 }
 
-QCoro::Task<> runCaseAiAction(QWidget *context, ProviderContainer &container, CaseAiAction action, qint64 caseId)
+QCoro::Task<> runCaseAiAction(QWidget *context, ContainerLink link, CaseAiAction action, qint64 caseId)
 {
     QPointer<QWidget> guard(context);
     QString message = action.prompt.value_or(QString());
     if (action.opensPetitionPicker) {
         std::optional<CaseCategory> category;
-        const auto detail = container.read(caseDetailProvider(caseId));
+        const auto detail = link.get()->read(caseDetailProvider(caseId));
         if (const CaseDetail *d = detail.valueOrNull())
             category = d->category;
         const std::optional<QString> chosen = co_await showPetitionPicker(context, true, category, true);
@@ -327,7 +327,8 @@ QCoro::Task<> runCaseAiAction(QWidget *context, ProviderContainer &container, Ca
     launch.kind = action.kind;
     launch.message = message;
     launch.send = true;
-    openAi(context, container, launch);
+    if (ProviderContainer *container = link.get())
+        openAi(context, *container, launch);
 }
 
 QString summarizeDocumentRequest(qint64 documentId, const QString &fileName)

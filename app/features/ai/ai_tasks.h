@@ -4,6 +4,7 @@
 // petition type and the case.
 
 #include "app/core/app_icon.h"
+#include "app/core/container_link.h"
 #include "app/data/models/case_records.h"
 #include "app/data/models/enums.h"
 
@@ -68,13 +69,13 @@ bool casePickerMatches(const CaseListItem &item, const QString &search);
 // The picker shows at most this many cases.
 inline constexpr int kCasePickerLimit = 60;
 
-QCoro::Task<std::optional<CasePick>> showCasePicker(QWidget *context, ProviderContainer &container,
+QCoro::Task<std::optional<CasePick>> showCasePicker(QWidget *context, ContainerLink container,
                                                     bool allowNone = false,
                                                     QString title = QStringLiteral("Hangi dosya?"));
 
 // Runs a case action: the petition entry asks for the type first (a dismissed picker ends it);
 // then the AI opens on a new chat of the action's kind that sends at once.
-QCoro::Task<> runCaseAiAction(QWidget *context, ProviderContainer &container, CaseAiAction action, qint64 caseId);
+QCoro::Task<> runCaseAiAction(QWidget *context, ContainerLink container, CaseAiAction action, qint64 caseId);
 
 // The request texts of the document pages' tasks; the bracketed id tells the server which
 // document is meant and is hidden when the message is shown.

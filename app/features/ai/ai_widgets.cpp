@@ -381,7 +381,9 @@ void AiComposer::rebuild()
     }
     m_chipRow->setVisible(!m_options.ekler.empty());
     m_attach->setVisible(m_options.enabled);
-    m_dictation->setVisible(m_options.enabled);
+    // Without a container there is no dictation button (galleries, previews).
+    if (m_dictation)
+        m_dictation->setVisible(m_options.enabled);
     m_controller->setEnabled(m_options.enabled);
     updateSend();
 }

@@ -5,7 +5,9 @@
 
 #include <QDesktopServices>
 #include <QPointer>
+#include <QStringDecoder>
 #include <QUrl>
+#include <QWidget>
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -105,9 +107,12 @@ std::optional<QString> uriBileseniCoz(QStringView text)
         bytes += char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
         i += 2;
     }
-    QString out = QString::fromUtf8(bytes);
-    // Bytes that are not UTF-8 come back as replacement characters; such an address is broken.
-    if (out.contains(QChar::ReplacementCharacter) && !text.contains(QChar::ReplacementCharacter))
+    // Bytes that are not UTF-8 make the address broken; an article whose name holds U+FFFD
+    // itself is not.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString out = decoder(bytes);
+    if (decoder.hasError())
         return std::nullopt;
     return out;
 }

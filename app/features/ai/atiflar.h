@@ -3,6 +3,7 @@
 // Citations of an answer turned into links to law articles, and what a tap on an answer's link
 // does.
 
+#include "app/core/container_link.h"
 #include "app/data/ai/ai_records.h"
 
 #include <QCoroTask>
@@ -56,7 +57,7 @@ void baglantiyaDokunuldu(QWidget *context, ProviderContainer &container, const Q
 
 // Shows the article window (a dialog on wide windows, a sheet from the bottom on narrow ones);
 // completes when it is closed.
-QCoro::Task<> mevzuatMaddesiniGoster(QWidget *context, ProviderContainer &container, QString baslik, qint64 kanunNo,
+QCoro::Task<> mevzuatMaddesiniGoster(QWidget *context, ContainerLink container, QString baslik, qint64 kanunNo,
                                      QString madde);
 
 } // namespace kovnel

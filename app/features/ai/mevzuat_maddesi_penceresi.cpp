@@ -154,7 +154,7 @@ void MevzuatMaddesiPenceresi::render()
     Q_EMIT contentChanged();
 }
 
-QCoro::Task<> mevzuatMaddesiniGoster(QWidget *context, ProviderContainer &container, QString baslik, qint64 kanunNo,
+QCoro::Task<> mevzuatMaddesiniGoster(QWidget *context, ContainerLink link, QString baslik, qint64 kanunNo,
                                      QString madde)
 {
     const bool wide = context && AppLayout::hasSidebar(context);
@@ -163,9 +163,12 @@ QCoro::Task<> mevzuatMaddesiniGoster(QWidget *context, ProviderContainer &contai
     options.border = true;
     options.closeButton = true; // the article has nothing to confirm or cancel
     options.maxHeightShare = 0.8;
+    ProviderContainer *container = link.get();
+    if (!container)
+        co_return;
     QPointer<Sheet> dialog = new Sheet(context, wide ? u"mevzuat.pencere"_s : u"mevzuat.sayfa"_s, options);
     dialog->column()->setContentsMargins(24, wide ? 28 : 14, 24, 20);
-    auto *body = new MevzuatMaddesiPenceresi(container, kanunNo, std::move(madde), std::move(baslik), dialog->panel());
+    auto *body = new MevzuatMaddesiPenceresi(*container, kanunNo, std::move(madde), std::move(baslik), dialog->panel());
     dialog->column()->addWidget(body, 1);
     // The window takes the height it needs, within the room it is given.
     QObject::connect(body, &MevzuatMaddesiPenceresi::contentChanged, dialog.data(), [d = dialog.data()] {

@@ -1,6 +1,7 @@
 #include "app/features/calendar/calendar_entry_form_screen.h"
 
 #include "app/core/async.h"
+#include "app/core/container_link.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/form_manners.h"
@@ -26,10 +27,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QCoro::Task<> addEntry(ProviderContainer *c, std::shared_ptr<CalendarRepository> repo, CalendarEntryInput input)
+QCoro::Task<> addEntry(ContainerLink link, std::shared_ptr<CalendarRepository> repo, CalendarEntryInput input)
 {
     co_await repo->createEntry(std::move(input));
-    invalidateCalendar(*c);
+    if (ProviderContainer *c = link.get())
+        invalidateCalendar(*c);
 }
 
 QString caseText(const QString &fileNumber, const QString &clientName)
@@ -299,7 +301,7 @@ QCoro::Task<> CalendarEntryFormScreen::submit()
     ProviderContainer *c = &m_container;
     auto repo = m_container.read(calendarRepositoryProvider);
     const CalendarEntryInput in = input();
-    std::function<QCoro::Task<>()> action = [c, repo, in] { return addEntry(c, repo, in); };
+    std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, in] { return addEntry(link, repo, in); };
     const bool ok = co_await runGuarded(this, action, u"Takvime eklendi."_s);
     if (!guard)
         co_return;

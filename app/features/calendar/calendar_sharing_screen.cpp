@@ -1,6 +1,7 @@
 #include "app/features/calendar/calendar_sharing_screen.h"
 
 #include "app/core/async.h"
+#include "app/core/container_link.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
@@ -14,8 +15,8 @@
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_labels.h"
-#include "app/widgets/offline_banner.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/offline_banner.h"
 #include "app/widgets/ogretici_hedefi.h"
 
 #include <QClipboard>
@@ -104,22 +105,25 @@ private:
     CalendarChipWrap *m_chips;
 };
 
-QCoro::Task<> postShare(ProviderContainer *c, std::shared_ptr<CalendarRepository> repo, ShareChoice choice)
+QCoro::Task<> postShare(ContainerLink link, std::shared_ptr<CalendarRepository> repo, ShareChoice choice)
 {
     co_await repo->share(choice.viewerId, choice.canEdit);
-    c->invalidate(calendarSharingProvider);
+    if (ProviderContainer *c = link.get())
+        c->invalidate(calendarSharingProvider);
 }
 
-QCoro::Task<> deleteShare(ProviderContainer *c, std::shared_ptr<CalendarRepository> repo, qint64 viewerId)
+QCoro::Task<> deleteShare(ContainerLink link, std::shared_ptr<CalendarRepository> repo, qint64 viewerId)
 {
     co_await repo->unshare(viewerId);
-    c->invalidate(calendarSharingProvider);
+    if (ProviderContainer *c = link.get())
+        c->invalidate(calendarSharingProvider);
 }
 
-QCoro::Task<> renewFeed(ProviderContainer *c, std::shared_ptr<CalendarRepository> repo)
+QCoro::Task<> renewFeed(ContainerLink link, std::shared_ptr<CalendarRepository> repo)
 {
     co_await repo->rotateFeed();
-    c->invalidate(calendarFeedProvider);
+    if (ProviderContainer *c = link.get())
+        c->invalidate(calendarFeedProvider);
 }
 
 QPushButton *textButton(const QString &text, const QString &name, QWidget *parent)
@@ -412,7 +416,9 @@ QCoro::Task<> CalendarSharingScreen::share()
     ProviderContainer *c = &m_container;
     auto repo = m_container.read(calendarRepositoryProvider);
     const ShareChoice chosen = *choice;
-    std::function<QCoro::Task<>()> action = [c, repo, chosen] { return postShare(c, repo, chosen); };
+    std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, chosen] {
+        return postShare(link, repo, chosen);
+    };
     co_await runGuarded(this, action, u"Takvim paylaşıldı."_s);
 }
 
@@ -420,7 +426,9 @@ QCoro::Task<> CalendarSharingScreen::unshare(qint64 viewerId)
 {
     ProviderContainer *c = &m_container;
     auto repo = m_container.read(calendarRepositoryProvider);
-    std::function<QCoro::Task<>()> action = [c, repo, viewerId] { return deleteShare(c, repo, viewerId); };
+    std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, viewerId] {
+        return deleteShare(link, repo, viewerId);
+    };
     co_await runGuarded(this, action, u"Paylaşım kaldırıldı."_s);
 }
 
@@ -435,7 +443,7 @@ QCoro::Task<> CalendarSharingScreen::rotate()
         co_return;
     ProviderContainer *c = &m_container;
     auto repo = m_container.read(calendarRepositoryProvider);
-    std::function<QCoro::Task<>()> action = [c, repo] { return renewFeed(c, repo); };
+    std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo] { return renewFeed(link, repo); };
     co_await runGuarded(this, action, u"Yeni bağlantı üretildi."_s);
 }
 

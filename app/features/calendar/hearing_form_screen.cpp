@@ -1,6 +1,7 @@
 #include "app/features/calendar/hearing_form_screen.h"
 
 #include "app/core/async.h"
+#include "app/core/container_link.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/form_manners.h"
@@ -71,7 +72,7 @@ QComboBox *formCombo()
     return combo;
 }
 
-QCoro::Task<> saveHearing(ProviderContainer *c, std::shared_ptr<HearingRepository> repo, std::optional<qint64> id,
+QCoro::Task<> saveHearing(ContainerLink link, std::shared_ptr<HearingRepository> repo, std::optional<qint64> id,
                           HearingInput input)
 {
     const qint64 caseId = input.caseId;
@@ -79,13 +80,19 @@ QCoro::Task<> saveHearing(ProviderContainer *c, std::shared_ptr<HearingRepositor
         co_await repo->update(*id, std::move(input));
     else
         co_await repo->create(std::move(input));
+    ProviderContainer *c = link.get();
+    if (!c)
+        co_return;
     invalidateCalendar(*c);
     c->invalidate(caseDetailProvider(caseId));
 }
 
-QCoro::Task<> removeHearing(ProviderContainer *c, std::shared_ptr<HearingRepository> repo, qint64 id, qint64 caseId)
+QCoro::Task<> removeHearing(ContainerLink link, std::shared_ptr<HearingRepository> repo, qint64 id, qint64 caseId)
 {
     co_await repo->delete_(id);
+    ProviderContainer *c = link.get();
+    if (!c)
+        co_return;
     invalidateCalendar(*c);
     if (caseId)
         c->invalidate(caseDetailProvider(caseId));
@@ -294,7 +301,9 @@ QCoro::Task<> HearingFormScreen::submit()
     ProviderContainer *c = &m_container;
     auto repo = m_container.read(hearingRepositoryProvider);
     const std::optional<qint64> id = m_hearing ? std::optional<qint64>(m_hearing->id) : std::nullopt;
-    std::function<QCoro::Task<>()> action = [c, repo, id, in] { return saveHearing(c, repo, id, in); };
+    std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, id, in] {
+        return saveHearing(link, repo, id, in);
+    };
     const bool ok = co_await runGuarded(this, action, id ? u"Duruşma güncellendi."_s : u"Duruşma eklendi."_s);
     if (!guard)
         co_return;
@@ -323,7 +332,9 @@ QCoro::Task<> HearingFormScreen::deleteHearing()
     const qint64 id = m_hearing->id;
     const qint64 caseId = m_hearing->caseId;
     m_submit->setEnabled(false);
-    std::function<QCoro::Task<>()> action = [c, repo, id, caseId] { return removeHearing(c, repo, id, caseId); };
+    std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, id, caseId] {
+        return removeHearing(link, repo, id, caseId);
+    };
     const bool ok = co_await runGuarded(this, action, u"Duruşma silindi."_s);
     if (!guard)
         co_return;

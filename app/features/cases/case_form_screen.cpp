@@ -1,6 +1,7 @@
 #include "app/features/cases/case_form_screen.h"
 
 #include "app/core/async.h"
+#include "app/core/container_link.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/form_manners.h"
@@ -66,7 +67,7 @@ void LabelledControl::setError(const std::optional<QString> &message)
 namespace {
 
 // The one save of the form: the write, then everything that shows the case.
-QCoro::Task<> saveCase(ProviderContainer *c, std::shared_ptr<CaseRepository> repo, std::optional<qint64> id,
+QCoro::Task<> saveCase(ContainerLink link, std::shared_ptr<CaseRepository> repo, std::optional<qint64> id,
                        CaseInput input, std::shared_ptr<qint64> savedId)
 {
     const std::optional<qint64> clientId = input.clientId ? std::optional<qint64>(input.clientId) : std::nullopt;
@@ -77,6 +78,9 @@ QCoro::Task<> saveCase(ProviderContainer *c, std::shared_ptr<CaseRepository> rep
         const CaseDetail saved = co_await repo->create(std::move(input));
         *savedId = saved.id;
     }
+    ProviderContainer *c = link.get();
+    if (!c)
+        co_return;
     c->invalidate(caseListProvider);
     c->invalidate(caseCountsProvider);
     c->invalidate(caseOptionsProvider);
@@ -488,7 +492,9 @@ QCoro::Task<> CaseFormScreen::submit()
     auto repo = m_container.read(caseRepositoryProvider);
     const std::optional<qint64> id = m_id;
     auto savedId = std::make_shared<qint64>(0);
-    std::function<QCoro::Task<>()> action = [c, repo, id, input, savedId] { return saveCase(c, repo, id, input, savedId); };
+    std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, id, input, savedId] {
+        return saveCase(link, repo, id, input, savedId);
+    };
     const bool ok = co_await runGuarded(this, action, id ? u"Dosya güncellendi."_s : u"Dosya açıldı."_s);
     if (!guard)
         co_return;

@@ -1,6 +1,7 @@
 #include "app/features/clients/client_form_screen.h"
 
 #include "app/core/async.h"
+#include "app/core/container_link.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/form_manners.h"
 #include "app/data/case_providers.h"
@@ -29,15 +30,18 @@ constexpr AppIcon kBadge{0xea67, "badge"};
 constexpr AppIcon kContact{0xe0ba, "contacts"};
 constexpr AppIcon kPhone{0xe0cd, "phone"};
 
-QCoro::Task<> saveClient(ProviderContainer *c, std::shared_ptr<ClientRepository> repo, std::optional<qint64> id,
+QCoro::Task<> saveClient(ContainerLink link, std::shared_ptr<ClientRepository> repo, std::optional<qint64> id,
                          ClientInput input)
 {
-    if (id) {
+    if (id)
         co_await repo->update(*id, std::move(input));
-        c->invalidate(clientDetailProvider(*id));
-    } else {
+    else
         co_await repo->create(std::move(input));
-    }
+    ProviderContainer *c = link.get();
+    if (!c)
+        co_return;
+    if (id)
+        c->invalidate(clientDetailProvider(*id));
     c->invalidate(clientListProvider);
     c->invalidate(clientOptionsProvider);
 }
@@ -260,7 +264,9 @@ QCoro::Task<> ClientFormScreen::submit()
     ProviderContainer *c = &m_container;
     auto repo = m_container.read(clientRepositoryProvider);
     const std::optional<qint64> id = m_id;
-    std::function<QCoro::Task<>()> action = [c, repo, id, input] { return saveClient(c, repo, id, input); };
+    std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, id, input] {
+        return saveClient(link, repo, id, input);
+    };
     const bool ok = co_await runGuarded(this, action, id ? u"Müvekkil güncellendi."_s : u"Müvekkil eklendi."_s);
     if (!guard)
         co_return;

@@ -2,6 +2,7 @@
 
 #include "app/core/app_layout.h"
 #include "app/core/async.h"
+#include "app/core/container_link.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/data/session_providers.h"
 #include "app/features/ai/ai_widgets.h"
@@ -100,12 +101,14 @@ QWidget *listSheetLabel(const QString &text)
     return t;
 }
 
-QCoro::Task<> filterSheetFlow(QPointer<DocumentListScreen> screen, ProviderContainer *container)
+QCoro::Task<> filterSheetFlow(QPointer<DocumentListScreen> screen, ContainerLink link)
 {
-    auto *sheet = new DocumentFilterSheet(container->read(documentFilterProvider));
+    auto *sheet = new DocumentFilterSheet(link.get()->read(documentFilterProvider));
     QPointer<DocumentFilterSheet> alive(sheet);
     const int code = co_await showDocumentSheet(screen, u"documentFilterDialog"_s, sheet);
-    if (!screen || !alive || (code != DocumentFilterSheet::cleared && code != DocumentFilterSheet::applied))
+    ProviderContainer *container = link.get();
+    const bool chosen = code == DocumentFilterSheet::cleared || code == DocumentFilterSheet::applied;
+    if (!screen || !alive || !container || !chosen)
         co_return;
     container->set(documentFilterProvider, alive->result(code));
 }
@@ -418,7 +421,7 @@ void DocumentListScreen::submitSearch(const QString &text)
 
 void DocumentListScreen::openFilterSheet()
 {
-    startDetached(filterSheetFlow(QPointer<DocumentListScreen>(this), &m_container), u"Filtre açılamadı: "_s);
+    startDetached(filterSheetFlow(QPointer<DocumentListScreen>(this), m_container), u"Filtre açılamadı: "_s);
 }
 
 void DocumentListScreen::onScroll(int value)

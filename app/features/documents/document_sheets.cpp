@@ -119,7 +119,7 @@ QString shareSuccessMessage(int recipients)
 
 // ---- editDocument -------------------------------------------------------------------------
 
-QCoro::Task<bool> editDocument(QWidget *context, ProviderContainer &container, DocumentItem document)
+QCoro::Task<bool> editDocument(QWidget *context, ContainerLink link, DocumentItem document)
 {
     QPointer<QWidget> guard(context);
     auto *content = new QWidget;
@@ -160,23 +160,27 @@ QCoro::Task<bool> editDocument(QWidget *context, ProviderContainer &container, D
     const QString typed = field ? field->toPlainText().trimmed() : QString();
     const std::optional<QString> text = typed.isEmpty() ? std::nullopt : std::optional<QString>(typed);
     const DocumentKind kind = *chosen;
-    auto repo = container.read(documentRepositoryProvider);
+    ProviderContainer *container = link.get();
+    if (!container)
+        co_return false;
+    auto repo = container->read(documentRepositoryProvider);
     const qint64 id = document.id;
     std::function<QCoro::Task<>()> action = [repo, id, kind, text] { return updateDocumentCall(repo, id, kind, text); };
     const bool ok = co_await runGuarded(context, action, u"Belge güncellendi."_s);
-    if (ok)
-        invalidateDocumentData(container, std::nullopt, std::nullopt, id);
+    container = link.get();
+    if (ok && container)
+        invalidateDocumentData(*container, std::nullopt, std::nullopt, id);
     co_return ok;
 }
 
 // ---- shareDocument ------------------------------------------------------------------------
 
-QCoro::Task<bool> shareDocument(QWidget *context, ProviderContainer &container, DocumentItem document)
+QCoro::Task<bool> shareDocument(QWidget *context, ContainerLink link, DocumentItem document)
 {
     QPointer<QWidget> guard(context);
     std::vector<UserSummary> colleagues;
     try {
-        colleagues = co_await container.future(assignableUsersProvider);
+        colleagues = co_await link.get()->future(assignableUsersProvider);
     } catch (...) {
         // Without the list there is nobody to choose; the failure is said once here.
         if (guard)
@@ -243,18 +247,22 @@ QCoro::Task<bool> shareDocument(QWidget *context, ProviderContainer &container, 
         co_return false;
     const QString typed = noteField ? noteField->toPlainText().trimmed() : QString();
     const std::vector<qint64> ids = *selected;
-    auto repo = container.read(documentRepositoryProvider);
+    ProviderContainer *container = link.get();
+    if (!container)
+        co_return false;
+    auto repo = container->read(documentRepositoryProvider);
     const qint64 id = document.id;
     std::function<QCoro::Task<>()> action = [repo, id, ids, typed] { return shareDocumentCall(repo, id, ids, typed); };
     const bool ok = co_await runGuarded(context, action, shareSuccessMessage(int(ids.size())));
-    if (ok)
-        invalidateDocumentData(container, document.caseId, document.clientId, id, document.workItemId);
+    container = link.get();
+    if (ok && container)
+        invalidateDocumentData(*container, document.caseId, document.clientId, id, document.workItemId);
     co_return ok;
 }
 
 // ---- deleteDocument -----------------------------------------------------------------------
 
-QCoro::Task<bool> deleteDocument(QWidget *context, ProviderContainer &container, DocumentItem document)
+QCoro::Task<bool> deleteDocument(QWidget *context, ContainerLink link, DocumentItem document)
 {
     QPointer<QWidget> guard(context);
     const bool yes = co_await confirm(context, u"Belgeyi kaldır"_s,
@@ -264,12 +272,16 @@ QCoro::Task<bool> deleteDocument(QWidget *context, ProviderContainer &container,
                                       u"Kaldır"_s, u"Vazgeç"_s, true);
     if (!yes || !guard)
         co_return false;
-    auto repo = container.read(documentRepositoryProvider);
+    ProviderContainer *container = link.get();
+    if (!container)
+        co_return false;
+    auto repo = container->read(documentRepositoryProvider);
     const qint64 id = document.id;
     std::function<QCoro::Task<>()> action = [repo, id] { return deleteDocumentCall(repo, id); };
     const bool ok = co_await runGuarded(context, action, u"Belge kaldırıldı."_s);
-    if (ok)
-        invalidateDocumentData(container, document.caseId, document.clientId, id, document.workItemId);
+    container = link.get();
+    if (ok && container)
+        invalidateDocumentData(*container, document.caseId, document.clientId, id, document.workItemId);
     co_return ok;
 }
 

@@ -3,6 +3,7 @@
 // Changing one document on the server: its kind and description, sending it to colleagues,
 // taking it off the lists; and the bottom sheet these and the archive's filter use.
 
+#include "app/core/container_link.h"
 #include "app/core/provider.h"
 #include "app/data/models/document_records.h"
 
@@ -22,9 +23,9 @@ QCoro::Task<int> showDocumentSheet(QWidget *context, QString objectName, QWidget
 void closeDocumentSheet(QWidget *inside, int code);
 
 // Each answers true when the server made the change; failures are reported by message.
-QCoro::Task<bool> editDocument(QWidget *context, ProviderContainer &container, DocumentItem document);
-QCoro::Task<bool> shareDocument(QWidget *context, ProviderContainer &container, DocumentItem document);
-QCoro::Task<bool> deleteDocument(QWidget *context, ProviderContainer &container, DocumentItem document);
+QCoro::Task<bool> editDocument(QWidget *context, ContainerLink container, DocumentItem document);
+QCoro::Task<bool> shareDocument(QWidget *context, ContainerLink container, DocumentItem document);
+QCoro::Task<bool> deleteDocument(QWidget *context, ContainerLink container, DocumentItem document);
 
 // "Belge gönderildi." for one colleague, "<n> kişiye gönderildi." for more.
 QString shareSuccessMessage(int recipients);

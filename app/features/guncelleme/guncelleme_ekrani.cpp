@@ -2,6 +2,7 @@
 
 #include "app/core/adaptive_color.h"
 #include "app/core/async.h"
+#include "app/core/container_link.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_text.h"
 #include "app/core/ui/app_theme.h"
@@ -306,7 +307,7 @@ void GuncellemeSatiri::kur(const GuncellemeDurumu &durum)
         ProviderContainer *c = &m_container;
         o.onTap = [self, c, surum] {
             if (self)
-                startDetached(guncellemeyiKur(self, c, surum), u"Güncelleme kurulamadı: "_s);
+                startDetached(guncellemeyiKur(self, *c, surum), u"Güncelleme kurulamadı: "_s);
         };
         o.showChevron = true;
     } else if (const auto *k = durum.as<GuncellemeKuruluyor>()) {
@@ -347,13 +348,14 @@ QCoro::Task<> GuncellemeSatiri::elleDenetle(QPointer<GuncellemeSatiri> self)
         showMessage(self, u"Uygulama güncel."_s);
 }
 
-QCoro::Task<> guncellemeyiKur(QWidget *context, ProviderContainer *container, QString surum)
+QCoro::Task<> guncellemeyiKur(QWidget *context, ContainerLink link, QString surum)
 {
     QPointer<QWidget> guard(context);
     const bool evet = co_await confirm(context, u"Güncellensin mi?"_s,
                                        u"Kovnel kapanıp "_s + surum + u" sürümüyle yeniden açılacak."_s,
                                        u"Güncelle"_s, u"Vazgeç"_s);
-    if (!evet || !guard)
+    ProviderContainer *container = link.get();
+    if (!evet || !guard || !container)
         co_return;
     co_await container->read(guncellemeProvider)->kur();
 }

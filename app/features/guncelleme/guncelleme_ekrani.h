@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/container_link.h"
 #include "app/core/provider.h"
 #include "app/features/guncelleme/acilis_kapisi.h"
 #include "app/features/guncelleme/guncelleme.h"
@@ -92,7 +93,7 @@ private:
 };
 
 // Asks before installing; installs only on "Güncelle".
-QCoro::Task<> guncellemeyiKur(QWidget *context, ProviderContainer *container, QString surum);
+QCoro::Task<> guncellemeyiKur(QWidget *context, ContainerLink container, QString surum);
 
 // Wraps the router's whole output: the page, the start screen while the gate checks, or the
 // update page; and the ready snackbar once per version.

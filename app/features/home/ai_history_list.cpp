@@ -219,24 +219,28 @@ void AiHistoryRow::contextMenuEvent(QContextMenuEvent *e)
     Q_EMIT removeRequested();
 }
 
-QCoro::Task<> confirmDeleteAiConversation(QWidget *context, ProviderContainer &container, AiConversationItem item)
+QCoro::Task<> confirmDeleteAiConversation(QWidget *context, ContainerLink link, AiConversationItem item)
 {
     QPointer<QWidget> guard(context);
     const bool yes = co_await confirm(context, u"Çalışmayı kaldır"_s,
                                       u"\""_s + item.title + u"\" geçmişten kaldırılacak."_s, u"Kaldır"_s,
                                       u"Vazgeç"_s, true);
-    if (!yes || !guard)
+    ProviderContainer *c = link.get();
+    if (!yes || !guard || !c)
         co_return;
-    auto repository = container.read(aiRepositoryProvider);
+    auto repository = c->read(aiRepositoryProvider);
     const qint64 id = item.id;
     std::function<QCoro::Task<>()> action = [repository, id] { return repository->delete_(id); };
     co_await runGuarded(context, action, u"Çalışma kaldırıldı."_s);
     // Whether or not it went: the list shows what the server holds now, and the AI tab must not
     // keep showing a conversation that may be gone.
-    container.invalidate(aiConversationsProvider);
-    const std::optional<AiLaunch> selection = container.read(aiSelectionProvider);
+    c = link.get();
+    if (!c)
+        co_return;
+    c->invalidate(aiConversationsProvider);
+    const std::optional<AiLaunch> selection = c->read(aiSelectionProvider);
     if (selection && selection->conversationId == id)
-        container.set(aiSelectionProvider, std::optional<AiLaunch>());
+        c->set(aiSelectionProvider, std::optional<AiLaunch>());
 }
 
 // ---- AiHistoryList -------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "app/core/app_icon.h"
 #include "app/core/clock.h"
+#include "app/core/container_link.h"
 #include "app/core/provider.h"
 #include "app/data/ai/ai_records.h"
 #include "app/features/home/shell_row.h"
@@ -85,7 +86,7 @@ private:
 
 // Asks "Çalışmayı kaldır", deletes the conversation, refreshes the history whatever came of it
 // and, when the AI tab shows that conversation, returns the tab to the AI home.
-QCoro::Task<> confirmDeleteAiConversation(QWidget *context, ProviderContainer &container, AiConversationItem item);
+QCoro::Task<> confirmDeleteAiConversation(QWidget *context, ContainerLink container, AiConversationItem item);
 
 // The past AI conversations of the signed-in user, grouped by day, with search, case filter,
 // the open one highlighted and deletion after a question.

@@ -1,6 +1,7 @@
 #include "app/features/notifications/notifications_screen.h"
 
 #include "app/core/async.h"
+#include "app/core/container_link.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
 #include "app/data/home_providers.h"
@@ -254,6 +255,7 @@ void NotificationsScreen::render()
 QCoro::Task<> NotificationsScreen::open(AppNotification n)
 {
     QPointer<NotificationsScreen> guard(this);
+    const ContainerLink link(m_container);
     ProviderContainer *c = &m_container;
     if (!n.isRead) {
         const auto repository = c->read(notificationRepositoryProvider);
@@ -265,6 +267,9 @@ QCoro::Task<> NotificationsScreen::open(AppNotification n)
         }
         // The read mark counts whether or not the page is still there: the unread badges of
         // the pages that remain fetch their count again. The container outlives every page.
+        c = link.get();
+        if (!c)
+            co_return;
         invalidateNotifications(*c);
     }
     if (!guard)
@@ -277,11 +282,12 @@ QCoro::Task<> NotificationsScreen::open(AppNotification n)
 QCoro::Task<> NotificationsScreen::markAllRead()
 {
     QPointer<NotificationsScreen> guard(this);
-    ProviderContainer *c = &m_container;
-    const auto repository = c->read(notificationRepositoryProvider);
+    const ContainerLink link(m_container);
+    const auto repository = m_container.read(notificationRepositoryProvider);
     std::function<QCoro::Task<>()> action = [repository] { return bildirimHepsiniOku(repository); };
     const bool done = co_await runGuarded(this, action);
-    if (done)
+    ProviderContainer *c = link.get();
+    if (done && c)
         invalidateNotifications(*c);
 }
 

@@ -1,6 +1,7 @@
 #include "app/features/team/team_screen.h"
 
 #include "app/core/async.h"
+#include "app/core/container_link.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/dialogs.h"
@@ -40,9 +41,12 @@ QCoro::Task<> inviteUser(std::shared_ptr<UserRepository> repo, qint64 id)
     co_await repo->invite(id);
 }
 
-QCoro::Task<> closeUser(ProviderContainer *c, std::shared_ptr<UserRepository> repo, qint64 id)
+QCoro::Task<> closeUser(ContainerLink link, std::shared_ptr<UserRepository> repo, qint64 id)
 {
     co_await repo->deactivate(id);
+    ProviderContainer *c = link.get();
+    if (!c)
+        co_return;
     c->invalidate(usersProvider(true));
     c->invalidate(usersProvider(false));
     c->invalidate(teamWorkloadProvider);
@@ -433,7 +437,7 @@ QCoro::Task<> TeamScreen::deactivate(AppUser user)
     ProviderContainer *c = &m_container;
     auto repo = m_container.read(userRepositoryProvider);
     const qint64 id = user.id;
-    std::function<QCoro::Task<>()> action = [c, repo, id] { return closeUser(c, repo, id); };
+    std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, id] { return closeUser(link, repo, id); };
     co_await runGuarded(this, action, u"Hesap kapatıldı."_s);
 }
 

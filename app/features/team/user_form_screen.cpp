@@ -1,13 +1,14 @@
 #include "app/features/team/user_form_screen.h"
 
 #include "app/core/async.h"
+#include "app/core/container_link.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/form_manners.h"
 #include "app/data/team_providers.h"
 #include "app/features/auth/auth_form.h"
-#include "app/widgets/kit_bars.h"
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
+#include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/material_icons.h"
 
@@ -34,13 +35,16 @@ std::optional<QString> trimmedOrNull(const QString &text)
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
-QCoro::Task<> saveUser(ProviderContainer *c, std::shared_ptr<UserRepository> repo, std::optional<qint64> id,
+QCoro::Task<> saveUser(ContainerLink link, std::shared_ptr<UserRepository> repo, std::optional<qint64> id,
                        UserInput input)
 {
     if (id)
         co_await repo->update(*id, std::move(input));
     else
         co_await repo->create(std::move(input));
+    ProviderContainer *c = link.get();
+    if (!c)
+        co_return;
     c->invalidate(usersProvider(true));
     c->invalidate(usersProvider(false));
     c->invalidate(teamWorkloadProvider);
@@ -238,7 +242,9 @@ QCoro::Task<> UserFormScreen::submit()
     ProviderContainer *c = &m_container;
     auto repo = m_container.read(userRepositoryProvider);
     const std::optional<qint64> id = m_user ? std::optional<qint64>(m_user->id) : std::nullopt;
-    std::function<QCoro::Task<>()> action = [c, repo, id, input] { return saveUser(c, repo, id, input); };
+    std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, id, input] {
+        return saveUser(link, repo, id, input);
+    };
     const bool ok = co_await runGuarded(
         this, action,
         id ? u"Bilgiler güncellendi."_s : u"Çalışan eklendi; şifresini belirlemesi için e-postasına davet gönderildi."_s);

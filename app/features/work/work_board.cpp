@@ -533,7 +533,7 @@ void WorkGroupList::addRow(const WorkItem &item)
     };
     auto quick = [guard, c, item] {
         if (guard)
-            startDetached(showWorkQuickActions(guard, c, item), u"Hızlı işlem yapılamadı: "_s);
+            startDetached(showWorkQuickActions(guard, *c, item), u"Hızlı işlem yapılamadı: "_s);
     };
     tile->setActions(open, quick);
     g.surface->add(tile);

@@ -1,6 +1,7 @@
 #include "app/features/work/work_detail_screen.h"
 
 #include "app/core/async.h"
+#include "app/core/container_link.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/dialogs.h"
@@ -9,7 +10,6 @@
 #include "app/data/team_providers.h"
 #include "app/features/documents/document_section.h"
 #include "app/features/work/work_actions.h"
-#include "app/features/work/work_link.h"
 #include "app/features/work/work_sheet.h"
 #include "app/features/work/work_style.h"
 #include "app/routing/router.h"
@@ -587,7 +587,7 @@ void WorkDetailScreen::runAction(const QString &key)
 
 namespace {
 
-QCoro::Task<> statusMove(WorkContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d,
+QCoro::Task<> statusMove(ContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d,
                          WorkStatus target, std::optional<QString> note, std::shared_ptr<bool> sent)
 {
     const std::optional<WorkItemDetail> answer = co_await repo->changeStatus(d.id, target, note);
@@ -598,7 +598,7 @@ QCoro::Task<> statusMove(WorkContainerLink link, std::shared_ptr<WorkRepository>
     }
 }
 
-QCoro::Task<> approval(WorkContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, bool approved,
+QCoro::Task<> approval(ContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, bool approved,
                        std::optional<QString> note)
 {
     co_await repo->approve(d.id, approved, note);
@@ -606,7 +606,7 @@ QCoro::Task<> approval(WorkContainerLink link, std::shared_ptr<WorkRepository> r
         refreshAllFor(*c, d);
 }
 
-QCoro::Task<> timeEntry(WorkContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, qint64 minutes,
+QCoro::Task<> timeEntry(ContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, qint64 minutes,
                         std::shared_ptr<bool> sent)
 {
     *sent = co_await repo->addTimeEntry(d.id, minutes);
@@ -616,21 +616,21 @@ QCoro::Task<> timeEntry(WorkContainerLink link, std::shared_ptr<WorkRepository> 
     }
 }
 
-QCoro::Task<> handOver(WorkContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, qint64 userId)
+QCoro::Task<> handOver(ContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, qint64 userId)
 {
     co_await repo->reassign(d.id, userId);
     if (ProviderContainer *c = link.get())
         refreshAllFor(*c, d);
 }
 
-QCoro::Task<> removal(WorkContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d)
+QCoro::Task<> removal(ContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d)
 {
     co_await repo->delete_(d.id);
     if (ProviderContainer *c = link.get())
         invalidateWorkData(*c, d.caseId);
 }
 
-QCoro::Task<> comment(WorkContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, QString text,
+QCoro::Task<> comment(ContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItemDetail d, QString text,
                       std::shared_ptr<bool> sent)
 {
     *sent = co_await repo->addComment(d.id, text);
@@ -660,7 +660,7 @@ QCoro::Task<> WorkDetailScreen::changeStatus(WorkItemDetail detail, WorkStatus t
     ProviderContainer *c = &m_container;
     auto repo = c->read(workRepositoryProvider);
     auto sent = std::make_shared<bool>(false);
-    std::function<QCoro::Task<>()> action = [link = WorkContainerLink(*c), repo, detail, target, note, sent] {
+    std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, detail, target, note, sent] {
         return statusMove(link, repo, detail, target, note, sent);
     };
     const bool ok = co_await runGuarded(this, action);
@@ -672,7 +672,7 @@ QCoro::Task<> WorkDetailScreen::approveWith(WorkItemDetail detail, bool approved
 {
     ProviderContainer *c = &m_container;
     auto repo = c->read(workRepositoryProvider);
-    std::function<QCoro::Task<>()> action = [link = WorkContainerLink(*c), repo, detail, approved, note] {
+    std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, detail, approved, note] {
         return approval(link, repo, detail, approved, note);
     };
     co_await runGuarded(this, action, approved ? u"İş onaylandı ve kapatıldı."_s : u"İş geri gönderildi."_s);
@@ -772,7 +772,7 @@ QCoro::Task<> WorkDetailScreen::logTime()
     auto sent = std::make_shared<bool>(false);
     const qint64 value = *minutes;
     const WorkItemDetail detail = *d;
-    std::function<QCoro::Task<>()> action = [link = WorkContainerLink(*c), repo, detail, value, sent] {
+    std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, detail, value, sent] {
         return timeEntry(link, repo, detail, value, sent);
     };
     const bool ok = co_await runGuarded(this, action);
@@ -811,7 +811,7 @@ QCoro::Task<> WorkDetailScreen::reassign()
     auto repo = c->read(workRepositoryProvider);
     const WorkItemDetail detail = *d;
     const qint64 toId = to.id;
-    std::function<QCoro::Task<>()> action = [link = WorkContainerLink(*c), repo, detail, toId] {
+    std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, detail, toId] {
         return handOver(link, repo, detail, toId);
     };
     co_await runGuarded(this, action, u"İş "_s + to.fullName + u" kişisine devredildi."_s);
@@ -827,7 +827,7 @@ QCoro::Task<> WorkDetailScreen::deleteItem()
     ProviderContainer *c = &m_container;
     auto repo = c->read(workRepositoryProvider);
     const WorkItemDetail detail = *d;
-    std::function<QCoro::Task<>()> action = [link = WorkContainerLink(*c), repo, detail] {
+    std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, detail] {
         return removal(link, repo, detail);
     };
     const bool ok = co_await runGuarded(this, action, u"İş silindi."_s);
@@ -853,7 +853,7 @@ QCoro::Task<> WorkDetailScreen::sendComment()
     auto repo = c->read(workRepositoryProvider);
     auto sent = std::make_shared<bool>(false);
     const WorkItemDetail detail = *d;
-    std::function<QCoro::Task<>()> action = [link = WorkContainerLink(*c), repo, detail, text, sent] {
+    std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, detail, text, sent] {
         return comment(link, repo, detail, text, sent);
     };
     const bool ok = co_await runGuarded(this, action);

@@ -1,12 +1,12 @@
 #include "app/features/work/work_filters.h"
 
 #include "app/core/async.h"
+#include "app/core/container_link.h"
 #include "app/core/ui/dialogs.h"
 #include "app/data/offline_controller.h"
 #include "app/data/session_providers.h"
 #include "app/data/team_providers.h"
 #include "app/data/work_providers.h"
-#include "app/features/work/work_link.h"
 #include "app/features/work/work_style.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_chips.h"
@@ -376,7 +376,7 @@ QWidget *quickHeader(const WorkItem &item)
 }
 
 // The move itself; the result tells whether the server answered (false: queued).
-QCoro::Task<> quickMove(WorkContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItem item, WorkStatus target,
+QCoro::Task<> quickMove(ContainerLink link, std::shared_ptr<WorkRepository> repo, WorkItem item, WorkStatus target,
                         std::shared_ptr<bool> sent)
 {
     const std::optional<WorkItemDetail> answer = co_await repo->changeStatus(item.id, target);
@@ -389,7 +389,7 @@ QCoro::Task<> quickMove(WorkContainerLink link, std::shared_ptr<WorkRepository> 
 
 } // namespace
 
-QCoro::Task<> showWorkQuickActions(QWidget *context, ProviderContainer *container, WorkItem item)
+QCoro::Task<> showWorkQuickActions(QWidget *context, ContainerLink link, WorkItem item)
 {
     QPointer<QWidget> guard(context);
     const std::vector<QuickMove> moves = quickMovesFor(item);
@@ -407,11 +407,14 @@ QCoro::Task<> showWorkQuickActions(QWidget *context, ProviderContainer *containe
             router->push(u"/work/"_s + QString::number(item.id));
         co_return;
     }
+    ProviderContainer *container = link.get();
+    if (!container)
+        co_return;
     const QuickMove move = moves[size_t(*chosen)];
     auto repo = container->read(workRepositoryProvider);
     auto sent = std::make_shared<bool>(false);
     const WorkStatus target = move.target;
-    std::function<QCoro::Task<>()> action = [link = WorkContainerLink(*container), repo, item, target, sent] {
+    std::function<QCoro::Task<>()> action = [link, repo, item, target, sent] {
         return quickMove(link, repo, item, target, sent);
     };
     const bool ok = co_await runGuarded(guard, action);

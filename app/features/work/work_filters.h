@@ -5,6 +5,7 @@
 // status moves of a row.
 
 #include "app/core/app_icon.h"
+#include "app/core/container_link.h"
 #include "app/core/provider.h"
 #include "app/data/work_repository.h"
 #include "app/features/work/work_sheet.h"
@@ -104,6 +105,6 @@ std::vector<QuickMove> quickMovesFor(const WorkItem &item);
 
 // The quick-action sheet of a row; carries out the chosen move as a queueable change. Returns
 // when the sheet is closed and the move, if any, has finished.
-QCoro::Task<> showWorkQuickActions(QWidget *context, ProviderContainer *container, WorkItem item);
+QCoro::Task<> showWorkQuickActions(QWidget *context, ContainerLink container, WorkItem item);
 
 } // namespace kovnel

@@ -1,6 +1,7 @@
 #include "app/features/work/work_form_screen.h"
 
 #include "app/core/async.h"
+#include "app/core/container_link.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/dialogs.h"
@@ -9,7 +10,6 @@
 #include "app/data/session_providers.h"
 #include "app/data/team_providers.h"
 #include "app/features/auth/auth_form.h"
-#include "app/features/work/work_link.h"
 #include "app/features/work/work_style.h"
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
@@ -128,7 +128,7 @@ QWidget *labelled(const QString &caption, QWidget *control, KitText **errorOut =
     return box;
 }
 
-QCoro::Task<> saveWork(WorkContainerLink link, std::shared_ptr<WorkRepository> repo, std::optional<qint64> id,
+QCoro::Task<> saveWork(ContainerLink link, std::shared_ptr<WorkRepository> repo, std::optional<qint64> id,
                        WorkItemInput input, std::shared_ptr<qint64> savedId)
 {
     // One co_await per statement: g++ 12 mishandles two awaits in one conditional expression.
@@ -534,7 +534,7 @@ QCoro::Task<> WorkFormScreen::submit()
     auto repo = c->read(workRepositoryProvider);
     const std::optional<qint64> id = m_id;
     auto savedId = std::make_shared<qint64>(0);
-    std::function<QCoro::Task<>()> action = [link = WorkContainerLink(*c), repo, id, input, savedId] {
+    std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, id, input, savedId] {
         return saveWork(link, repo, id, input, savedId);
     };
     const bool ok = co_await runGuarded(this, action, id ? u"İş güncellendi."_s : u"İş oluşturuldu ve atandı."_s);

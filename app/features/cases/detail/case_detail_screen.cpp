@@ -2,6 +2,7 @@
 
 #include "app/core/app_layout.h"
 #include "app/core/async.h"
+#include "app/core/container_link.h"
 #include "app/data/ai_providers.h"
 #include "app/data/case_providers.h"
 #include "app/data/court_sync_providers.h"
@@ -937,9 +938,9 @@ QCoro::Task<> CaseDetailScreen::refresh()
 
 QCoro::Task<> CaseDetailScreen::markEventSeen(qint64 eventId)
 {
-    ProviderContainer *c = &m_container;
+    const ContainerLink link(m_container);
     const qint64 id = m_caseId;
-    auto repo = c->read(courtSyncRepositoryProvider);
+    auto repo = m_container.read(courtSyncRepositoryProvider);
     try {
         co_await repo->markSeen(eventId);
     } catch (...) {
@@ -947,7 +948,8 @@ QCoro::Task<> CaseDetailScreen::markEventSeen(qint64 eventId)
         co_return;
     }
     // The server changed, so the shared lists follow whether or not the page is still open.
-    invalidateCourtSyncData(*c, id);
+    if (ProviderContainer *c = link.get())
+        invalidateCourtSyncData(*c, id);
 }
 
 } // namespace kovnel

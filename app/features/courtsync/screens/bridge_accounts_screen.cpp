@@ -110,7 +110,7 @@ BridgeListScreen::BridgeListScreen(ProviderContainer &container, QWidget *parent
     m_add->setStyleSheet(u"QPushButton#bridgeAdd { border-radius: 16px; padding: 10px 20px; }"_s);
     ProviderContainer *c = &container;
     connect(m_add, &QPushButton::clicked, this,
-            [this, c] { startDetached(createBridge(this, c).then([](bool) {}), u"Köprü eklenemedi: "_s); });
+            [this, c] { startDetached(createBridge(this, *c).then([](bool) {}), u"Köprü eklenemedi: "_s); });
     OgreticiHedefi::isaretle(m_add, u"kopruler.ekle"_s);
     m_add->raise();
 
@@ -325,10 +325,10 @@ void BridgeListScreen::openMenu(QWidget *anchor, const CourtSyncAccount &account
     revoke->setObjectName(u"revoke"_s);
     revoke->setData(u"revoke"_s);
     connect(rotate, &QAction::triggered, this, [this, c, account] {
-        startDetached(rotateBridgeToken(this, c, account).then([](bool) {}), u"Anahtar yenilenemedi: "_s);
+        startDetached(rotateBridgeToken(this, *c, account).then([](bool) {}), u"Anahtar yenilenemedi: "_s);
     });
     connect(revoke, &QAction::triggered, this, [this, c, account] {
-        startDetached(revokeBridge(this, c, account).then([](bool) {}), u"Köprü kaldırılamadı: "_s);
+        startDetached(revokeBridge(this, *c, account).then([](bool) {}), u"Köprü kaldırılamadı: "_s);
     });
     menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }

@@ -1,5 +1,6 @@
 #include "app/features/courtsync/screens/bridge_actions.h"
 
+#include "app/core/container_link.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/dialogs.h"
@@ -282,27 +283,30 @@ QCoro::Task<std::optional<std::pair<QString, std::optional<qint64>>>> askBridgeF
     co_return out;
 }
 
-void invalidateBridges(ProviderContainer *container)
+void invalidateBridges(const ContainerLink &link)
 {
-    container->invalidate(courtSyncAccountsProvider);
-    container->invalidate(courtSyncStatusProvider);
+    if (ProviderContainer *container = link.get()) {
+        container->invalidate(courtSyncAccountsProvider);
+        container->invalidate(courtSyncStatusProvider);
+    }
 }
 
 } // namespace
 
-QCoro::Task<bool> createBridge(QWidget *context, ProviderContainer *container)
+QCoro::Task<bool> createBridge(QWidget *context, ContainerLink link)
 {
     QPointer<QWidget> guard(context);
     std::vector<UserSummary> users;
     try {
-        users = co_await container->future(assignableUsersProvider);
+        users = co_await link.get()->future(assignableUsersProvider);
     } catch (...) {
         co_return false; // ends before the sheet opens, without a message
     }
     if (!guard)
         co_return false;
     const auto form = co_await askBridgeForm(guard, std::move(users));
-    if (!form || !guard)
+    ProviderContainer *container = link.get();
+    if (!form || !guard || !container)
         co_return false;
     auto repo = container->read(courtSyncRepositoryProvider);
     auto token = std::make_shared<std::optional<CourtSyncToken>>();
@@ -314,14 +318,14 @@ QCoro::Task<bool> createBridge(QWidget *context, ProviderContainer *container)
     const bool ok = co_await runGuarded(guard, action);
     if (!ok || !*token || !guard)
         co_return false;
-    invalidateBridges(container);
+    invalidateBridges(link);
     CourtSyncToken issued = std::move(**token);
     token->reset();
     co_await showBridgeToken(guard, std::move(issued));
     co_return true;
 }
 
-QCoro::Task<bool> rotateBridgeToken(QWidget *context, ProviderContainer *container, CourtSyncAccount account)
+QCoro::Task<bool> rotateBridgeToken(QWidget *context, ContainerLink link, CourtSyncAccount account)
 {
     QPointer<QWidget> guard(context);
     const bool confirmed = co_await confirm(
@@ -330,7 +334,8 @@ QCoro::Task<bool> rotateBridgeToken(QWidget *context, ProviderContainer *contain
             + u"\" köprüsünün anahtarı yenilenecek. Eski anahtar geçersiz olur ve ajanın ayar dosyasına yeni anahtarı "
               u"yazmanız gerekir. Eşleşmeler ve geçmiş hareketler korunur."_s,
         u"Yenile"_s, u"Vazgeç"_s, false);
-    if (!confirmed || !guard)
+    ProviderContainer *container = link.get();
+    if (!confirmed || !guard || !container)
         co_return false;
     auto repo = container->read(courtSyncRepositoryProvider);
     auto token = std::make_shared<std::optional<CourtSyncToken>>();
@@ -339,14 +344,14 @@ QCoro::Task<bool> rotateBridgeToken(QWidget *context, ProviderContainer *contain
     const bool ok = co_await runGuarded(guard, action);
     if (!ok || !*token || !guard)
         co_return false;
-    invalidateBridges(container);
+    invalidateBridges(link);
     CourtSyncToken issued = std::move(**token);
     token->reset();
     co_await showBridgeToken(guard, std::move(issued));
     co_return true;
 }
 
-QCoro::Task<bool> revokeBridge(QWidget *context, ProviderContainer *container, CourtSyncAccount account)
+QCoro::Task<bool> revokeBridge(QWidget *context, ContainerLink link, CourtSyncAccount account)
 {
     QPointer<QWidget> guard(context);
     const bool confirmed = co_await confirm(
@@ -355,14 +360,15 @@ QCoro::Task<bool> revokeBridge(QWidget *context, ProviderContainer *container, C
             + u"\" bir daha veri gönderemez. Eşleşmeler ve gelmiş hareketler korunur. Tekrar kurmak isterseniz yeni köprü "
               u"eklersiniz."_s,
         u"Kaldır"_s, u"Vazgeç"_s, true);
-    if (!confirmed || !guard)
+    ProviderContainer *container = link.get();
+    if (!confirmed || !guard || !container)
         co_return false;
     auto repo = container->read(courtSyncRepositoryProvider);
     const qint64 id = account.id;
     const std::function<QCoro::Task<>()> action = [repo, id] { return revokeBridgeCall(repo, id); };
     const bool ok = co_await runGuarded(guard, action, u"Köprü kaldırıldı."_s);
     if (ok)
-        invalidateBridges(container);
+        invalidateBridges(link);
     co_return ok;
 }
 

@@ -3,6 +3,7 @@
 // The bridge account actions: a new bridge with its form sheet, a new key for a bridge, and
 // removing one. A key issued by the server is shown once, in the key dialog, and kept nowhere.
 
+#include "app/core/container_link.h"
 #include "app/core/provider.h"
 #include "app/data/courtsync/court_sync_records.h"
 
@@ -19,9 +20,9 @@ namespace kovnel {
 
 class Tappable;
 
-QCoro::Task<bool> createBridge(QWidget *context, ProviderContainer *container);
-QCoro::Task<bool> rotateBridgeToken(QWidget *context, ProviderContainer *container, CourtSyncAccount account);
-QCoro::Task<bool> revokeBridge(QWidget *context, ProviderContainer *container, CourtSyncAccount account);
+QCoro::Task<bool> createBridge(QWidget *context, ContainerLink container);
+QCoro::Task<bool> rotateBridgeToken(QWidget *context, ContainerLink container, CourtSyncAccount account);
+QCoro::Task<bool> revokeBridge(QWidget *context, ContainerLink container, CourtSyncAccount account);
 
 // The form of a new bridge: its name and whose e-signature it runs with.
 class BridgeFormSheet : public QWidget {

@@ -67,11 +67,11 @@ QString casePickerCourtLine(const CourtEvent &event)
     return parts.join(u" · "_s);
 }
 
-QCoro::Task<> openCourtEvent(QWidget *context, ProviderContainer *container, CourtEvent event, bool canLink)
+QCoro::Task<> openCourtEvent(QWidget *context, ContainerLink link, CourtEvent event, bool canLink)
 {
     QPointer<QWidget> guard(context);
     if (!event.isSeen) {
-        auto repo = container->read(courtSyncRepositoryProvider);
+        auto repo = link.get()->read(courtSyncRepositoryProvider);
         bool marked = false;
         try {
             co_await repo->markSeen(event.id);
@@ -79,7 +79,8 @@ QCoro::Task<> openCourtEvent(QWidget *context, ProviderContainer *container, Cou
         } catch (...) {
             // Nothing is opened and nothing reloads: the event simply stays unseen.
         }
-        if (!marked)
+        ProviderContainer *container = link.get();
+        if (!marked || !container)
             co_return;
         invalidateCourtSyncData(*container, event.caseId);
     }
@@ -91,14 +92,15 @@ QCoro::Task<> openCourtEvent(QWidget *context, ProviderContainer *container, Cou
         co_return;
     }
     if (canLink) {
-        co_await linkCourtCase(guard, container, event);
+        co_await linkCourtCase(guard, link, event);
         co_return;
     }
     showMessage(guard, u"Bu hareket bir ofis dosyasına bağlanmamış. Bağlamak için yetkiniz yok."_s, true);
 }
 
-QCoro::Task<> markAllCourtEventsSeen(QWidget *context, ProviderContainer *container)
+QCoro::Task<> markAllCourtEventsSeen(QWidget *context, ContainerLink link)
 {
+    ProviderContainer *container = link.get();
     QPointer<QWidget> guard(context);
     const CourtEventFilter filter = container->read(courtEventFilterProvider);
     auto repo = container->read(courtSyncRepositoryProvider);
@@ -108,6 +110,9 @@ QCoro::Task<> markAllCourtEventsSeen(QWidget *context, ProviderContainer *contai
     } catch (...) {
         co_return; // nothing reloads, no message
     }
+    container = link.get();
+    if (!container)
+        co_return;
     invalidateCourtSyncData(*container);
     if (guard)
         showMessage(guard, QString::number(marked) + u" hareket okundu işaretlendi."_s);
@@ -124,21 +129,25 @@ QCoro::Task<std::vector<CaseListItem>> searchCourtCases(std::shared_ptr<CaseRepo
 
 } // namespace
 
-QCoro::Task<bool> linkCourtCase(QWidget *context, ProviderContainer *container, CourtEvent event)
+QCoro::Task<bool> linkCourtCase(QWidget *context, ContainerLink link, CourtEvent event)
 {
     QPointer<QWidget> guard(context);
     std::vector<CaseListItem> cases;
     try {
-        cases = co_await container->future(caseOptionsProvider);
+        cases = co_await link.get()->future(caseOptionsProvider);
     } catch (...) {
         co_return false;
     }
     if (!guard)
         co_return false;
+    ProviderContainer *container = link.get();
+    if (!container)
+        co_return false;
     auto caseRepo = container->read(caseRepositoryProvider);
     const CourtCaseSearch search = [caseRepo](QString text) { return searchCourtCases(caseRepo, std::move(text)); };
     const std::optional<CaseListItem> chosen = co_await pickCaseForCourtEvent(guard, event, std::move(cases), search);
-    if (!chosen || !guard)
+    container = link.get();
+    if (!chosen || !guard || !container)
         co_return false;
 
     auto repo = container->read(courtSyncRepositoryProvider);
@@ -151,7 +160,8 @@ QCoro::Task<bool> linkCourtCase(QWidget *context, ProviderContainer *container, 
         return sendCourtLink(repo, caseId, number, court, externalId);
     };
     const bool linked = co_await runGuarded(guard, action, chosen->fileNumber + u" dosyasına bağlandı."_s);
-    if (linked)
+    container = link.get();
+    if (linked && container)
         invalidateCourtSyncData(*container, caseId);
     co_return linked;
 }

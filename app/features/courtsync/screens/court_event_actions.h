@@ -5,6 +5,7 @@
 // office case chosen in the case picker sheet.
 
 #include "app/core/debouncer.h"
+#include "app/core/container_link.h"
 #include "app/core/provider.h"
 #include "app/data/courtsync/court_sync_records.h"
 #include "app/data/models/case_records.h"
@@ -15,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kovnel {
@@ -32,11 +34,11 @@ bool courtCasePickerMatches(const CaseListItem &item, const QString &query);
 QString casePickerCourtLine(const CourtEvent &event);
 
 // A tap on an event tile. `context` is the page; canLink is the user's "courtSync.manage".
-QCoro::Task<> openCourtEvent(QWidget *context, ProviderContainer *container, CourtEvent event, bool canLink);
+QCoro::Task<> openCourtEvent(QWidget *context, ContainerLink container, CourtEvent event, bool canLink);
 // "Okundu": every event of the current filter's case (or all) marked seen.
-QCoro::Task<> markAllCourtEventsSeen(QWidget *context, ProviderContainer *container);
+QCoro::Task<> markAllCourtEventsSeen(QWidget *context, ContainerLink container);
 // Lets the user pick the office case of the event's court file and links it; true when linked.
-QCoro::Task<bool> linkCourtCase(QWidget *context, ProviderContainer *container, CourtEvent event);
+QCoro::Task<bool> linkCourtCase(QWidget *context, ContainerLink container, CourtEvent event);
 
 // Finds the cases matching a text on the server (the case list's own search).
 using CourtCaseSearch = std::function<QCoro::Task<std::vector<CaseListItem>>(QString)>;
@@ -73,7 +75,7 @@ private:
     QString m_query;
     AppSearchField *m_search = nullptr;
     QVBoxLayout *m_rows = nullptr;
-    class QScrollArea *m_scroll = nullptr;
+    QScrollArea *m_scroll = nullptr;
     int m_maxListHeight;
 };
 

@@ -179,7 +179,7 @@ QDialog *makeCourtImportResultDialog(QWidget *context, const CourtSyncResult &r)
 
 // ---- the import -----------------------------------------------------------------------------
 
-QCoro::Task<bool> importCourtExport(QWidget *context, ProviderContainer *container)
+QCoro::Task<bool> importCourtExport(QWidget *context, ContainerLink link)
 {
     QPointer<QWidget> guard(context);
     std::optional<QString> picked;
@@ -203,7 +203,8 @@ QCoro::Task<bool> importCourtExport(QWidget *context, ProviderContainer *contain
             showMessage(guard, u"Döküm dosyası en fazla 32 MB olabilir."_s, true);
         co_return false;
     }
-    if (!guard)
+    ProviderContainer *container = link.get();
+    if (!guard || !container)
         co_return false;
 
     auto progress = std::make_shared<ImportProgress>();
@@ -231,7 +232,8 @@ QCoro::Task<bool> importCourtExport(QWidget *context, ProviderContainer *contain
             showMessage(guard, *failure, true);
         co_return false;
     }
-    if (!guard)
+    container = link.get();
+    if (!guard || !container)
         co_return true;
     invalidateCourtSyncData(*container);
     QPointer<QDialog> shown = makeCourtImportResultDialog(guard, *result);

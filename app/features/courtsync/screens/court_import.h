@@ -3,6 +3,7 @@
 // Loading a court export (döküm) by hand: pick a csv, json or txt file of at most 32 MiB,
 // upload it unchanged behind a progress dialog, and show what the server made of it.
 
+#include "app/core/container_link.h"
 #include "app/core/provider.h"
 #include "app/data/courtsync/court_sync_records.h"
 
@@ -18,7 +19,7 @@ inline constexpr qint64 courtExportMaxBytes = 33'554'432; // 32 MiB
 
 // True when the server accepted the file. Every failure is told to the user while the context
 // is still shown.
-QCoro::Task<bool> importCourtExport(QWidget *context, ProviderContainer *container);
+QCoro::Task<bool> importCourtExport(QWidget *context, ContainerLink container);
 
 // The dialog that covers the screen during the upload; the user cannot close it.
 class CourtImportProgress : public QDialog {

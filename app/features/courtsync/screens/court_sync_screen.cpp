@@ -350,7 +350,7 @@ CourtEventTile *CourtSyncScreen::makeTile(const CourtEvent &event, bool canLink,
     QPointer<CourtSyncScreen> self(this);
     auto *tile = new CourtEventTile(event, [self, c, event, canLink] {
         if (self)
-            startDetached(openCourtEvent(self, c, event, canLink), u"Hareket açılamadı: "_s);
+            startDetached(openCourtEvent(self, *c, event, canLink), u"Hareket açılamadı: "_s);
     });
     if (first)
         OgreticiHedefi::isaretle(tile, u"uyap.ilk"_s);
@@ -443,7 +443,7 @@ void CourtSyncScreen::rebuildRows(const ListState<CourtEvent> &state, bool canLi
     markAll->setIconSize(QSize(18, 18));
     ProviderContainer *c = &m_container;
     connect(markAll, &QPushButton::clicked, this,
-            [this, c] { startDetached(markAllCourtEventsSeen(this, c), u"Hareketler işaretlenemedi: "_s); });
+            [this, c] { startDetached(markAllCourtEventsSeen(this, *c), u"Hareketler işaretlenemedi: "_s); });
     OgreticiHedefi::isaretle(markAll, u"uyap.okundu"_s);
     row->addWidget(markAll, 0, Qt::AlignVCenter);
     m_markAll = markAll;

@@ -56,17 +56,18 @@ void closeTransfer(const QPointer<TransferDialog> &dialog)
 }
 
 // The limits are fetched once and kept; a failed fetch is dropped so the next attempt asks again.
-QCoro::Task<std::optional<DocumentLimits>> uploadLimits(QPointer<QWidget> guard, ProviderContainer *container)
+QCoro::Task<std::optional<DocumentLimits>> uploadLimits(QPointer<QWidget> guard, ContainerLink link)
 {
     std::optional<QString> failure;
     try {
-        co_return co_await container->future(documentLimitsProvider);
+        co_return co_await link.get()->future(documentLimitsProvider);
     } catch (const AppError &e) {
         failure = e.message();
     } catch (...) {
         failure = failureText(std::current_exception());
     }
-    container->invalidate(documentLimitsProvider);
+    if (ProviderContainer *container = link.get())
+        container->invalidate(documentLimitsProvider);
     if (guard)
         showMessage(guard, *failure, true);
     co_return std::nullopt;
@@ -124,10 +125,9 @@ void checkStillThere(const DocumentUpload &upload)
         throw AppError(u"\u201C"_s + upload.fileName + u"\u201D bulunamadı; seçildikten sonra taşınmış ya da silinmiş olabilir."_s);
 }
 
-QCoro::Task<bool> uploadOne(QPointer<QWidget> guard, ProviderContainer *container, DocumentUpload upload,
-                            DocumentTarget target)
+QCoro::Task<bool> uploadOne(QPointer<QWidget> guard, ContainerLink link, DocumentUpload upload, DocumentTarget target)
 {
-    const std::shared_ptr<DocumentRepository> repository = container->read(documentRepositoryProvider);
+    const std::shared_ptr<DocumentRepository> repository = link.get()->read(documentRepositoryProvider);
     QPointer<TransferDialog> dialog =
         new TransferDialog(windowOf(guard), TransferDialog::Kind::upload, u"Belge yükleniyor"_s, upload.fileName);
     dialog->open();
@@ -153,16 +153,17 @@ QCoro::Task<bool> uploadOne(QPointer<QWidget> guard, ProviderContainer *containe
         co_return false;
     }
     // Lists elsewhere show the new document even when the screen that started it is gone.
-    invalidateDocumentData(*container, target.caseId, target.clientId, std::nullopt, target.workItemId);
+    if (ProviderContainer *container = link.get())
+        invalidateDocumentData(*container, target.caseId, target.clientId, std::nullopt, target.workItemId);
     if (guard)
         showMessage(guard, u"Belge eklendi."_s);
     co_return true;
 }
 
-QCoro::Task<std::optional<DocumentUpload>> askUploadDetails(QPointer<QWidget> guard, ProviderContainer *container,
+QCoro::Task<std::optional<DocumentUpload>> askUploadDetails(QPointer<QWidget> guard, ContainerLink link,
                                                             DocumentUpload upload, QString sizeText)
 {
-    QPointer<UploadSheet> sheet = new UploadSheet(windowOf(guard), *container, std::move(upload), sizeText);
+    QPointer<UploadSheet> sheet = new UploadSheet(windowOf(guard), *link.get(), std::move(upload), sizeText);
     // The sheet belongs to the screen, not to the window it is shown over.
     QObject::connect(guard, &QObject::destroyed, sheet, &QDialog::reject);
     const int result = co_await openAndWait(sheet);
@@ -208,15 +209,17 @@ QCoro::Task<std::optional<T>> fetchBehindDialog(QPointer<QWidget> guard, QString
 }
 
 // Opens the bytes in the viewer; the copy never touches the disk.
-QCoro::Task<> openUdf(QPointer<QWidget> guard, ProviderContainer *container, DocumentItem document)
+QCoro::Task<> openUdf(QPointer<QWidget> guard, ContainerLink link, DocumentItem document)
 {
-    const std::shared_ptr<DocumentRepository> repository = container->read(documentRepositoryProvider);
+    const std::shared_ptr<DocumentRepository> repository = link.get()->read(documentRepositoryProvider);
     const auto fetch = [repository, document](const Progress &p) { return repository->downloadBytes(document, p); };
     const std::optional<QByteArray> bytes = co_await fetchBehindDialog<QByteArray>(guard, document.fileName, fetch);
     if (!bytes)
         co_return;
-    container->invalidate(documentInboxCountProvider);
-    container->invalidate(documentTeamActivityProvider);
+    if (ProviderContainer *container = link.get()) {
+        container->invalidate(documentInboxCountProvider);
+        container->invalidate(documentTeamActivityProvider);
+    }
     co_await udfGoster(guard, document.fileName, *bytes);
 }
 
@@ -267,16 +270,15 @@ DocumentKind guessDocumentKind(const QString &fileName)
     return DocumentKind::diger;
 }
 
-QCoro::Task<bool> addDocument(QWidget *context, ProviderContainer &container, DocumentTarget target)
+QCoro::Task<bool> addDocument(QWidget *context, ContainerLink link, DocumentTarget target)
 {
     QPointer<QWidget> guard(context);
-    ProviderContainer *c = &container;
     // The only source on this computer is a file from disk (never the camera).
-    const std::optional<DocumentLimits> limits = co_await uploadLimits(guard, c);
+    const std::optional<DocumentLimits> limits = co_await uploadLimits(guard, link);
     if (!limits || !guard)
         co_return false;
     const std::optional<PickedFile> picked = co_await pickFile(guard, *limits);
-    if (!picked || !guard)
+    if (!picked || !guard || !link)
         co_return false;
     DocumentUpload upload;
     upload.path = picked->path;
@@ -286,18 +288,17 @@ QCoro::Task<bool> addDocument(QWidget *context, ProviderContainer &container, Do
     upload.workItemId = target.workItemId;
     upload.clientId = target.clientId;
     upload.fromCamera = false;
-    const std::optional<DocumentUpload> confirmed = co_await askUploadDetails(guard, c, upload, picked->sizeText);
-    if (!confirmed || !guard)
+    const std::optional<DocumentUpload> confirmed = co_await askUploadDetails(guard, link, upload, picked->sizeText);
+    if (!confirmed || !guard || !link)
         co_return false;
-    co_return co_await uploadOne(guard, c, *confirmed, target);
+    co_return co_await uploadOne(guard, link, *confirmed, target);
 }
 
-QCoro::Task<std::vector<DocumentItem>> sohbeteBelgeYukle(QWidget *context, ProviderContainer &container,
+QCoro::Task<std::vector<DocumentItem>> sohbeteBelgeYukle(QWidget *context, ContainerLink link,
                                                          std::optional<qint64> caseId, int enFazla)
 {
     QPointer<QWidget> guard(context);
-    ProviderContainer *c = &container;
-    const std::optional<DocumentLimits> limits = co_await uploadLimits(guard, c);
+    const std::optional<DocumentLimits> limits = co_await uploadLimits(guard, link);
     if (!limits || !guard)
         co_return {};
     const QStringList allowed = limits->pickerExtensions();
@@ -337,7 +338,8 @@ QCoro::Task<std::vector<DocumentItem>> sohbeteBelgeYukle(QWidget *context, Provi
                     rejected.join(u", "_s) + u": bu tür ya da "_s + QString::number(limits->maxFileSizeMb) +
                         u" MB üstü dosya eklenemez."_s,
                     true);
-    if (accepted.empty())
+    ProviderContainer *c = link.get();
+    if (accepted.empty() || !c)
         co_return {};
 
     const std::shared_ptr<DocumentRepository> repository = c->read(documentRepositoryProvider);
@@ -378,15 +380,15 @@ QCoro::Task<std::vector<DocumentItem>> sohbeteBelgeYukle(QWidget *context, Provi
     closeTransfer(dialog);
     if (guard && lastFailure)
         showMessage(guard, *lastFailure, true);
-    if (!uploaded.empty())
+    c = link.get();
+    if (!uploaded.empty() && c)
         invalidateDocumentData(*c, caseId);
     co_return uploaded;
 }
 
-QCoro::Task<> openDocument(QWidget *context, ProviderContainer &container, DocumentItem document)
+QCoro::Task<> openDocument(QWidget *context, ContainerLink link, DocumentItem document)
 {
     QPointer<QWidget> guard(context);
-    ProviderContainer *c = &container;
     QString extension = document.extension;
     if (extension.startsWith(u'.'))
         extension.remove(0, 1);
@@ -394,11 +396,11 @@ QCoro::Task<> openDocument(QWidget *context, ProviderContainer &container, Docum
         extension = extensionOfName(document.fileName);
     extension = extension.toLower();
     if (extension == u"udf") {
-        co_await openUdf(guard, c, std::move(document));
+        co_await openUdf(guard, link, std::move(document));
         co_return;
     }
 
-    const std::shared_ptr<DocumentRepository> repository = c->read(documentRepositoryProvider);
+    const std::shared_ptr<DocumentRepository> repository = link.get()->read(documentRepositoryProvider);
     const auto fetch = [repository, document](const Progress &p) { return repository->download(document, p); };
     const std::optional<QString> path = co_await fetchBehindDialog<QString>(guard, document.fileName, fetch);
     if (!path)
@@ -409,8 +411,10 @@ QCoro::Task<> openDocument(QWidget *context, ProviderContainer &container, Docum
         if (guard)
             showMessage(guard, failureText(std::current_exception()), true);
     }
-    c->invalidate(documentInboxCountProvider);
-    c->invalidate(documentTeamActivityProvider);
+    if (ProviderContainer *c = link.get()) {
+        c->invalidate(documentInboxCountProvider);
+        c->invalidate(documentTeamActivityProvider);
+    }
 }
 
 } // namespace kovnel

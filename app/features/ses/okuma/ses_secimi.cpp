@@ -181,13 +181,16 @@ void SesSecimi::yenile()
         s->goster(s->ses() == secilen, sesCaliyor(durum, s->ses()));
 }
 
-QCoro::Task<> okumaSesiSec(QWidget *context, ProviderContainer &container)
+QCoro::Task<> okumaSesiSec(QWidget *context, ContainerLink link)
 {
+    ProviderContainer *container = link.get();
+    if (!container)
+        co_return;
     Sheet::Options secenekler;
     secenekler.closeButton = true; // a voice is chosen by its row; nothing to cancel
     QPointer<Sheet> dialog = new Sheet(context, u"okumaSesiSayfasi"_s, secenekler);
     dialog->column()->setContentsMargins(20, 14, 20, 16);
-    auto *secim = new SesSecimi(container, dialog->panel());
+    auto *secim = new SesSecimi(*container, dialog->panel());
     dialog->column()->addWidget(dialog->scrollFor(secim));
     co_await openAndWait(dialog);
     if (dialog)

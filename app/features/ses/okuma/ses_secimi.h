@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/container_link.h"
 #include "app/features/ses/okuma/sesli_okuma.h"
 #include "app/widgets/kit_base.h"
 
@@ -52,6 +53,6 @@ private:
 };
 
 // Opens the voice choice as a sheet over `context`'s window; completes when it closes.
-QCoro::Task<> okumaSesiSec(QWidget *context, ProviderContainer &container);
+QCoro::Task<> okumaSesiSec(QWidget *context, ContainerLink container);
 
 } // namespace kovnel

@@ -19,6 +19,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoroFuture>
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 
@@ -47,6 +48,9 @@ constexpr int enFazlaSayfa = 2000;
 // file beyond them is refused instead of keeping the export busy for minutes at gigabytes.
 constexpr qsizetype enFazlaParca = 20'000;
 constexpr qsizetype enFazlaKarakter = 1'000'000;
+// The same for the whole document: many paragraphs each just under the bounds above would
+// otherwise keep the export busy for minutes.
+constexpr qsizetype enFazlaToplamParca = 200'000;
 // Margins that leave less than this for text (points) are not the author's intent.
 constexpr double enAzYaziAlani = 72;
 
@@ -55,6 +59,91 @@ class IcerikSiniri : public UdfPdfHatasi {
 public:
     IcerikSiniri() : UdfPdfHatasi(u"UDF belgesinin içeriği okunamadı."_s) {}
 };
+
+// QPdfWriter writes the page box in whole points (595 x 842); the page is A4 exactly. The box
+// of every page is written again with the exact size, and the cross-reference table moved
+// along. A file not laid out as expected is returned as it is.
+QByteArray sayfaKutusunuYaz(QByteArray pdf, bool yatay)
+{
+    const QByteArray yeni = yatay ? QByteArrayLiteral("/MediaBox [0 0 841.8898 595.2756]")
+                                  : QByteArrayLiteral("/MediaBox [0 0 595.2756 841.8898]");
+    const qsizetype sonXref = pdf.lastIndexOf("startxref\n");
+    if (sonXref < 0)
+        return pdf;
+    bool ok = false;
+    const qsizetype xref = pdf.mid(sonXref + 10, pdf.indexOf('\n', sonXref + 10) - sonXref - 10).toLongLong(&ok);
+    if (!ok || xref <= 0 || xref >= sonXref || !QByteArrayView(pdf).sliced(xref).startsWith("xref\n0 "))
+        return pdf;
+    const qsizetype sayiSonu = pdf.indexOf('\n', xref + 7);
+    const qsizetype girdiSayisi = pdf.mid(xref + 7, sayiSonu - xref - 7).toLongLong(&ok);
+    const qsizetype girdiler = sayiSonu + 1;
+    if (!ok || girdiSayisi <= 0 || girdiler + girdiSayisi * 20 > sonXref)
+        return pdf;
+
+    // Where the boxes are, and how far each later byte moves.
+    std::vector<std::pair<qsizetype, qsizetype>> kutular; // position, length
+    const QByteArrayView bas("/MediaBox [0 0 ");
+    for (qsizetype i = pdf.indexOf(bas); i >= 0 && i < xref; i = pdf.indexOf(bas, i + bas.size())) {
+        qsizetype son = i + bas.size();
+        const auto sayida = [&pdf](qsizetype j) {
+            const char c = pdf.at(j);
+            return std::isdigit(uchar(c)) || c == '.' || c == ' ';
+        };
+        while (son < xref && son - i < 48 && sayida(son))
+            ++son;
+        if (son < xref && pdf.at(son) == ']')
+            kutular.emplace_back(i, son + 1 - i);
+    }
+    if (kutular.empty())
+        return pdf;
+    const auto kayma = [&kutular, &yeni](qsizetype ofset) {
+        qsizetype d = 0;
+        for (const auto &[yer, uz] : kutular)
+            if (yer < ofset)
+                d += yeni.size() - uz;
+        return d;
+    };
+
+    QByteArray sonuc;
+    sonuc.reserve(pdf.size() + qsizetype(kutular.size()) * 16);
+    qsizetype imlec = 0;
+    for (const auto &[yer, uz] : kutular) {
+        sonuc += QByteArrayView(pdf).sliced(imlec, yer - imlec);
+        sonuc += yeni;
+        imlec = yer + uz;
+    }
+    sonuc += QByteArrayView(pdf).sliced(imlec, girdiler - imlec);
+    for (qsizetype i = 0; i < girdiSayisi; ++i) {
+        QByteArray girdi = pdf.mid(girdiler + i * 20, 20);
+        if (girdi.size() != 20 || girdi.at(17) != 'n') {
+            sonuc += girdi;
+            continue;
+        }
+        const qsizetype eski = girdi.left(10).toLongLong(&ok);
+        if (!ok)
+            return pdf;
+        sonuc += QByteArray::number(eski + kayma(eski)).rightJustified(10, '0');
+        sonuc += girdi.mid(10);
+    }
+    sonuc += QByteArrayView(pdf).sliced(girdiler + girdiSayisi * 20, sonXref - girdiler - girdiSayisi * 20);
+    sonuc += "startxref\n" + QByteArray::number(xref + kayma(xref)) + "\n%%EOF\n";
+    return sonuc;
+}
+
+// The runs of blocks, those in table cells included.
+qsizetype parcaSayisi(const UdfBloklar &bloklar)
+{
+    qsizetype n = 0;
+    for (const auto &b : bloklar) {
+        if (b->tur() == UdfBlok::Tur::paragraf)
+            n += static_cast<const UdfParagraf &>(*b).parcalar.size();
+        else if (b->tur() == UdfBlok::Tur::tablo)
+            for (const UdfSatir &satir : static_cast<const UdfTablo &>(*b).satirlar)
+                for (const UdfHucre &h : satir.hucreler)
+                    n += parcaSayisi(h.bloklar);
+    }
+    return n;
+}
 
 [[noreturn]] void sigmiyor()
 {
@@ -570,6 +659,8 @@ QString udfTinosYukle()
 
 QByteArray udfPdfYaz(const UdfBelgesi &belge, const QString &baslik, bool sade)
 {
+    if (parcaSayisi(belge.ustBilgi) + parcaSayisi(belge.govde) + parcaSayisi(belge.altBilgi) > enFazlaToplamParca)
+        throw IcerikSiniri();
     const QString aile = udfTinosYukle();
     const UdfSayfa &s = belge.sayfa;
     const UdfSayfa &v = UdfSayfa::varsayilan();
@@ -627,7 +718,7 @@ QByteArray udfPdfYaz(const UdfBelgesi &belge, const QString &baslik, bool sade)
     }
     if (!ressam.end())
         throw UdfPdfHatasi(u"PDF yazılamadı."_s);
-    return cikti.data();
+    return sayfaKutusunuYaz(cikti.data(), s.yatay);
 }
 
 QByteArray udfPdfBaytlari(const UdfBelgesi &belge, const QString &baslik)

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QSet>
 #include <QXmlStreamReader>
 #include <quazip.h>
 #include <quazipfile.h>
@@ -96,32 +97,117 @@ std::optional<quint32> argbOku(QStringView s)
     return c;
 }
 
-// ---- a small element tree --------------------------------------------------------------------
+// ---- a compact element tree -----------------------------------------------------------------
 
-struct Eleman {
-    QString ad; // qualified name, as written
-    QXmlStreamAttributes nitelikler;
-    std::vector<std::unique_ptr<Eleman>> cocuklar;
+// The whole element tree in a few flat arrays: an element costs a couple of dozen bytes, and
+// only the attributes the parser asks for are kept, their values in one shared text. A file of
+// millions of small elements then costs megabytes rather than gigabytes before it is refused.
+class Agac {
+public:
+    struct Dugum {
+        qint32 ilkCocuk = -1;
+        qint32 sonCocuk = -1;
+        qint32 sonraki = -1;
+        quint32 ilkNitelik = 0;
+        quint16 nitelikSayisi = 0;
+        quint16 ad = 0;
+    };
+    struct Nitelik {
+        quint32 bas; // in degerler, which the content limit keeps far below 4 G
+        quint32 uz;
+        quint16 ad;
+    };
 
-    QStringView yerelAd() const
+    std::vector<Dugum> dugumler; // [0] is the document element
+    std::vector<Nitelik> nitelikler;
+    QString degerler;
+    std::vector<QString> adlar;  // interned element and attribute names, as written
+    QString havuz;               // the text below the document element's first "content" child
+
+    quint16 adKimligi(QStringView ad)
     {
-        const qsizetype i = ad.lastIndexOf(u':');
-        return i < 0 ? QStringView(ad) : QStringView(ad).mid(i + 1);
+        const auto it = m_adlar.constFind(ad.toString());
+        if (it != m_adlar.constEnd())
+            return *it;
+        // More distinct names than any document uses: a generated file.
+        if (adlar.size() >= 0xFFFF)
+            icerikOkunamadi();
+        const auto kimlik = quint16(adlar.size());
+        adlar.push_back(ad.toString());
+        m_adlar.insert(adlar.back(), kimlik);
+        return kimlik;
     }
 
-    const Eleman *cocuk(QStringView ad_) const
+    // The id of a name the file uses, or none.
+    std::optional<quint16> bul(QStringView ad) const
     {
-        for (const auto &c : cocuklar)
-            if (c->ad == ad_)
-                return c.get();
-        return nullptr;
+        const auto it = m_adlar.constFind(ad.toString());
+        return it == m_adlar.constEnd() ? std::nullopt : std::optional<quint16>(*it);
+    }
+
+private:
+    QHash<QString, quint16> m_adlar;
+};
+
+// A view of one element of the tree; cheap to copy, valid while the tree lives.
+class Eleman {
+public:
+    Eleman(const Agac &agac, qint32 i) : m_agac(&agac), m_i(i) {}
+
+    QStringView ad() const { return m_agac->adlar[dugum().ad]; }
+    QStringView yerelAd() const
+    {
+        const QStringView a = ad();
+        const qsizetype i = a.lastIndexOf(u':');
+        return i < 0 ? a : a.mid(i + 1);
+    }
+
+    class Cocuklar {
+    public:
+        class Yineleyici {
+        public:
+            Yineleyici(const Agac *agac, qint32 i) : m_agac(agac), m_i(i) {}
+            Eleman operator*() const { return Eleman(*m_agac, m_i); }
+            Yineleyici &operator++()
+            {
+                m_i = m_agac->dugumler[size_t(m_i)].sonraki;
+                return *this;
+            }
+            bool operator!=(const Yineleyici &o) const { return m_i != o.m_i; }
+
+        private:
+            const Agac *m_agac;
+            qint32 m_i;
+        };
+        Cocuklar(const Agac *agac, qint32 ilk) : m_agac(agac), m_ilk(ilk) {}
+        Yineleyici begin() const { return {m_agac, m_ilk}; }
+        Yineleyici end() const { return {m_agac, -1}; }
+
+    private:
+        const Agac *m_agac;
+        qint32 m_ilk;
+    };
+    Cocuklar cocuklar() const { return {m_agac, dugum().ilkCocuk}; }
+
+    std::optional<Eleman> cocuk(QStringView ad_) const
+    {
+        const auto kimlik = m_agac->bul(ad_);
+        if (!kimlik)
+            return std::nullopt;
+        for (const Eleman c : cocuklar())
+            if (c.dugum().ad == *kimlik)
+                return c;
+        return std::nullopt;
     }
 
     std::optional<QStringView> nitelik(QStringView ad_) const
     {
-        for (const auto &n : nitelikler)
-            if (n.qualifiedName() == ad_)
-                return n.value();
+        const Agac::Dugum &d = dugum();
+        for (quint32 i = d.ilkNitelik; i < d.ilkNitelik + d.nitelikSayisi; ++i) {
+            const Agac::Nitelik &n = m_agac->nitelikler[i];
+            if (m_agac->adlar[n.ad] == ad_)
+                return QStringView(m_agac->degerler).mid(n.bas, n.uz);
+        }
         return std::nullopt;
     }
 
@@ -144,41 +230,94 @@ struct Eleman {
         const auto v = nitelik(ad_);
         return v && *v == u"true";
     }
+
+private:
+    const Agac::Dugum &dugum() const { return m_agac->dugumler[size_t(m_i)]; }
+
+    const Agac *m_agac;
+    qint32 m_i;
 };
 
-struct Agac {
-    std::unique_ptr<Eleman> kok;
-    QString havuz; // the text below the document element's first "content" child
-};
-
-Agac xmlOku(const QString &metin)
+// The attributes the parser reads; the others are not kept.
+bool okunanNitelik(QStringView ad)
 {
-    Agac agac;
-    QXmlStreamReader xml(metin);
+    static const QSet<QString> adlar = [] {
+        QSet<QString> s;
+        for (const char16_t *a : {u"Alignment", u"BulletType", u"Bulleted", u"FirstLineIndent", u"LeftIndent",
+                                  u"LineSpacing", u"ListId", u"ListLevel", u"NumberType", u"Numbered", u"RightIndent",
+                                  u"SpaceAbove", u"SpaceBelow", u"background", u"bold", u"border", u"borderSpec",
+                                  u"bottomMargin", u"colspan", u"columnCount", u"columnSpans", u"default", u"family",
+                                  u"fillColor", u"foreground", u"height", u"imageData", u"italic", u"leftMargin",
+                                  u"length", u"name", u"paperOrientation", u"resolver", u"rightMargin", u"size",
+                                  u"startOffset", u"topMargin", u"underline", u"width"})
+            s.insert(QString::fromUtf16(a));
+        return s;
+    }();
+    return adlar.contains(ad.toString());
+}
+
+template<typename Metin>
+std::unique_ptr<Agac> xmlOku(const Metin &metin)
+{
+    auto agac = std::make_unique<Agac>();
+    // Fed a megabyte at a time: given the whole text at once, the reader keeps a decoded copy of
+    // all of it besides.
+    QXmlStreamReader xml;
+    constexpr qsizetype dilim = 1024 * 1024;
+    qsizetype verilen = 0;
+    const auto besle = [&] {
+        xml.addData(metin.mid(verilen, dilim));
+        verilen += dilim;
+    };
+    besle();
     // Prefixes are matched by name, never resolved: a file with an undeclared prefix still reads.
     xml.setNamespaceProcessing(false);
-    std::vector<Eleman *> yigin;
+    std::vector<qint32> yigin;
     bool havuzBulundu = false;
     size_t havuzDerinligi = 0; // stack depth of the pool element while inside it, else 0
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
+    for (;;) {
+        const QXmlStreamReader::TokenType tur = xml.readNext();
+        if (tur == QXmlStreamReader::Invalid && xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
+            && verilen < metin.size()) {
+            besle();
+            continue;
+        }
+        if (tur == QXmlStreamReader::Invalid || tur == QXmlStreamReader::EndDocument)
+            break;
+        switch (tur) {
         case QXmlStreamReader::StartElement: {
             if (yigin.size() >= size_t(udf_sinirlar::xmlDerinligi))
                 icerikOkunamadi();
-            auto e = std::make_unique<Eleman>();
-            e->ad = xml.qualifiedName().toString();
-            e->nitelikler = xml.attributes();
-            Eleman *p = e.get();
-            if (yigin.empty()) {
-                agac.kok = std::move(e);
-            } else {
-                if (yigin.size() == 1 && !havuzBulundu && p->ad == u"content") {
+            if (agac->dugumler.size() >= size_t(udf_sinirlar::elemanSayisi))
+                icerikOkunamadi();
+            Agac::Dugum d;
+            d.ad = agac->adKimligi(xml.qualifiedName());
+            d.ilkNitelik = quint32(agac->nitelikler.size());
+            const QXmlStreamAttributes nitelikler = xml.attributes();
+            for (const QXmlStreamAttribute &n : nitelikler) {
+                if (!okunanNitelik(n.qualifiedName()))
+                    continue;
+                const QStringView deger = n.value();
+                agac->nitelikler.push_back(
+                    {quint32(agac->degerler.size()), quint32(deger.size()), agac->adKimligi(n.qualifiedName())});
+                agac->degerler += deger;
+                ++d.nitelikSayisi;
+            }
+            const auto i = qint32(agac->dugumler.size());
+            agac->dugumler.push_back(d);
+            if (!yigin.empty()) {
+                if (yigin.size() == 1 && !havuzBulundu && agac->adlar[d.ad] == u"content") {
                     havuzBulundu = true;
                     havuzDerinligi = 2;
                 }
-                yigin.back()->cocuklar.push_back(std::move(e));
+                Agac::Dugum &ebeveyn = agac->dugumler[size_t(yigin.back())];
+                if (ebeveyn.sonCocuk < 0)
+                    ebeveyn.ilkCocuk = i;
+                else
+                    agac->dugumler[size_t(ebeveyn.sonCocuk)].sonraki = i;
+                ebeveyn.sonCocuk = i;
             }
-            yigin.push_back(p);
+            yigin.push_back(i);
             break;
         }
         case QXmlStreamReader::EndElement:
@@ -189,13 +328,13 @@ Agac xmlOku(const QString &metin)
             break;
         case QXmlStreamReader::Characters:
             if (havuzDerinligi)
-                agac.havuz += xml.text();
+                agac->havuz += xml.text();
             break;
         default:
             break;
         }
     }
-    if (xml.hasError() || !agac.kok)
+    if (xml.hasError() || agac->dugumler.empty())
         icerikOkunamadi();
     return agac;
 }
@@ -206,25 +345,25 @@ class Cozumleyici {
 public:
     explicit Cozumleyici(const Agac &agac) : m_agac(agac) {}
 
-    UdfBelgesi coz(const Eleman &elements)
+    UdfBelgesi coz(Eleman elements)
     {
         havuzuKur(elements);
         varsayilanlar(elements);
         UdfBelgesi belge;
         belge.sayfa = m_sayfa;
-        for (const auto &c : elements.cocuklar) {
-            const QStringView ad = c->yerelAd();
+        for (const Eleman c : elements.cocuklar()) {
+            const QStringView ad = c.yerelAd();
             if (ad == u"header") {
-                for (const auto &b : c->cocuklar)
-                    if (auto blok = this->blok(*b, 0))
+                for (const Eleman b : c.cocuklar())
+                    if (auto blok = this->blok(b, 0))
                         belge.ustBilgi.append(std::move(blok));
             } else if (ad == u"footer") {
-                for (const auto &b : c->cocuklar)
-                    if (auto blok = this->blok(*b, 0))
+                for (const Eleman b : c.cocuklar())
+                    if (auto blok = this->blok(b, 0))
                         belge.altBilgi.append(std::move(blok));
             } else if (ad == u"page-break") {
                 belge.govde.append(UdfSayfaSonu::ornek());
-            } else if (auto blok = this->blok(*c, 0)) {
+            } else if (auto blok = this->blok(c, 0)) {
                 belge.govde.append(std::move(blok));
             }
         }
@@ -233,7 +372,7 @@ public:
 
 private:
     // ---- pool ----
-    void havuzuKur(const Eleman &elements)
+    void havuzuKur(Eleman elements)
     {
         QString t = m_agac.havuz;
         t.replace(u"\r\n"_s, u"\n"_s);
@@ -266,19 +405,19 @@ private:
     }
 
     // Largest startOffset + length below `e`, 0 when no element carries both as integers.
-    static long double enBuyukUc(const Eleman &e)
+    static long double enBuyukUc(Eleman e)
     {
         long double m = 0;
-        std::vector<const Eleman *> yigin{&e};
+        std::vector<Eleman> yigin{e};
         while (!yigin.empty()) {
-            const Eleman *x = yigin.back();
+            const Eleman x = yigin.back();
             yigin.pop_back();
-            for (const auto &c : x->cocuklar) {
-                const auto bas = c->tamsayi(u"startOffset");
-                const auto uz = c->tamsayi(u"length");
+            for (const Eleman c : x.cocuklar()) {
+                const auto bas = c.tamsayi(u"startOffset");
+                const auto uz = c.tamsayi(u"length");
                 if (bas && uz)
                     m = std::max(m, (long double)*bas + (long double)*uz);
-                yigin.push_back(c.get());
+                yigin.push_back(c);
             }
         }
         return m;
@@ -287,7 +426,7 @@ private:
     qint64 havuzBoyu() const { return m_noktaKipi ? qint64(m_noktalar.size()) : qint64(m_havuz.size()); }
 
     // The pool text a run points to, or nothing when its offsets are unusable.
-    std::optional<QString> kes(const Eleman &e) const
+    std::optional<QString> kes(Eleman e) const
     {
         const auto bas = e.tamsayi(u"startOffset");
         const auto uz = e.tamsayi(u"length");
@@ -300,6 +439,17 @@ private:
         return m_havuz.mid(*bas, son - *bas);
     }
 
+    // One shared text per family name: a document names a handful, on every run.
+    QString aileAdi(QStringView ad)
+    {
+        for (const QString &a : m_aileler)
+            if (a == ad)
+                return a;
+        if (m_aileler.size() < 64)
+            m_aileler.push_back(ad.toString());
+        return ad.toString();
+    }
+
     void butce(qsizetype uzunluk)
     {
         m_metinKarakterleri += uzunluk;
@@ -308,16 +458,16 @@ private:
     }
 
     // ---- styles and page ----
-    void varsayilanlar(const Eleman &elements)
+    void varsayilanlar(Eleman elements)
     {
-        const Eleman &kok = *m_agac.kok;
+        const Eleman kok(m_agac, 0);
         const QString istenen = elements.nitelik(u"resolver").value_or(u"hvl-default").toString();
-        if (const Eleman *styles = kok.cocuk(u"styles")) {
-            const Eleman *secilen = nullptr;
+        if (const std::optional<Eleman> styles = kok.cocuk(u"styles")) {
+            std::optional<Eleman> secilen;
             for (const QStringView ad : {QStringView(istenen), QStringView(u"default")}) {
-                for (const auto &s : styles->cocuklar)
-                    if (s->ad == u"style" && s->nitelik(u"name") == ad) {
-                        secilen = s.get();
+                for (const Eleman s : styles->cocuklar())
+                    if (s.ad() == u"style" && s.nitelik(u"name") == ad) {
+                        secilen = s;
                         break;
                     }
                 if (secilen)
@@ -330,8 +480,8 @@ private:
             }
         }
         m_sayfa = UdfSayfa::varsayilan();
-        if (const Eleman *props = kok.cocuk(u"properties"))
-            if (const Eleman *pf = props->cocuk(u"pageFormat")) {
+        if (const std::optional<Eleman> props = kok.cocuk(u"properties"))
+            if (const std::optional<Eleman> pf = props->cocuk(u"pageFormat")) {
                 m_sayfa.solKenar = pf->sayi(u"leftMargin", 42.52);
                 m_sayfa.sagKenar = pf->sayi(u"rightMargin", 28.35);
                 m_sayfa.ustKenar = pf->sayi(u"topMargin", 14.17);
@@ -341,7 +491,7 @@ private:
     }
 
     // ---- blocks ----
-    UdfBlokPtr blok(const Eleman &e, int tabloDerinligi)
+    UdfBlokPtr blok(Eleman e, int tabloDerinligi)
     {
         const QStringView ad = e.yerelAd();
         if (ad == u"paragraph")
@@ -353,17 +503,20 @@ private:
         return nullptr;
     }
 
-    std::shared_ptr<UdfParagraf> paragraf(const Eleman &e)
+    std::shared_ptr<UdfParagraf> paragraf(Eleman e)
     {
         auto p = std::make_shared<UdfParagraf>();
         const std::optional<double> pBoyut = e.sayi(u"size");
         std::optional<QString> pAile;
         if (const auto f = e.nitelik(u"family"))
-            pAile = f->toString();
+            pAile = aileAdi(*f);
 
-        for (const auto &c : e.cocuklar)
-            if (auto parca = this->parca(*c, pBoyut, pAile))
+        for (const Eleman c : e.cocuklar())
+            if (auto parca = this->parca(c, pBoyut, pAile)) {
+                if (++m_parcaSayisi > udf_sinirlar::parcaSayisi)
+                    icerikOkunamadi();
                 p->parcalar.append(std::move(parca));
+            }
 
         const auto hiza = e.nitelik(u"Alignment");
         p->hiza = hiza == u"1" ? UdfHiza::orta : hiza == u"2" ? UdfHiza::sag : hiza == u"3" ? UdfHiza::iki : UdfHiza::sol;
@@ -379,7 +532,7 @@ private:
         return p;
     }
 
-    UdfParcaPtr parca(const Eleman &e, std::optional<double> pBoyut, const std::optional<QString> &pAile)
+    UdfParcaPtr parca(Eleman e, std::optional<double> pBoyut, const std::optional<QString> &pAile)
     {
         const QStringView ad = e.yerelAd();
         if (ad == u"content")
@@ -409,7 +562,7 @@ private:
         return nullptr;
     }
 
-    UdfParcaPtr icerikParcasi(const Eleman &e, std::optional<double> pBoyut, const std::optional<QString> &pAile)
+    UdfParcaPtr icerikParcasi(Eleman e, std::optional<double> pBoyut, const std::optional<QString> &pAile)
     {
         std::optional<QString> kesit = kes(e);
         if (!kesit)
@@ -431,7 +584,7 @@ private:
         if (!m->boyut)
             m->boyut = pBoyut ? *pBoyut : m_boyut;
         if (const auto f = e.nitelik(u"family"))
-            m->aile = f->toString();
+            m->aile = aileAdi(*f);
         else if (pAile)
             m->aile = pAile;
         else
@@ -452,7 +605,7 @@ private:
         return c;
     }
 
-    static UdfParcaPtr resim(const Eleman &e)
+    static UdfParcaPtr resim(Eleman e)
     {
         const auto veri = e.nitelik(u"imageData");
         if (!veri || veri->isEmpty())
@@ -477,7 +630,7 @@ private:
     }
 
     // ---- list markers ----
-    std::optional<QString> isaret(const Eleman &e)
+    std::optional<QString> isaret(Eleman e)
     {
         if (e.bayrak(u"Bulleted")) {
             const auto tur = e.nitelik(u"BulletType");
@@ -558,7 +711,7 @@ private:
     }
 
     // ---- tables ----
-    std::shared_ptr<UdfTablo> tablo(const Eleman &e, int derinlik)
+    std::shared_ptr<UdfTablo> tablo(Eleman e, int derinlik)
     {
         if (derinlik > udf_sinirlar::tabloDerinligi)
             icerikOkunamadi();
@@ -572,29 +725,29 @@ private:
         // A table marked borderless draws no lines unless a cell asks for them.
         const int varsayilanKenar = e.nitelik(u"border") == u"borderNone" ? 0 : 15;
         qint64 enGenisSatir = 0;
-        for (const auto &r : e.cocuklar) {
-            if (r->ad != u"row")
+        for (const Eleman r : e.cocuklar()) {
+            if (r.ad() != u"row")
                 continue;
             UdfSatir satir;
             qint64 toplam = 0;
-            for (const auto &c : r->cocuklar) {
-                if (c->ad != u"cell")
+            for (const Eleman c : r.cocuklar()) {
+                if (c.ad() != u"cell")
                     continue;
                 UdfHucre h;
-                for (const auto &b : c->cocuklar)
-                    if (auto blok = this->blok(*b, derinlik))
+                for (const Eleman b : c.cocuklar())
+                    if (auto blok = this->blok(b, derinlik))
                         h.bloklar.append(std::move(blok));
-                const qint64 yayilim = c->tamsayi(u"colspan").value_or(1);
+                const qint64 yayilim = c.tamsayi(u"colspan").value_or(1);
                 if (yayilim > udf_sinirlar::sutunSayisi || yayilim < -udf_sinirlar::sutunSayisi)
                     icerikOkunamadi();
                 h.yayilim = int(yayilim);
                 toplam += yayilim;
-                if (const auto f = c->nitelik(u"fillColor"))
+                if (const auto f = c.nitelik(u"fillColor"))
                     h.dolgu = dolguRengi(*f);
-                if (c->nitelik(u"border") == u"borderNone") {
+                if (c.nitelik(u"border") == u"borderNone") {
                     h.kenarlik = 0;
                 } else {
-                    const auto kenarlikDegeri = c->tamsayi(u"borderSpec");
+                    const auto kenarlikDegeri = c.tamsayi(u"borderSpec");
                     h.kenarlik = kenarlikDegeri ? (*kenarlikDegeri == 0 ? 0 : int(std::clamp<qint64>(*kenarlikDegeri, INT_MIN, INT_MAX)))
                                       : varsayilanKenar;
                 }
@@ -624,9 +777,12 @@ private:
     UdfSayfa m_sayfa;
     std::vector<std::pair<QString, qint64>> m_sayaclar; // list counters in insertion order
     qint64 m_metinKarakterleri = 0;
+    qint64 m_parcaSayisi = 0;
+    std::vector<QString> m_aileler;
 };
 
-QString icerikMetni(const QByteArray &baytlar)
+// The bytes of content.xml, at most the content limit.
+QByteArray icerikBaytlari(const QByteArray &baytlar)
 {
     QBuffer tampon;
     tampon.setData(baytlar);
@@ -654,10 +810,42 @@ QString icerikMetni(const QByteArray &baytlar)
     dosya.close();
     if (dosya.getZipError() != UNZ_OK)
         icerikOkunamadi(); // CRC mismatch and the like
+    return icerik;
+}
+
+// Whether the XML declaration names an encoding other than UTF-8.
+bool baskaKodlamaAdi(const QByteArray &xml)
+{
+    if (!xml.startsWith("<?xml"))
+        return false;
+    const qsizetype son = xml.indexOf("?>");
+    if (son < 0 || son > 512)
+        return false;
+    const QByteArray bildirim = xml.left(son).toLower();
+    const qsizetype e = bildirim.indexOf("encoding");
+    if (e < 0)
+        return false;
+    const QByteArray deger = bildirim.mid(e + 8).replace('=', ' ').replace('"', ' ').replace('\'', ' ').trimmed();
+    return !deger.startsWith("utf-8") && !deger.startsWith("utf8");
+}
+
+// The tree of content.xml. The text is always read as UTF-8, bytes that are not UTF-8 replaced
+// and a byte-order mark dropped. Valid UTF-8 (every file the editor writes) goes to the XML
+// reader as it is: a text copy of a file near the content limit would cost 100 MB more.
+std::unique_ptr<Agac> icerikAgaci(const QByteArray &baytlar)
+{
+    QByteArray icerik = icerikBaytlari(baytlar);
+    if (QByteArrayView(icerik).isValidUtf8() && !baskaKodlamaAdi(icerik)) {
+        if (icerik.startsWith("\xEF\xBB\xBF"))
+            icerik.remove(0, 3);
+        return xmlOku(icerik);
+    }
     QString metin = QString::fromUtf8(icerik);
+    icerik.clear();
+    icerik.squeeze();
     if (metin.startsWith(QChar(0xFEFF)))
         metin.remove(0, 1);
-    return metin;
+    return xmlOku(metin);
 }
 
 } // namespace
@@ -684,12 +872,12 @@ const std::shared_ptr<const UdfSayfaSonu> &UdfSayfaSonu::ornek()
 
 UdfBelgesi UdfBelgesi::coz(const QByteArray &baytlar)
 {
-    const QString metin = icerikMetni(baytlar);
-    const Agac agac = xmlOku(metin);
-    const Eleman *elements = agac.kok->cocuk(u"elements");
+    // The file's text is let go as soon as the tree holds what is needed of it.
+    const std::unique_ptr<Agac> agac = icerikAgaci(baytlar);
+    const std::optional<Eleman> elements = Eleman(*agac, 0).cocuk(u"elements");
     if (!elements)
         throw UdfHatasi(bozukDosya());
-    Cozumleyici c(agac);
+    Cozumleyici c(*agac);
     return c.coz(*elements);
 }
 

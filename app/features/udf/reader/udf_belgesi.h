@@ -168,6 +168,8 @@ inline constexpr int xmlDerinligi = 256;                      // element nesting
 inline constexpr int tabloDerinligi = 32;                     // tables inside cells
 inline constexpr qint64 sutunSayisi = 1024;                   // columnCount and |colspan|
 inline constexpr qint64 metinKarakterleri = 64LL * 1024 * 1024; // all texts the model holds
+inline constexpr qint64 elemanSayisi = 2'000'000;              // XML elements of content.xml
+inline constexpr qint64 parcaSayisi = 500'000;                 // runs of the whole document
 } // namespace udf_sinirlar
 
 } // namespace kovnel

@@ -29,6 +29,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -371,18 +372,50 @@ QCoro::Task<> UdfEkrani::editordeAc()
 
 // ---- entry points ---------------------------------------------------------------------------
 
+namespace {
+
+// Reads on a worker: a file up to the reader's limits takes seconds, which the window must not
+// stand still for.
+QCoro::Task<UdfBelgesi> arkadaOku(QByteArray baytlar)
+{
+    struct Sonuc {
+        std::optional<UdfBelgesi> belge;
+        std::exception_ptr hata;
+    };
+    // The future is made in its own statement: g++ 12 destroys a lambda temporary inside a
+    // co_await expression twice.
+    QFuture<Sonuc> is = QtConcurrent::run([baytlar] {
+        Sonuc s;
+        try {
+            s.belge = UdfBelgesi::coz(baytlar);
+        } catch (...) {
+            s.hata = std::current_exception();
+        }
+        return s;
+    });
+    Sonuc sonuc = co_await is;
+    if (sonuc.hata)
+        std::rethrow_exception(sonuc.hata);
+    co_return std::move(*sonuc.belge);
+}
+
+} // namespace
+
 QCoro::Task<> udfGoster(QWidget *context, QString dosyaAdi, QByteArray baytlar)
 {
     QPointer<QWidget> guard(context);
+    const bool baglamli = context != nullptr;
     std::optional<UdfBelgesi> belge;
     try {
-        belge = UdfBelgesi::coz(baytlar);
+        belge = co_await arkadaOku(baytlar);
     } catch (const UdfHatasi &e) {
         if (guard)
             showMessage(guard, e.message(), true);
         co_return;
     }
-    if (Router *router = context ? Router::of(context) : nullptr) {
+    if (baglamli && !guard)
+        co_return;
+    if (Router *router = guard ? Router::of(guard) : nullptr) {
         router->push(kRota, std::make_shared<UdfSayfaVerisi>(UdfSayfaVerisi{dosyaAdi, *belge, baytlar}));
         QPointer<QWidget> sayfa = router->currentPage();
         co_await kapanmasiniBekle(sayfa);
