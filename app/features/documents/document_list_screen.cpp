@@ -16,6 +16,7 @@
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/offline_banner.h"
 #include "app/widgets/ogretici_hedefi.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -214,6 +215,7 @@ DocumentListScreen::DocumentListScreen(ProviderContainer &container, QWidget *pa
     : QWidget(parent), m_container(container)
 {
     setObjectName(u"documentListScreen"_s);
+    new ScreenRefresh(container, this, [this] { return refresh(); }, u"Belgeler yenilenemedi: "_s);
     const auto filter = container.read(documentFilterProvider);
     m_searchText = filter.search.value_or(QString());
     m_searchOpen = !m_searchText.isEmpty();
@@ -491,6 +493,13 @@ void DocumentListScreen::showState(QWidget *w)
     m_scroll->setVisible(false);
     m_stateBox->setVisible(true);
     setUpdatesEnabled(true);
+}
+
+QCoro::Task<> DocumentListScreen::refresh()
+{
+    ProviderContainer *c = &m_container;
+    c->invalidate(documentInboxCountProvider);
+    co_await c->read(documentListProvider)->refresh();
 }
 
 void DocumentListScreen::renderList()
