@@ -8,9 +8,14 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
+# CI builds what the tests run: the benchmarks and the picture-taking tools are a quarter of a
+# clean build and run nowhere there (`make build` outside CI still builds them).
 ifeq ($(CI),true)
-CMAKE_FLAGS += -DKOVNEL_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0"
+CMAKE_FLAGS += -DKOVNEL_WERROR=ON -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g0" -DKOVNEL_BUILD_BENCH=OFF -DKOVNEL_BUILD_TOOLS=OFF
 endif
+# Most tests wait on timers, sockets and the event loop rather than the processor, so more of them
+# run at once than there are cores.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 2 )))
 
 .PHONY: setup configure build test run clean test-asan fuzz release-package
 
@@ -24,7 +29,7 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
-	bash scripts/run-tests $(BUILD_DIR) $(JOBS)
+	bash scripts/run-tests $(BUILD_DIR) $(TEST_JOBS)
 
 # Only what the demo runs: the program and the fake office server.
 run: configure

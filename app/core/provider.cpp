@@ -76,7 +76,8 @@ void Core::invalidate(Node *n)
         changed(n);
         return;
     }
-    // Nobody looks: forget the value now, build again on the next read.
+    // Nobody looks: release what the build holds now and build again on the next read; the old
+    // value stays, as the previous data that the next read shows while it reloads.
     if (n->dirty)
         return;
     dispose(n);
@@ -160,7 +161,8 @@ void Core::changed(Node *n)
             d->dirty = true;
             stale.push_back(d);
         } else if (!d->dirty) {
-            // Nobody looks: forget the value now, build again on the next read.
+            // Nobody looks: release what the build holds and build again on the next read (the
+            // old value stays as the previous data of that reload).
             dispose(d);
             d->dirty = true;
         }

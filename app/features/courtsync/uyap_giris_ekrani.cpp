@@ -190,13 +190,16 @@ std::shared_ptr<GomuluTarayici> webTarayiciYukle()
     // Loaded once and never unloaded: the web engine cannot be started twice in a process.
     static WebTarayiciFabrikasi fabrika = nullptr;
     if (!fabrika) {
-        QStringList adaylar;
-#ifdef KOVNEL_TARAYICI_YOLU
-        adaylar << QString::fromUtf8(KOVNEL_TARAYICI_YOLU);
-#endif
+        // The installed copy beside the program first; the builder's build tree only when the
+        // program itself runs from that tree, so an installed program never loads a stale build.
         const QString programKlasoru = QCoreApplication::applicationDirPath();
-        adaylar << programKlasoru + u"/../lib/kovnel/libkovnel_courtsync_tarayici.so"_s
-                << programKlasoru + u"/libkovnel_courtsync_tarayici.so"_s;
+        QStringList adaylar{programKlasoru + u"/../lib/kovnel/libkovnel_courtsync_tarayici.so"_s,
+                            programKlasoru + u"/libkovnel_courtsync_tarayici.so"_s};
+#if defined(KOVNEL_TARAYICI_YOLU) && defined(KOVNEL_BUILD_TREE)
+        const QString buildTree = QDir::cleanPath(QString::fromUtf8(KOVNEL_BUILD_TREE)) + u'/';
+        if (QDir::cleanPath(programKlasoru).append(u'/').startsWith(buildTree))
+            adaylar << QString::fromUtf8(KOVNEL_TARAYICI_YOLU);
+#endif
         QString sonHata;
         for (const QString &aday : adaylar) {
             if (!QFileInfo::exists(aday))
