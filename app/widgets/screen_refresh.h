@@ -18,7 +18,7 @@ namespace kovnel {
 class Clock;
 class KitIconButton;
 
-// When a data screen fetches again without being asked. Tests shorten nothing: they move the
+// When a data screen fetches again without being asked. Tests keep the intervals and move the
 // clock.
 struct RefreshTiming {
     // Coming back to a screen (a tab picked again, the page above it closed) whose data is at
@@ -33,8 +33,8 @@ struct RefreshTiming {
 
 extern const Provider<RefreshTiming> refreshTimingProvider;
 
-// The desktop's pull-to-refresh of a data screen, owned by the screen: F5 anywhere inside it,
-// the bar's refresh control, coming back to it with data older than a minute and its window
+// The desktop's pull-to-refresh of a data screen, owned by the screen: F5 anywhere in its window
+// while it is shown, the bar's refresh control, coming back to it with data older than a minute and its window
 // active again after five minutes in the background all run the screen's refresh step. One
 // refresh runs at a time; a trigger meanwhile is dropped, as the running one fetches the same.
 // The step keeps what is on screen while it loads (the providers' previous data), so none of
