@@ -116,8 +116,14 @@ void ScreenRefresh::followAge(const QString &key)
 
 void ScreenRefresh::trigger()
 {
-    if (m_running || !m_step || !container())
+    if (!m_step || !container())
         return;
+    if (m_running) {
+        // The running fetch may have left before what this one asks for happened: once more
+        // after it, however often it was asked meanwhile.
+        m_again = true;
+        return;
+    }
     m_running = true;
     ++m_started;
     stamp();
@@ -139,6 +145,10 @@ QCoro::Task<> ScreenRefresh::run(QPointer<ScreenRefresh> self, Step step, QStrin
     self->m_running = false;
     self->stamp();
     Q_EMIT self->finished();
+    if (self && self->m_again) {
+        self->m_again = false;
+        self->trigger();
+    }
 }
 
 bool ScreenRefresh::eventFilter(QObject *watched, QEvent *e)

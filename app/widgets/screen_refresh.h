@@ -36,7 +36,7 @@ extern const Provider<RefreshTiming> refreshTimingProvider;
 // The desktop's pull-to-refresh of a data screen, owned by the screen: F5 anywhere in its window
 // while it is shown, the bar's refresh control, coming back to it with data older than a minute and its window
 // active again after five minutes in the background all run the screen's refresh step. One
-// refresh runs at a time; a trigger meanwhile is dropped, as the running one fetches the same.
+// refresh runs at a time; triggers meanwhile make one more run after it.
 // The step keeps what is on screen while it loads (the providers' previous data), so none of
 // the triggers shows a spinner or loses the scroll place, tab, search text or a draft.
 class ScreenRefresh : public QObject {
@@ -63,7 +63,7 @@ public:
     // it at once and fetches it again as soon as it is shown.
     void followAge(const QString &key);
 
-    // Runs the step now unless one is running (F5 and the control).
+    // Runs the step now, or once more after the running one (F5 and the control).
     void trigger();
     // The screen's data was fetched now by other means (an invalidation it followed).
     void markFresh();
@@ -96,6 +96,7 @@ private:
     QDateTime m_fetchedAt;
     QDateTime m_inactiveSince;
     bool m_running = false;
+    bool m_again = false;
     bool m_hidden = false;
     int m_started = 0;
 };

@@ -244,7 +244,6 @@ TEST_F(Refresh, ARefreshKeepsTheRowsTheSearchAndTheScrollPlace)
     // the answer comes late, so what the screen shows meanwhile can be looked at
     fake::Fault slow;
     slow.delayMs = 3000;
-    slow.times = 2; // the list and the counts
     server.setFault("GET", "/api/cases", slow);
     const size_t before = requestCount("/api/cases");
     QTest::keyClick(window.get(), Qt::Key_F5);
@@ -259,6 +258,7 @@ TEST_F(Refresh, ARefreshKeepsTheRowsTheSearchAndTheScrollPlace)
     EXPECT_TRUE(shows(u"Alacak davası"_s));
     EXPECT_FALSE(visible(u"caseSkeletons"_s));
     EXPECT_EQ(scroll->verticalScrollBar()->value(), 100);
+    server.clearFaults(); // the requests on their way keep their delay
 
     ASSERT_TRUE(waitUntil([&] { return shows(u"Alacak davası (yeni)"_s); }));
     ASSERT_TRUE(waitUntil([&] { return settled(); }));

@@ -120,14 +120,20 @@ TEST_F(ScreenRefreshTest, F5AndTheBarControlRunTheStepOneAtATime)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(step->runs, 2);
     EXPECT_TRUE(refresh->running());
-    // a refresh meanwhile adds nothing: the running one fetches the same
+    // asked again meanwhile, twice: one more run once the running one has ended
     QTest::keyClick(window.get(), Qt::Key_F5);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(step->runs, 2);
     step->release();
+    ASSERT_TRUE(waitUntil([&] { return step->runs == 3; }));
+    step->release();
     ASSERT_TRUE(waitUntil([&] { return !refresh->running(); }));
-    QTest::keyClick(window.get(), Qt::Key_F5);
     EXPECT_EQ(step->runs, 3);
+    // nothing asked meanwhile: nothing more
+    step->hold = false;
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return !refresh->running(); }));
+    EXPECT_EQ(step->runs, 4);
 }
 
 TEST_F(ScreenRefreshTest, F5GoesToTheShownScreenOnly)
