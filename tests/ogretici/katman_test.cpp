@@ -30,6 +30,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
+QCoro::Task<std::shared_ptr<SpeechService>> noSpeechService()
+{
+    throw SesMotoruHatasi(u"speech-dispatcher kurulu değil"_s);
+    co_return std::shared_ptr<SpeechService>();
+}
+
 // A stand-in for the home shell: a 272 px navigation column with the tabs on offer and the
 // sidebar's sections, and a stack of tab pages, each a scroll area holding the targets of its
 // tab's steps. Targets named in `eksik` are left out.
@@ -404,13 +410,15 @@ TEST_F(Katman, ResizingMovesTheHoleAndTheCard)
 TEST_F(Katman, NarrowWindowCardAndReadAloudButton)
 {
     dialogs = std::make_unique<ScriptedDialogs>();
+    container->overrideWith(speechServiceProvider, SpeechServiceStarter(noSpeechService));
     kur({adim(u"karsilama"_s, std::nullopt), adim(u"b"_s, std::nullopt)}, {}, {u"Ana Sayfa"_s}, {360, 640});
     ac();
     ASSERT_TRUE(gosterildi(0));
     EXPECT_EQ(katman->kart()->width(), 360 - 32);
     SesliOkuDugmesi *oku = katman->kart()->okuDugmesi();
     EXPECT_EQ(oku->kimlik(), u"ogretici-karsilama");
-    // there is no voice in this build: the button says so instead of pretending to read
+    // neither the voice model nor the desktop's speech service: the button says so instead of
+    // pretending to read
     oku->tap();
     ASSERT_TRUE(waitUntil([&] { return !dialogs->messages.isEmpty(); }));
     EXPECT_EQ(dialogs->messages.front(), (ScriptedDialogs::Message{u"Sesli okuma başlatılamadı."_s, true}));

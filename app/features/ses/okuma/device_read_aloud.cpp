@@ -2,8 +2,10 @@
 
 #include "app/core/async.h"
 #include "app/features/ses/engine/okuma_metni.h"
+#include "app/features/ses/okuma/service_voices.h"
 
 #include <QCoroFuture>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDebug>
 #include <QTimer>
@@ -68,6 +70,43 @@ void DeviceReadAloud::baslangiciBirak(std::shared_ptr<Baslangic> b)
     }
 }
 
+// One start of the speech service shared by every reading that waits for it.
+struct DeviceReadAloud::ServiceStart {
+    FirstOutcome<bool> done;
+    std::shared_ptr<SpeechService> service;
+    std::exception_ptr error;
+};
+
+QCoro::Task<> DeviceReadAloud::startService(std::shared_ptr<ServiceStart> s, SpeechServiceStarter starter)
+{
+    try {
+        auto task = starter();
+        s->service = co_await std::move(task);
+    } catch (...) {
+        s->error = std::current_exception();
+    }
+    s->done(true);
+}
+
+QCoro::Task<std::shared_ptr<SpeechService>> DeviceReadAloud::serviceReady()
+{
+    if (!m_serviceStart) {
+        m_serviceStart = std::make_shared<ServiceStart>();
+        startDetached(startService(m_serviceStart, m.speechService), u"Konuşma hizmeti başlatılamadı: "_s);
+    }
+    auto s = m_serviceStart;
+    const QFuture<bool> f = s->done.future();
+    co_await f;
+    if (s->error) {
+        // Not kept: speech-dispatcher may be installed or started before the next reading.
+        if (m_serviceStart == s)
+            m_serviceStart.reset();
+        std::rethrow_exception(s->error);
+    }
+    std::shared_ptr<SpeechService> service = s->service;
+    co_return service;
+}
+
 QCoro::Task<> DeviceReadAloud::oku(QString kimlik, QString metin)
 {
     const OkumaSesi ses = m.secilenSes ? m.secilenSes() : OkumaSesi::zeynep;
@@ -90,7 +129,21 @@ QCoro::Task<> DeviceReadAloud::okuIc(QString kimlik, QString metin, OkumaSesi se
     std::exception_ptr hata;
     std::shared_ptr<Baslangic> kullanilan;
     try {
-        const QString klasor = co_await m.modelKlasoru();
+        QString klasor;
+        bool noModel = false;
+        try {
+            klasor = co_await m.modelKlasoru();
+        } catch (const std::exception &e) {
+            if (!m.speechService)
+                throw;
+            if (!std::exchange(m_serviceNoted, true))
+                qInfo().noquote() << u"Ses modeli yok, konuşma hizmeti okuyacak: "_s + QString::fromUtf8(e.what());
+            noModel = true;
+        }
+        if (noModel) {
+            co_await serviceReading(kimlik, metin, ses, nesil);
+            co_return;
+        }
         kullanilan = m_baslangic;
         auto motor = co_await motorHazir(klasor);
         kullanilan = m_baslangic;
@@ -169,12 +222,71 @@ QCoro::Task<> DeviceReadAloud::okuIc(QString kimlik, QString metin, OkumaSesi se
         yayinla(SesHatasi(kimlik));
 }
 
+QCoro::Task<> DeviceReadAloud::serviceReading(QString kimlik, QString metin, OkumaSesi ses, quint64 nesil)
+{
+    auto self = shared_from_this();
+    auto guncel = [this, nesil] { return m_nesil == nesil; };
+    std::exception_ptr hata;
+    std::shared_ptr<SpeechService> used;
+    try {
+        auto service = co_await serviceReady();
+        if (!guncel())
+            co_return;
+        m_service = service;
+        used = service;
+        const QList<OkumaCumlesi> cumleler = okumaCumleleri(metin);
+        if (cumleler.isEmpty()) {
+            yayinla(SesBosta());
+            co_return;
+        }
+        // The service reads the whole text as one, so it neither pauses nor restarts between
+        // sentences; the sentences already end in a full stop.
+        QStringList parts;
+        for (const OkumaCumlesi &c : cumleler)
+            parts << c.metin;
+        auto spoken = service->say(parts.join(u' '), serviceVoice(ses, service->voices()));
+        for (;;) {
+            // A stop or a newer reading has ended this text and published its own state.
+            if (!guncel())
+                co_return;
+            if (spoken->begun() && state().tur != SesliOkumaDurumu::Tur::okuyor)
+                yayinla(SesOkuyor(kimlik));
+            if (spoken->state() == SpokenText::State::ended) {
+                yayinla(SesBosta());
+                co_return;
+            }
+            if (spoken->state() == SpokenText::State::failed)
+                throw SesMotoruHatasi(spoken->error());
+            co_await qCoro(spoken.get(), &SpokenText::changed);
+        }
+    } catch (...) {
+        hata = std::current_exception();
+    }
+    try {
+        std::rethrow_exception(hata);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << u"Sesli okuma başlatılamadı: "_s + QString::fromUtf8(e.what());
+    } catch (...) {
+        qWarning().noquote() << u"Sesli okuma başlatılamadı"_s;
+    }
+    // A service that failed a text is connected afresh by the next reading.
+    if (used && m_service == used) {
+        m_service.reset();
+        if (m_serviceStart && m_serviceStart->service == used)
+            m_serviceStart.reset();
+    }
+    if (guncel())
+        yayinla(SesHatasi(kimlik));
+}
+
 QCoro::Task<> DeviceReadAloud::durdur()
 {
     auto self = shared_from_this();
     ++m_nesil;
     if (m_motor)
         m_motor->durdur();
+    if (m_service)
+        m_service->stop();
     auto calar = std::exchange(m_calar, nullptr);
     if (calar)
         co_await calar->durdur();
@@ -193,6 +305,9 @@ void DeviceReadAloud::kapatilirken()
     ++m_nesil;
     if (m_motor)
         m_motor->durdur();
+    if (auto service = std::exchange(m_service, nullptr))
+        service->stop();
+    m_serviceStart.reset();
     if (auto calar = std::exchange(m_calar, nullptr))
         startDetached(calar->durdur(), u"Sesli okuma durdurulamadı: "_s);
     if (auto b = std::exchange(m_baslangic, nullptr)) {

@@ -2,6 +2,7 @@
 
 #include "app/features/ses/motor/ses_calar.h"
 #include "app/features/ses/motor/ses_motoru.h"
+#include "app/features/ses/motor/speech_service.h"
 #include "app/features/ses/okuma/sesli_okuma.h"
 
 #include <QCoroTask>
@@ -13,7 +14,8 @@ namespace kovnel {
 
 // The read-aloud controller on the on-device voice: the model folder, one speech worker for all
 // readings, a player per reading, and synthesis kept at most about 45 seconds ahead of what has
-// been heard. A generation counter makes an older reading give up at its next step.
+// been heard. A generation counter makes an older reading give up at its next step. When the model
+// folder cannot be had, the desktop's speech service reads instead, with the same states.
 class DeviceReadAloud final : public SesliOkuma, public std::enable_shared_from_this<DeviceReadAloud> {
 public:
     struct Parcalar {
@@ -21,6 +23,8 @@ public:
         std::function<QCoro::Task<std::shared_ptr<KonusmaMotoru>>(QString klasor)> motorBaslat;
         SesCikisiFabrikasi cikis;
         std::function<OkumaSesi()> secilenSes;
+        // Empty: no fallback, a missing model ends the reading in the error state.
+        SpeechServiceStarter speechService;
         std::chrono::milliseconds beklemeAdimi{1000};
     };
 
@@ -40,7 +44,11 @@ public:
 
 private:
     struct Baslangic;
+    struct ServiceStart;
     QCoro::Task<> okuIc(QString kimlik, QString metin, OkumaSesi ses);
+    QCoro::Task<> serviceReading(QString kimlik, QString metin, OkumaSesi ses, quint64 nesil);
+    QCoro::Task<std::shared_ptr<SpeechService>> serviceReady();
+    static QCoro::Task<> startService(std::shared_ptr<ServiceStart> s, SpeechServiceStarter starter);
     static QCoro::Task<> baslat(std::shared_ptr<Baslangic> b, Parcalar parcalar, QString klasor);
     QCoro::Task<std::shared_ptr<KonusmaMotoru>> motorHazir(QString klasor);
     void baslangiciBirak(std::shared_ptr<Baslangic> b);
@@ -49,6 +57,9 @@ private:
     std::shared_ptr<Baslangic> m_baslangic;
     std::shared_ptr<KonusmaMotoru> m_motor;
     std::shared_ptr<SesCalar> m_calar;
+    std::shared_ptr<ServiceStart> m_serviceStart;
+    std::shared_ptr<SpeechService> m_service;
+    bool m_serviceNoted = false;
     quint64 m_nesil = 0;
 };
 

@@ -40,6 +40,9 @@ void SessizSesliOkuma::kimligiDurdur(const QString &kimlik)
         yayinla(SesBosta());
 }
 
+const Provider<SpeechServiceStarter> speechServiceProvider{"speechService",
+                                                           [](Ref) { return desktopSpeechService(); }};
+
 const Provider<std::shared_ptr<SesModeli>> sesModeliProvider{
     "sesModeli", [](Ref) { return std::make_shared<SesModeli>(SesModeli::varsayilanYerler()); }};
 
@@ -64,6 +67,7 @@ const ControllerProvider<SesliOkuma> sesliOkumaProvider{
         p.modelKlasoru = [model] { return modelKlasoru(model); };
         p.motorBaslat = cihazMotoru;
         p.cikis = qtSesCikisi();
+        p.speechService = ref.read(speechServiceProvider);
         p.secilenSes = [ref] {
             // Without a session store (a bare container) the default voice reads.
             try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/provider.h"
+#include "app/features/ses/motor/speech_service.h"
 #include "app/features/ses/okuma/okuma_sesi.h"
 
 #include <QCoroTask>
@@ -61,7 +62,12 @@ class SesModeli;
 // The model folder's search, one per container.
 extern const Provider<std::shared_ptr<SesModeli>> sesModeliProvider;
 
-// Kept for the whole run; its first state is idle. Reads with the on-device voice.
+// The desktop speech service that reads when the voice model is absent; tests replace it, as it
+// would start the desktop's own speech-dispatcher.
+extern const Provider<SpeechServiceStarter> speechServiceProvider;
+
+// Kept for the whole run; its first state is idle. Reads with the on-device voice, or through the
+// desktop speech service when the model is absent.
 extern const ControllerProvider<SesliOkuma> sesliOkumaProvider;
 
 } // namespace kovnel
