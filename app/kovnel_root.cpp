@@ -80,8 +80,11 @@ QCoro::Task<> KovnelRoot::start(StartupSeams seams, QMainWindow *window)
     m_app = std::make_unique<PelvoroApp>(*m_container, m_qapp, appOptions);
     // The update layer decides the whole window: the router's pages, the start screen while the
     // start gate checks, or the update page.
-    if (win)
-        win->setCentralWidget(new GuncellemeKatmani(*m_container, m_container->read(routerProvider)->view()));
+    if (win) {
+        Router *router = m_container->read(routerProvider).get();
+        win->setCentralWidget(new GuncellemeKatmani(*m_container, router->view()));
+        guardWindowClose(win, router);
+    }
     m_app->start();
 }
 
