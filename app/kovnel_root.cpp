@@ -68,8 +68,14 @@ QCoro::Task<> KovnelRoot::start(StartupSeams seams, QMainWindow *window)
     appOptions.pollInterval = m_options.pollInterval;
     auto notifications = m_notifications;
     auto factory = m_options.storeFactory;
-    appOptions.poll = [notifications, factory](std::shared_ptr<SessionStore> store) {
-        return NotificationSync::calistir(store, notifications, factory);
+    // A poll may end after the container (the program closing meanwhile): held weakly.
+    std::weak_ptr<detail::Core> core = m_container->core().self;
+    NotificationSync::NewNotifications onNew = [core](const std::vector<AppNotification> &fresh) {
+        if (const auto alive = core.lock(); alive && alive->container)
+            invalidateForNotifications(*alive->container, fresh);
+    };
+    appOptions.poll = [notifications, factory, onNew](std::shared_ptr<SessionStore> store) {
+        return NotificationSync::calistir(store, notifications, factory, QString(), onNew);
     };
     m_app = std::make_unique<PelvoroApp>(*m_container, m_qapp, appOptions);
     // The update layer decides the whole window: the router's pages, the start screen while the

@@ -1,9 +1,17 @@
 #include "app/data/notification_sync.h"
 
 #include "app/data/api/api_client.h"
+#include "app/data/calendar_providers.h"
+#include "app/data/case_providers.h"
+#include "app/data/court_sync_providers.h"
+#include "app/data/document_providers.h"
+#include "app/data/home_providers.h"
 #include "app/data/notification_repositories.h"
+#include "app/data/team_providers.h"
+#include "app/data/work_providers.h"
 
 #include <QDebug>
+#include <QSet>
 #include <algorithm>
 
 namespace kovnel {
@@ -25,7 +33,7 @@ QString NotificationSync::yolBul(const AppNotification &n)
 
 QCoro::Task<int> NotificationSync::calistir(std::shared_ptr<SessionStore> mevcutDepo,
                                             std::shared_ptr<LocalNotifications> notifications, StoreFactory depoKur,
-                                            QString baseUrl)
+                                            QString baseUrl, NewNotifications yeniler)
 {
     std::optional<QString> failure;
     int shown = 0;
@@ -57,6 +65,8 @@ QCoro::Task<int> NotificationSync::calistir(std::shared_ptr<SessionStore> mevcut
             ++shown;
         }
         co_await store->setLastNotificationId(unread.back().id);
+        if (yeniler)
+            yeniler(unread);
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
@@ -65,6 +75,73 @@ QCoro::Task<int> NotificationSync::calistir(std::shared_ptr<SessionStore> mevcut
         co_return 0;
     }
     co_return shown;
+}
+
+void invalidateForNotifications(ProviderContainer &c, const std::vector<AppNotification> &fresh)
+{
+    bool documents = false, court = false, work = false, hearings = false;
+    QSet<qint64> cases;
+    for (const AppNotification &n : fresh) {
+        switch (n.type) {
+        case NotificationType::belgePaylasildi:
+        case NotificationType::belgeEklendi:
+            documents = true;
+            break;
+        case NotificationType::tebligat:
+        case NotificationType::kararCikti:
+        case NotificationType::dosyaHareketi:
+        case NotificationType::uyapGuncelGerekli:
+            court = true;
+            break;
+        case NotificationType::durusmaHatirlatma:
+        case NotificationType::durusmaGuncellendi:
+            hearings = true;
+            break;
+        case NotificationType::isAtandi:
+        case NotificationType::isGuncellendi:
+        case NotificationType::yorum:
+        case NotificationType::sureHatirlatma:
+        case NotificationType::onayBekliyor:
+        case NotificationType::isTamamlandi:
+            work = true;
+            break;
+        default:
+            break;
+        }
+        // What a notification names is out of date whatever its kind says.
+        if (n.documentId) {
+            documents = true;
+            c.invalidate(documentDetailProvider(*n.documentId));
+        }
+        if (n.workItemId) {
+            work = true;
+            c.invalidate(workDetailProvider(*n.workItemId));
+        }
+        if (n.caseId)
+            cases.insert(*n.caseId);
+    }
+    if (documents) {
+        c.invalidate(documentListProvider);
+        c.invalidate(documentInboxCountProvider);
+        c.invalidate(linkedDocumentsProvider);
+    }
+    if (court) {
+        c.invalidate(courtEventListProvider);
+        c.invalidate(courtSyncStatusProvider);
+        c.invalidate(courtUnseenCountProvider);
+        c.invalidate(courtEventsProvider);
+    }
+    if (work)
+        c.invalidate(workListProvider);
+    if (hearings)
+        invalidateCalendar(c);
+    if (court || work || hearings) {
+        c.invalidate(dashboardProvider);
+        c.invalidate(lawyerOverviewProvider);
+        c.invalidate(teamWorkloadProvider);
+    }
+    for (const qint64 id : cases)
+        c.invalidate(caseDetailProvider(id));
 }
 
 } // namespace kovnel

@@ -70,6 +70,23 @@ TEST_F(NotificationSyncTest, ShowsTheFiveNewestLowestFirstAndRemembersTheLast)
     EXPECT_NE(server.requestsTo("/api/notifications").back().rawQuery.find("afterId=18"), std::string::npos);
 }
 
+TEST_F(NotificationSyncTest, EveryNewNotificationIsHandedOnNotOnlyTheShownOnes)
+{
+    std::vector<std::vector<qint64>> heard;
+    NotificationSync::NewNotifications onNew = [&heard](const std::vector<AppNotification> &fresh) {
+        std::vector<qint64> ids;
+        for (const auto &n : fresh)
+            ids.push_back(n.id);
+        heard.push_back(ids);
+    };
+    EXPECT_EQ(runTask(NotificationSync::calistir(session, notifications, {}, base(), onNew)), 5);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], (std::vector<qint64>{11, 12, 13, 14, 15, 16, 17, 18}));
+    // a poll that finds nothing new hands nothing on
+    EXPECT_EQ(runTask(NotificationSync::calistir(session, notifications, {}, base(), onNew)), 0);
+    EXPECT_EQ(heard.size(), 1u);
+}
+
 TEST_F(NotificationSyncTest, SwitchedOffSignedOutOrUnreachableShowsNothing)
 {
     runTask(session->setPushEnabled(false));

@@ -274,6 +274,8 @@ TEST_F(GazeteTest, AnswersAreNeverReused)
     tapTool(u"gazeteOnceki"_s);
     tapTool(u"gazeteSonraki"_s);
     tapTool(u"gazeteOnceki"_s);
+    // a day shown before keeps its issue on screen while it is fetched again: wait for the fetch
+    ASSERT_TRUE(waitUntil([&] { return days().size() >= 4; }));
     EXPECT_EQ(days(), (QStringList{u"-"_s, yesterday.toString(Qt::ISODate), u"-"_s, yesterday.toString(Qt::ISODate)}));
 
     // An item opened twice is read twice.

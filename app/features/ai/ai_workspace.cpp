@@ -16,6 +16,7 @@
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/ogretici_hedefi.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -683,6 +684,17 @@ void AiWorkspaceScreen::follow()
 
 // ---- AiHistoryScreen ------------------------------------------------------------------------
 
+QCoro::Task<> AiHistoryScreen::refresh()
+{
+    ProviderContainer *c = &m_container;
+    c->invalidate(aiConversationsProvider);
+    try {
+        co_await c->future(aiConversationsProvider);
+    } catch (...) {
+        // the list shows the failure itself
+    }
+}
+
 AiHistoryScreen::AiHistoryScreen(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), m_container(container)
 {
@@ -695,12 +707,13 @@ AiHistoryScreen::AiHistoryScreen(ProviderContainer &container, QWidget *parent)
             router->replace(AiLaunch{}.route());
     });
     newChat->setObjectName(u"ai.gecmisSayfasi.yeni"_s);
+    auto *reload = new ScreenRefresh(container, this, [this] { return refresh(); }, u"Geçmiş yenilenemedi: "_s);
     auto *bar = new WideTopBar(u"Geçmiş çalışmalar"_s, std::nullopt, {},
                                [this] {
                                    if (Router *router = Router::of(this); router && router->canPop())
                                        router->pop();
                                },
-                               {newChat});
+                               {reload->createButton(u"ai.gecmisSayfasi.yenile"_s), newChat});
     bar->titleText()->setObjectName(u"pageTitle"_s);
     root->addWidget(bar);
 

@@ -99,6 +99,8 @@ public:
 
     QString query() const { return m_query; }
     AiHistoryList *list() const { return m_list; }
+    // Fetches the conversations again; the list stays until they arrive.
+    QCoro::Task<> refresh();
 
 private:
     ProviderContainer &m_container;

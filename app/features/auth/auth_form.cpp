@@ -212,15 +212,18 @@ QPushButton *formLink(const QString &text, const QString &name, bool muted, QWid
     return b;
 }
 
-QVBoxLayout *openedPageColumn(QWidget *page, const QString &title)
+QVBoxLayout *openedPageColumn(QWidget *page, const QString &title, const QList<QWidget *> &actions)
 {
     auto *root = new QVBoxLayout(page);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    root->addWidget(new WideTopBar(title, std::nullopt, {}, [page] {
-        if (Router *router = Router::of(page); router && router->canPop())
-            router->pop();
-    }));
+    root->addWidget(new WideTopBar(
+        title, std::nullopt, {},
+        [page] {
+            if (Router *router = Router::of(page); router && router->canPop())
+                router->pop();
+        },
+        actions));
     auto *scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -84,6 +84,6 @@ QPushButton *formLink(const QString &text, const QString &name, bool muted, QWid
 
 // Lays out a page opened over another: a top bar whose back arrow goes back, and under it a
 // scrolling column for the page's content. Gives the column; its widget is the content's parent.
-QVBoxLayout *openedPageColumn(QWidget *page, const QString &title);
+QVBoxLayout *openedPageColumn(QWidget *page, const QString &title, const QList<QWidget *> &actions = {});
 
 } // namespace kovnel

@@ -13,6 +13,7 @@
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/ogretici_hedefi.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace kovnel {
@@ -444,10 +444,7 @@ UnifiedCalendarScreen::UnifiedCalendarScreen(ProviderContainer &container, QWidg
     m_scroll->setWidget(body);
     root->addWidget(m_scroll, 1);
 
-    // The desktop's pull-down: F5 anywhere in the window while the page is shown.
-    auto *reload = new QShortcut(QKeySequence::Refresh, this);
-    reload->setContext(Qt::WindowShortcut);
-    connect(reload, &QShortcut::activated, this, [this] { startDetached(refresh(), u"Takvim yenilenemedi: "_s); });
+    new ScreenRefresh(container, this, [this] { return refresh(); }, u"Takvim yenilenemedi: "_s);
 
     m_fab = new AddEventButton([this] { startDetached(addSomething(), u"Takvim eklemesi açılamadı: "_s); }, this);
     m_fab->resize(m_fab->sizeHint());
@@ -496,16 +493,6 @@ void UnifiedCalendarScreen::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     placeFab();
-}
-
-void UnifiedCalendarScreen::keyPressEvent(QKeyEvent *e)
-{
-    // The desktop's pull-down: F5 fetches the month again.
-    if (e->matches(QKeySequence::Refresh)) {
-        startDetached(refresh(), u"Takvim yenilenemedi: "_s);
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void UnifiedCalendarScreen::placeFab()

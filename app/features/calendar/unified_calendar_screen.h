@@ -84,7 +84,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void renderMonth();

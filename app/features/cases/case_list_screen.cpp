@@ -16,6 +16,7 @@
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/ogretici_hedefi.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QHBoxLayout>
 #include <algorithm>
@@ -132,6 +133,7 @@ CaseListScreen::CaseListScreen(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), m_container(container), m_searchText(container.read(caseSearchProvider))
 {
     setObjectName(u"caseListScreen"_s);
+    m_refresh = new ScreenRefresh(container, this, [this] { return refreshAndWait(); }, u"Dosyalar yenilenemedi: "_s);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -205,7 +207,7 @@ void CaseListScreen::build()
 
     auto *root = static_cast<QVBoxLayout *>(layout());
     if (m_wide) {
-        QList<QWidget *> actions;
+        QList<QWidget *> actions{m_refresh->createButton(u"caseRefresh"_s)};
         if (auth.has(u"reports.read"_s)) {
             auto *b = new BarButton(u"Dışa aktar"_s, AppIcons::fileDownload, [this] { push(u"/raporlar"_s); }, false);
             b->setObjectName(u"caseExport"_s);
@@ -327,6 +329,8 @@ void CaseListScreen::renderHeading()
         OgreticiHedefi::isaretle(add, u"dosyalar.yeni"_s);
         action = add;
     }
+    if (!m_wide)
+        action = m_refresh->createHeadingAction(u"caseRefresh"_s, action);
     auto *heading = new PageHeading(u"Dosyalar"_s, summary, action, m_wide);
     heading->setObjectName(u"caseHeading"_s);
     if (heading->subtitleText())
@@ -437,6 +441,17 @@ void CaseListScreen::refresh()
 {
     m_container.invalidate(caseListProvider);
     m_container.invalidate(caseCountsProvider);
+}
+
+QCoro::Task<> CaseListScreen::refreshAndWait()
+{
+    ProviderContainer *c = &m_container;
+    refresh();
+    try {
+        co_await c->future(caseListProvider);
+    } catch (...) {
+        // the list shows its failure itself
+    }
 }
 
 void CaseListScreen::renderBody()

@@ -19,6 +19,7 @@ class QHBoxLayout;
 namespace kovnel {
 
 class AppSearchField;
+class ScreenRefresh;
 class KitText;
 
 // The status pills: "Tümü", then the four statuses in their order.
@@ -57,6 +58,7 @@ private:
     void onSearchChanged(const QString &text);
     void onSearchSubmitted(const QString &text);
     void refresh();
+    QCoro::Task<> refreshAndWait();
     bool isFiltered() const;
     void openResponsibleMenu();
     QWidget *buildTable(const std::vector<CaseListItem> &items);
@@ -65,6 +67,7 @@ private:
 
     ProviderContainer &m_container;
     Debouncer m_debouncer;
+    ScreenRefresh *m_refresh = nullptr;
     QString m_searchText;
     bool m_wide = false;
     bool m_table = false;

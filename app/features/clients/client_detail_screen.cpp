@@ -10,6 +10,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/screen_refresh.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/offline_banner.h"
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace kovnel {
@@ -145,9 +145,8 @@ ClientDetailScreen::ClientDetailScreen(ProviderContainer &container, qint64 clie
     m_bodySlot->setContentsMargins(0, 0, 0, 0);
     root->addLayout(m_bodySlot, 1);
 
-    auto *reload = new QShortcut(QKeySequence::Refresh, this);
-    reload->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reload, &QShortcut::activated, this, [this] { startDetached(refresh(), u"Müvekkil yenilenemedi: "_s); });
+    m_refresh = new ScreenRefresh(container, this, [this] { return refresh(); }, u"Müvekkil yenilenemedi: "_s);
+    m_refresh->followAge(u"client:"_s + QString::number(clientId));
 
     container.watch(authControllerProvider, this, [this](const AuthState &s) {
         const QString key = QString::number(s.has(u"clients.write"_s)) + QString::number(s.has(u"cases.write"_s));
@@ -181,7 +180,7 @@ QCoro::Task<> ClientDetailScreen::refresh()
 void ClientDetailScreen::renderBar()
 {
     clearLayout(m_barSlot);
-    QList<QWidget *> actions;
+    QList<QWidget *> actions{m_refresh->createButton(u"clientRefresh"_s)};
     if (m_container.read(authControllerProvider)->state().has(u"clients.write"_s)) {
         auto *edit = new KitIconButton(AppIcons::edit, 20, u"Düzenle"_s,
                                        [this] { push(u"/clients/"_s + QString::number(m_id) + u"/edit"_s); });

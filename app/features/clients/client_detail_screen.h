@@ -19,6 +19,8 @@ QString clientIdentityLabel(ClientType type);
 
 // One client on a page of its own: the identity and contact card, the client's cases and the
 // client's documents. Editing needs "clients.write", opening a case for the client "cases.write".
+class ScreenRefresh;
+
 class ClientDetailScreen : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +42,7 @@ private:
 
     ProviderContainer &m_container;
     qint64 m_id;
+    ScreenRefresh *m_refresh = nullptr;
     QString m_rightsKey;
     std::optional<ClientDetail> m_shown;
     QVBoxLayout *m_barSlot = nullptr;

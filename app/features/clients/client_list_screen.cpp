@@ -13,6 +13,7 @@
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/ogretici_hedefi.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -478,6 +479,7 @@ ClientsScreen::ClientsScreen(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), m_container(container), m_searchText(container.read(clientSearchProvider))
 {
     setObjectName(u"clientsScreen"_s);
+    m_refresh = new ScreenRefresh(container, this, [this] { return refreshAndWait(); }, u"Müvekkiller yenilenemedi: "_s);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -580,7 +582,7 @@ void ClientsScreen::build()
         scroll->setObjectName(u"clientScroll"_s);
         root->addWidget(scroll, 1);
     } else {
-        QList<QWidget *> actions;
+        QList<QWidget *> actions{m_refresh->createButton(u"clientRefresh"_s)};
         if (auth.has(u"clients.write"_s)) {
             auto *add = new BarButton(u"Yeni müvekkil ekle"_s, AppIcons::add, [this] { push(u"/clients/new"_s); }, true);
             add->setObjectName(u"clientAdd"_s);
@@ -697,6 +699,7 @@ void ClientsScreen::renderSummary()
         OgreticiHedefi::isaretle(add, u"muvekkil.yeni"_s);
         action = add;
     }
+    action = m_refresh->createHeadingAction(u"clientRefresh"_s, action);
     auto *heading = new PageHeading(u"Müvekkiller"_s, summary, action, false);
     if (heading->subtitleText())
         heading->subtitleText()->setObjectName(u"clientSummary"_s);
@@ -842,6 +845,21 @@ void ClientsScreen::renderPanel()
 }
 
 void ClientsScreen::refresh() { m_container.invalidate(clientListProvider); }
+
+QCoro::Task<> ClientsScreen::refreshAndWait()
+{
+    ProviderContainer *c = &m_container;
+    refresh();
+    // the wide layout's panel shows a client of the list: it follows
+    if (m_panelShown)
+        if (const auto id = c->read(selectedClientIdProvider))
+            c->invalidate(clientDetailProvider(*id));
+    try {
+        co_await c->future(clientListProvider);
+    } catch (...) {
+        // the list shows its failure itself
+    }
+}
 
 void ClientsScreen::onSearchChanged(const QString &text)
 {

@@ -76,6 +76,8 @@ private:
 
 // The "Müvekkiller" tab: up to 200 active clients that match the search, filtered by type on
 // the device; a table with the side panel on wide windows, tiles on narrow ones.
+class ScreenRefresh;
+
 class ClientsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -101,11 +103,13 @@ private:
     void onSearchChanged(const QString &text);
     void onSearchSubmitted(const QString &text);
     void refresh();
+    QCoro::Task<> refreshAndWait();
     void push(const QString &location);
     bool layoutWantsPanel() const;
 
     ProviderContainer &m_container;
     Debouncer m_debouncer;
+    ScreenRefresh *m_refresh = nullptr;
     QString m_searchText;
     bool m_wide = false;
     bool m_panelShown = false;

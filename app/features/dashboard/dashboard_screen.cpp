@@ -22,6 +22,7 @@
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/ogretici_hedefi.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -449,6 +450,7 @@ DashboardScreen::DashboardScreen(ProviderContainer &container, QWidget *parent) 
 {
     setObjectName(u"dashboardScreen"_s);
     setFocusPolicy(Qt::StrongFocus);
+    m_refresh = new ScreenRefresh(container, this, [this] { return refresh(); }, u"Ana sayfa yenilenemedi: "_s);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
@@ -516,14 +518,6 @@ QCoro::Task<> DashboardScreen::refresh()
     }
 }
 
-void DashboardScreen::keyPressEvent(QKeyEvent *e)
-{
-    if (e->matches(QKeySequence::Refresh)) {
-        startDetached(refresh(), u"Ana sayfa yenilenemedi: "_s);
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
 
 void DashboardScreen::resizeEvent(QResizeEvent *e)
 {
@@ -640,8 +634,7 @@ QList<QWidget *> DashboardScreen::headerButtons(bool onBand)
     look.size = onBand ? 42 : 40;
     look.onBand = onBand;
     QList<QWidget *> out;
-    auto *refreshButton = new PanoRoundButton(kPanoRefresh, {}, look, u"Yenile"_s,
-                                              [this] { startDetached(refresh(), u"Ana sayfa yenilenemedi: "_s); });
+    auto *refreshButton = new PanoRoundButton(kPanoRefresh, {}, look, u"Yenile"_s, [this] { m_refresh->trigger(); });
     refreshButton->setObjectName(u"pano.yenile"_s);
     out << refreshButton;
     auto *search = new PanoRoundButton(kPanoSearch, {}, look, u"Ara"_s, [this] { push(u"/arama"_s); });

@@ -19,6 +19,8 @@ class QVariantAnimation;
 
 namespace kovnel {
 
+class ScreenRefresh;
+
 class WorkBoard;
 struct Dashboard;
 struct Hearing;
@@ -54,7 +56,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void render();
@@ -70,6 +71,7 @@ private:
     QWidget *approvals(const Dashboard &record);
 
     ProviderContainer &m_container;
+    ScreenRefresh *m_refresh = nullptr;
     QScrollArea *m_scroll;
     QPointer<QWidget> m_content;
     // The record last shown: a failed refresh keeps it on screen.

@@ -16,6 +16,7 @@
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/ogretici_hedefi.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -248,7 +249,9 @@ DocumentDetailScreen::DocumentDetailScreen(ProviderContainer &container, qint64 
         if (Router *r = Router::of(this); r && r->canPop())
             r->pop();
     };
-    auto *bar = new WideTopBar(u"Belge"_s, std::nullopt, {}, back, {actions});
+    auto *reload = new ScreenRefresh(container, this, [this] { return refresh(); }, u"Belge yenilenemedi: "_s);
+    reload->followAge(u"document:"_s + QString::number(m_id));
+    auto *bar = new WideTopBar(u"Belge"_s, std::nullopt, {}, back, {reload->createButton(u"documentRefresh"_s), actions});
     bar->setObjectName(u"documentTopBar"_s);
     bar->titleText()->setObjectName(u"pageTitle"_s);
     root->addWidget(bar);
@@ -268,6 +271,18 @@ DocumentDetailScreen::DocumentDetailScreen(ProviderContainer &container, qint64 
     root->addLayout(m_body, 1);
     container.watch(documentDetailProvider(m_id), this, [this](const auto &) { render(); });
     container.watch(aiStatusProvider, this, [this](const auto &) { render(); });
+}
+
+QCoro::Task<> DocumentDetailScreen::refresh()
+{
+    ProviderContainer *c = &m_container;
+    const qint64 id = m_id;
+    c->invalidate(documentDetailProvider(id));
+    try {
+        co_await c->future(documentDetailProvider(id));
+    } catch (...) {
+        // the page shows the failure itself
+    }
 }
 
 void DocumentDetailScreen::push(const QString &location)

@@ -48,6 +48,8 @@ public:
     qint64 documentId() const { return m_id; }
     // The actions menu as last built (for tests and the keyboard); nullptr before the detail.
     QMenu *actionsMenu() const { return m_menu; }
+    // Fetches the document again (its recipients and access log with it) and waits for it.
+    QCoro::Task<> refresh();
 
 private:
     void render();

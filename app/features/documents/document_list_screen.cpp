@@ -17,6 +17,7 @@
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/offline_banner.h"
 #include "app/widgets/ogretici_hedefi.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -217,6 +218,7 @@ DocumentListScreen::DocumentListScreen(ProviderContainer &container, QWidget *pa
     : QWidget(parent), m_container(container)
 {
     setObjectName(u"documentListScreen"_s);
+    new ScreenRefresh(container, this, [this] { return refresh(); }, u"Belgeler yenilenemedi: "_s);
     // The search field starts closed and empty on every visit; a search kept in the filter shows
     // as its chip.
     m_searchOpen = false;
@@ -494,6 +496,13 @@ void DocumentListScreen::showState(QWidget *w)
     m_scroll->setVisible(false);
     m_stateBox->setVisible(true);
     setUpdatesEnabled(true);
+}
+
+QCoro::Task<> DocumentListScreen::refresh()
+{
+    ProviderContainer *c = &m_container;
+    c->invalidate(documentInboxCountProvider);
+    co_await c->read(documentListProvider)->refresh();
 }
 
 void DocumentListScreen::renderList()

@@ -49,6 +49,8 @@ public:
     // How many times a tile was built (the benchmark's measure of rebuilt rows).
     int tilesBuilt() const { return m_tilesBuilt; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    // Fetches the "Gelen" count and the list again; the rows stay until the new ones arrive.
+    QCoro::Task<> refresh();
     // The cards built so far (a long page is built over a few turns of the event loop).
     int shownCount() const { return int(m_shown.size()); }
 

@@ -17,6 +17,7 @@
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/offline_banner.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QClipboard>
 #include <QPainter>
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kovnel {
@@ -223,7 +225,20 @@ ResmiGazeteScreen::ResmiGazeteScreen(ProviderContainer &container, const Clock *
     m_body = new QVBoxLayout(this);
     m_body->setContentsMargins(0, 0, 0, 0);
     m_body->setSpacing(0);
+    new ScreenRefresh(container, this, [this] { return refresh(); }, u"Resmî Gazete yenilenemedi: "_s);
     izle();
+}
+
+QCoro::Task<> ResmiGazeteScreen::refresh()
+{
+    ProviderContainer *c = &m_container;
+    const std::optional<QDate> day = m_gun;
+    c->invalidate(resmiGazeteProvider(day));
+    try {
+        co_await c->future(resmiGazeteProvider(day));
+    } catch (...) {
+        // the page shows the failure itself
+    }
 }
 
 QDate ResmiGazeteScreen::bugun() const { return m_clock->now().toLocalTime().date(); }
@@ -248,9 +263,13 @@ void ResmiGazeteScreen::izle()
 
 void ResmiGazeteScreen::render()
 {
+    const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    m_scroll = nullptr;
     gazeteClear(m_body);
     const AsyncValue<ResmiGazete> value = m_container.read(resmiGazeteProvider(m_gun));
-    if (value.isLoading() || (!value.hasData() && !value.hasError())) {
+    // The same day fetched again keeps its issue on screen until the new answer.
+    const bool reloadingShown = value.isLoading() && value.hasData() && !value.hasError();
+    if (!reloadingShown && (value.isLoading() || (!value.hasData() && !value.hasError()))) {
         auto *skeleton = new SkeletonList(8, QMargins(20, 18, 20, 18));
         skeleton->setObjectName(u"gazeteYukleniyor"_s);
         m_body->addWidget(skeleton, 1);
@@ -280,7 +299,9 @@ void ResmiGazeteScreen::render()
         empty->setObjectName(u"gazeteBos"_s);
         col->addWidget(empty);
     }
-    m_body->addWidget(gazeteScroll(column, u"gazeteKaydirma"_s), 1);
+    m_scroll = gazeteScroll(column, u"gazeteKaydirma"_s);
+    m_body->addWidget(m_scroll, 1);
+    restoreScrollPlace(m_scroll, scrolled);
 }
 
 QWidget *ResmiGazeteScreen::kapak(const ResmiGazete &gazete)

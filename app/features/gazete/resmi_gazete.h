@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QPointer>
 #include <QString>
+#include <QScrollArea>
 #include <QWidget>
 #include <optional>
 #include <utility>
@@ -46,6 +47,8 @@ public:
 
     // The chosen day; none for the current issue.
     std::optional<QDate> chosenDay() const { return m_gun; }
+    // Fetches the shown day's issue again; the issue stays on screen until the answer.
+    QCoro::Task<> refresh();
     // Goes to a day: a day before today is chosen, today or later means the current issue.
     void git(const QDate &day);
 
@@ -62,6 +65,7 @@ private:
     std::optional<QDate> m_gun;
     QPointer<QObject> m_izleyici;
     QVBoxLayout *m_body = nullptr;
+    QPointer<QScrollArea> m_scroll;
 };
 
 // The text of one item, pushed from the issue.

@@ -5,6 +5,7 @@
 #include "app/features/home/sidebar.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -159,7 +160,10 @@ TitledPage::TitledPage(const QString &title, QWidget *child, bool withBack, QWid
             if (Router *router = Router::of(this); router && router->canPop())
                 router->pop();
         };
-    auto *bar = new WideTopBar(title, std::nullopt, {}, back, {}, this);
+    QList<QWidget *> actions;
+    if (ScreenRefresh *refresh = ScreenRefresh::of(child))
+        actions << refresh->createButton(u"pageRefresh"_s);
+    auto *bar = new WideTopBar(title, std::nullopt, {}, back, actions, this);
     bar->setObjectName(u"topBar"_s);
     bar->titleText()->setObjectName(u"pageTitle"_s);
     column->addWidget(bar);

@@ -12,6 +12,7 @@
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,7 +44,6 @@ constexpr AppIcon kBildirimSyncProblem{0xe629, "sync_problem"};
 constexpr AppIcon kBildirimOfficeClosed{0xe0ef, "domain_disabled"};
 constexpr AppIcon kBildirimFlag{0xe153, "flag"};
 constexpr AppIcon kBildirimBell{0xe7f5, "notifications_none"};
-constexpr AppIcon kBildirimRefresh{0xe5d5, "refresh"};
 
 // The primary container's tint laid on the card, opaque: a translucent fill lets the card's
 // shadow grey it in the light theme and vanishes on the dark surface.
@@ -133,9 +133,8 @@ NotificationsScreen::NotificationsScreen(ProviderContainer &container, QWidget *
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
-    auto *refreshButton = new KitIconButton(kBildirimRefresh, 20, u"Yenile"_s,
-                                            [this] { startDetached(refresh(), u"Bildirimler yenilenemedi: "_s); });
-    refreshButton->setObjectName(u"bildirimler.yenile"_s);
+    auto *reload = new ScreenRefresh(container, this, [this] { return refresh(); }, u"Bildirimler yenilenemedi: "_s);
+    auto *refreshButton = reload->createButton(u"bildirimler.yenile"_s);
     auto *readAll = new QPushButton(u"Tümünü okundu yap"_s);
     readAll->setProperty("kind", u"text"_s);
     readAll->setObjectName(u"bildirimler.tumunuOku"_s);
@@ -301,15 +300,6 @@ QCoro::Task<> NotificationsScreen::refresh()
     } catch (...) {
         // the page shows the failure itself
     }
-}
-
-void NotificationsScreen::keyPressEvent(QKeyEvent *e)
-{
-    if (e->matches(QKeySequence::Refresh)) {
-        startDetached(refresh(), u"Bildirimler yenilenemedi: "_s);
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 } // namespace kovnel

@@ -25,9 +25,6 @@ public:
     // Fetches the list and the unread count again and waits for the list (F5, the refresh button).
     QCoro::Task<> refresh();
 
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
-
 private:
     void render();
     QCoro::Task<> open(AppNotification n);

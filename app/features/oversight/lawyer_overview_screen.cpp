@@ -11,6 +11,7 @@
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/material_icons.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -86,11 +87,23 @@ LawyerOverviewScreen::LawyerOverviewScreen(ProviderContainer &container, QWidget
     root->setContentsMargins(0, 0, 0, 0);
     auto *page = new QWidget(this);
     root->addWidget(page);
-    m_column = openedPageColumn(page, u"Avukatlar ve dosyaları"_s);
+    auto *reload = new ScreenRefresh(container, this, [this] { return refresh(); }, u"Avukatlar yenilenemedi: "_s);
+    m_column = openedPageColumn(page, u"Avukatlar ve dosyaları"_s, {reload->createButton(u"avukatlar.yenile"_s)});
     if (auto *bar = page->findChild<WideTopBar *>())
         bar->titleText()->setObjectName(u"pageTitle"_s);
     m_column->setContentsMargins(16, 16, 16, 32);
     container.watch(lawyerOverviewProvider, this, [this](const auto &) { render(); });
+}
+
+QCoro::Task<> LawyerOverviewScreen::refresh()
+{
+    ProviderContainer *c = &m_container;
+    c->invalidate(lawyerOverviewProvider);
+    try {
+        co_await c->future(lawyerOverviewProvider);
+    } catch (...) {
+        // the page shows the failure itself
+    }
 }
 
 void LawyerOverviewScreen::render()
@@ -237,7 +250,8 @@ LawyerCasesScreen::LawyerCasesScreen(ProviderContainer &container, qint64 id, QW
     root->setContentsMargins(0, 0, 0, 0);
     auto *page = new QWidget(this);
     root->addWidget(page);
-    m_column = openedPageColumn(page, u"Avukatın dosyaları"_s);
+    auto *reload = new ScreenRefresh(container, this, [this] { return refresh(); }, u"Dosyalar yenilenemedi: "_s);
+    m_column = openedPageColumn(page, u"Avukatın dosyaları"_s, {reload->createButton(u"avukatDosyalari.yenile"_s)});
     m_column->setContentsMargins(16, 8, 16, 32);
     if (auto *bar = page->findChild<WideTopBar *>()) {
         m_title = bar->titleText();
@@ -254,6 +268,18 @@ LawyerCasesScreen::LawyerCasesScreen(ProviderContainer &container, qint64 id, QW
     container.watch(lawyerOverviewProvider, this, [this](const auto &) { renderTitle(); });
     container.watch(lawyerCaseStatusProvider, this, [this](const auto &) { renderChips(); });
     container.watch(lawyerCasesProvider(id), this, [this](const auto &) { renderCases(); });
+}
+
+QCoro::Task<> LawyerCasesScreen::refresh()
+{
+    ProviderContainer *c = &m_container;
+    const qint64 id = m_id;
+    c->invalidate(lawyerCasesProvider(id));
+    try {
+        co_await c->future(lawyerCasesProvider(id));
+    } catch (...) {
+        // the page shows the failure itself
+    }
 }
 
 void LawyerCasesScreen::renderTitle()

@@ -27,6 +27,7 @@ public:
 
 private:
     void render();
+    QCoro::Task<> refresh();
 
     ProviderContainer &m_container;
     QVBoxLayout *m_column = nullptr;
@@ -41,6 +42,7 @@ public:
 
 private:
     void renderTitle();
+    QCoro::Task<> refresh();
     void renderChips();
     void renderCases();
 

@@ -13,6 +13,7 @@
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/offline_banner.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include <QValidator>
 #include <algorithm>
 #include <QShortcut>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -164,7 +166,8 @@ PlatformEkrani::PlatformEkrani(ProviderContainer &container, QWidget *parent) : 
     root->setContentsMargins(0, 0, 0, 0);
     auto *page = new QWidget(this);
     root->addWidget(page);
-    QVBoxLayout *outer = openedPageColumn(page, u"Platform"_s);
+    auto *reload = new ScreenRefresh(container, this, [this] { return refresh(); }, u"Yenilenemedi: "_s);
+    QVBoxLayout *outer = openedPageColumn(page, u"Platform"_s, {reload->createButton(u"platform.yenile"_s)});
     if (auto *bar = page->findChild<WideTopBar *>())
         bar->titleText()->setObjectName(u"pageTitle"_s);
     outer->setContentsMargins(16, 16, 16, 32);
@@ -176,8 +179,6 @@ PlatformEkrani::PlatformEkrani(ProviderContainer &container, QWidget *parent) : 
     centre->addWidget(holder, 1);
     outer->addLayout(centre);
     outer->addStretch(1);
-    auto *refreshKey = new QShortcut(QKeySequence::Refresh, this);
-    connect(refreshKey, &QShortcut::activated, this, [this] { startDetached(refresh(), u"Yenilenemedi: "_s); });
 
     // Every visit starts at the current month and fetches everything anew.
     container.set(platformMonthProvider, platformCurrentMonth());

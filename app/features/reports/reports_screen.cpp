@@ -16,6 +16,7 @@
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/offline_banner.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QBoxLayout>
 #include <QDir>
@@ -155,11 +156,23 @@ ReportsScreen::ReportsScreen(ProviderContainer &container, QWidget *parent)
     root->setContentsMargins(0, 0, 0, 0);
     auto *page = new QWidget(this);
     root->addWidget(page);
-    m_column = openedPageColumn(page, u"Raporlar"_s);
+    auto *reload = new ScreenRefresh(container, this, [this] { return refresh(); }, u"Raporlar yenilenemedi: "_s);
+    m_column = openedPageColumn(page, u"Raporlar"_s, {reload->createButton(u"raporlar.yenile"_s)});
     if (auto *bar = page->findChild<WideTopBar *>())
         bar->titleText()->setObjectName(u"pageTitle"_s);
     m_column->setContentsMargins(16, 16, 16, 32);
     container.watch(reportListProvider, this, [this](const auto &) { render(); });
+}
+
+QCoro::Task<> ReportsScreen::refresh()
+{
+    ProviderContainer *c = &m_container;
+    c->invalidate(reportListProvider);
+    try {
+        co_await c->future(reportListProvider);
+    } catch (...) {
+        // the page shows the failure itself
+    }
 }
 
 void ReportsScreen::render()

@@ -52,6 +52,7 @@ public:
 
 private:
     void render();
+    QCoro::Task<> refresh();
     void showRange();
     QCoro::Task<> pickRange();
     QCoro::Task<> download(ReportDefinition definition, ReportFormat format);

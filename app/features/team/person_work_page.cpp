@@ -6,6 +6,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QScrollArea>
 #include <QTimer>
@@ -22,6 +23,7 @@ KisiIsleriSayfasi::KisiIsleriSayfasi(ProviderContainer &container, qint64 userId
     : QWidget(parent), m_suzgec(container.core().self), m_userId(userId), m_name(std::move(name))
 {
     setObjectName(u"kisiIsleri"_s);
+    new ScreenRefresh(container, this, [this] { return refresh(); }, u"İşler yenilenemedi: "_s);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea;
@@ -84,6 +86,14 @@ KisiIsleriSayfasi::~KisiIsleriSayfasi()
     // that it does not redraw for a page being taken down.
     delete m_board;
     core->container->set(workFilterProvider, *m_onceki);
+}
+
+QCoro::Task<> KisiIsleriSayfasi::refresh()
+{
+    // The board keeps its rows while the same query loads again.
+    if (const auto core = m_suzgec.lock(); core && core->container && m_ready)
+        core->container->invalidate(workListProvider);
+    co_return;
 }
 
 KisiIsleriSayfasi *KisiIsleriSayfasi::fromRoute(ProviderContainer &container, const RouteState &state)

@@ -2,6 +2,7 @@
 
 #include "app/data/work_repository.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -38,6 +39,8 @@ public:
     QString title() const;
     bool ready() const { return m_ready; }
     WorkBoard *board() const;
+    // Fetches the employee's work again (before the query is in place there is nothing to fetch).
+    QCoro::Task<> refresh();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -14,6 +14,7 @@
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/offline_banner.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -83,6 +84,7 @@ QWidget *counter(const QString &name, qint64 value, const QString &label, KitCol
 TeamScreen::TeamScreen(ProviderContainer &container, QWidget *parent) : QWidget(parent), m_container(container)
 {
     setObjectName(u"teamScreen"_s);
+    new ScreenRefresh(container, this, [this] { return refresh(); }, u"Ekip yenilenemedi: "_s);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -139,6 +141,28 @@ TeamScreen::TeamScreen(ProviderContainer &container, QWidget *parent) : QWidget(
     fabRow->addWidget(fab);
     root->addLayout(fabRow);
     fab->setVisible(m_manage);
+}
+
+QCoro::Task<> TeamScreen::refresh()
+{
+    ProviderContainer *c = &m_container;
+    const bool reports = m_reports;
+    if (reports) {
+        c->invalidate(teamWorkloadProvider);
+        c->invalidate(usersProvider(true));
+        if (m_documents)
+            c->invalidate(documentTeamActivityProvider);
+    } else {
+        c->invalidate(usersProvider(false));
+    }
+    try {
+        if (reports)
+            co_await c->future(teamWorkloadProvider);
+        else
+            co_await c->future(usersProvider(false));
+    } catch (...) {
+        // the page shows the failure itself
+    }
 }
 
 void TeamScreen::rebuild()

@@ -20,6 +20,7 @@ public:
 
 private:
     void rebuild();
+    QCoro::Task<> refresh();
     void buildWorkload(QVBoxLayout *col);
     void buildSimpleList(QVBoxLayout *col);
     QWidget *userMenu(const AppUser &user);

@@ -19,6 +19,7 @@
 #include "app/features/work/work_board.h"
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
+#include "app/widgets/screen_refresh.h"
 #include "app/widgets/illustrations.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_chips.h"
@@ -301,6 +302,8 @@ CaseDetailScreen::CaseDetailScreen(ProviderContainer &container, qint64 caseId, 
     m_root->setContentsMargins(0, 0, 0, 0);
     m_root->setSpacing(0);
     m_wide = AppLayout::hasSidebar(this);
+    m_refresh = new ScreenRefresh(container, this, [this] { return refresh(); }, u"Dosya yenilenemedi: "_s);
+    m_refresh->followAge(u"case:"_s + QString::number(caseId));
 
     container.watch(authControllerProvider, this, [this](const AuthState &s) {
         followRights(s);
@@ -401,16 +404,6 @@ void CaseDetailScreen::showEvent(QShowEvent *e)
         render();
 }
 
-void CaseDetailScreen::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_F5) {
-        startDetached(refresh(), u"Dosya yenilenemedi: "_s);
-        e->accept();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
 void CaseDetailScreen::render()
 {
     m_renderPending = false;
@@ -481,7 +474,7 @@ QWidget *CaseDetailScreen::loadingOrError()
 
 void CaseDetailScreen::renderWide(const std::optional<CaseData> &d)
 {
-    QList<QWidget *> actions;
+    QList<QWidget *> actions{m_refresh->createButton(u"caseRefresh"_s)};
     QString title = u"Dosya"_s;
     if (d) {
         title = d->detail.fileNumber + u" — "_s + d->detail.clientName;
@@ -710,6 +703,9 @@ QWidget *CaseDetailScreen::narrowHeader(const CaseData &d)
     back->setObjectName(u"caseBack"_s);
     buttons->addWidget(back);
     buttons->addStretch(1);
+    auto *reload = new HeaderButton(AppIcons::refresh, u"Yenile"_s, false, color, [this] { m_refresh->trigger(); });
+    reload->setObjectName(u"caseRefresh"_s);
+    buttons->addWidget(reload);
     if (d.auth.has(u"cases.write"_s)) {
         auto *edit = new HeaderButton(AppIcons::edit, u"Dosyayı düzenle"_s, false, color,
                                       [this] { push(u"/cases/"_s + QString::number(m_caseId) + u"/edit"_s); });

@@ -23,6 +23,8 @@ class QVBoxLayout;
 
 namespace kovnel {
 
+class ScreenRefresh;
+
 // Everything the page shows, gathered afresh on every redraw once the case has loaded.
 struct CaseData {
     CaseDetail detail;
@@ -77,7 +79,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void followRights(const AuthState &auth);
@@ -100,6 +101,7 @@ private:
 
     ProviderContainer &m_container;
     qint64 m_caseId;
+    ScreenRefresh *m_refresh = nullptr;
     const Clock *m_clock;
     std::optional<int> m_tab;
     bool m_wide = false;

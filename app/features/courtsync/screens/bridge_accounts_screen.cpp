@@ -12,6 +12,7 @@
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/ogretici_hedefi.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QAction>
 #include <QFrame>
@@ -76,16 +77,32 @@ QString bridgeContactLine(const CourtSyncAccount &a)
     return text;
 }
 
+QCoro::Task<> BridgeListScreen::refreshAccounts()
+{
+    ProviderContainer *c = &m_container;
+    c->invalidate(courtSyncAccountsProvider);
+    c->invalidate(courtSyncStatusProvider);
+    try {
+        co_await c->future(courtSyncAccountsProvider);
+    } catch (...) {
+        // the page shows the failure itself
+    }
+}
+
 BridgeListScreen::BridgeListScreen(ProviderContainer &container, QWidget *parent) : QWidget(parent), m_container(container)
 {
     setObjectName(u"bridgeListScreen"_s);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    auto *bar = new WideTopBar(u"UYAP köprüleri"_s, std::nullopt, {}, [this] {
-        if (Router *router = Router::of(this))
-            router->pop();
-    });
+    auto *reload = new ScreenRefresh(container, this, [this] { return refreshAccounts(); }, u"Köprüler yenilenemedi: "_s);
+    auto *bar = new WideTopBar(
+        u"UYAP köprüleri"_s, std::nullopt, {},
+        [this] {
+            if (Router *router = Router::of(this))
+                router->pop();
+        },
+        {reload->createButton(u"bridgeRefresh"_s)});
     bar->setObjectName(u"bridgeBar"_s);
     root->addWidget(bar);
 

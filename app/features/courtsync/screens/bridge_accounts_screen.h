@@ -25,6 +25,7 @@ protected:
 
 private:
     void render();
+    QCoro::Task<> refreshAccounts();
     void placeAddButton();
     QWidget *bridgeCard(const CourtSyncAccount &account, bool first);
     QWidget *runCard(const CourtSyncRun &run);

@@ -18,6 +18,7 @@
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/offline_banner.h"
 #include "app/widgets/ogretici_hedefi.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -196,6 +197,7 @@ void UyapUpdateCard::render()
 CourtSyncScreen::CourtSyncScreen(ProviderContainer &container, QWidget *parent) : QWidget(parent), m_container(container)
 {
     setObjectName(u"courtSyncScreen"_s);
+    new ScreenRefresh(container, this, [this] { return refresh(); }, u"Hareketler yenilenemedi: "_s);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
@@ -276,6 +278,13 @@ CourtSyncScreen::CourtSyncScreen(ProviderContainer &container, QWidget *parent) 
         m_rendered.clear(); // the tiles' tap depends on the right: build them again
         renderList();
     });
+}
+
+QCoro::Task<> CourtSyncScreen::refresh()
+{
+    ProviderContainer *c = &m_container;
+    c->invalidate(courtSyncStatusProvider);
+    co_await c->read(courtEventListProvider)->refresh();
 }
 
 QList<CourtEventTile *> CourtSyncScreen::tiles() const

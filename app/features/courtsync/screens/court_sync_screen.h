@@ -49,6 +49,8 @@ public:
     QScrollArea *scrollArea() const { return m_scroll; }
     // The tiles shown, in order.
     QList<CourtEventTile *> tiles() const;
+    // Fetches the update card and the list again, keeping the rows until the new ones arrive.
+    QCoro::Task<> refresh();
     static constexpr int maxWidth = 760;
     static constexpr int loadMoreDistance = 300;
 

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "app/core/provider.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QScrollArea;
+class QWidget;
+
+namespace kovnel {
+
+class Clock;
+class KitIconButton;
+
+// When a data screen fetches again without being asked. Tests keep the intervals and move the
+// clock.
+struct RefreshTiming {
+    // Coming back to a screen (a tab picked again, the page above it closed) whose data is at
+    // least this old fetches it again in the background.
+    std::chrono::milliseconds staleAfter{std::chrono::minutes(1)};
+    // The window becoming active after at least this long in the background fetches the
+    // visible screen again.
+    std::chrono::milliseconds backgroundAfter{std::chrono::minutes(5)};
+    // The system clock when null.
+    std::shared_ptr<const Clock> clock;
+};
+
+extern const Provider<RefreshTiming> refreshTimingProvider;
+
+// The desktop's pull-to-refresh of a data screen, owned by the screen: F5 anywhere in its window
+// while it is shown, the bar's refresh control, coming back to it with data older than a minute and its window
+// active again after five minutes in the background all run the screen's refresh step. One
+// refresh runs at a time; triggers meanwhile make one more run after it.
+// The step keeps what is on screen while it loads (the providers' previous data), so none of
+// the triggers shows a spinner or loses the scroll place, tab, search text or a draft.
+class ScreenRefresh : public QObject {
+    Q_OBJECT
+public:
+    using Step = std::function<QCoro::Task<>()>;
+
+    // failurePrefix: the console's prefix for a refresh that threw (the step shows its own
+    // failures as its screen does).
+    ScreenRefresh(ProviderContainer &container, QWidget *screen, Step step, QString failurePrefix);
+
+    // The refresh a screen carries, or nullptr: frames that draw a screen's bar for it put the
+    // control there.
+    static ScreenRefresh *of(const QWidget *screen);
+
+    // The control for the page's bar: the refresh icon with the tooltip "Yenile".
+    KitIconButton *createButton(const QString &objectName, QWidget *parent = nullptr);
+    // The same control before a narrow page heading's own action (which may be null), as the
+    // heading's one action.
+    QWidget *createHeadingAction(const QString &objectName, QWidget *action);
+
+    // For a page that shows data kept from an earlier visit (a detail opened again): `key`
+    // names that data across pages. When it was fetched at least staleAfter ago, the page shows
+    // it at once and fetches it again as soon as it is shown.
+    void followAge(const QString &key);
+
+    // Runs the step now, or once more after the running one (F5 and the control).
+    void trigger();
+    // The screen's data was fetched now by other means (an invalidation it followed).
+    void markFresh();
+
+    bool running() const { return m_running; }
+    int started() const { return m_started; }
+
+Q_SIGNALS:
+    void finished();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    static QCoro::Task<> run(QPointer<ScreenRefresh> self, Step step, QString failurePrefix);
+    QDateTime now() const;
+    qint64 ageMs() const;
+
+    // The container, or nullptr once it has ended (a page may be deleted after it).
+    ProviderContainer *container() const;
+    RefreshTiming timing() const;
+
+    std::weak_ptr<detail::Core> m_core;
+    QPointer<QWidget> m_screen;
+    Step m_step;
+    QString m_failurePrefix;
+    void stamp();
+
+    QString m_key;
+    QDateTime m_fetchedAt;
+    QDateTime m_inactiveSince;
+    bool m_running = false;
+    bool m_again = false;
+    bool m_hidden = false;
+    int m_started = 0;
+};
+
+// Puts a scroll area built anew for the same content back where the old one stood, as soon as
+// its content is tall enough (its layout runs later).
+void restoreScrollPlace(QScrollArea *scroll, int value);
+
+} // namespace kovnel
