@@ -6,9 +6,16 @@
 #include "app/features/guncelleme/guncelleme_ekrani.h"
 #include "app/router_provider.h"
 
+#include "app/core/async.h"
+#include "app/core/ui/dialogs.h"
+
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDebug>
 #include <QMainWindow>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
 
 namespace kovnel {
 
@@ -48,6 +55,9 @@ QCoro::Task<> KovnelRoot::start(StartupSeams seams, QMainWindow *window)
     m_container = std::make_unique<ProviderContainer>();
     m_container->overrideWith(sessionStoreProvider, m_stores.session);
     m_container->overrideWith(offlineStoreProvider, m_stores.offline);
+    m_container->overrideWith(offlineStorePersistentProvider, m_stores.offlinePersistent);
+    if (win && !m_stores.offlinePersistent)
+        win->installEventFilter(this);
     m_container->overrideWith(localNotificationsProvider, m_notifications);
     if (seams.preferences) {
         m_uyapTempo = UyapTempo::create(std::make_shared<TercihTempoKaydi>(seams.preferences));
@@ -64,9 +74,51 @@ QCoro::Task<> KovnelRoot::start(StartupSeams seams, QMainWindow *window)
     m_app = std::make_unique<PelvoroApp>(*m_container, m_qapp, appOptions);
     // The update layer decides the whole window: the router's pages, the start screen while the
     // start gate checks, or the update page.
-    if (win)
-        win->setCentralWidget(new GuncellemeKatmani(*m_container, m_container->read(routerProvider)->view()));
+    if (win) {
+        Router *router = m_container->read(routerProvider).get();
+        win->setCentralWidget(new GuncellemeKatmani(*m_container, router->view()));
+        guardWindowClose(win, router);
+    }
     m_app->start();
+}
+
+bool KovnelRoot::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *window = qobject_cast<QMainWindow *>(watched);
+    if (!window || event->type() != QEvent::Close || m_closeConfirmed || !m_stores.offline)
+        return QObject::eventFilter(watched, event);
+    event->ignore();
+    if (!m_asking)
+        startDetached(confirmClose(window), QStringLiteral("Kapanış sorulamadı: "));
+    return true;
+}
+
+QCoro::Task<> KovnelRoot::confirmClose(QPointer<QMainWindow> window)
+{
+    QPointer<KovnelRoot> guard(this);
+    m_asking = true;
+    std::shared_ptr<OfflineStore> store = m_stores.offline;
+    int waiting = 0;
+    try {
+        waiting = co_await store->pendingCount();
+    } catch (...) {
+    }
+    bool close = waiting == 0;
+    if (!close && guard && window) {
+        close = co_await confirm(window, u"Değişiklikler kaybolacak"_s,
+                                 QString::number(waiting) +
+                                     u" değişiklik sunucuya gönderilemedi ve bu cihazda saklanamıyor; program "
+                                     "kapanınca kaybolur. Yine de çıkılsın mı?"_s,
+                                 u"Çık"_s, u"Vazgeç"_s, true);
+    }
+    if (!guard)
+        co_return;
+    m_asking = false;
+    if (close && window) {
+        m_closeConfirmed = true;
+        // Not from inside the close that started the question: Qt ignores a nested close.
+        QTimer::singleShot(0, window, &QWidget::close);
+    }
 }
 
 } // namespace kovnel

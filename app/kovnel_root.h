@@ -9,6 +9,7 @@
 #include "app/startup.h"
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 class QApplication;
@@ -36,8 +37,16 @@ public:
 
     ProviderContainer &container() { return *m_container; }
     PelvoroApp *app() const { return m_app.get(); }
+    const OpenedStores &stores() const { return m_stores; }
+
+protected:
+    // Closing the window while changes wait in an outbox that lives only in memory asks first.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QCoro::Task<> confirmClose(QPointer<QMainWindow> window);
+    bool m_closeConfirmed = false;
+    bool m_asking = false;
     QApplication *m_qapp;
     Options m_options;
     OpenedStores m_stores;

@@ -58,7 +58,9 @@ void PelvoroApp::onAuthChanged(bool wasSignedIn, bool signedIn)
         if (m_container.read(sessionStoreProvider)->pushEnabled())
             startDetached(AnlikBildirim::kaydet(m_container.read(apiClientProvider)),
                           QStringLiteral("Anlık bildirim anahtarı kaydedilemedi: "));
-        startDetached(offline->refreshPendingCount(), QStringLiteral("Bekleyen değişiklikler sayılamadı: "));
+        // Writes queued in an earlier run go out once the server answers, not when someone
+        // happens to tap "Gönder".
+        startDetached(offline->resumePending(), QStringLiteral("Bekleyen değişiklikler gönderilemedi: "));
         return;
     }
     m_pollTimer.stop();

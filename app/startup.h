@@ -23,11 +23,12 @@ struct OpenedStores {
     std::shared_ptr<SessionStore> session;
     std::shared_ptr<OfflineStore> offline;
     bool offlinePersistent = false; // false: the memory fallback, gone at exit
+    QString setAside;               // where a damaged database was moved; empty when none
 };
 
-// Builds the session store and opens "ofis_cevrimdisi.db"; when the database cannot be
-// used, says so on the console and runs with the memory store instead. Never throws for a
-// database failure.
+// Builds the session store and opens "ofis_cevrimdisi.db"; a damaged file is moved aside (never
+// deleted) and a fresh one started. When no database can be used, says so on the console and
+// runs with the memory store instead. Never throws for a database failure.
 QCoro::Task<OpenedStores> openStores(StartupSeams seams);
 
 } // namespace kovnel

@@ -10,9 +10,42 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
+#include <QSocketNotifier>
 #include <QTranslator>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminate(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[0], &byte, 1);
+}
+
+// SIGTERM (a session that ends, systemd, kill) and SIGINT end the event loop like a quit, so the
+// database is closed and its log folded in instead of the process dying mid-write. The handler
+// only writes a byte; the quit happens on the UI thread.
+void quitOnTerminate(QCoreApplication *app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, app);
+    QObject::connect(notifier, &QSocketNotifier::activated, app, [app] {
+        char byte = 0;
+        [[maybe_unused]] const auto n = ::read(g_signalPipe[1], &byte, 1);
+        app->quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
 
 std::shared_ptr<kovnel::SessionStore> newSessionStore()
 {
@@ -44,6 +77,7 @@ int main(int argc, char **argv)
     // The portal screen starts the web engine late, which needs the shared GL contexts from here.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    quitOnTerminate(&app);
     QCoreApplication::setOrganizationName(QStringLiteral("Kovnel"));
     QCoreApplication::setApplicationName(QStringLiteral("Kovnel"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Kovnel"));

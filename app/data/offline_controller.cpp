@@ -6,6 +6,8 @@
 #include "app/data/session_providers.h"
 #include "app/data/work_providers.h"
 
+#include <QDebug>
+
 namespace kovnel {
 
 OfflineSync::OfflineSync(std::shared_ptr<OfflineStore> store, std::shared_ptr<ApiClient> client)
@@ -24,6 +26,18 @@ QCoro::Task<> OfflineSync::replay(OutboxEntry entry)
         co_await m_client->delete_(entry.yol);
     else
         co_await m_client->post(entry.yol, body);
+}
+
+QCoro::Task<std::optional<QString>> OfflineSync::recordOrStop(QCoro::Task<> write)
+{
+    try {
+        co_await std::move(write);
+    } catch (const OfflineStoreError &e) {
+        qWarning().noquote() << QStringLiteral("Giden kuyruğu güncellenemedi: ") + e.message();
+        co_return QStringLiteral("Gönderilen değişiklikler bu cihazda kaydedilemedi, gönderim durduruldu. "
+                                 "Diskte yer açıp yeniden deneyin.");
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<SyncResult> OfflineSync::flush()
@@ -56,8 +70,16 @@ QCoro::Task<SyncResult> OfflineSync::flush()
                 refused = e;
             }
             if (!refused) {
-                co_await m_store->remove(entry.id);
+                // The server applied it: it is never sent again, even when this device cannot
+                // record that (the store then keeps it out of later replays). The replay stops
+                // there, so that a full disk costs at most one entry per replay.
                 ++result.sent;
+                QCoro::Task<> removal = m_store->remove(entry.id);
+                std::optional<QString> problem = co_await recordOrStop(std::move(removal));
+                if (problem) {
+                    result.storeProblem = problem;
+                    break;
+                }
                 continue;
             }
             if (refused->isConnectionError()) {
@@ -66,12 +88,28 @@ QCoro::Task<SyncResult> OfflineSync::flush()
                 m_busy = false;
                 co_return result;
             }
-            co_await m_store->markFailed(entry.id, refused->message());
             ++result.failed;
-            if (entry.deneme + 1 >= kMaxRefusals)
-                co_await m_store->remove(entry.id);
+            QCoro::Task<> marking = m_store->markFailed(entry.id, refused->message());
+            std::optional<QString> problem = co_await recordOrStop(std::move(marking));
+            if (!problem && entry.deneme + 1 >= kMaxRefusals) {
+                QCoro::Task<> removal = m_store->remove(entry.id);
+                problem = co_await recordOrStop(std::move(removal));
+            }
+            if (problem) {
+                result.storeProblem = problem;
+                break;
+            }
         }
-        result.remaining = co_await m_store->pendingCount();
+        if (result.storeProblem) {
+            // the count is worth having, but not worth failing the replay over
+            try {
+                result.remaining = co_await m_store->pendingCount();
+            } catch (const OfflineStoreError &) {
+                result.remaining = int(entries.size()) - result.sent;
+            }
+        } else {
+            result.remaining = co_await m_store->pendingCount();
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -84,6 +122,11 @@ QCoro::Task<SyncResult> OfflineSync::flush()
 OfflineController::OfflineController(Ref ref, std::function<QDateTime()> now)
     : Notifier<OfflineState>(OfflineState{}), m_ref(std::move(ref)), m_now(std::move(now))
 {
+    if (m_ref.container()) {
+        OfflineState initial;
+        initial.persistent = m_ref.read(offlineStorePersistentProvider);
+        setState(initial);
+    }
 }
 
 void OfflineController::reportConnection(bool online)
@@ -125,7 +168,10 @@ QCoro::Task<SyncResult> OfflineController::sync()
     c.isSyncing = false;
     if (!result.offline)
         c.lastOnlineAt = m_now();
-    setState(state().copyWith(c));
+    OfflineState next = state().copyWith(c);
+    if (!result.offline)
+        next.storeProblem = result.storeProblem;
+    setState(std::move(next));
     if (result.sent > 0) {
         // what the replayed writes changed shows in these
         m_ref.invalidate(workListProvider);
@@ -144,13 +190,23 @@ QCoro::Task<> OfflineController::refreshPendingCount()
         setState(state().copyWith({.pendingCount = count}));
 }
 
+QCoro::Task<> OfflineController::resumePending()
+{
+    auto self = shared_from_this();
+    co_await refreshPendingCount();
+    if (state().pendingCount > 0)
+        co_await sync();
+}
+
 QCoro::Task<> OfflineController::clear()
 {
     auto self = shared_from_this();
     auto store = m_ref.read(offlineStoreProvider);
     co_await store->clearResponses();
     co_await store->clearOutbox();
-    setState(OfflineState{});
+    OfflineState initial;
+    initial.persistent = state().persistent;
+    setState(initial);
 }
 
 } // namespace kovnel

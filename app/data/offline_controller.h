@@ -16,6 +16,9 @@ struct SyncResult {
     int failed = 0;
     int remaining = 0;
     bool offline = false;
+    // The replay stopped because this device could not record what was sent (a full disk):
+    // the Turkish message to show. Nothing more is sent until the store takes writes again.
+    std::optional<QString> storeProblem;
     bool operator==(const SyncResult &) const = default;
 };
 
@@ -24,8 +27,14 @@ struct OfflineState {
     int pendingCount = 0;
     std::optional<QDateTime> lastOnlineAt;
     bool isSyncing = false;
+    // The outbox lives only in memory (the database could not be used): what waits is lost when
+    // the program ends.
+    bool persistent = true;
+    // The last replay stopped because the device could not record what it sent; cleared by the
+    // next replay that does not.
+    std::optional<QString> storeProblem;
 
-    bool needsBanner() const { return !isOnline || pendingCount > 0; }
+    bool needsBanner() const { return !isOnline || pendingCount > 0 || storeProblem.has_value(); }
 
     struct Changes {
         std::optional<bool> isOnline;
@@ -62,6 +71,9 @@ public:
 
 private:
     QCoro::Task<> replay(OutboxEntry entry);
+    // Awaits a write to the store; a failure of the store becomes the message that stops the
+    // replay.
+    static QCoro::Task<std::optional<QString>> recordOrStop(QCoro::Task<> write);
     std::shared_ptr<OfflineStore> m_store;
     std::shared_ptr<ApiClient> m_client;
     bool m_busy = false;
@@ -78,6 +90,10 @@ public:
     void reportConnection(bool online);
     virtual QCoro::Task<SyncResult> sync();
     QCoro::Task<> refreshPendingCount();
+    // At sign-in: counts the outbox and, when something waits from an earlier run, replays it
+    // (a replay that cannot reach the server leaves the state offline, and the first answer
+    // of the server then replays by itself).
+    QCoro::Task<> resumePending();
     QCoro::Task<> clear();
 
 protected:

@@ -16,6 +16,8 @@ const Provider<std::shared_ptr<OfflineStore>> offlineStoreProvider{
         throw AppError(QStringLiteral("offlineStoreProvider main() içinde kurulmalı."));
     }};
 
+const Provider<bool> offlineStorePersistentProvider{"offlineStorePersistent", [](Ref) { return true; }};
+
 namespace {
 
 // Runs when a token renewal is refused: the sign-in controller the container holds at that

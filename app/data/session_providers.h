@@ -21,6 +21,8 @@ namespace kovnel {
 // Given by start-up; without them every provider built on them fails with these messages.
 extern const Provider<std::shared_ptr<SessionStore>> sessionStoreProvider;
 extern const Provider<std::shared_ptr<OfflineStore>> offlineStoreProvider;
+// Whether the offline store survives the program (false: the memory fallback); start-up gives it.
+extern const Provider<bool> offlineStorePersistentProvider;
 
 // The shared server client, rebuilt (and the old one retired) when invalidated.
 extern const Provider<std::shared_ptr<ApiClient>> apiClientProvider;

@@ -2,7 +2,13 @@
 
 #include "app/routing/auth_redirect.h"
 
+#include "app/core/async.h"
+#include "app/core/ui/form_manners.h"
+
+#include <QCloseEvent>
 #include <QUrlQuery>
+#include <QWidget>
+#include <algorithm>
 
 namespace kovnel {
 
@@ -133,7 +139,55 @@ QWidget *Router::build(const QString &location, std::any extra)
     return m_notFound(st);
 }
 
+bool Router::dropsChanges(bool wholeStack) const
+{
+    if (m_stack.empty())
+        return false;
+    if (!wholeStack)
+        return UnsavedChanges::pageHasChanges(m_stack.back().page);
+    return hasUnsavedChanges();
+}
+
+bool Router::hasUnsavedChanges() const
+{
+    return std::any_of(m_stack.begin(), m_stack.end(),
+                       [](const Entry &e) { return UnsavedChanges::pageHasChanges(e.page); });
+}
+
+QCoro::Task<bool> Router::confirmLeave()
+{
+    QPointer<Router> guard(this);
+    if (!hasUnsavedChanges())
+        co_return true;
+    const bool leave = co_await confirmDiscard(m_view);
+    co_return leave && guard;
+}
+
+QCoro::Task<> Router::askThen(std::function<void()> step)
+{
+    // One question at a time: a second click on the sidebar while it is open changes nothing.
+    if (m_asking)
+        co_return;
+    QPointer<Router> guard(this);
+    m_asking = true;
+    const bool leave = co_await confirmDiscard(m_view);
+    if (!guard)
+        co_return;
+    m_asking = false;
+    if (leave)
+        step();
+}
+
 void Router::go(const QString &location, std::any extra)
+{
+    if (dropsChanges(true)) {
+        startDetached(askThen([this, location, extra] { goNow(location, extra); }), QStringLiteral("Sayfa açılamadı: "));
+        return;
+    }
+    goNow(location, std::move(extra));
+}
+
+void Router::goNow(const QString &location, std::any extra)
 {
     const QString target = resolve(location);
     for (auto &e : m_stack)
@@ -155,6 +209,17 @@ void Router::pop()
 {
     if (!canPop())
         return;
+    if (dropsChanges(false)) {
+        startDetached(askThen([this] { popNow(); }), QStringLiteral("Sayfa kapatılamadı: "));
+        return;
+    }
+    popNow();
+}
+
+void Router::popNow()
+{
+    if (!canPop())
+        return;
     if (m_stack.back().page)
         m_stack.back().page->deleteLater();
     m_stack.pop_back();
@@ -162,6 +227,16 @@ void Router::pop()
 }
 
 void Router::replace(const QString &location, std::any extra)
+{
+    if (dropsChanges(false)) {
+        startDetached(askThen([this, location, extra] { replaceNow(location, extra); }),
+                      QStringLiteral("Sayfa açılamadı: "));
+        return;
+    }
+    replaceNow(location, std::move(extra));
+}
+
+void Router::replaceNow(const QString &location, std::any extra)
 {
     const QString target = resolve(location);
     if (!m_stack.empty()) {
@@ -179,8 +254,9 @@ void Router::refresh()
     if (current.isEmpty())
         return;
     const QString target = resolve(current);
+    // The session decides here; what the page held is not the user's to keep any more.
     if (target != current)
-        go(target);
+        goNow(target, {});
 }
 
 void Router::show()
@@ -193,6 +269,57 @@ void Router::show()
     if (QWidget *top = currentPage())
         m_view->setCurrentWidget(top);
     Q_EMIT locationChanged(location());
+}
+
+namespace {
+
+class CloseGuard final : public QObject {
+public:
+    CloseGuard(QWidget *window, Router *router) : QObject(window), m_window(window), m_router(router) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Close && !m_closing && m_router
+            && m_router->hasUnsavedChanges()) {
+            event->ignore();
+            startDetached(ask(), QStringLiteral("Pencere kapatılamadı: "));
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QCoro::Task<> ask()
+    {
+        QPointer<CloseGuard> guard(this);
+        if (m_asking || !m_router)
+            co_return;
+        m_asking = true;
+        const bool leave = co_await m_router->confirmLeave();
+        if (!guard)
+            co_return;
+        m_asking = false;
+        if (!leave || !m_window)
+            co_return;
+        m_closing = true;
+        // Queued: an answer given at once arrives inside the close being refused, which
+        // would ignore a nested close.
+        QMetaObject::invokeMethod(m_window, &QWidget::close, Qt::QueuedConnection);
+    }
+
+    QPointer<QWidget> m_window;
+    QPointer<Router> m_router;
+    bool m_asking = false;
+    bool m_closing = false;
+};
+
+} // namespace
+
+void guardWindowClose(QWidget *window, Router *router)
+{
+    if (window)
+        window->installEventFilter(new CloseGuard(window, router));
 }
 
 } // namespace kovnel

@@ -2,6 +2,7 @@
 
 #include "app/data/auth_controller.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -41,7 +42,9 @@ struct RouteDef {
 };
 
 // The one router: a flat table of routes, the sign-in redirect, and the page stack shown in
-// its view. Going to a location replaces the stack; pushing adds a page on top.
+// its view. Going to a location replaces the stack; pushing adds a page on top. A step that
+// would drop a page holding typed changes (go, pop, replace) first asks whether to discard
+// them and happens only on "Çık"; a redirect of the sign-in state never asks.
 class Router : public QObject {
     Q_OBJECT
 public:
@@ -64,6 +67,11 @@ public:
     void refresh();
 
     QString location() const { return m_stack.empty() ? QString() : m_stack.back().location; }
+    // True when a page of the stack holds typed changes that were not saved.
+    bool hasUnsavedChanges() const;
+    // Asks about unsaved changes of the stack (when there are any): true when the pages may go.
+    QCoro::Task<bool> confirmLeave();
+
     // The locations of the page stack, the top page last.
     QStringList locations() const;
     // The router whose view holds the widget, or nullptr when it is not shown by one.
@@ -86,12 +94,22 @@ private:
     };
     QWidget *build(const QString &location, std::any extra);
     void show();
+    void goNow(const QString &location, std::any extra);
+    void popNow();
+    void replaceNow(const QString &location, std::any extra);
+    bool dropsChanges(bool wholeStack) const;
+    QCoro::Task<> askThen(std::function<void()> step);
 
     std::vector<RouteDef> m_routes;
     std::function<AuthState()> m_authState;
     std::function<QWidget *(const RouteState &)> m_notFound;
     QPointer<QStackedWidget> m_view;
     std::vector<Entry> m_stack;
+    bool m_asking = false;
 };
+
+// Closing `window` while the router's pages hold unsaved changes asks first; the window closes
+// only on "Çık". The guard lives as long as the window.
+void guardWindowClose(QWidget *window, Router *router);
 
 } // namespace kovnel

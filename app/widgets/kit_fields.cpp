@@ -56,6 +56,13 @@ SheetSelectFieldBase::SheetSelectFieldBase(const QString &label, const QString &
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void SheetSelectFieldBase::setValueText(const QString &text)
+{
+    m_valueText = text;
+    setAccessibleName(m_label + u": " + text);
+    update();
+}
+
 QSize SheetSelectFieldBase::sizeHint() const
 {
     return {240, 58};

@@ -38,6 +38,7 @@ public:
                          QWidget *parent = nullptr);
     QString label() const { return m_label; }
     QString valueText() const { return m_valueText; }
+    void setValueText(const QString &text);
     QSize sizeHint() const override;
 
 protected:

@@ -100,13 +100,17 @@ QString OfflineBanner::messageFor(const OfflineState &state, const Clock &clock)
     const QString n = QString::number(state.pendingCount);
     if (state.isSyncing)
         return u"Bekleyen değişiklikler gönderiliyor…"_s;
+    if (state.storeProblem && state.isOnline)
+        return *state.storeProblem;
+    // Said wherever changes can wait: with the memory store they are gone when the program ends.
+    const QString volatileNote = state.persistent ? QString() : u" · çevrimdışı değişiklikler program kapanınca kaybolur"_s;
     if (state.isOnline)
-        return n + u" değişiklik gönderilmeyi bekliyor"_s;
+        return n + u" değişiklik gönderilmeyi bekliyor"_s + volatileNote;
     QString text = state.pendingCount < 1 ? u"Bağlantı yok · son bilinen bilgiler gösteriliyor"_s
                                           : QString(u"Bağlantı yok · "_s + n + u" değişiklik bekliyor"_s);
     if (state.lastOnlineAt)
         text += u" · son bağlantı "_s + Fmt::ago(*state.lastOnlineAt, clock);
-    return text;
+    return text + volatileNote;
 }
 
 QString OfflineBanner::actionFor(const OfflineState &state)
@@ -134,14 +138,15 @@ bool OfflineBanner::showsSpinner() const
 QColor OfflineBanner::targetBackground() const
 {
     const ColorScheme &s = kit::scheme();
-    return m_state.isOnline ? orFallback(s.secondaryContainer, s.secondary) : orFallback(s.errorContainer, s.error);
+    return m_state.isOnline && !m_state.storeProblem ? orFallback(s.secondaryContainer, s.secondary)
+                                                     : orFallback(s.errorContainer, s.error);
 }
 
 QColor OfflineBanner::foreground() const
 {
     const ColorScheme &s = kit::scheme();
-    return m_state.isOnline ? orFallback(s.onSecondaryContainer, s.onSecondary)
-                            : orFallback(s.onErrorContainer, s.onError);
+    return m_state.isOnline && !m_state.storeProblem ? orFallback(s.onSecondaryContainer, s.onSecondary)
+                                                     : orFallback(s.onErrorContainer, s.onError);
 }
 
 void OfflineBanner::show(const OfflineState &state)
@@ -208,6 +213,8 @@ QCoro::Task<> OfflineBanner::runSync()
         showMessage(this, QString::number(result.sent) + u" değişiklik gönderildi."_s);
     if (result.failed > 0)
         showMessage(this, QString::number(result.failed) + u" değişiklik sunucu tarafından kabul edilmedi."_s, true);
+    if (result.storeProblem)
+        showMessage(this, *result.storeProblem, true);
 }
 
 QSize OfflineBanner::sizeHint() const

@@ -88,6 +88,20 @@ TEST_F(PelvoroAppTest, SignOutEmptiesTheOfflineStoreAndRemovesShownNotifications
     EXPECT_FALSE(runTask(offline->readResponse(u"k"_s)).has_value());
 }
 
+// A comment queued in an earlier run is sent once the program is back and signed in, without
+// anyone tapping "Gönder" (nothing was sent in 95 s before).
+TEST_F(PelvoroAppTest, WhatWaitsFromAnEarlierRunIsSentAtSignIn)
+{
+    runTask(offline->enqueue(u"{\"body\":\"Dilekçe taslağı hazır.\"}"_s, u"Yorum: Dilekçe taslağı hazır."_s, u"POST"_s,
+                             u"/api/work-items/2000/comments"_s));
+    signIn(1);
+    app->start();
+    ASSERT_TRUE(waitUntil([&] { return runTask(offline->pendingCount()) == 0; }))
+        << server.requestsTo("/api/work-items/2000/comments").size() << " sent";
+    EXPECT_EQ(server.requestsTo("/api/work-items/2000/comments").size(), 1u);
+    EXPECT_EQ(container.read(offlineProvider)->state().pendingCount, 0);
+}
+
 TEST_F(PelvoroAppTest, AClickedNotificationOpensItsRouteOnlyWhenSignedIn)
 {
     app->start();

@@ -3,6 +3,7 @@
 #include "tests/support/run_task.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -52,24 +53,42 @@ TEST_F(StartupTest, DatabaseIsReusedAcrossStarts)
     EXPECT_TRUE(g_warnings.isEmpty());
 }
 
-TEST_F(StartupTest, UnusableDatabaseFallsBackToMemory)
+TEST_F(StartupTest, AFolderThatCannotBeUsedFallsBackToMemory)
 {
-    // a corrupt file, and a folder that cannot be created
-    QFile f(dir.filePath(u"ofis_cevrimdisi.db"_s));
+    // its parent is a file
+    QFile f(dir.filePath(u"dosya"_s));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(8192, '\x7f'));
     f.close();
-    for (const QString &folder : {dir.path(), dir.filePath(u"ofis_cevrimdisi.db/alt"_s)}) {
-        SCOPED_TRACE(folder.toStdString());
-        g_warnings.clear();
-        const OpenedStores stores = runTask(openStores(seams(folder)));
-        EXPECT_FALSE(stores.offlinePersistent);
-        ASSERT_EQ(g_warnings.size(), 1);
-        EXPECT_TRUE(g_warnings[0].startsWith(u"Çevrimdışı deposu açılamadı, bellek kullanılacak: "_s));
-        // queued writes and cached reads still work for the run
-        runTask(stores.offline->enqueue(std::nullopt, u"Durum"_s, u"POST"_s, u"/api/work/1/status"_s));
-        EXPECT_EQ(runTask(stores.offline->pendingCount()), 1);
+    const OpenedStores stores = runTask(openStores(seams(dir.filePath(u"dosya/alt"_s))));
+    EXPECT_FALSE(stores.offlinePersistent);
+    ASSERT_EQ(g_warnings.size(), 1);
+    EXPECT_TRUE(g_warnings[0].startsWith(u"Çevrimdışı deposu açılamadı, bellek kullanılacak: "_s));
+    // queued writes and cached reads still work for the run
+    runTask(stores.offline->enqueue(std::nullopt, u"Durum"_s, u"POST"_s, u"/api/work/1/status"_s));
+    EXPECT_EQ(runTask(stores.offline->pendingCount()), 1);
+}
+
+// A damaged file is kept for whoever wants to look at it, and a fresh one keeps this run's
+// changes across a restart.
+TEST_F(StartupTest, ADamagedDatabaseIsMovedAsideAndAFreshOneUsed)
+{
+    const QByteArray damaged(8192, '\x7f');
+    {
+        QFile f(dir.filePath(u"ofis_cevrimdisi.db"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
     }
+    const OpenedStores stores = runTask(openStores(seams(dir.path())));
+    EXPECT_TRUE(stores.offlinePersistent);
+    ASSERT_FALSE(stores.setAside.isEmpty());
+    EXPECT_TRUE(QFileInfo(stores.setAside).fileName().startsWith(u"ofis_cevrimdisi.db.bozuk-"_s));
+    QFile kept(stores.setAside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), damaged);
+    runTask(stores.offline->enqueue(std::nullopt, u"Durum"_s, u"POST"_s, u"/api/work/1/status"_s));
+    const OpenedStores next = runTask(openStores(seams(dir.path())));
+    EXPECT_TRUE(next.setAside.isEmpty());
+    EXPECT_EQ(runTask(next.offline->pendingCount()), 1);
 }
 
 } // namespace

@@ -153,14 +153,15 @@ TEST_F(Sharing, ShareSheetFitsALongStaffList)
     host.resize(700, 900);
     host.show();
     CalendarShareSheet sheet(users, &host);
-    sheet.setFixedWidth(640);
-    const int natural = sheet.layout()->totalHeightForWidth(640);
-    EXPECT_LT(natural, 600);
-    sheet.setFixedHeight(natural);
     sheet.show();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    // The chips scroll sideways: the panel stays low and its button inside it.
+    const QRect panel = sheet.panel()->geometry();
+    EXPECT_EQ(panel.width(), 640);
+    EXPECT_LT(panel.height(), 600);
+    EXPECT_EQ(panel.bottom(), sheet.rect().bottom());
     const QRect button(sheet.shareButton()->mapTo(&sheet, QPoint(0, 0)), sheet.shareButton()->size());
-    EXPECT_TRUE(sheet.rect().contains(button));
+    EXPECT_TRUE(panel.contains(button));
     sheet.tapUser(179);
     EXPECT_EQ(sheet.chosen(), 179);
 }

@@ -4,8 +4,10 @@
 #include "app/features/cases/case_form_screen.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_fields.h"
+#include "app/widgets/kit_pickers.h"
 #include "tests/cases/screen_fixture.h"
 
+#include <QCollator>
 #include <QComboBox>
 #include <QPlainTextEdit>
 
@@ -45,6 +47,36 @@ protected:
         const int index = combo->findData(QVariant::fromValue(id));
         combo->setCurrentIndex(index);
         Q_EMIT combo->activated(index);
+    }
+    // The client picker's sheet and what it holds.
+    template<typename T = QWidget>
+    T *inPicker(const QString &name) const
+    {
+        for (auto *sheet : window->findChildren<SearchPickerSheet *>(u"caseForm.clientPicker"_s))
+            if (sheet->isVisible())
+                return name.isEmpty() ? qobject_cast<T *>(sheet) : sheet->findChild<T *>(name);
+        return nullptr;
+    }
+    SearchPickerSheet *openPicker()
+    {
+        click(u"caseForm.client"_s);
+        EXPECT_TRUE(waitUntil([&] { return inPicker<SearchPickerSheet>({}) && !inPicker<SearchPickerSheet>({})->isSearching(); }));
+        return inPicker<SearchPickerSheet>({});
+    }
+    // Opens the picker, searches when asked to, and chooses the client's row.
+    void pickClient(qint64 id, const QString &search = {})
+    {
+        SearchPickerSheet *sheet = openPicker();
+        ASSERT_NE(sheet, nullptr);
+        if (!search.isEmpty()) {
+            enter(sheet->searchField(), search);
+            ASSERT_TRUE(waitUntil([&] { return !sheet->isSearching() && inPicker(u"caseForm.clientPicker.row:"_s + QString::number(id)); }));
+        }
+        QWidget *row = inPicker(u"caseForm.clientPicker.row:"_s + QString::number(id));
+        ASSERT_NE(row, nullptr) << id;
+        QTest::mouseClick(row, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return !inPicker<SearchPickerSheet>({}); }));
+        settle();
     }
     void submit() { click(u"caseForm.submit"_s); }
     std::string lastBody(const char *method, const std::string &path) const
@@ -93,6 +125,104 @@ TEST_F(CaseForm, ChecksRunOnSubmit)
         EXPECT_EQ(error(u"caseForm.client"_s), u"Müvekkil seçin.");
     }
     EXPECT_TRUE(server.requestsTo("/api/cases").empty());
+    // A field's message goes as soon as its value changes.
+    type(u"caseForm.title"_s, u"Kira tespit"_s);
+    EXPECT_EQ(error(u"caseForm.title"_s), u"");
+    EXPECT_EQ(error(u"caseForm.fileNumber"_s), u"");
+    EXPECT_EQ(error(u"caseForm.client"_s), u"Müvekkil seçin.");
+}
+
+// Sorted in Turkish, namesakes told apart, the server searched as the user types (so a client
+// beyond the first 200 is found), no blank row, the current client marked.
+TEST_F(CaseForm, TheClientPickerSortsSearchesAndTellsNamesakesApart)
+{
+    server.withOffice([](fake::DemoOffice &o) {
+        fake::OJson base = *o.clientById(101);
+        auto add = [&](long long id, const char *name, std::optional<std::string> phone, std::optional<std::string> mail) {
+            fake::OJson c = base;
+            c["id"] = id;
+            c["fullName"] = name;
+            c["isActive"] = true;
+            c["phone"] = phone ? fake::OJson(*phone) : fake::OJson(nullptr);
+            c["email"] = mail ? fake::OJson(*mail) : fake::OJson(nullptr);
+            o.clients.push_back(c);
+        };
+        add(90001, "Fatma Erdoğan", "0532 111 22 33", std::nullopt);
+        add(90002, "Fatma Erdoğan", std::nullopt, "fatma.erdogan@ornek.test");
+        add(90003, "Çağlar İnce", "0533 444 55 66", std::nullopt);
+        for (int i = 0; i < 200; ++i)
+            add(91000 + i, "Yedek Müvekkil", "0500 000 00 00", std::nullopt);
+        add(92000, "Ümran Işık", "0544 777 88 99", std::nullopt); // beyond the first page
+    });
+    open(u"/cases/new?clientId=90001"_s);
+    ASSERT_TRUE(waitUntil([&] { return find<SheetSelectFieldBase>(u"caseForm.client"_s)->valueText() == u"Fatma Erdoğan"; }));
+    SearchPickerSheet *sheet = openPicker();
+    ASSERT_NE(sheet, nullptr);
+    const QList<PickerItem> shown = sheet->shown();
+    ASSERT_GE(shown.size(), 3);
+    QCollator turkish(QLocale(QLocale::Turkish, QLocale::Turkey));
+    turkish.setCaseSensitivity(Qt::CaseInsensitive);
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        EXPECT_FALSE(shown[i].title.trimmed().isEmpty()) << i;
+        if (i > 0) {
+            EXPECT_LE(turkish.compare(shown[i - 1].title, shown[i].title), 0) << shown[i].title.toStdString();
+        }
+    }
+    const auto subtitleOf = [&](qint64 id) {
+        for (const PickerItem &p : shown)
+            if (p.id == id)
+                return p.subtitle;
+        return QString();
+    };
+    EXPECT_EQ(subtitleOf(90001), u"Gerçek kişi · 0532 111 22 33");
+    EXPECT_EQ(subtitleOf(90002), u"Gerçek kişi · fatma.erdogan@ornek.test");
+    EXPECT_NE(inPicker(u"caseForm.clientPicker.row:90001"_s)->findChild<KitIcon *>(), nullptr) << "the current one is marked";
+    EXPECT_EQ(inPicker(u"caseForm.clientPicker.row:92000"_s), nullptr) << "not on the first page";
+
+    // Typed in capitals: the server folds Turkish letters ("IŞIK" finds "Işık").
+    enter(sheet->searchField(), u"IŞIK"_s);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isSearching() && inPicker(u"caseForm.clientPicker.row:92000"_s); }));
+    bool searched = false;
+    for (const auto &r : server.requestsTo("/api/clients"))
+        searched = searched || r.rawQuery.find("search=") != std::string::npos;
+    EXPECT_TRUE(searched);
+    enter(sheet->searchField(), u"zzqq"_s);
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isSearching() && inPicker(u"caseForm.clientPicker.empty"_s); }));
+    EXPECT_EQ(qobject_cast<KitText *>(inPicker(u"caseForm.clientPicker.empty"_s))->text(), u"Aramanıza uyan müvekkil bulunamadı.");
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !inPicker<SearchPickerSheet>({}); }));
+    EXPECT_EQ(form()->chosenClientId(), 90001); // dismissed: unchanged
+
+    pickClient(92000, u"ümran"_s);
+    EXPECT_EQ(form()->chosenClientId(), 92000);
+    EXPECT_EQ(find<SheetSelectFieldBase>(u"caseForm.client"_s)->valueText(), u"Ümran Işık");
+}
+
+// Leaving asks only when something was changed: not for an edit form that has just loaded.
+TEST_F(CaseForm, LeavingAsksOnlyAboutChanges)
+{
+    open(u"/cases/1000/edit"_s);
+    ASSERT_TRUE(waitVisible(u"caseForm.title"_s));
+    ASSERT_TRUE(waitUntil([&] {
+        return container->read(clientOptionsProvider).isData() && container->read(assignableUsersProvider).isData();
+    }));
+    settle();
+    router->pop();
+    ASSERT_TRUE(waitUntil([&] { return router->location() == u"/"; }));
+    EXPECT_TRUE(dialogs->requests.isEmpty());
+
+    router->push(u"/cases/1000/edit"_s);
+    ASSERT_TRUE(waitVisible(u"caseForm.title"_s));
+    settle();
+    type(u"caseForm.courtFileNumber"_s, u"2026/9 E."_s);
+    dialogs->answer(QVariant(false));
+    router->pop();
+    ASSERT_EQ(dialogs->requests.size(), 1);
+    EXPECT_EQ(dialogs->requests[0].title, u"Değişiklikler kaydedilmedi");
+    EXPECT_EQ(router->location(), u"/cases/1000/edit");
+    dialogs->answer(QVariant(true));
+    router->pop();
+    ASSERT_TRUE(waitUntil([&] { return router->location() == u"/"; }));
 }
 
 TEST_F(CaseForm, CreateSendsTheBodyInOrderAndOpensTheNewCase)
@@ -106,7 +236,7 @@ TEST_F(CaseForm, CreateSendsTheBodyInOrderAndOpensTheNewCase)
 
     type(u"caseForm.fileNumber"_s, u" 2026/77 "_s);
     type(u"caseForm.title"_s, u"Kira tespit davası "_s);
-    choose(u"caseForm.client"_s, 101);
+    pickClient(101);
     choose(u"caseForm.lawyer"_s, 2);
     type(u"caseForm.court"_s, u"   "_s);
     type(u"caseForm.opposingParty"_s, u" Doğu Enerji A.Ş. "_s);
@@ -141,7 +271,9 @@ TEST_F(CaseForm, ARefusedSaveKeepsTheFormAndTheButton)
     open(u"/cases/new?clientId=12"_s);
     ASSERT_TRUE(waitVisible(u"caseForm.title"_s));
     EXPECT_EQ(form()->chosenClientId(), 12); // kept even though no such client is offered
-    choose(u"caseForm.client"_s, 100);
+    // no such client at all: its number stands in for the name
+    ASSERT_TRUE(waitUntil([&] { return find<SheetSelectFieldBase>(u"caseForm.client"_s)->valueText() == u"Müvekkil 12"; }));
+    pickClient(100);
     type(u"caseForm.fileNumber"_s, u"2025/103"_s); // the demo office has it already
     type(u"caseForm.title"_s, u"İkinci dosya"_s);
     server.setFault("POST", "/api/cases", {.delayMs = 300, .times = 1});
@@ -170,11 +302,11 @@ TEST_F(CaseForm, EditKeepsTheCurrentClientAndLawyerSelectable)
     open(u"/cases/1000/edit"_s);
     ASSERT_TRUE(waitVisible(u"caseForm.title"_s));
     EXPECT_EQ(find<QLineEdit>(u"caseForm.fileNumber"_s)->text(), u"2025/100");
-    auto *clients = find<QComboBox>(u"caseForm.client"_s);
+    auto *clients = find<SheetSelectFieldBase>(u"caseForm.client"_s);
     auto *lawyers = find<QComboBox>(u"caseForm.lawyer"_s);
     ASSERT_TRUE(waitUntil([&] { return container->read(clientOptionsProvider).isData() && lawyers->count() > 2; }));
-    EXPECT_EQ(clients->currentData().toLongLong(), 110);
-    EXPECT_EQ(clients->currentText(), u"İbrahim Aksoy"); // the inactive client
+    EXPECT_EQ(form()->chosenClientId(), 110);
+    EXPECT_EQ(clients->valueText(), u"İbrahim Aksoy"); // the inactive client
     EXPECT_EQ(lawyers->itemText(0), u"Belirtilmedi");
     EXPECT_EQ(lawyers->itemText(lawyers->count() - 1), u"Zeynep Demir");
     EXPECT_EQ(lawyers->currentText(), u"Zeynep Demir");

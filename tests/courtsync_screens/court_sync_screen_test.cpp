@@ -267,12 +267,18 @@ TEST_F(CourtSyncPage, LinkingThroughTheCasePickerSheet)
     auto *picker = sheet->findChild<CourtCasePickerSheet *>();
     ASSERT_EQ(picker->shown().size(), 60u) << "every case option before a query";
     enter(picker->searchField(), u"zzzz"_s);
+    ASSERT_TRUE(waitUntil([&] { return !picker->isSearching(); })); // asked of the server
     EXPECT_TRUE(picker->shown().empty());
     auto *none = qobject_cast<KitText *>(shownRow(sheet, u"casePickerEmpty"_s));
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->text(), u"Eşleşen dosya yok.");
     enter(picker->searchField(), fileNumber);
+    ASSERT_TRUE(waitUntil([&] { return !picker->isSearching(); }));
     ASSERT_FALSE(picker->shown().empty());
+    bool searched = false;
+    for (const auto &r : server.requestsTo("/api/cases"))
+        searched = searched || r.rawQuery.find("search=") != std::string::npos;
+    EXPECT_TRUE(searched) << "the query goes to the server, beyond the first page";
     auto *row = shownRow(sheet, u"casePick:"_s + QString::number(caseId));
     ASSERT_NE(row, nullptr);
     tap(row);

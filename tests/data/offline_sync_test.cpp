@@ -1,5 +1,9 @@
 #include "app/data/session_providers.h"
+#include "app/data/offline/sqlite_offline_store.h"
 #include "tests/data/api_fixture.h"
+#include "tests/support/file_size_limit.h"
+
+#include <QTemporaryDir>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -129,6 +133,65 @@ TEST_F(OfflineSyncTest, ComingBackOnlineReplaysOnceByItself)
     EXPECT_EQ(controller->state(), OfflineState{});
     EXPECT_EQ(runTask(offline->pendingCount()), 0);
     EXPECT_FALSE(runTask(offline->readResponse(u"k"_s)).has_value());
+}
+
+// The server applied an entry and the disk is full, so its row cannot be deleted: it is never
+// sent again (each tap on "Gönder" used to send it once more), the replay stops with a message,
+// and once there is room the rest goes out, each entry exactly once.
+TEST_F(OfflineSyncTest, AnEntryTheServerTookIsNeverSentAgainWhenTheDiskIsFull)
+{
+    QTemporaryDir dir;
+    auto sqlite = std::make_shared<SqliteOfflineStore>(u"ofis_cevrimdisi.db"_s, dir.path());
+    runTask(sqlite->open());
+    container.overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(sqlite));
+    for (const char *path : {"/api/test/kuyruk/1", "/api/test/kuyruk/2", "/api/test/kuyruk/3"})
+        runTask(sqlite->enqueue(u"{\"metin\":\"x\"}"_s, u"Yorum: x"_s, u"POST"_s, QString::fromLatin1(path)));
+    runTask(sqlite->clearResponses()); // the log starts empty, as after a checkpoint
+    auto controller = container.read(offlineProvider);
+    const auto sentTimes = [&](const char *path) { return server.requestsTo(path).size(); };
+    {
+        FileSizeLimit full(0);
+        for (int tap = 1; tap <= 3; ++tap) {
+            SCOPED_TRACE(tap);
+            const SyncResult r = runTask(controller->sync());
+            // each tap sends the next entry once, then stops: its removal fails as well
+            EXPECT_EQ(r.sent, 1);
+            EXPECT_FALSE(r.offline);
+            EXPECT_TRUE(r.storeProblem.has_value());
+            EXPECT_EQ(r.remaining, 3 - tap);
+            EXPECT_EQ(controller->state().pendingCount, r.remaining);
+        }
+        EXPECT_TRUE(controller->state().storeProblem.has_value());
+        EXPECT_TRUE(controller->state().needsBanner());
+    }
+    EXPECT_EQ(sentTimes("/api/test/kuyruk/1"), 1u);
+    EXPECT_EQ(sentTimes("/api/test/kuyruk/2"), 1u);
+    EXPECT_EQ(sentTimes("/api/test/kuyruk/3"), 1u);
+
+    // room again
+    EXPECT_EQ(runTask(controller->sync()), (SyncResult{0, 0, 0, false}));
+    EXPECT_FALSE(controller->state().storeProblem.has_value());
+    EXPECT_FALSE(controller->state().needsBanner());
+    for (const char *path : {"/api/test/kuyruk/1", "/api/test/kuyruk/2", "/api/test/kuyruk/3"})
+        EXPECT_EQ(sentTimes(path), 1u) << path;
+}
+
+// Writes queued in an earlier run go out at sign-in once the server answers, without a tap.
+TEST_F(OfflineSyncTest, WhatAnEarlierRunQueuedIsSentAtStart)
+{
+    queue(u"/api/test/kuyruk/1"_s);
+    queue(u"/api/test/kuyruk/2"_s);
+    auto controller = container.read(offlineProvider);
+    server.goOffline();
+    runTask(controller->resumePending());
+    EXPECT_EQ(controller->state().pendingCount, 2);
+    EXPECT_FALSE(controller->state().isOnline);
+    // the first answer of the server replays by itself
+    server.goOnline();
+    controller->reportConnection(true); // what the client says after its next answer
+    ASSERT_TRUE(waitUntil([&] { return !controller->state().isSyncing && controller->state().pendingCount == 0; }));
+    EXPECT_EQ(server.requestsTo("/api/test/kuyruk/1").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/api/test/kuyruk/2").size(), 1u);
 }
 
 TEST_F(OfflineSyncTest, ClientReportsReachToTheController)

@@ -91,6 +91,15 @@ TEST_F(Denetleyici, CheckOutcomes)
              server.setFault("GET", "/api/uygulama/guncelleme", {500});
          },
          true, hal(GuncellemeHazir{u"1.2.0"_s, false})},
+        // nothing offered that cannot work: no download, no "ready", the way out in the message
+        {"cannot be installed here", [&] { platform->kurulamaz = u"Uygulamanın klasörüne yazılamıyor. Taşıyın."_s; },
+         false, hal(GuncellemeHatasi{u"Uygulamanın klasörüne yazılamıyor. Taşıyın."_s})},
+        {"cannot be installed here, though downloaded before",
+         [&] {
+             runTask(guncelleme()->denetle());
+             platform->kurulamaz = u"Uygulamanın klasörüne yazılamıyor. Taşıyın."_s;
+         },
+         false, hal(GuncellemeHatasi{u"Uygulamanın klasörüne yazılamıyor. Taşıyın."_s})},
     };
     girisYap();
     for (const Case &c : cases) {
@@ -103,9 +112,14 @@ TEST_F(Denetleyici, CheckOutcomes)
         platform->calisan = 41;
         platform->anahtar = guncellemeGenelAnahtari();
         platform->hazirlamaHatasi.reset();
+        platform->kurulamaz.reset();
         c.setUp();
+        const size_t indirmeler = server.requestsTo("/guncelleme/paket/linux/kovnel-1.2.0.tar.gz").size();
         runTask(guncelleme()->denetle(c.elle));
         EXPECT_EQ(durum(), c.expected);
+        if (platform->kurulamaz) {
+            EXPECT_EQ(server.requestsTo("/guncelleme/paket/linux/kovnel-1.2.0.tar.gz").size(), indirmeler);
+        }
     }
 }
 

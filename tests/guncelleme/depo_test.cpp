@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -124,6 +125,11 @@ TEST_F(Depo, DownloadsVerifiesRecordsAndClearsEverythingElse)
     EXPECT_EQ(range("/guncelleme/paket/linux/kovnel-1.2.0.tar.gz"), "");
     EXPECT_EQ(server.requestsTo("/guncelleme/paket/linux/kovnel-1.2.0.tar.gz").back().header("Authorization"), "");
     EXPECT_EQ(depo->hazir(), kayit);
+    // only the owner reads what the program will run next
+    for (const QString &yol : QStringList{depo->klasor(), hedef(), depo->klasor() + u"/hazir.json"_s}) {
+        SCOPED_TRACE(yol.toStdString());
+        EXPECT_EQ(QFileInfo(yol).permissions() & 0x0077, 0);
+    }
     // The same package again replaces the file.
     EXPECT_EQ(indir(paket()), u""_s);
     EXPECT_EQ(girdiler().size(), 2);

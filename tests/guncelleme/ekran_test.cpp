@@ -120,12 +120,18 @@ TEST_F(Kapi, OpensOrSendsToTheUpdatePage)
         container->invalidate(acilisKapisiProvider);
         EXPECT_EQ(kapi(), AcilisKapisi::denetleniyor);
         c.setUp();
+        QElapsedTimer sinceSignIn;
+        sinceSignIn.start();
         girisYap();
         QElapsedTimer t;
         t.start();
         ASSERT_TRUE(waitUntil([&] { return kapi() != AcilisKapisi::denetleniyor; }, 3s));
         EXPECT_EQ(kapi(), c.expected);
         EXPECT_LT(t.elapsed(), c.within.count());
+        // the wait is never cut short: a coarse timer may end it up to 5 % early
+        if (c.name == std::string_view("a server that does not answer in time: opens")) {
+            EXPECT_GE(sinceSignIn.elapsed(), platform->kapiSiniri.count());
+        }
         runTask(container->read(authControllerProvider)->signOut());
         EXPECT_EQ(kapi(), AcilisKapisi::denetleniyor);
         server.clearFaults();
@@ -270,6 +276,23 @@ TEST_F(Katman, AReadyUpdateIsAnnouncedOncePerVersion)
     EXPECT_EQ(katman->duyuruMetni(), u"Yeni sürüm hazır (1.3.0)"_s);
     QTest::mouseClick(dugme(u"guncellemeDuyurusu.yenidenBaslat"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return platform->kapatmalar == 1; }));
+}
+
+// "Yeniden başlat" beside a message that the update cannot be installed did nothing: once the
+// update is no longer ready, its snackbar goes.
+TEST_F(Katman, TheReadySnackbarGoesWhenTheUpdateCanNoLongerBeInstalled)
+{
+    platform->calisan = 42;
+    girisYap();
+    ASSERT_TRUE(waitUntil([&] { return katman->gorunum() == KatmanGorunumu::sayfa; }));
+    platform->calisan = 41;
+    runTask(guncelleme()->denetle());
+    ASSERT_NE(katman->duyuru(), nullptr);
+    EXPECT_TRUE(katman->duyuru()->isVisible());
+    platform->kurulamaz = u"Uygulamanın klasörüne yazılamıyor."_s;
+    runTask(guncelleme()->denetle());
+    EXPECT_TRUE(guncelleme()->state().is<GuncellemeHatasi>());
+    EXPECT_FALSE(katman->duyuru()->isVisible());
 }
 
 TEST_F(Katman, TheVersionRowFollowsTheState)

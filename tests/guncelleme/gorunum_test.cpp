@@ -134,6 +134,18 @@ TEST_F(Gorunum, UpdateViewsAtBothWidthsLightAndDark)
         QTest::qWait(60);
         kaydet(&tuval, u"satir-hazir"_s + ek);
         runTask(container->read(authControllerProvider)->signOut());
+
+        // An update this copy cannot install: the long message that says what to do instead.
+        runTask(depo().temizle());
+        container->invalidate(guncellemeProvider);
+        container->invalidate(acilisKapisiProvider);
+        platform->kurulamaz = u"Uygulamanın klasörüne yazılamıyor. Yeni sürümü kurmak için Kovnel'i yazabildiğiniz bir "
+                              "klasöre taşıyın ya da bilgisayarın yöneticisinden güncellemesini isteyin."_s;
+        girisYap();
+        ASSERT_TRUE(waitUntil([&] { return katman.gorunum() == KatmanGorunumu::guncelleme; }));
+        denetle(katman, u"kurulamaz"_s + ek);
+        platform->kurulamaz.reset();
+        runTask(container->read(authControllerProvider)->signOut());
     }
 }
 

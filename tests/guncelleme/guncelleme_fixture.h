@@ -39,13 +39,15 @@ public:
     }
     void kapat() override { ++kapatmalar; }
     QCoro::Task<> paketAdiniDuzelt() override { co_return; }
+    QCoro::Task<> kalintilariTemizle() override { co_return; }
+    std::optional<QString> kurulamazSebebi() const override { return kurulamaz; }
     qint64 calisanDerleme() const override { return calisan; }
     QString genelAnahtar() const override { return anahtar; }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     qint64 calisan = 41;
     QString anahtar = guncellemeGenelAnahtari();
-    std::optional<QString> hazirlamaHatasi, kurmaHatasi;
+    std::optional<QString> hazirlamaHatasi, kurmaHatasi, kurulamaz;
     std::vector<qint64> hazirlananlar, kurulanlar;
     int kapatmalar = 0;
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <archive.h>
@@ -156,6 +157,8 @@ TEST_F(Yerel, StagedThenInstalledSwapsTheTreeAndReopensTheNewProgram)
     EXPECT_EQ(GuncellemeYerel::bekleyenBetik(depo->klasor()), 42);
     EXPECT_FALSE(QFile::exists(depo->klasor() + u"/ac"_s));
     EXPECT_EQ(oku(depo->klasor() + u"/kur.sh"_s), GuncellemeYerel::betikMetni().trimmed());
+    for (const QString &f : {u"kur.sh"_s, u"bekleyen.json"_s})
+        EXPECT_EQ(QFileInfo(depo->klasor() + u'/' + f).permissions() & 0x0077, 0) << qPrintable(f);
 
     // Installing the same build at once only sets the reopen marker for the waiting script.
     EXPECT_EQ(runTask(GuncellemeYerel::kur(kayit, *depo)), KurulumSonucu::kapat);
@@ -180,7 +183,7 @@ TEST_F(Yerel, AFailedMoveRestoresTheOldTree)
     QDir().mkpath(araclar);
     QFile mv(araclar + u"/mv"_s);
     ASSERT_TRUE(mv.open(QIODevice::WriteOnly));
-    mv.write("#!/bin/sh\ncase \"$1\" in */acilan-*) exit 1;; esac\nexec /bin/mv \"$@\"\n");
+    mv.write("#!/bin/sh\ncase \"$1\" in *.acilan-*) exit 1;; esac\nexec /bin/mv \"$@\"\n");
     mv.close();
     mv.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QByteArray path = qgetenv("PATH");
@@ -255,28 +258,128 @@ TEST_F(Yerel, APackageChangedOnDiskOrAnUnwritableRootIsRefused)
     EXPECT_FALSE(bekleyenPid());
 
     kayit = hazirla(surum(42));
-    const QString yazilamiyor = u"Uygulamanın klasörüne yazılamıyor."_s;
-    for (const QString &k : QStringList{tmp.path() + u"/derleme-agaci"_s, u"kovnel"_s, u"/usr"_s}) {
+    // each says what the user can do instead
+    const QString yazilamiyor = u"Uygulamanın klasörüne yazılamıyor. Yeni sürümü kurmak için Kovnel'i yazabildiğiniz "
+                                "bir klasöre taşıyın ya da bilgisayarın yöneticisinden güncellemesini isteyin."_s;
+    const QString kuruluDegil = u"Bu Kovnel kopyası kendini güncelleyemiyor. Yeni sürümü kurulum paketinden kurun."_s;
+    QDir().mkpath(tmp.path() + u"/derleme-agaci/bin"_s); // a build tree: no version file
+    const std::pair<QString, QString> yerler[] = {
+        {tmp.path() + u"/derleme-agaci"_s, kuruluDegil}, {u"kovnel"_s, kuruluDegil}, {u"/usr"_s, yazilamiyor}};
+    for (const auto &[k, mesaj] : yerler) {
         SCOPED_TRACE(k.toStdString());
-        QDir().mkpath(tmp.path() + u"/derleme-agaci/bin"_s); // a build tree: no version file
         GuncellemeYerel::yeriAyarla(KurulumYeri{k, u"bin/kovnel"_s, eski.processId()});
-        EXPECT_EQ(hata(GuncellemeYerel::kapanistaKur(kayit, *depo)), yazilamiyor);
+        EXPECT_EQ(GuncellemeYerel::kurulamazSebebi(), mesaj);
+        EXPECT_EQ(hata(GuncellemeYerel::kapanistaKur(kayit, *depo)), mesaj);
     }
+    GuncellemeYerel::yeriAyarla(KurulumYeri{kok, u"bin/kovnel"_s, eski.processId()});
+    EXPECT_EQ(GuncellemeYerel::kurulamazSebebi(), std::nullopt);
 }
 
-TEST_F(Yerel, TheRootTakesTheProgramsNameWhenTheProgramEnds)
+// Launchers, desktop files and links point at the folder the user chose: an update keeps its
+// name, and nothing renames it at quit.
+TEST_F(Yerel, TheRootKeepsItsNameThroughAnUpdate)
 {
     const QString adli = uygulamalar + u"/Kovnel-indirilen"_s;
     ASSERT_TRUE(QDir().rename(kok, adli));
     GuncellemeYerel::yeriAyarla(KurulumYeri{adli, u"bin/kovnel"_s, eski.processId()});
     runTask(GuncellemeYerel::paketAdiniDuzelt());
-    ASSERT_TRUE(bekleyenPid());
-    EXPECT_EQ(GuncellemeYerel::bekleyenBetik(depo->klasor()), 0);
+    EXPECT_FALSE(bekleyenPid()) << "no rename is staged";
+
+    runTask(GuncellemeYerel::kur(hazirla(surum(42)), *depo));
+    eski.kill();
+    eski.waitForFinished();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(isaret); }, 10s));
+    EXPECT_EQ(oku(isaret), u"42"_s);
+    EXPECT_EQ(oku(adli + u"/share/kovnel/derleme"_s), u"42"_s);
+    EXPECT_EQ(kardesler(), QStringList{u"Kovnel-indirilen"_s});
+}
+
+// The package is unpacked beside the install root, so that both moves of the swap are renames
+// on one file system; nothing of it stays there once the swap is done.
+TEST_F(Yerel, TheNewTreeIsUnpackedBesideTheRoot)
+{
+    runTask(GuncellemeYerel::kapanistaKur(hazirla(surum(42)), *depo));
+    const QString acilan = uygulamalar + u"/.kovnel.acilan-42"_s;
+    EXPECT_TRUE(QFileInfo(acilan + u"/kovnel/bin/kovnel"_s).isExecutable());
+    EXPECT_EQ(QFileInfo(acilan).permissions() & 0x0077, 0);
+    EXPECT_FALSE(QFileInfo::exists(depo->klasor() + u"/acilan-42"_s));
     eski.kill();
     eski.waitForFinished();
     ASSERT_TRUE(waitUntil([&] { return !QFile::exists(depo->klasor() + u"/bekleyen.json"_s); }, 10s));
-    EXPECT_EQ(kardesler(), QStringList{u"kovnel"_s});
-    EXPECT_FALSE(QFile::exists(isaret)) << "a rename does not reopen";
+    EXPECT_EQ(oku(kok + u"/share/kovnel/derleme"_s), u"42"_s);
+    EXPECT_EQ(QDir(uygulamalar).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"kovnel"_s});
+}
+
+// What an interrupted installation left (a half-unpacked tree, the old tree the clean-up did not
+// finish) goes at the next start, unless a script still waits for it.
+TEST_F(Yerel, LeftoversOfAnInterruptedInstallationGoAtTheNextStart)
+{
+    const QStringList kalintilar{uygulamalar + u"/kovnel.eski-4711/bin/kovnel"_s,
+                                 uygulamalar + u"/.kovnel.acilan-42/kovnel/bin/kovnel"_s,
+                                 depo->klasor() + u"/acilan-42/kovnel/bin/kovnel"_s};
+    const QString baskasi = uygulamalar + u"/baska-program.eski-1/dosya"_s;
+    for (const QString &k : kalintilar + QStringList{baskasi}) {
+        QDir().mkpath(QFileInfo(k).absolutePath());
+        QFile f(k);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("yarım");
+    }
+    // a script still waiting keeps its tree
+    runTask(GuncellemeYerel::kapanistaKur(hazirla(surum(42)), *depo));
+    runTask(GuncellemeYerel::kalintilariTemizle());
+    EXPECT_TRUE(QFileInfo::exists(uygulamalar + u"/.kovnel.acilan-42/kovnel/bin/kovnel"_s));
+    QProcess::execute(u"/bin/kill"_s, {QString::number(*bekleyenPid())});
+    ASSERT_TRUE(waitUntil([&] { return !GuncellemeYerel::bekleyenBetik(depo->klasor()); }, 10s));
+
+    runTask(GuncellemeYerel::kalintilariTemizle());
+    for (const QString &k : kalintilar) {
+        SCOPED_TRACE(k.toStdString());
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(k).absolutePath()));
+    }
+    EXPECT_TRUE(QFileInfo::exists(baskasi)) << "another program's folder is not ours";
+    EXPECT_EQ(oku(kok + u"/share/kovnel/derleme"_s), u"41"_s);
+}
+
+// The unpacked size counts a sparse file's holes: a small package must not fill the disk.
+TEST_F(Yerel, APackageThatUnpacksBeyondTheBoundIsRefusedBeforeWriting)
+{
+    const QString dosya = depo->klasor() + u"/42-kovnel.tar"_s;
+    {
+        archive *a = archive_write_new();
+        archive_write_set_format_pax(a);
+        ASSERT_EQ(archive_write_open_filename(a, QFile::encodeName(dosya).constData()), ARCHIVE_OK);
+        for (const Girdi &g : surum(42)) {
+            archive_entry *e = archive_entry_new();
+            archive_entry_set_pathname(e, g.path.c_str());
+            archive_entry_set_perm(e, g.izin);
+            archive_entry_set_filetype(e, g.tur == Girdi::klasor ? AE_IFDIR : AE_IFREG);
+            archive_entry_set_size(e, la_int64_t(g.icerik.size()));
+            archive_write_header(a, e);
+            archive_write_data(a, g.icerik.data(), g.icerik.size());
+            archive_entry_free(e);
+        }
+        archive_entry *e = archive_entry_new();
+        archive_entry_set_pathname(e, "kovnel/share/kovnel/bosluk");
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_size(e, 6LL * 1024 * 1024 * 1024);
+        archive_entry_sparse_add_entry(e, 0, 4096);
+        ASSERT_EQ(archive_write_header(a, e), ARCHIVE_OK);
+        const std::string veri(4096, 'x');
+        archive_write_data(a, veri.data(), veri.size());
+        archive_entry_free(e);
+        archive_write_close(a);
+        archive_write_free(a);
+    }
+    const QString hedef = tmp.path() + u"/acilan"_s;
+    QDir().mkpath(hedef);
+    try {
+        unpackPackage(dosya, hedef);
+        ADD_FAILURE() << "a 6 GiB tree was unpacked";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.message(), u"Güncelleme paketi bozuk."_s);
+    }
+    EXPECT_TRUE(QDir(hedef).isEmpty()) << "refused before anything was written";
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "app/data/offline/memory_offline_store.h"
 #include "app/data/offline/sqlite_offline_store.h"
 #include "tests/support/fakes.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/run_task.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -212,7 +214,7 @@ TEST_F(SqliteStoreTest, FilesSqliteOpensButTheStoreCannotUseFailToOpen)
              fill(*old, 0, 300);
              sqlDo(otherPath, "PRAGMA wal_checkpoint(TRUNCATE)");
              fill(*old, 300, 60);
-             runTask(old->clearOutbox());
+             runTask(old->enqueue(std::nullopt, u"Durum"_s, u"POST"_s, u"/api/work/1/status"_s));
              open(); // the replacement: a new, empty store, closed again
              QFile::remove(path + u"-wal"_s);
              QFile::remove(path + u"-shm"_s);
@@ -283,6 +285,125 @@ TEST_F(SqliteStoreTest, RowsOfTheWrongTypeFailTheRead)
     sqlite3_close(db);
     EXPECT_THROW(runTask(store->readResponse(u"k"_s)), OfflineStoreError);
     EXPECT_THROW(runTask(store->pending()), OfflineStoreError);
+}
+
+// A full disk: the server applied an entry, its row cannot be deleted. Sending it again would
+// double the change, so the store never hands it out again, and deletes it once it can.
+TEST_F(SqliteStoreTest, AnEntryWhoseRemovalFailedOnAFullDiskNeverComesBack)
+{
+    auto store = open();
+    const auto sent = runTask(store->enqueue(u"{}"_s, u"Yorum: bir"_s, u"POST"_s, u"/api/work/1/comments"_s));
+    const auto next = runTask(store->enqueue(u"{}"_s, u"Yorum: iki"_s, u"POST"_s, u"/api/work/1/comments"_s));
+    runTask(store->clearResponses()); // the log starts empty, as after a checkpoint
+    {
+        FileSizeLimit full(0);
+        EXPECT_THROW(runTask(store->remove(sent.id)), OfflineStoreError);
+        const auto left = runTask(store->pending());
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].id, next.id);
+        EXPECT_EQ(runTask(store->pendingCount()), 1);
+    }
+    // room again: the next look deletes it for good, so a restart does not send it either
+    EXPECT_EQ(runTask(store->pendingCount()), 1);
+    store.reset();
+    auto again = open();
+    const auto left = runTask(again->pending());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].id, next.id);
+}
+
+// A write that is rolled back never reaches the disk; the check at opening must commit one.
+TEST_F(SqliteStoreTest, OpeningOnAFullDiskFails)
+{
+    open().reset();
+    // another connection keeps the side files, so nothing but the log would have to grow
+    const QString path = dir.filePath(u"ofis_cevrimdisi.db"_s);
+    sqlite3 *keeper = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &keeper), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(keeper, "SELECT COUNT(*) FROM onbellek; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    {
+        FileSizeLimit full(0);
+        auto store = std::make_shared<SqliteOfflineStore>(u"ofis_cevrimdisi.db"_s, dir.path(), clock);
+        EXPECT_THROW(runTask(store->open()), OfflineStoreError);
+    }
+    sqlite3_close(keeper);
+    EXPECT_NO_THROW(open());
+}
+
+// Office data: the folder and every file of the store are the owner's only, also when an older
+// version left them readable by all.
+TEST_F(SqliteStoreTest, TheStoreIsReadableByItsOwnerOnly)
+{
+    const QString folder = dir.filePath(u"Kovnel"_s);
+    const QString path = folder + u"/ofis_cevrimdisi.db"_s;
+    const auto modes = [&] {
+        QStringList readable;
+        for (const QString &f : QStringList{folder, path, path + u"-wal"_s, path + u"-shm"_s})
+            if (QFileInfo::exists(f) && (QFileInfo(f).permissions() & 0x0077))
+                readable << f;
+        return readable;
+    };
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "left readable by an older version" : "new");
+        if (older) {
+            for (const QString &f : {folder, path})
+                QFile::setPermissions(f, QFileInfo(f).permissions() | QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                             (f == folder ? QFileDevice::ExeOther : QFileDevice::Permissions()));
+            ASSERT_FALSE(modes().isEmpty());
+        }
+        auto store = std::make_shared<SqliteOfflineStore>(u"ofis_cevrimdisi.db"_s, folder, clock);
+        runTask(store->enqueue(u"{}"_s, u"Müvekkil: Ayşe Yılmaz"_s, u"POST"_s, u"/api/clients"_s));
+        ASSERT_TRUE(QFileInfo::exists(path + u"-wal"_s));
+        EXPECT_EQ(modes(), QStringList());
+    }
+}
+
+// A sign-out clears the tables; nothing of them may stay readable in the log or in free pages.
+TEST_F(SqliteStoreTest, ClearingLeavesNoCopiesInTheLogOrTheFile)
+{
+    auto store = open();
+    const QByteArray name = "Müvekkil Ayşe Yılmazoğlu";
+    for (int i = 0; i < 40; ++i) {
+        runTask(store->saveResponse(u"/api/clients/%1"_s.arg(i), u"{\"ad\":\"%1\"}"_s.arg(QString::fromUtf8(name))));
+        runTask(store->enqueue(u"{\"ad\":\"%1\"}"_s.arg(QString::fromUtf8(name)), u"Müvekkil"_s, u"POST"_s, u"/api/clients"_s));
+    }
+    const QString path = dir.filePath(u"ofis_cevrimdisi.db"_s);
+    const auto copies = [&] {
+        int n = 0;
+        for (const QString &f : QStringList{path, path + u"-wal"_s}) {
+            QFile file(f);
+            if (file.open(QIODevice::ReadOnly))
+                n += int(file.readAll().count(name));
+        }
+        return n;
+    };
+    ASSERT_GT(copies(), 0);
+    runTask(store->clearResponses());
+    runTask(store->clearOutbox());
+    EXPECT_EQ(copies(), 0);
+    EXPECT_EQ(QFileInfo(path + u"-wal"_s).size(), 0);
+}
+
+// A read-only file is refused without leaving side files behind that would keep the store
+// unusable once the user made the file writable again.
+TEST_F(SqliteStoreTest, ARefusedReadOnlyFileWorksOnceWritableAgain)
+{
+    const QString path = dir.filePath(u"ofis_cevrimdisi.db"_s);
+    runTask(open()->enqueue(u"{}"_s, u"Yorum: x"_s, u"POST"_s, u"/api/work/1/comments"_s));
+    ASSERT_FALSE(QFileInfo::exists(path + u"-wal"_s)) << "a clean close folds the log in";
+    if (!unwritable(path, true)) {
+        unwritable(path, false);
+        GTEST_SKIP() << "the file cannot be made read-only here";
+    }
+    auto refused = std::make_shared<SqliteOfflineStore>(u"ofis_cevrimdisi.db"_s, dir.path(), clock);
+    EXPECT_THROW(runTask(refused->open()), OfflineStoreError);
+    refused.reset();
+    EXPECT_FALSE(QFileInfo::exists(path + u"-wal"_s));
+    EXPECT_FALSE(QFileInfo::exists(path + u"-shm"_s));
+    unwritable(path, false);
+    EXPECT_EQ(runTask(open()->pendingCount()), 1);
 }
 
 TEST(MemoryStoreTest, IdsContinueAfterClearingTheOutbox)

@@ -1,5 +1,8 @@
 #include "host/platform/settings_preference_store.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -25,6 +28,29 @@ TEST(SettingsPreferenceStore, ValuesSurviveAndAnotherInstanceSeesThemAfterReload
     a.remove(u"theme_mode"_s);
     b.reload();
     EXPECT_FALSE(b.string(u"theme_mode"_s).has_value());
+}
+
+// Other local users must not read the preferences (server address, people's names).
+TEST(SettingsPreferenceStore, TheFileAndItsFolderAreTheOwnersOnly)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(u"Kovnel"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                      QFileDevice::ExeOther);
+    const QString file = folder + u"/Kovnel.conf"_s;
+    {
+        SettingsPreferenceStore store(file);
+        store.setValue(u"theme_mode"_s, u"dark"_s);
+    }
+    EXPECT_EQ(QFileInfo(file).permissions() & 0x0077, 0) << std::oct << int(QFileInfo(file).permissions());
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0);
+    // an older, readable file is made private when the program next opens it
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    SettingsPreferenceStore again(file);
+    EXPECT_EQ(QFileInfo(file).permissions() & 0x0077, 0);
+    EXPECT_EQ(again.string(u"theme_mode"_s), u"dark"_s);
 }
 
 } // namespace

@@ -1,9 +1,14 @@
 #include "app/routing/auth_redirect.h"
 #include "app/routing/route_registry.h"
 #include "app/routing/router.h"
+#include "app/core/ui/dialogs.h"
+#include "app/core/ui/form_manners.h"
 #include "tests/support/printers.h"
 
+#include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kovnel;
@@ -94,6 +99,13 @@ protected:
                  return page(u"case-form:"_s + (s.queryId(u"clientId"_s) ? QString::number(*s.queryId(u"clientId"_s)) : u"-"_s));
              }},
             {u"/cases/:id"_s, [](const RouteState &s) { return page(u"case:"_s + QString::number(s.pathId())); }},
+            {u"/form"_s, [](const RouteState &) {
+                 auto *form = page(u"form"_s);
+                 auto *field = new QLineEdit(form);
+                 field->setObjectName(u"field"_s);
+                 (new UnsavedChanges(form))->markClean();
+                 return form;
+             }},
             {u"/hearings/edit"_s, [](const RouteState &s) {
                  const QString *h = s.extraAs<QString>();
                  return page(u"hearing:"_s + (h ? *h : u"-"_s));
@@ -144,6 +156,87 @@ TEST_F(RouterTest, FollowsTheSignInStateThroughRefresh)
     EXPECT_EQ(shown(r), u"login:-");
     r.go(u"/login?e=ali%40ornek.test"_s);
     EXPECT_EQ(shown(r), u"login:ali@ornek.test");
+}
+
+// A step that drops a page with typed changes asks first and happens only on "Çık"; nothing
+// is asked when nothing was typed, when the page was left after a save, or when the session ends.
+TEST_F(RouterTest, AsksBeforeDroppingTypedChanges)
+{
+    auth = signedIn();
+    Router r = makeRouter();
+    ScriptedDialogs dialogs;
+    auto type = [&r] { r.currentPage()->findChild<QLineEdit *>(u"field"_s)->setText(u"2025/112"_s); };
+    const struct {
+        const char *name;
+        std::function<void()> step;
+        QString after;
+    } steps[] = {
+        {"back", [&r] { r.pop(); }, u"home"_s},
+        {"sidebar", [&r] { r.go(u"/cases/7"_s); }, u"case:7"_s},
+        {"another route in its place", [&r] { r.replace(u"/cases/8"_s); }, u"case:8"_s},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        r.go(u"/"_s);
+        r.push(u"/form"_s);
+        type();
+        dialogs.requests.clear();
+        dialogs.answer(QVariant(false)); // "Vazgeç": the page and its text stay
+        s.step();
+        ASSERT_EQ(dialogs.requests.size(), 1);
+        EXPECT_EQ(dialogs.requests[0].title, u"Değişiklikler kaydedilmedi"_s);
+        EXPECT_EQ(shown(r), u"form");
+        EXPECT_EQ(r.currentPage()->findChild<QLineEdit *>(u"field"_s)->text(), u"2025/112"_s);
+        dialogs.answer(QVariant(true)); // "Çık"
+        s.step();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown(r) == s.after; }));
+        EXPECT_EQ(dialogs.requests.size(), 2);
+    }
+
+    dialogs.requests.clear();
+    r.push(u"/form"_s);
+    r.pop(); // nothing typed
+    EXPECT_EQ(shown(r), u"case:8");
+    r.push(u"/form"_s);
+    type();
+    r.push(u"/cases/9"_s); // a page on top keeps the form underneath
+    r.pop();
+    EXPECT_EQ(shown(r), u"form");
+    r.currentPage()->findChild<UnsavedChanges *>()->release(); // saved, now leaving
+    r.pop();
+    EXPECT_EQ(shown(r), u"case:8");
+    EXPECT_TRUE(dialogs.requests.isEmpty());
+
+    r.push(u"/form"_s);
+    type();
+    auth = signedOut();
+    r.refresh();
+    EXPECT_EQ(shown(r), u"login:-");
+    EXPECT_TRUE(dialogs.requests.isEmpty());
+}
+
+TEST_F(RouterTest, ClosingTheWindowAsksAboutTypedChanges)
+{
+    auth = signedIn();
+    Router r = makeRouter();
+    ScriptedDialogs dialogs;
+    QWidget window;
+    guardWindowClose(&window, &r);
+    window.show();
+    r.go(u"/form"_s);
+    EXPECT_TRUE(window.close()); // nothing typed: closes without a word
+    EXPECT_TRUE(dialogs.requests.isEmpty());
+
+    window.show();
+    r.currentPage()->findChild<QLineEdit *>(u"field"_s)->setText(u"Bilirkişi raporu"_s);
+    dialogs.answer(QVariant(false));
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(dialogs.requests.size(), 1);
+    dialogs.answer(QVariant(true));
+    window.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }));
+    EXPECT_EQ(dialogs.requests.size(), 2);
 }
 
 // Features register in any order: a feature's page replaces the stand-in for its pattern

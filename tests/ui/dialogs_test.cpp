@@ -6,6 +6,7 @@
 #include <QCalendarWidget>
 #include <QCoroTimer>
 #include <QDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -257,6 +258,46 @@ TEST(RealDialogs, PromptSendsTheTrimmedText)
     EXPECT_EQ(test::runTask(promptText(&window, u"Not"_s, u"Notunuz"_s, u"Ekle"_s)), std::nullopt);
 }
 
+// A text the check turns down leaves the dialog open with the text and the reason under it;
+// editing clears the reason, and a text that passes is the answer.
+TEST(RealDialogs, PromptCheckedKeepsTheTextUntilItPasses)
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    const auto minutes = [](const QString &t) {
+        return t.toInt() > 0 ? std::nullopt : std::optional<QString>(u"Geçerli bir dakika değeri girin."_s);
+    };
+    whenDialogOpens(&window, u"kovnel-dialog"_s, [](QDialog *d) {
+        auto *field = d->findChild<QLineEdit *>(u"dialog-field"_s);
+        auto *error = d->findChild<QLabel *>(u"dialog-error"_s);
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(error, nullptr);
+        QTest::keyClicks(field, u"abc"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_EQ(field->text(), u"abc"_s);
+        EXPECT_TRUE(error->isVisible());
+        EXPECT_EQ(error->text(), u"Geçerli bir dakika değeri girin."_s);
+        field->setText(u"45"_s);
+        EXPECT_FALSE(error->isVisible());
+        QTest::mouseClick(d->findChild<QPushButton *>(u"dialog-confirm"_s), Qt::LeftButton);
+    });
+    EXPECT_EQ(test::runTask(promptChecked(&window, u"Çalışma süresi ekle"_s, u"Kaç dakika?"_s, u"Ekle"_s, minutes)),
+              u"45"_s);
+
+    // Through the seam: the reason is a message and the next answer is asked for.
+    ScriptedDialogs dialogs;
+    dialogs.answer(QVariant(u"0"_s)).answer(QVariant(u" 30 "_s));
+    EXPECT_EQ(test::runTask(promptChecked(&window, u"Çalışma süresi ekle"_s, u"Kaç dakika?"_s, u"Ekle"_s, minutes)),
+              u"30"_s);
+    EXPECT_EQ(dialogs.requests.size(), 2);
+    EXPECT_EQ(dialogs.messages, (QList<Msg>{{u"Geçerli bir dakika değeri girin."_s, true}}));
+    dialogs.answer(QVariant(u"x"_s));
+    EXPECT_EQ(test::runTask(promptChecked(&window, u"Çalışma süresi ekle"_s, u"Kaç dakika?"_s, u"Ekle"_s, minutes)),
+              std::nullopt); // turned down, then dismissed
+}
+
 TEST(RealDialogs, DateAndTimePickers)
 {
     QWidget window;
@@ -312,8 +353,43 @@ TEST(RealDialogs, SheetRowsAndDismiss)
     EXPECT_EQ(test::runTask(pickFromSheet(&window, u"Durum"_s, items, std::optional<QString>(u"Açık"_s), label)),
               u"Derdest"_s);
 
-    whenDialogOpens(&window, u"kovnel-sheet"_s, [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
-    EXPECT_EQ(test::runTask(pickFromSheet(&window, u"Durum"_s, items, std::optional<QString>(), label)), std::nullopt);
+    // Escape, a click on the dimmed window above the panel, and the close button each cancel.
+    const struct {
+        const char *name;
+        std::function<void(QDialog *)> dismiss;
+    } ways[] = {
+        {"escape", [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"dimmed area", [](QDialog *d) {
+             auto *panel = d->findChild<QFrame *>(u"sheet-panel"_s);
+             ASSERT_GT(panel->geometry().top(), 20);
+             QTest::mouseClick(d, Qt::LeftButton, Qt::NoModifier, QPoint(d->width() / 2, panel->geometry().top() / 2));
+         }},
+        {"close button", [](QDialog *d) {
+             auto *close = d->findChild<QPushButton *>(u"sheet-close"_s);
+             ASSERT_NE(close, nullptr);
+             EXPECT_TRUE(close->isVisible());
+             QTest::mouseClick(close, Qt::LeftButton);
+         }},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.name);
+        bool opaque = false;
+        whenDialogOpens(&window, u"kovnel-sheet"_s, [&](QDialog *d) {
+            // Drawn whole by the sheet: rounded corners need no compositor.
+            opaque = !d->testAttribute(Qt::WA_TranslucentBackground) && d->geometry().size() == window.size();
+            w.dismiss(d);
+        });
+        EXPECT_EQ(test::runTask(pickFromSheet(&window, u"Durum"_s, items, std::optional<QString>(), label)), std::nullopt);
+        EXPECT_TRUE(opaque);
+    }
+    // A click inside the panel but off the rows changes nothing.
+    whenDialogOpens(&window, u"kovnel-sheet"_s, [](QDialog *d) {
+        auto *panel = d->findChild<QFrame *>(u"sheet-panel"_s);
+        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, QPoint(panel->width() / 2, 4));
+        EXPECT_TRUE(d->isVisible());
+        QTest::mouseClick(d->findChild<QPushButton *>(u"sheet-row-1"_s), Qt::LeftButton);
+    });
+    EXPECT_EQ(test::runTask(pickFromSheet(&window, u"Durum"_s, items, std::optional<QString>(), label)), u"Kapalı"_s);
 }
 
 } // namespace

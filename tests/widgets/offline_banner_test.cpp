@@ -86,6 +86,15 @@ protected:
 
 TEST_F(OfflineBannerTest, TextsActionsAndColoursFollowTheState)
 {
+    const QString problem = u"Gönderilen değişiklikler bu cihazda kaydedilemedi, gönderim durduruldu."_s;
+    const auto inMemory = [](OfflineState s) {
+        s.persistent = false;
+        return s;
+    };
+    const auto withProblem = [&](OfflineState s) {
+        s.storeProblem = problem;
+        return s;
+    };
     struct Case {
         const char *name;
         OfflineState st;
@@ -104,6 +113,12 @@ TEST_F(OfflineBannerTest, TextsActionsAndColoursFollowTheState)
          u"Bağlantı yok · son bilinen bilgiler gösteriliyor"_s, u"Dene"_s, true},
         {"offline, 2 pending", state(false, 2), true, u"Bağlantı yok · 2 değişiklik bekliyor"_s, u"Gönder"_s, true},
         {"sending", state(false, 2, std::nullopt, true), true, u"Bekleyen değişiklikler gönderiliyor…"_s, {}, true},
+        {"online, 1 pending in a memory outbox", inMemory(state(true, 1)), true,
+         u"1 değişiklik gönderilmeyi bekliyor · çevrimdışı değişiklikler program kapanınca kaybolur"_s, u"Gönder"_s, false},
+        {"offline with a memory outbox", inMemory(state(false, 0)), true,
+         u"Bağlantı yok · son bilinen bilgiler gösteriliyor · çevrimdışı değişiklikler program kapanınca kaybolur"_s,
+         u"Dene"_s, true},
+        {"the device could not record what was sent", withProblem(state(true, 1)), true, problem, u"Gönder"_s, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,6 +162,10 @@ TEST_F(OfflineBannerTest, ReplayOutcomesAreWordedAsMessages)
          {{u"2 değişiklik gönderildi."_s, false}, {u"1 değişiklik sunucu tarafından kabul edilmedi."_s, true}}},
         {"all sent", {3, 0, 0, false}, state(true, 0), {{u"3 değişiklik gönderildi."_s, false}}},
         {"nothing happened", {0, 0, 2, false}, state(true, 2), {}},
+        {"sent, then the device could not record it",
+         {1, 0, 1, false, u"Diskte yer açıp yeniden deneyin."_s},
+         state(true, 1),
+         {{u"1 değişiklik gönderildi."_s, false}, {u"Diskte yer açıp yeniden deneyin."_s, true}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -231,7 +231,16 @@ TEST_F(WorkDetailPage, TimeEntriesHandOverCancelAndDelete)
             EXPECT_TRUE(dialogs->messages.back().isError);
         }
     }
-    EXPECT_EQ(itemField(id, "spentMinutes"), "135");
+    // A value turned down keeps the prompt open: the next answer of the same press is logged.
+    dialogs->messages.clear();
+    dialogs->requests.clear();
+    dialogs->answer(QVariant(u"abc"_s)).answer(QVariant(u"30"_s));
+    press(u"logTime"_s);
+    ASSERT_TRUE(waitMessage(u"30 dk kaydedildi."_s));
+    EXPECT_EQ(dialogs->requests.size(), 2);
+    EXPECT_EQ(dialogs->messages.first(), (ScriptedDialogs::Message{u"Geçerli bir dakika değeri girin."_s, true}));
+    EXPECT_TRUE(lastBodyIs(path(id, "/time-entries"), R"({"minutes":30,"note":null,"workDate":null})"));
+    EXPECT_EQ(itemField(id, "spentMinutes"), "165");
 
     // The partner hands it over: the sheet leaves out the current assignee.
     window.reset();

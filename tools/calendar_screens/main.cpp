@@ -5,6 +5,7 @@
 // Usage: kovnel-calendar-screens OUTDIR   (under Xvfb or with QT_QPA_PLATFORM=offscreen)
 #include "app/core/async.h"
 #include "app/core/ui/app_theme.h"
+#include "app/core/ui/form_manners.h"
 #include "app/data/api/session_store.h"
 #include "app/data/calendar_providers.h"
 #include "app/data/home_providers.h"
@@ -106,6 +107,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(file));
     };
     auto page = [&](const QString &location, std::any extra = {}) {
+        // What the forms were given for their pictures is not kept: leave them without asking.
+        for (auto *changes : router.view()->findChildren<UnsavedChanges *>())
+            changes->release();
         router.go(u"/takvim"_s);
         if (location != u"/takvim")
             router.push(location, std::move(extra));

@@ -320,6 +320,12 @@ Sheet *banners(std::vector<std::unique_ptr<ProviderContainer>> &keep)
     looks.push_back({u"offline, nothing pending, last seen 5 min ago", make(false, 0, now.addSecs(-300), false)});
     looks.push_back({u"offline, 2 pending", make(false, 2, std::nullopt, false)});
     looks.push_back({u"sending", make(false, 2, std::nullopt, true)});
+    OfflineState inMemory = make(false, 1, now.addSecs(-120), false);
+    inMemory.persistent = false;
+    looks.push_back({u"offline, 1 pending, the outbox only in memory", inMemory});
+    OfflineState problem = make(true, 2, std::nullopt, false);
+    problem.storeProblem = u"Gönderilen değişiklikler bu cihazda kaydedilemedi, gönderim durduruldu. Diskte yer açıp yeniden deneyin."_s;
+    looks.push_back({u"the device could not record what was sent", problem});
     looks.push_back({u"online, nothing pending (takes no space; nothing below this caption)", make(true, 0, std::nullopt, false)});
     for (const Look &look : looks) {
         s->caption(QString::fromUtf16(look.caption));

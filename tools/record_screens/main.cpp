@@ -1,9 +1,12 @@
 // Shows the case and client screens of the home shell against the demo office and saves what
 // they look like: both tabs at 1280 and 700 px, a client's page (full, without cases, failed), the
-// two forms with a failed check, an empty and a failed list, in the light and the dark appearance.
+// two forms with a failed check, the case form's client picker, an empty and a failed list, in the
+// light and the dark appearance.
 // Usage: kovnel-record-screens OUTDIR   (under Xvfb or with QT_QPA_PLATFORM=offscreen)
 #include "app/core/async.h"
 #include "app/core/ui/app_theme.h"
+#include "app/core/ui/form_manners.h"
+#include "app/widgets/kit_base.h"
 #include "app/data/api/session_store.h"
 #include "app/data/offline/memory_offline_store.h"
 #include "app/data/case_providers.h"
@@ -19,6 +22,7 @@
 #include "tests/support/fakes.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,12 +155,36 @@ int main(int argc, char **argv)
             submit->click();
         shot(u"case-form-1280"_s + mode, 1280);
         shot(u"case-form-700"_s + mode, 700);
+        // The client picker over the form, at both widths.
+        for (const int width : {1280, 700}) {
+            window.resize(width, 860);
+            QTest::qWait(200);
+            if (auto *field = router.currentPage()->findChild<Tappable *>(u"caseForm.client"_s))
+                field->tap();
+            QWidget *picker = nullptr;
+            (void)QTest::qWaitFor([&] { return (picker = QApplication::activeModalWidget()) != nullptr; }, 5000);
+            QTest::qWait(700);
+            if (picker) {
+                const QString file = QDir(out).filePath(u"client-picker-%1"_s.arg(width) + mode + u".png"_s);
+                if (!picker->grab().save(file))
+                    ++failures;
+                std::fprintf(stderr, "%s\n", qPrintable(file));
+                if (auto *dialog = qobject_cast<QDialog *>(picker))
+                    dialog->reject();
+                QTest::qWait(200);
+            } else {
+                ++failures;
+            }
+        }
         router.push(u"/clients/new"_s);
         QTest::qWait(300);
         if (auto *submit = router.currentPage()->findChild<QPushButton *>(u"clientForm.submit"_s))
             submit->click();
         shot(u"client-form-1280"_s + mode, 1280);
         shot(u"client-form-700"_s + mode, 700);
+        // What the forms were given for their pictures is not kept: leave them without asking.
+        for (auto *changes : router.view()->findChildren<UnsavedChanges *>())
+            changes->release();
     }
     server.stop();
     return failures;

@@ -5,6 +5,7 @@
 // Usage: kovnel-record-work-screens OUTDIR   (under Xvfb or with QT_QPA_PLATFORM=offscreen)
 #include "app/core/async.h"
 #include "app/core/ui/app_theme.h"
+#include "app/core/ui/form_manners.h"
 #include "app/data/api/session_store.h"
 #include "app/data/home_providers.h"
 #include "app/data/offline/memory_offline_store.h"
@@ -230,6 +231,9 @@ int main(int argc, char **argv)
                 submit->click();
             shot(u"form-1280"_s + mode, 1280);
             shot(u"form-700"_s + mode, 700);
+            // Left without asking: the typed title is not meant to be kept.
+            for (auto *changes : router.currentPage()->findChildren<UnsavedChanges *>())
+                changes->release();
             router.go(u"/"_s);
         }
     }

@@ -1,4 +1,5 @@
 #include "app/core/ui/app_theme.h"
+#include "app/core/ui/form_manners.h"
 
 #include "app/core/ui/app_fonts.h"
 
@@ -126,6 +127,15 @@ QString buildStyleSheet(const ColorScheme &s)
                .arg(col(C::danger))
                .arg(AppTheme::inputFocusedBorderWidth);
     css += u"QPlainTextEdit, QTextEdit { padding: 8px; }\n"_s;
+    // Drop-downs: a flat arrow area instead of the platform's bevelled button (a dark edge on
+    // the theme's fields), and a list in the theme's colours.
+    css += u"QComboBox { padding-right: 44px; }\n"
+           "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 44px;"
+           " border: none; background: transparent; }\n"
+           "QComboBox::down-arrow { image: url(:/icons/combo-arrow-%5.svg); width: 24px; height: 24px; }\n"
+           "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3; padding: 4px;"
+           " outline: 0px; selection-background-color: %4; selection-color: %2; }\n"_s
+               .arg(col(C::surface), col(C::ink), col(C::line), col(C::surfaceHigh), s.dark ? u"dark"_s : u"light"_s);
     // Filled button: the default look of a push button.
     css += u"QPushButton { background: %1; color: %2; border: none; border-radius: 13px; min-height: 52px;"
            " padding: 0px 20px; %3 }\n"_s.arg(cssColor(s.primary),
@@ -207,6 +217,7 @@ void AppTheme::apply(QApplication &app) const
     app.setPalette(palette);
     app.setFont(defaultFont);
     app.setStyleSheet(styleSheet);
+    installWheelGuard(app);
 }
 
 void AppTheme::applyMode(QApplication &app, bool dark)

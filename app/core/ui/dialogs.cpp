@@ -8,6 +8,8 @@
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_text.h"
 #include "app/core/ui/app_theme.h"
+#include "app/core/ui/form_manners.h"
+#include "app/core/ui/sheet.h"
 
 #include <algorithm>
 #include <QCalendarWidget>
@@ -24,6 +26,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QTextCharFormat>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -176,18 +179,6 @@ QCoro::Task<bool> runGuarded(QWidget *context, std::function<QCoro::Task<>()> ac
 
 namespace {
 
-// Opens the dialog window-modal and waits for it to finish without a nested event loop.
-// Gives QDialog::Rejected when the dialog is destroyed before it finishes (its window closed).
-QCoro::Task<int> openAndWait(QDialog *dialog)
-{
-    const FirstOutcome<int> settle;
-    QFuture<int> future = settle.future();
-    QObject::connect(dialog, &QDialog::finished, dialog, settle);
-    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
-    dialog->open();
-    co_return co_await future;
-}
-
 QDialog *makeDialog(QWidget *context, const QString &title, QVBoxLayout **bodyOut)
 {
     auto *dialog = new QDialog(context ? context->window() : nullptr);
@@ -282,14 +273,43 @@ QCoro::Task<std::optional<QVariant>> showPrompt(QWidget *context, DialogRequest 
     }
     field->setObjectName(u"dialog-field"_s);
     layout->addWidget(field);
+    auto *error = new QLabel(dialog);
+    error->setObjectName(u"dialog-error"_s);
+    error->setTextFormat(Qt::PlainText);
+    error->setWordWrap(true);
+    AppText::caption.withColor(AppColors::danger).applyTo(error);
+    error->hide();
+    layout->addWidget(error);
+    onValueChanged(field, error, [error, field] {
+        error->hide();
+        field->setProperty("error", false);
+        field->style()->unpolish(field);
+        field->style()->polish(field);
+    });
     QHBoxLayout *row = buttonRow(layout);
     QPushButton *cancel = addButton(dialog, row, req.cancelLabel, "text", "dialog-cancel");
     QPushButton *ok = addButton(dialog, row, req.confirmLabel, nullptr, "dialog-confirm");
     ok->setMinimumHeight(44);
+    const auto check = req.check;
+    // Accepts unless the check turns the text down; then the reason stays under the field.
+    const auto submit = [d = dialog.data(), check, textOf, error, field] {
+        if (check) {
+            if (const std::optional<QString> problem = check(textOf().trimmed()); problem && !textOf().trimmed().isEmpty()) {
+                error->setText(*problem);
+                error->show();
+                field->setProperty("error", true);
+                field->style()->unpolish(field);
+                field->style()->polish(field);
+                field->setFocus();
+                return;
+            }
+        }
+        d->accept();
+    };
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(ok, &QPushButton::clicked, dialog, submit);
     if (auto *line = qobject_cast<QLineEdit *>(field))
-        QObject::connect(line, &QLineEdit::returnPressed, dialog, &QDialog::accept);
+        QObject::connect(line, &QLineEdit::returnPressed, dialog, submit);
     field->setFocus();
     const int result = co_await openAndWait(dialog);
     std::optional<QVariant> out;
@@ -380,30 +400,21 @@ QCoro::Task<std::optional<QVariant>> showTimePicker(QWidget *context, DialogRequ
     co_return out;
 }
 
-// The sheet: a dialog pinned to the bottom of the window, rows in a rounded group.
+// The sheet: pinned to the bottom of the window, rows in a rounded group. It has no cancel
+// button, so it has a close button.
 QCoro::Task<std::optional<QVariant>> showSheet(QWidget *context, DialogRequest req)
 {
-    QWidget *window = context ? context->window() : nullptr;
-    QPointer<QDialog> dialog = new QDialog(window, Qt::FramelessWindowHint | Qt::Dialog);
-    dialog->setObjectName(u"kovnel-sheet"_s);
-    dialog->setAttribute(Qt::WA_TranslucentBackground);
-    auto *outer = new QVBoxLayout(dialog);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *panel = new QFrame(dialog);
-    panel->setObjectName(u"sheet-panel"_s);
-    panel->setStyleSheet(u"QFrame#sheet-panel { background: %1; border-top-left-radius: 26px;"
-                         " border-top-right-radius: 26px; }"_s.arg(cssColor(AppColors::surface)));
-    outer->addWidget(panel);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(20, 10, 20, 16);
-    layout->setSpacing(0);
-    auto *handle = new QFrame(panel);
-    handle->setFixedSize(36, 4);
-    handle->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(cssColor(AppColors::line)));
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
-    layout->addSpacing(14);
+    Sheet::Options options;
+    options.closeButton = true;
+    options.maxHeightShare = 0.7;
+    QPointer<Sheet> dialog = new Sheet(context, u"kovnel-sheet"_s, options);
+    QFrame *panel = dialog->panel();
+    QVBoxLayout *layout = dialog->column();
+    layout->setContentsMargins(20, 14, 20, 16);
     auto *heading = new QLabel(req.title, panel);
     heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    heading->setContentsMargins(0, 0, 36, 0); // clear of the close button
     AppText::heading.applyTo(heading);
     layout->addWidget(heading);
     layout->addSpacing(12);
@@ -438,21 +449,8 @@ QCoro::Task<std::optional<QVariant>> showSheet(QWidget *context, DialogRequest r
         QObject::connect(row, &QPushButton::clicked, dialog, [d = dialog.data(), i] { d->done(100 + i); });
         rows->addWidget(row);
     }
-    auto *scroll = new QScrollArea(panel);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
-    scroll->setWidget(group);
-    layout->addWidget(scroll);
+    layout->addWidget(dialog->scrollFor(group));
 
-    if (window) {
-        const int width = std::min(window->width(), 640);
-        const int maxHeight = int(window->height() * 0.7);
-        const int height = std::min(maxHeight, group->sizeHint().height() + 110);
-        dialog->resize(width, height);
-        const QPoint topLeft = window->mapToGlobal(QPoint((window->width() - width) / 2, window->height() - height));
-        dialog->move(topLeft);
-    }
     const int result = co_await openAndWait(dialog);
     if (dialog)
         dialog->deleteLater();
@@ -515,6 +513,37 @@ QCoro::Task<std::optional<QString>> promptText(QWidget *context, QString title, 
     if (text.isEmpty())
         co_return std::nullopt;
     co_return text;
+}
+
+QCoro::Task<std::optional<QString>> promptChecked(QWidget *context, QString title, QString hint, QString confirmLabel,
+                                                  std::function<std::optional<QString>(const QString &)> check,
+                                                  bool multiline)
+{
+    DialogRequest req;
+    req.kind = DialogRequest::Kind::prompt;
+    req.title = title;
+    req.message = hint;
+    req.confirmLabel = confirmLabel;
+    req.cancelLabel = u"Vazgeç"_s;
+    req.multiline = multiline;
+    req.check = check;
+    QPointer<QWidget> guard(context);
+    for (;;) {
+        const std::optional<QVariant> answer = co_await ask(guard, req);
+        if (!answer)
+            co_return std::nullopt;
+        const QString text = answer->toString().trimmed();
+        if (text.isEmpty())
+            co_return std::nullopt;
+        const std::optional<QString> problem = check ? check(text) : std::nullopt;
+        if (!problem)
+            co_return text;
+        // Only a seam gets here (the real dialog keeps itself open): it hears the reason and
+        // is asked again, as the user would be.
+        if (!g_seam)
+            co_return std::nullopt;
+        g_seam->message(*problem, true);
+    }
 }
 
 QCoro::Task<std::optional<QString>> promptTextOrCancel(QWidget *context, QString title, QString hint,

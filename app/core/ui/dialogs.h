@@ -29,6 +29,9 @@ struct DialogRequest {
     QTime initialTime;                      // time picker
     QStringList items;                      // sheet rows
     QList<bool> checked;                    // sheet: rows equal to the current item
+    // prompt: the message for a text that cannot be taken, or none; the dialog stays open with
+    // the text and the message under it until a text passes or the user cancels.
+    std::function<std::optional<QString>(const QString &)> check;
 };
 
 // Stands in for the user. The answer is what the user did:
@@ -107,6 +110,14 @@ QCoro::Task<std::optional<QString>> promptText(QWidget *context, QString title, 
 // or closed the dialog, an empty text when the confirm button was pressed on a blank field.
 QCoro::Task<std::optional<QString>> promptTextOrCancel(QWidget *context, QString title, QString hint,
                                                        QString confirmLabel, bool multiline = true);
+
+// As promptText, but a text `check` rejects is not an answer: its message is shown under the
+// field and the dialog stays open with what was typed. With a seam the message goes to the seam
+// and the next answer is asked for. Gives the trimmed text that passed, or none when cancelled
+// or blank.
+QCoro::Task<std::optional<QString>> promptChecked(QWidget *context, QString title, QString hint, QString confirmLabel,
+                                                  std::function<std::optional<QString>(const QString &)> check,
+                                                  bool multiline = false);
 
 // A day (at 00:00 when withTime is false) or a day and time. Without an initial value the
 // pickers start at today 17:00; the selectable days run from 1 January five years back to

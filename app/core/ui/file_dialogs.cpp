@@ -1,4 +1,5 @@
 #include "app/core/ui/file_dialogs.h"
+#include "app/core/ui/sheet.h"
 
 #include "app/core/app_error.h"
 #include "app/core/async.h"
@@ -59,12 +60,7 @@ QCoro::Task<QStringList> askFiles(QWidget *context, FileDialogRequest request)
         break;
     }
     QPointer<QFileDialog> guard(dialog);
-    const FirstOutcome<int> settle;
-    QFuture<int> future = settle.future();
-    QObject::connect(dialog, &QDialog::finished, dialog, settle);
-    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
-    dialog->open();
-    const int result = co_await future;
+    const int result = co_await openAndWait(dialog);
     QStringList chosen;
     if (guard) {
         if (result == QDialog::Accepted)

@@ -16,6 +16,13 @@ public:
     using AppError::AppError;
 };
 
+// The file is not a usable database of this program (damaged, or another program's): it can be
+// moved aside and a fresh one started.
+class OfflineStoreCorrupt : public OfflineStoreError {
+public:
+    using OfflineStoreError::OfflineStoreError;
+};
+
 // One cached answer, kept as JSON text.
 struct CachedResponse {
     QString govde;
@@ -54,6 +61,7 @@ public:
     virtual QCoro::Task<OutboxEntry> enqueue(std::optional<QString> body, QString label, QString method, QString path) = 0;
     virtual QCoro::Task<std::vector<OutboxEntry>> pending() = 0;
     virtual QCoro::Task<int> pendingCount() = 0;
+    // An entry whose removal failed is still never handed out again by this store in this run.
     virtual QCoro::Task<> remove(qint64 id) = 0;
     virtual QCoro::Task<> markFailed(qint64 id, QString error) = 0;
     virtual QCoro::Task<> clearOutbox() = 0;

@@ -6,7 +6,11 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cerrno>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <variant>
 
 namespace kovnel {
@@ -31,19 +35,32 @@ namespace {
 
 using detail::SqliteConnection;
 
+bool damaged(int rc)
+{
+    return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+}
+
+[[noreturn]] void raise(int rc, const QString &message)
+{
+    if (damaged(rc))
+        throw OfflineStoreCorrupt(message);
+    throw OfflineStoreError(message);
+}
+
 [[noreturn]] void fail(sqlite3 *db, const char *what)
 {
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("veritabanı yok");
-    throw OfflineStoreError(QString::fromUtf8(what) + QStringLiteral(": ") + detail);
+    raise(db ? sqlite3_errcode(db) : SQLITE_ERROR, QString::fromUtf8(what) + QStringLiteral(": ") + detail);
 }
 
 void exec(sqlite3 *db, const char *sql)
 {
     char *err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
         const QString detail = err ? QString::fromUtf8(err) : QString();
         sqlite3_free(err);
-        throw OfflineStoreError(QStringLiteral("SQL çalıştırılamadı: ") + detail);
+        raise(rc, QStringLiteral("SQL çalıştırılamadı: ") + detail);
     }
 }
 
@@ -84,6 +101,7 @@ public:
         fail(m_db, "SQL adımı başarısız");
     }
 
+    void reset() { sqlite3_reset(m_stmt); }
     int type(int col) const { return sqlite3_column_type(m_stmt, col); }
     qint64 integer(int col, const char *name) const
     {
@@ -123,26 +141,63 @@ void proveUsable(sqlite3 *db)
     if (sqlite3_db_readonly(db, "main") != 0)
         throw OfflineStoreError(QStringLiteral("Veritabanı yalnızca okunabilir."));
     // Preparing the statements the store runs checks that both tables have their columns.
-    {
+    try {
         const Statement cache(db, "SELECT anahtar, govde, kayit_zamani FROM onbellek LIMIT 0");
         const Statement outbox(db, "SELECT id, yontem, yol, govde, etiket, olusturma, deneme, son_hata "
                                    "FROM giden_kuyrugu LIMIT 0");
+    } catch (const OfflineStoreCorrupt &) {
+        throw;
+    } catch (const OfflineStoreError &e) {
+        // A missing table or column, not a busy or failing disk: only such a file is set aside.
+        if (sqlite3_errcode(db) == SQLITE_ERROR)
+            throw OfflineStoreCorrupt(e.message());
+        throw;
     }
     {
         Statement s(db, "PRAGMA quick_check(1)");
         const QString result = s.step() ? s.text(0, "quick_check") : QString();
         if (result != u"ok")
-            throw OfflineStoreError(QStringLiteral("Veritabanı bozuk: ") + result);
+            throw OfflineStoreCorrupt(QStringLiteral("Veritabanı bozuk: ") + result);
     }
-    // A write that is rolled back: the file, its folder (for the log) and the lock all allow it.
+    // A committed write that needs a new page: a rolled-back one never reaches the disk, so it
+    // passed on a full disk whose every later write then failed.
     exec(db, "BEGIN IMMEDIATE");
     try {
-        exec(db, "PRAGMA user_version = 1");
+        exec(db, "CREATE TABLE kovnel_yoklama (x)");
+        exec(db, "DROP TABLE kovnel_yoklama");
+        exec(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    exec(db, "ROLLBACK");
+}
+
+// Group and others lose every right; the owner keeps what it had.
+void keepPrivate(const QByteArray &path)
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) == 0 && (st.st_mode & 077) != 0)
+        ::chmod(path.constData(), st.st_mode & 0700);
+}
+
+// A store once refused as read-only leaves its "-wal" and "-shm" with the file's rights (SQLite
+// gives them the database's mode); once the user made the file writable again they would still
+// keep it unusable. Only files of a writable database are touched.
+void recoverSideFiles(const QByteArray &path)
+{
+    if (::access(path.constData(), W_OK) != 0)
+        return;
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QByteArray side = path + suffix;
+        struct stat st;
+        if (::lstat(side.constData(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(side.constData(), W_OK) == 0)
+            continue;
+        if (::chmod(side.constData(), 0600) == 0 && ::access(side.constData(), W_OK) == 0)
+            continue;
+        // The shared-memory index is rebuilt from the log; an empty log holds nothing.
+        if (qstrcmp(suffix, "-shm") == 0 || st.st_size == 0)
+            ::unlink(side.constData());
+    }
 }
 
 void ensureOpen(SqliteConnection &c)
@@ -152,14 +207,27 @@ void ensureOpen(SqliteConnection &c)
     const QFileInfo info(c.path);
     if (!QDir().mkpath(info.absolutePath()))
         throw OfflineStoreError(QStringLiteral("Klasör oluşturulamadı: ") + info.absolutePath());
-    sqlite3 *db = nullptr;
+    // The office's clients and cases are in this file: no other local user reads it.
+    keepPrivate(QFile::encodeName(info.absolutePath()));
     const QByteArray path = QFile::encodeName(c.path);
+    // SQLite would quietly open a read-only file read-only and leave read-only side files.
+    if (::access(path.constData(), F_OK) == 0 && ::access(path.constData(), W_OK) != 0)
+        throw OfflineStoreError(QStringLiteral("Veritabanı yalnızca okunabilir."));
+    recoverSideFiles(path);
+    // Created here so that it is private from the first byte; SQLite gives its side files the
+    // same rights.
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    for (const char *suffix : {"", "-wal", "-shm"})
+        keepPrivate(path + suffix);
+    sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                    nullptr);
     if (rc != SQLITE_OK) {
         const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("açılamadı");
         sqlite3_close_v2(db);
-        throw OfflineStoreError(QStringLiteral("Veritabanı açılamadı: ") + detail);
+        raise(rc, QStringLiteral("Veritabanı açılamadı: ") + detail);
     }
     try {
         sqlite3_busy_timeout(db, 5000);
@@ -174,10 +242,12 @@ void ensureOpen(SqliteConnection &c)
             // A new file has no objects yet; another program's database is not taken over.
             Statement s(db, "SELECT COUNT(*) FROM sqlite_master");
             if (s.step() && s.integer(0, "COUNT") != 0)
-                throw OfflineStoreError(QStringLiteral("Veritabanı bu programın değil."));
+                throw OfflineStoreCorrupt(QStringLiteral("Veritabanı bu programın değil."));
         }
         exec(db, "PRAGMA journal_mode=WAL");
         exec(db, "PRAGMA synchronous=NORMAL");
+        // What a sign-out deletes is overwritten, not left in free pages for anyone to read.
+        exec(db, "PRAGMA secure_delete=ON");
         if (version == 0) {
             exec(db, "BEGIN");
             exec(db, "CREATE TABLE onbellek (anahtar TEXT PRIMARY KEY, govde TEXT NOT NULL, kayit_zamani INTEGER NOT NULL)");
@@ -198,8 +268,12 @@ void ensureOpen(SqliteConnection &c)
 
 // Carries a job's result or its failure back from the worker: QtConcurrent would turn a
 // plain exception into QUnhandledException and lose its text.
+struct Failure {
+    QString message;
+    bool corrupt = false;
+};
 template<typename R>
-using Outcome = std::variant<std::conditional_t<std::is_void_v<R>, std::monostate, R>, QString>;
+using Outcome = std::variant<std::conditional_t<std::is_void_v<R>, std::monostate, R>, Failure>;
 
 // Runs fn(db) on the worker. Deliberately not a coroutine, so that callers may hand it a
 // closure written in place: inside a co_await expression g++ 12 destroys such a closure
@@ -216,10 +290,12 @@ QFuture<Outcome<R>> submit(QThreadPool *pool, std::shared_ptr<SqliteConnection> 
             } else {
                 return fn(conn->db);
             }
+        } catch (const OfflineStoreCorrupt &e) {
+            return Failure{e.message(), true};
         } catch (const AppError &e) {
-            return e.message();
+            return Failure{e.message()};
         } catch (const std::exception &e) {
-            return QString::fromUtf8(e.what());
+            return Failure{QString::fromUtf8(e.what())};
         }
     });
 }
@@ -227,8 +303,12 @@ QFuture<Outcome<R>> submit(QThreadPool *pool, std::shared_ptr<SqliteConnection> 
 template<typename R>
 R unwrap(Outcome<R> out)
 {
-    if (out.index() == 1)
-        throw OfflineStoreError(std::get<1>(out));
+    if (out.index() == 1) {
+        const Failure &f = std::get<1>(out);
+        if (f.corrupt)
+            throw OfflineStoreCorrupt(f.message);
+        throw OfflineStoreError(f.message);
+    }
     if constexpr (!std::is_void_v<R>)
         return std::move(std::get<0>(out));
 }
@@ -306,9 +386,19 @@ QCoro::Task<std::optional<CachedResponse>> SqliteOfflineStore::readResponse(QStr
     co_return unwrap<std::optional<CachedResponse>>(co_await job);
 }
 
+// The log keeps copies of every page written until it is checkpointed; after a clearing nothing
+// of the signed-out office may stay behind in it.
+void truncateLog(sqlite3 *db)
+{
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+}
+
 QCoro::Task<> SqliteOfflineStore::clearResponses()
 {
-    auto job = submit<void>(&m_worker, m_db, [](sqlite3 *db) { exec(db, "DELETE FROM onbellek"); });
+    auto job = submit<void>(&m_worker, m_db, [](sqlite3 *db) {
+        exec(db, "DELETE FROM onbellek");
+        truncateLog(db);
+    });
     unwrap<void>(co_await job);
 }
 
@@ -336,9 +426,31 @@ QCoro::Task<OutboxEntry> SqliteOfflineStore::enqueue(std::optional<QString> body
     co_return e;
 }
 
+namespace {
+
+// Deletes what an earlier removal could not; answers the ids that are still there.
+QSet<qint64> retryRemovals(sqlite3 *db, QSet<qint64> ids)
+{
+    QSet<qint64> left;
+    for (const qint64 id : ids) {
+        try {
+            Statement s(db, "DELETE FROM giden_kuyrugu WHERE id = ?");
+            s.bind(1, id);
+            s.step();
+        } catch (const OfflineStoreError &) {
+            left.insert(id);
+        }
+    }
+    return left;
+}
+
+} // namespace
+
 QCoro::Task<std::vector<OutboxEntry>> SqliteOfflineStore::pending()
 {
-    auto job = submit<std::vector<OutboxEntry>>(&m_worker, m_db, [](sqlite3 *db) {
+    const QSet<qint64> undeleted = m_undeleted;
+    auto job = submit<std::pair<std::vector<OutboxEntry>, QSet<qint64>>>(&m_worker, m_db, [undeleted](sqlite3 *db) {
+        const QSet<qint64> left = retryRemovals(db, undeleted);
         std::vector<OutboxEntry> out;
         Statement s(db, "SELECT id, yontem, yol, govde, etiket, olusturma, deneme, son_hata FROM giden_kuyrugu ORDER BY id ASC");
         while (s.step()) {
@@ -351,22 +463,40 @@ QCoro::Task<std::vector<OutboxEntry>> SqliteOfflineStore::pending()
             e.olusturma = fromMs(s.integer(5, "olusturma"));
             e.deneme = s.type(6) == SQLITE_NULL ? 0 : int(s.integer(6, "deneme"));
             s.optText(7, "son_hata");
-            out.push_back(std::move(e));
+            if (!left.contains(e.id))
+                out.push_back(std::move(e));
         }
-        return out;
+        return std::make_pair(std::move(out), left);
     });
-    co_return unwrap<std::vector<OutboxEntry>>(co_await job);
+    std::pair<std::vector<OutboxEntry>, QSet<qint64>> out =
+        unwrap<std::pair<std::vector<OutboxEntry>, QSet<qint64>>>(co_await job);
+    m_undeleted.subtract(QSet<qint64>(undeleted).subtract(out.second));
+    std::vector<OutboxEntry> entries = std::move(out.first);
+    co_return entries;
 }
 
 QCoro::Task<int> SqliteOfflineStore::pendingCount()
 {
-    auto job = submit<int>(&m_worker, m_db, [](sqlite3 *db) {
+    const QSet<qint64> undeleted = m_undeleted;
+    auto job = submit<std::pair<int, QSet<qint64>>>(&m_worker, m_db, [undeleted](sqlite3 *db) {
+        const QSet<qint64> left = retryRemovals(db, undeleted);
         Statement s(db, "SELECT COUNT(*) AS sayi FROM giden_kuyrugu");
-        if (!s.step() || s.type(0) == SQLITE_NULL)
-            return 0;
-        return int(s.integer(0, "sayi"));
+        int count = 0;
+        if (s.step() && s.type(0) != SQLITE_NULL)
+            count = int(s.integer(0, "sayi"));
+        s.reset();
+        int hidden = 0;
+        for (const qint64 id : left) {
+            Statement one(db, "SELECT 1 FROM giden_kuyrugu WHERE id = ?");
+            one.bind(1, id);
+            if (one.step())
+                ++hidden;
+        }
+        return std::make_pair(count - hidden, left);
     });
-    co_return unwrap<int>(co_await job);
+    const std::pair<int, QSet<qint64>> out = unwrap<std::pair<int, QSet<qint64>>>(co_await job);
+    m_undeleted.subtract(QSet<qint64>(undeleted).subtract(out.second));
+    co_return out.first;
 }
 
 QCoro::Task<> SqliteOfflineStore::remove(qint64 id)
@@ -376,7 +506,13 @@ QCoro::Task<> SqliteOfflineStore::remove(qint64 id)
         s.bind(1, id);
         s.step();
     });
-    unwrap<void>(co_await job);
+    try {
+        unwrap<void>(co_await job);
+    } catch (const OfflineStoreError &) {
+        // The caller removes what the server took: sending it again would double the change.
+        m_undeleted.insert(id);
+        throw;
+    }
 }
 
 QCoro::Task<> SqliteOfflineStore::markFailed(qint64 id, QString error)
@@ -392,8 +528,12 @@ QCoro::Task<> SqliteOfflineStore::markFailed(qint64 id, QString error)
 
 QCoro::Task<> SqliteOfflineStore::clearOutbox()
 {
-    auto job = submit<void>(&m_worker, m_db, [](sqlite3 *db) { exec(db, "DELETE FROM giden_kuyrugu"); });
+    auto job = submit<void>(&m_worker, m_db, [](sqlite3 *db) {
+        exec(db, "DELETE FROM giden_kuyrugu");
+        truncateLog(db);
+    });
     unwrap<void>(co_await job);
+    m_undeleted.clear();
 }
 
 } // namespace kovnel

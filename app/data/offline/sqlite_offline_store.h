@@ -3,6 +3,7 @@
 #include "app/core/clock.h"
 #include "app/data/offline/offline_store.h"
 
+#include <QSet>
 #include <QThreadPool>
 #include <memory>
 
@@ -24,7 +25,8 @@ public:
                                 std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
     ~SqliteOfflineStore() override;
 
-    // Opens (and on first use creates) the database now; throws OfflineStoreError.
+    // Opens (and on first use creates) the database now; throws OfflineStoreError, or
+    // OfflineStoreCorrupt when the file is not a usable database of this program.
     QCoro::Task<> open();
     QString filePath() const;
 
@@ -43,6 +45,9 @@ private:
 
     std::shared_ptr<const Clock> m_clock;
     std::shared_ptr<detail::SqliteConnection> m_db;
+    // Entries the server took whose row could not be deleted (a full disk): never handed out
+    // again in this run, and deleted as soon as the file takes writes again. UI thread.
+    QSet<qint64> m_undeleted;
     QThreadPool m_worker;
 };
 

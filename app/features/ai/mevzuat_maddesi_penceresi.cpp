@@ -3,6 +3,7 @@
 #include "app/core/app_layout.h"
 #include "app/core/async.h"
 #include "app/core/ui/app_theme.h"
+#include "app/core/ui/sheet.h"
 #include "app/data/ai/ai_repository.h"
 #include "app/data/ai_providers.h"
 #include "app/features/ai/atiflar.h"
@@ -156,56 +157,23 @@ void MevzuatMaddesiPenceresi::render()
 QCoro::Task<> mevzuatMaddesiniGoster(QWidget *context, ProviderContainer &container, QString baslik, qint64 kanunNo,
                                      QString madde)
 {
-    QWidget *window = context ? context->window() : nullptr;
     const bool wide = context && AppLayout::hasSidebar(context);
-    QPointer<QDialog> dialog = new QDialog(window, Qt::FramelessWindowHint | Qt::Dialog);
-    dialog->setObjectName(wide ? u"mevzuat.pencere"_s : u"mevzuat.sayfa"_s);
-    dialog->setAttribute(Qt::WA_TranslucentBackground);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *outer = new QVBoxLayout(dialog);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *panel = new QFrame(dialog);
-    panel->setObjectName(u"mevzuat-panel"_s);
-    const QString radius = wide ? u"border-radius: 22px;"_s : u"border-top-left-radius: 26px; border-top-right-radius: 26px;"_s;
-    panel->setStyleSheet(u"QFrame#mevzuat-panel { background: %1; border: 1px solid %2; %3 }"_s.arg(
-        cssColor(AppColors::surface), cssColor(AppColors::line), radius));
-    outer->addWidget(panel);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(24, wide ? 14 : 10, 24, 20);
-    layout->setSpacing(0);
-    if (!wide) {
-        auto *handle = new QFrame(panel);
-        handle->setFixedSize(36, 4);
-        handle->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(cssColor(AppColors::line)));
-        layout->addWidget(handle, 0, Qt::AlignHCenter);
-    }
-    layout->addSpacing(14);
-    auto *body = new MevzuatMaddesiPenceresi(container, kanunNo, std::move(madde), std::move(baslik), panel);
-    layout->addWidget(body, 1);
-
+    Sheet::Options options;
+    options.placement = wide ? Sheet::Placement::centre : Sheet::Placement::bottom;
+    options.border = true;
+    options.closeButton = true; // the article has nothing to confirm or cancel
+    options.maxHeightShare = 0.8;
+    QPointer<Sheet> dialog = new Sheet(context, wide ? u"mevzuat.pencere"_s : u"mevzuat.sayfa"_s, options);
+    dialog->column()->setContentsMargins(24, wide ? 28 : 14, 24, 20);
+    auto *body = new MevzuatMaddesiPenceresi(container, kanunNo, std::move(madde), std::move(baslik), dialog->panel());
+    dialog->column()->addWidget(body, 1);
     // The window takes the height it needs, within the room it is given.
-    auto place = [d = dialog, panel, wide, window] {
-        if (!d || !window)
-            return;
-        const int width = wide ? std::min(window->width() - 64, 640) : window->width();
-        const int room = wide ? std::min(window->height() - 64, 640) : int(window->height() * 0.8);
-        const int needed = panel->layout()->totalHeightForWidth(width) > 0 ? panel->layout()->totalHeightForWidth(width)
-                                                                          : panel->sizeHint().height();
-        const int height = std::clamp(needed, 160, std::max(160, room));
-        d->resize(width, height);
-        const QPoint at = wide ? QPoint((window->width() - width) / 2, (window->height() - height) / 2)
-                               : QPoint(0, window->height() - height);
-        d->move(window->mapToGlobal(at));
-    };
-    QObject::connect(body, &MevzuatMaddesiPenceresi::contentChanged, dialog.data(),
-                     [place, d = dialog.data()] { QTimer::singleShot(0, d, place); });
-    place();
-    const FirstOutcome<int> settle;
-    QFuture<int> done = settle.future();
-    QObject::connect(dialog.data(), &QDialog::finished, dialog.data(), settle);
-    QObject::connect(dialog.data(), &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
-    dialog->open();
-    co_await done;
+    QObject::connect(body, &MevzuatMaddesiPenceresi::contentChanged, dialog.data(), [d = dialog.data()] {
+        QTimer::singleShot(0, d, [d] { d->place(); });
+    });
+    co_await openAndWait(dialog);
+    if (dialog)
+        dialog->deleteLater();
 }
 
 } // namespace kovnel

@@ -3,6 +3,7 @@
 #include "app/core/fmt.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
+#include "app/core/ui/form_manners.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/offline_banner.h"
@@ -51,6 +52,10 @@ FormField::FormField(const QString &name, const QString &label, std::optional<Ap
     m_error->hide();
     column->addWidget(m_error);
     setLabel(label);
+    onValueChanged(m_edit, this, [this] {
+        if (m_errorText)
+            setError(std::nullopt);
+    });
     if (icon)
         m_leading = m_edit->addAction(QIcon(), QLineEdit::LeadingPosition);
     refreshIcons();

@@ -3,6 +3,7 @@
 #include "app/core/async.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/form_manners.h"
 #include "app/data/session_providers.h"
 #include "app/features/auth/auth_form.h"
 #include "app/routing/router.h"
@@ -271,6 +272,8 @@ ChangePasswordScreen::ChangePasswordScreen(ProviderContainer &container, QWidget
     column->addStretch();
     connect(m_submit, &QPushButton::clicked, this,
             [this] { startDetached(submit(), u"Şifre değiştirilemedi: "_s); });
+    m_changes = new UnsavedChanges(this);
+    m_changes->markClean();
 }
 
 bool ChangePasswordScreen::validate()
@@ -308,9 +311,11 @@ QCoro::Task<> ChangePasswordScreen::submit()
     if (!guard)
         co_return;
     setBusy(false);
-    if (ok)
-        if (Router *router = Router::of(this); router && router->canPop())
-            router->pop();
+    if (!ok)
+        co_return;
+    m_changes->release();
+    if (Router *router = Router::of(this); router && router->canPop())
+        router->pop();
 }
 
 } // namespace kovnel

@@ -10,6 +10,7 @@ class QPushButton;
 namespace kovnel {
 
 class BusyButton;
+class UnsavedChanges;
 class FormField;
 class KitText;
 
@@ -62,6 +63,7 @@ private:
     FormField *m_new;
     FormField *m_repeat;
     BusyButton *m_submit;
+    UnsavedChanges *m_changes;
 };
 
 } // namespace kovnel

@@ -3,6 +3,7 @@
 #include "app/core/async.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/form_manners.h"
 #include "app/data/calendar_providers.h"
 #include "app/data/case_providers.h"
 #include "app/features/auth/auth_form.h"
@@ -158,6 +159,12 @@ CalendarEntryFormScreen::CalendarEntryFormScreen(ProviderContainer &container, s
         container.watch(caseOptionsProvider, this, [this](const auto &) { fillCases(); });
     }
     showTimes();
+    if (!readOnly) {
+        m_changes = new UnsavedChanges(this, [this] {
+            return QVariantList{int(m_kind), m_start, m_end.value_or(QDateTime()), m_allDay, m_caseId.value_or(0)};
+        });
+        m_changes->markClean();
+    }
 }
 
 void CalendarEntryFormScreen::renderKinds()
@@ -282,6 +289,7 @@ QCoro::Task<> CalendarEntryFormScreen::submit()
     m_submit->setBusy(false);
     if (!ok)
         co_return;
+    m_changes->release();
     if (Router *router = Router::of(this); router && router->canPop())
         router->pop();
 }

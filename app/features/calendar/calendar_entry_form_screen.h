@@ -14,6 +14,8 @@ class QPlainTextEdit;
 
 namespace kovnel {
 
+class UnsavedChanges;
+
 class BusyButton;
 class CalendarPickerField;
 class CalendarSwitchRow;
@@ -60,6 +62,7 @@ private:
     bool m_allDay = false;
     std::optional<qint64> m_caseId;
     bool m_saving = false;
+    UnsavedChanges *m_changes = nullptr;
 
     QHBoxLayout *m_kindRow = nullptr;
     FormField *m_title = nullptr;

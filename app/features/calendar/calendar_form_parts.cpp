@@ -2,6 +2,7 @@
 
 #include "app/core/fmt.h"
 #include "app/core/ui/app_text.h"
+#include "app/core/ui/form_manners.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"
 
@@ -49,6 +50,7 @@ CalendarLabelled::CalendarLabelled(const QString &name, const QString &label, st
     m_error->setContentsMargins(4, 6, 4, 0);
     m_error->hide();
     column->addWidget(m_error);
+    onValueChanged(control, this, [this] { setError(std::nullopt); });
 }
 
 void CalendarLabelled::setError(const std::optional<QString> &message)

@@ -134,39 +134,27 @@ QPushButton *textButton(const QString &text, const QString &name, QWidget *paren
 // ---- CalendarShareSheet -------------------------------------------------------------------
 
 CalendarShareSheet::CalendarShareSheet(const std::vector<UserSummary> &users, QWidget *context)
-    : QDialog(context ? context->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog), m_users(users)
+    : Sheet(context, u"calendar.shareSheet"_s, calendarSheetOptions()), m_users(users)
 {
-    setObjectName(u"calendar.shareSheet"_s);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *panel = new QFrame(this);
-    panel->setObjectName(u"calendar-share-panel"_s);
-    panel->setStyleSheet(u"QFrame#calendar-share-panel { background: %1; border-top-left-radius: 26px;"
-                         " border-top-right-radius: 26px; }"_s.arg(cssColor(AppColors::surface)));
-    outer->addWidget(panel);
-    auto *column = new QVBoxLayout(panel);
+    QWidget *host = panel();
+    QVBoxLayout *column = this->column();
     column->setContentsMargins(20, 10, 20, 18);
     column->setSpacing(10);
-    auto *handle = new QFrame(panel);
-    handle->setFixedSize(36, 4);
-    handle->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(cssColor(AppColors::line)));
-    column->addWidget(handle, 0, Qt::AlignHCenter);
     column->addSpacing(4);
-    column->addWidget(new KitText(u"Takvimi paylaş"_s, AppText::heading, panel));
+    column->addWidget(new KitText(u"Takvimi paylaş"_s, AppText::heading, host));
     auto *why = new KitText(u"Seçtiğiniz kişi duruşmalarınızı, iş teslim tarihlerinizi ve randevularınızı görebilir."_s,
-                            AppText::small, panel);
+                            AppText::small, host);
     why->setMaxLines(3);
     column->addWidget(why);
     column->addSpacing(4);
     m_chips = new CalendarChipWrap(8);
     m_chips->setObjectName(u"shareSheet.users"_s);
-    column->addWidget(new ChipScroll(m_chips, panel));
+    column->addWidget(new ChipScroll(m_chips, host));
     column->addSpacing(4);
     m_canEdit = new CalendarSwitchRow(u"shareSheet.canEdit"_s, u"Kayıt da ekleyebilsin"_s,
-                                      u"Sekreterin sizin adınıza randevu girmesi için"_s, false, {}, panel);
+                                      u"Sekreterin sizin adınıza randevu girmesi için"_s, false, {}, host);
     column->addWidget(m_canEdit);
-    m_share = new QPushButton(u"Paylaş"_s, panel);
+    m_share = new QPushButton(u"Paylaş"_s, host);
     m_share->setObjectName(u"shareSheet.share"_s);
     m_share->setProperty("kind", u"primary"_s);
     m_share->setMinimumHeight(46);

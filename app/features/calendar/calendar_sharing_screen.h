@@ -2,6 +2,7 @@
 
 #include "app/core/provider.h"
 #include "app/data/models/calendar_records.h"
+#include "app/core/ui/sheet.h"
 #include "app/widgets/kit_base.h"
 
 #include <QCoroTask>
@@ -27,7 +28,7 @@ struct ShareChoice {
 // The sheet that picks a colleague to share the calendar with: one chip per person (at most
 // one chosen; a second tap clears it), the switch that lets them add entries, and "Paylaş",
 // enabled only while a person is chosen.
-class CalendarShareSheet : public QDialog {
+class CalendarShareSheet : public Sheet {
     Q_OBJECT
 public:
     CalendarShareSheet(const std::vector<UserSummary> &users, QWidget *context);

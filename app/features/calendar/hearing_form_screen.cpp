@@ -3,6 +3,7 @@
 #include "app/core/async.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/form_manners.h"
 #include "app/data/calendar_providers.h"
 #include "app/data/case_providers.h"
 #include "app/data/team_providers.h"
@@ -183,6 +184,10 @@ HearingFormScreen::HearingFormScreen(ProviderContainer &container, std::optional
     showDate();
     container.watch(caseOptionsProvider, this, [this](const auto &) { fillCases(); });
     container.watch(assignableUsersProvider, this, [this](const auto &) { fillLawyers(); });
+    m_changes = new UnsavedChanges(this, [this] {
+        return QVariantList{m_caseId.value_or(0), m_lawyerId.value_or(0), m_scheduledAt, int(m_status)};
+    });
+    m_changes->markClean();
 }
 
 void HearingFormScreen::fillCases()
@@ -299,6 +304,7 @@ QCoro::Task<> HearingFormScreen::submit()
         m_delete->setEnabled(true);
     if (!ok)
         co_return;
+    m_changes->release();
     if (Router *router = Router::of(this); router && router->canPop())
         router->pop();
 }
@@ -322,9 +328,11 @@ QCoro::Task<> HearingFormScreen::deleteHearing()
     if (!guard)
         co_return;
     m_submit->setEnabled(true);
-    if (ok)
-        if (Router *router = Router::of(this); router && router->canPop())
-            router->pop();
+    if (!ok)
+        co_return;
+    m_changes->release();
+    if (Router *router = Router::of(this); router && router->canPop())
+        router->pop();
 }
 
 } // namespace kovnel

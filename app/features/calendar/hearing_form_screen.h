@@ -14,6 +14,8 @@ class QPlainTextEdit;
 
 namespace kovnel {
 
+class UnsavedChanges;
+
 class BusyButton;
 class CalendarLabelled;
 class CalendarPickerField;
@@ -54,6 +56,7 @@ private:
     QDateTime m_scheduledAt;
     HearingStatus m_status = HearingStatus::planlandi;
     bool m_saving = false;
+    UnsavedChanges *m_changes = nullptr;
 
     QComboBox *m_case = nullptr;
     CalendarLabelled *m_caseBox = nullptr;

@@ -3,6 +3,7 @@
 #include "app/core/async.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/form_manners.h"
 #include "app/data/case_providers.h"
 #include "app/data/home_providers.h"
 #include "app/data/session_providers.h"
@@ -12,6 +13,7 @@
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_fields.h"
+#include "app/widgets/kit_pickers.h"
 #include "app/widgets/offline_banner.h"
 
 #include <QComboBox>
@@ -52,6 +54,7 @@ LabelledControl::LabelledControl(const QString &name, const QString &label, QWid
     m_error->setContentsMargins(4, 6, 4, 0);
     m_error->hide();
     column->addWidget(m_error);
+    onValueChanged(control, this, [this] { setError(std::nullopt); });
 }
 
 void LabelledControl::setError(const std::optional<QString> &message)
@@ -112,6 +115,12 @@ CaseFormScreen::CaseFormScreen(ProviderContainer &container, std::optional<qint6
     if (!id)
         m_fileNumber->edit()->setText(QString::number(QDate::currentDate().year()) + u'/');
 
+    m_changes = new UnsavedChanges(this, [this] {
+        return QVariantList{m_clientId.value_or(0), m_lawyerId.value_or(0), int(m_category), int(m_status),
+                            m_openedAt.value_or(QDateTime())};
+    });
+    if (!id)
+        m_changes->markClean();
     container.watch(clientOptionsProvider, this, [this](const auto &) { fillClients(); });
     container.watch(assignableUsersProvider, this, [this](const auto &) { fillLawyers(); });
     if (id)
@@ -134,17 +143,22 @@ QWidget *CaseFormScreen::buildForm()
     m_title->edit()->setPlaceholderText(u"Örn. işçilik alacağı davası (davalı)"_s);
     column->addWidget(m_title);
 
-    m_client = new QComboBox;
-    m_client->setPlaceholderText(u"Müvekkil seçin"_s);
-    m_client->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_client->setMinimumContentsLength(12);
-    connect(m_client, &QComboBox::activated, this, [this](int index) {
-        const QVariant v = m_client->itemData(index);
-        m_clientId = v.isValid() ? std::optional<qint64>(v.toLongLong()) : std::nullopt;
-        m_clientBox->setError(std::nullopt);
-    });
-    m_clientBox = new LabelledControl(u"caseForm.client"_s, u"Müvekkil *"_s, m_client, body);
-    column->addWidget(m_clientBox);
+    // The field and its message together, as the other fields show theirs.
+    auto *clientBox = new QWidget(body);
+    clientBox->setObjectName(u"caseForm.client.field"_s);
+    auto *clientColumn = new QVBoxLayout(clientBox);
+    clientColumn->setContentsMargins(0, 0, 0, 0);
+    clientColumn->setSpacing(0);
+    m_client = new SheetSelectFieldBase(u"Müvekkil *"_s, u"Müvekkil seçin"_s,
+                                        [this] { startDetached(pickClient(), u"Müvekkil seçilemedi: "_s); }, clientBox);
+    m_client->setObjectName(u"caseForm.client"_s);
+    clientColumn->addWidget(m_client);
+    m_clientError = new KitText(QString(), AppText::caption.withColor(AppColors::danger), clientBox);
+    m_clientError->setObjectName(u"caseForm.client.error"_s);
+    m_clientError->setContentsMargins(4, 6, 4, 0);
+    m_clientError->hide();
+    clientColumn->addWidget(m_clientError);
+    column->addWidget(clientBox);
 
     m_lawyer = new QComboBox;
     m_lawyer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -255,31 +269,93 @@ void CaseFormScreen::prefill(const CaseDetail &d)
     fillClients();
     fillLawyers();
     refreshPickers();
+    m_changes->markClean();
 }
 
 void CaseFormScreen::fillClients()
 {
-    const auto options = m_container.read(clientOptionsProvider);
-    QSignalBlocker block(m_client);
-    m_client->clear();
-    bool chosenListed = false;
-    if (options.isData())
-        for (const ClientListItem &c : options.value()) {
-            m_client->addItem(c.fullName, QVariant::fromValue(c.id));
-            chosenListed = chosenListed || (m_clientId && c.id == *m_clientId);
+    QString name;
+    if (m_clientId) {
+        if (m_currentClient && m_currentClient->first == *m_clientId && !m_currentClient->second.isEmpty())
+            name = m_currentClient->second;
+        const auto options = m_container.read(clientOptionsProvider);
+        if (name.isEmpty() && options.isData())
+            for (const ClientListItem &c : options.value())
+                if (c.id == *m_clientId)
+                    name = c.fullName;
+        // A client the first page does not hold (inactive, or further down) is looked up by id.
+        if (name.isEmpty() && !m_clientLookedUp && (options.isData() || options.isError())) {
+            m_clientLookedUp = true;
+            startDetached(lookUpClient(*m_clientId), u"Müvekkil bulunamadı: "_s);
         }
-    // The chosen client stays the value even when the options do not hold it (inactive, or
-    // beyond the first 200); it is sent unchanged unless another one is picked.
-    if (m_clientId && !chosenListed && (m_currentClient || options.isData())) {
-        const QString name = m_currentClient && m_currentClient->first == *m_clientId && !m_currentClient->second.isEmpty()
-                                 ? m_currentClient->second
-                                 : u"Müvekkil "_s + QString::number(*m_clientId);
-        m_client->addItem(name, QVariant::fromValue(*m_clientId));
+        if (name.isEmpty())
+            name = m_clientLookedUp && !m_clientLookUpPending ? u"Müvekkil "_s + QString::number(*m_clientId) : u"…"_s;
     }
-    m_client->setCurrentIndex(m_clientId ? m_client->findData(QVariant::fromValue(*m_clientId)) : -1);
-    // Long names are cut with an ellipsis in the closed box.
-    for (int i = 0; i < m_client->count(); ++i)
-        m_client->setItemData(i, m_client->itemText(i), Qt::ToolTipRole);
+    m_client->setValueText(m_clientId ? name : u"Müvekkil seçin"_s);
+    m_client->setToolTip(m_clientId ? name : QString());
+}
+
+QCoro::Task<> CaseFormScreen::lookUpClient(qint64 id)
+{
+    QPointer<CaseFormScreen> guard(this);
+    auto repo = m_container.read(clientRepositoryProvider);
+    m_clientLookUpPending = true;
+    std::optional<QString> name;
+    try {
+        name = (co_await repo->get(id)).fullName;
+    } catch (...) {
+        // the number stands in for the name
+    }
+    if (!guard)
+        co_return;
+    m_clientLookUpPending = false;
+    if (name && !name->isEmpty() && m_clientId == id)
+        m_currentClient = std::make_pair(id, *name);
+    fillClients();
+}
+
+namespace {
+
+// What tells two clients of the same name apart in the picker: the kind, and the phone or e-mail.
+QString clientPickerLine(const ClientListItem &c)
+{
+    QStringList parts{label(c.type)};
+    if (c.phone && !c.phone->trimmed().isEmpty())
+        parts << c.phone->trimmed();
+    else if (c.email && !c.email->trimmed().isEmpty())
+        parts << c.email->trimmed();
+    return parts.join(u" · "_s);
+}
+
+QCoro::Task<QList<PickerItem>> searchClients(std::shared_ptr<ClientRepository> repo, QString text)
+{
+    // Named before the await: g++ 12 releases a conditional's temporary in a co_await twice.
+    std::optional<QString> search;
+    if (!text.isEmpty())
+        search = text;
+    const Paged<ClientListItem> page = co_await repo->list(search);
+    QList<PickerItem> items;
+    for (const ClientListItem &c : page.items)
+        items << PickerItem{c.id, c.fullName, clientPickerLine(c)};
+    co_return items;
+}
+
+} // namespace
+
+QCoro::Task<> CaseFormScreen::pickClient()
+{
+    QPointer<CaseFormScreen> guard(this);
+    auto repo = m_container.read(clientRepositoryProvider);
+    const PickerSearch search = [repo](QString text) { return searchClients(repo, std::move(text)); };
+    const std::optional<PickerItem> chosen =
+        co_await pickWithSearch(this, u"caseForm.clientPicker"_s, u"Müvekkil seçin"_s, u"Ad, telefon, e-posta…"_s,
+                                u"Aramanıza uyan müvekkil bulunamadı."_s, search, m_clientId);
+    if (!guard || !chosen)
+        co_return;
+    m_clientId = chosen->id;
+    m_currentClient = std::make_pair(chosen->id, chosen->title);
+    m_clientError->hide();
+    fillClients();
 }
 
 void CaseFormScreen::fillLawyers()
@@ -372,7 +448,8 @@ bool CaseFormScreen::validate()
     };
     check(m_fileNumber, u"Dosya numarası girin."_s);
     check(m_title, u"Konu girin."_s);
-    m_clientBox->setError(m_clientId ? std::nullopt : std::optional<QString>(u"Müvekkil seçin."_s));
+    m_clientError->setText(u"Müvekkil seçin."_s);
+    m_clientError->setVisible(!m_clientId);
     return ok && m_clientId;
 }
 
@@ -419,6 +496,7 @@ QCoro::Task<> CaseFormScreen::submit()
     m_submit->setBusy(false);
     if (!ok)
         co_return;
+    m_changes->release();
     Router *router = Router::of(this);
     if (!router)
         co_return;

@@ -18,6 +18,7 @@ class BusyButton;
 class FormField;
 class KitText;
 class SheetSelectFieldBase;
+class UnsavedChanges;
 
 // Blank-to-null for the optional texts of the record forms: the trimmed text, or none when
 // nothing but white space is left.
@@ -56,6 +57,8 @@ private:
     void showState();
     void prefill(const CaseDetail &detail);
     void fillClients();
+    QCoro::Task<> lookUpClient(qint64 id);
+    QCoro::Task<> pickClient();
     void fillLawyers();
     void refreshPickers();
     bool validate();
@@ -89,11 +92,14 @@ private:
     FormField *m_courtFileNumber = nullptr;
     FormField *m_opposingParty = nullptr;
     QPlainTextEdit *m_notes = nullptr;
-    QComboBox *m_client = nullptr;
-    LabelledControl *m_clientBox = nullptr;
+    SheetSelectFieldBase *m_client = nullptr;
+    KitText *m_clientError = nullptr;
+    bool m_clientLookedUp = false;
+    bool m_clientLookUpPending = false;
     QComboBox *m_lawyer = nullptr;
     QVBoxLayout *m_pickerSlot = nullptr;
     BusyButton *m_submit = nullptr;
+    UnsavedChanges *m_changes = nullptr;
 };
 
 } // namespace kovnel

@@ -2,6 +2,7 @@
 
 #include "app/core/async.h"
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/form_manners.h"
 #include "app/data/case_providers.h"
 #include "app/data/session_providers.h"
 #include "app/features/auth/auth_form.h"
@@ -61,6 +62,9 @@ ClientFormScreen::ClientFormScreen(ProviderContainer &container, std::optional<q
     m_root->setSpacing(0);
     m_form = buildForm();
     m_root->addWidget(m_form);
+    m_changes = new UnsavedChanges(this, [this] { return QVariantList{int(m_type)}; });
+    if (!id)
+        m_changes->markClean();
     if (id)
         container.watch(clientDetailProvider(*id), this, [this](const auto &) { showState(); });
 }
@@ -219,6 +223,7 @@ void ClientFormScreen::prefill(const ClientDetail &c)
     m_notes->setPlainText(c.notes.value_or(QString()));
     m_active->setChecked(c.isActive);
     setType(c.type);
+    m_changes->markClean();
 }
 
 void ClientFormScreen::startSubmit()
@@ -263,6 +268,7 @@ QCoro::Task<> ClientFormScreen::submit()
     m_submit->setBusy(false);
     if (!ok)
         co_return;
+    m_changes->release();
     if (Router *router = Router::of(this); router && router->canPop())
         router->pop();
 }

@@ -16,6 +16,7 @@ namespace kovnel {
 class BusyButton;
 class FormField;
 class LabelledControl;
+class UnsavedChanges;
 
 // Creates a client ("/clients/new") or edits one ("/clients/:id/edit"). The edited client is
 // copied into the form once; a later reload of it never overwrites what the user typed.
@@ -58,6 +59,7 @@ private:
     QCheckBox *m_active = nullptr;
     QWidget *m_activeRow = nullptr;
     BusyButton *m_submit = nullptr;
+    UnsavedChanges *m_changes = nullptr;
 };
 
 } // namespace kovnel

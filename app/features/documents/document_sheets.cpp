@@ -4,6 +4,7 @@
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/sheet.h"
 #include "app/data/document_providers.h"
 #include "app/data/team_providers.h"
 #include "app/features/documents/document_section.h"
@@ -35,16 +36,6 @@ constexpr DocumentKind kSheetKindOrder[] = {
     DocumentKind::dilekce,  DocumentKind::karar,    DocumentKind::tebligat, DocumentKind::sozlesme, DocumentKind::vekaletname,
     DocumentKind::kimlik,   DocumentKind::bilirkisi, DocumentKind::fotograf, DocumentKind::tablo,    DocumentKind::makbuz,
     DocumentKind::kayit,    DocumentKind::icra,     DocumentKind::diger};
-
-QCoro::Task<int> waitForSheet(QDialog *dialog)
-{
-    const FirstOutcome<int> settle;
-    QFuture<int> future = settle.future();
-    QObject::connect(dialog, &QDialog::finished, dialog, settle);
-    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
-    dialog->open();
-    co_return co_await future;
-}
 
 QWidget *sheetTitle(const QString &text)
 {
@@ -100,43 +91,13 @@ QCoro::Task<> deleteDocumentCall(std::shared_ptr<DocumentRepository> repo, qint6
 
 QCoro::Task<int> showDocumentSheet(QWidget *context, QString objectName, QWidget *content)
 {
-    QWidget *window = context ? context->window() : nullptr;
-    QPointer<QDialog> dialog = new QDialog(window, Qt::FramelessWindowHint | Qt::Dialog);
-    dialog->setObjectName(objectName);
-    dialog->setAttribute(Qt::WA_TranslucentBackground);
-    auto *outer = new QVBoxLayout(dialog);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *panel = new QFrame(dialog);
-    panel->setObjectName(u"sheet-panel"_s);
-    panel->setStyleSheet(u"QFrame#sheet-panel { background: %1; border-top-left-radius: 26px;"
-                         " border-top-right-radius: 26px; }"_s.arg(cssColor(AppColors::surface)));
-    outer->addWidget(panel);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(20, 10, 20, 18);
-    layout->setSpacing(0);
-    auto *handle = new QFrame(panel);
-    handle->setFixedSize(36, 4);
-    handle->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(cssColor(AppColors::line)));
-    layout->addWidget(handle, 0, Qt::AlignHCenter);
-    layout->addSpacing(14);
-    auto *scroll = new QScrollArea(panel);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    Sheet::Options options;
+    options.closeButton = true; // the document sheets have no cancel button
+    QPointer<Sheet> dialog = new Sheet(context, objectName, options);
+    dialog->column()->setContentsMargins(20, 14, 20, 18);
     content->setAttribute(Qt::WA_TranslucentBackground);
-    scroll->setWidget(content);
-    layout->addWidget(scroll);
-    if (window) {
-        const int width = std::min(window->width(), 640);
-        content->setFixedWidth(width - 40 - scroll->verticalScrollBar()->sizeHint().width());
-        const int wanted = content->heightForWidth(content->width()) > 0 ? content->heightForWidth(content->width())
-                                                                         : content->sizeHint().height();
-        const int height = std::min(int(window->height() * 0.85), wanted + 50);
-        dialog->resize(width, height);
-        dialog->move(window->mapToGlobal(QPoint((window->width() - width) / 2, window->height() - height)));
-    }
-    const int result = co_await waitForSheet(dialog);
+    dialog->column()->addWidget(dialog->scrollFor(content));
+    const int result = co_await openAndWait(dialog);
     if (dialog)
         dialog->deleteLater();
     co_return result;

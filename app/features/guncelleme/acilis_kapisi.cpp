@@ -71,6 +71,8 @@ QCoro::Task<> AcilisKapisiDenetcisi::denetle()
         startDetached(isaretle(guncelleme, isaret), u"Güncelleme denetlenemedi: "_s);
         QTimer sinir;
         sinir.setSingleShot(true);
+        // A coarse timer may end up to 5 % early; the wait is a promise of 4 seconds.
+        sinir.setTimerType(Qt::PreciseTimer);
         QObject::connect(&sinir, &QTimer::timeout, &sinir, [isaret] { isaret(false); });
         sinir.start(guncelleme->platform().kapiSiniri);
         co_await bekle;

@@ -74,6 +74,7 @@ void Guncelleme::baslat()
         startDetached(self->denetle(), u"Güncelleme denetlenemedi: "_s);
     });
     startDetached(m_platform->paketAdiniDuzelt(), u"Uygulamanın klasör adı düzeltilemedi: "_s);
+    startDetached(m_platform->kalintilariTemizle(), u"Güncelleme kalıntıları silinemedi: "_s);
     setState(GuncellemeDurumu{});
 }
 
@@ -171,6 +172,12 @@ QCoro::Task<> Guncelleme::denetleIc(bool elle)
 
         if (paket && paket->derleme > calisan) {
             m_zorunlu = calisan < bildiri->enAzDerleme;
+            // Nothing is downloaded or offered that could not be installed here; the message
+            // says what the user can do instead.
+            if (const std::optional<QString> sebep = m_platform->kurulamazSebebi()) {
+                durum(GuncellemeHatasi{*sebep});
+                co_return;
+            }
             const std::optional<HazirGuncelleme> hazir = depo.hazir();
             if (hazir && hazir->derleme == paket->derleme && hazir->sha256 == paket->sha256) {
                 if (depo.denendi(hazir->derleme))
@@ -246,7 +253,8 @@ QCoro::Task<std::optional<HazirGuncelleme>> Guncelleme::indirilmisGuncelleme()
     auto self = shared_from_this();
     const GuncellemeDeposu depo = co_await m_platform->depo(u"api"_s);
     const std::optional<HazirGuncelleme> kayit = depo.hazir();
-    if (kayit && kayit->derleme > m_platform->calisanDerleme() && !depo.denendi(kayit->derleme))
+    if (kayit && kayit->derleme > m_platform->calisanDerleme() && !depo.denendi(kayit->derleme) &&
+        !m_platform->kurulamazSebebi())
         co_return kayit;
     co_return std::nullopt;
 }

@@ -87,6 +87,9 @@ public:
     }
     virtual void kapat() { GuncellemeYerel::kapat(); }
     virtual QCoro::Task<> paketAdiniDuzelt() { return GuncellemeYerel::paketAdiniDuzelt(); }
+    virtual QCoro::Task<> kalintilariTemizle() { return GuncellemeYerel::kalintilariTemizle(); }
+    // Why an update cannot be installed here (a message for the user), none when it can.
+    virtual std::optional<QString> kurulamazSebebi() const { return GuncellemeYerel::kurulamazSebebi(); }
     virtual qint64 calisanDerleme() const { return kovnel::calisanDerleme(); }
     // Base64 of the public key; decoded at each check.
     virtual QString genelAnahtar() const { return guncellemeGenelAnahtari(); }

@@ -420,6 +420,10 @@ void GuncellemeKatmani::karar()
 
 void GuncellemeKatmani::duyur(const GuncellemeDurumu &durum)
 {
+    // "Yeniden başlat" works only while an update is ready: once it is not (it failed, or cannot
+    // be installed here), the snackbar would offer what cannot work.
+    if (m_duyuru && !durum.is<GuncellemeHazir>() && !durum.is<GuncellemeKuruluyor>())
+        m_duyuru->hide();
     const bool girisli = girisYapilmis(m_container.read(authControllerProvider)->state());
     const AcilisKapisi kapi = m_container.read(acilisKapisiProvider)->state();
     if (!hazirDuyurulmali(durum, m_sonDuyurulan, girisli, kapi))

@@ -3,6 +3,7 @@
 #include "app/core/async.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/sheet.h"
 #include "app/features/auth/auth_form.h"
 #include "app/features/platform/platform_sohbet_ekrani.h"
 #include "app/routing/router.h"
@@ -395,12 +396,7 @@ QCoro::Task<> PlatformEkrani::changeLimit(PlatformOfis office)
 {
     QPointer<PlatformEkrani> guard(this);
     QPointer<SinirPenceresi> dialog = new SinirPenceresi(office, window());
-    const FirstOutcome<int> settle;
-    QFuture<int> future = settle.future();
-    QObject::connect(dialog.data(), &QDialog::finished, dialog.data(), settle);
-    QObject::connect(dialog.data(), &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
-    dialog->open();
-    const int outcome = co_await future;
+    const int outcome = co_await openAndWait(dialog);
     const double value = dialog ? dialog->result() : 0;
     if (dialog)
         dialog->deleteLater();

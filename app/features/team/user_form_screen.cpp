@@ -2,6 +2,7 @@
 
 #include "app/core/async.h"
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/form_manners.h"
 #include "app/data/team_providers.h"
 #include "app/features/auth/auth_form.h"
 #include "app/widgets/kit_bars.h"
@@ -166,6 +167,8 @@ UserFormScreen::UserFormScreen(ProviderContainer &container, std::optional<AppUs
         m_role = m_user->role;
     }
     setRole(m_role);
+    m_changes = new UnsavedChanges(this, [this] { return QVariantList{int(m_role)}; });
+    m_changes->markClean();
 }
 
 void UserFormScreen::setRole(UserRole role)
@@ -245,6 +248,7 @@ QCoro::Task<> UserFormScreen::submit()
     m_submit->setBusy(false);
     if (!ok)
         co_return;
+    m_changes->release();
     if (Router *router = Router::of(this); router && router->canPop())
         router->pop();
 }

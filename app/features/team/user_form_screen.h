@@ -14,6 +14,8 @@ class QVBoxLayout;
 
 namespace kovnel {
 
+class UnsavedChanges;
+
 class BusyButton;
 class FormField;
 class KitText;
@@ -38,6 +40,7 @@ private:
     std::optional<AppUser> m_user;
     UserRole m_role = UserRole::stajyer;
     bool m_saving = false;
+    UnsavedChanges *m_changes = nullptr;
     FormField *m_fullName = nullptr;
     FormField *m_email = nullptr;
     FormField *m_title = nullptr;

@@ -756,15 +756,17 @@ QCoro::Task<> WorkDetailScreen::sendBack()
 QCoro::Task<> WorkDetailScreen::logTime()
 {
     KOVNEL_WORK_MOVE_BEGIN
+    // A value that is not a number of minutes keeps the prompt open with the text and the reason.
+    const auto check = [](const QString &text) {
+        return parseWorkMinutes(text) ? std::nullopt : std::optional<QString>(u"Geçerli bir dakika değeri girin."_s);
+    };
     const std::optional<QString> answer =
-        co_await promptText(this, u"Çalışma süresi ekle"_s, u"Kaç dakika? Örn. 45"_s, u"Ekle"_s, false);
+        co_await promptChecked(this, u"Çalışma süresi ekle"_s, u"Kaç dakika? Örn. 45"_s, u"Ekle"_s, check);
     if (!guard || !answer)
         co_return;
     const std::optional<qint64> minutes = parseWorkMinutes(*answer);
-    if (!minutes) {
-        showMessage(this, u"Geçerli bir dakika değeri girin."_s, true);
+    if (!minutes)
         co_return;
-    }
     ProviderContainer *c = &m_container;
     auto repo = c->read(workRepositoryProvider);
     auto sent = std::make_shared<bool>(false);

@@ -307,7 +307,7 @@ QCoro::Task<std::optional<WorkFilter>> openWorkFilterSheet(QWidget *context, Pro
                                                            WorkFilter initial)
 {
     QPointer<WorkFilterSheet> sheet = new WorkFilterSheet(*container, std::move(initial), context);
-    const int result = co_await waitForDialog(sheet);
+    const int result = co_await openAndWait(sheet);
     std::optional<WorkFilter> chosen;
     if (sheet) {
         if (result == QDialog::Accepted)

@@ -4,6 +4,7 @@
 #include "app/core/fmt.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/form_manners.h"
 #include "app/data/case_providers.h"
 #include "app/data/session_providers.h"
 #include "app/data/team_providers.h"
@@ -168,6 +169,13 @@ WorkFormScreen::WorkFormScreen(ProviderContainer &container, std::optional<qint6
     m_root->setSpacing(0);
     m_form = buildForm();
     m_root->addWidget(m_form);
+    m_changes = new UnsavedChanges(this, [this] {
+        return QVariantList{m_caseId.value_or(0), m_assignedToId.value_or(0), int(m_kind), int(m_priority),
+                            m_dueAt.value_or(QDateTime()), m_reminderAt.value_or(QDateTime()),
+                            m_requiresApproval ? int(*m_requiresApproval) : -1};
+    });
+    if (!id)
+        m_changes->markClean();
     container.watch(assignableUsersProvider, this, [this](const auto &) { fillAssignees(); });
     container.watch(caseOptionsProvider, this, [this](const auto &) { fillCases(); });
     if (id)
@@ -376,6 +384,7 @@ void WorkFormScreen::prefill(const WorkItemDetail &d)
     m_assigneeSlot->addWidget(new AppRowGroup({row}));
     fillCases();
     refreshChoices();
+    m_changes->markClean();
 }
 
 void WorkFormScreen::fillAssignees()
@@ -535,6 +544,7 @@ QCoro::Task<> WorkFormScreen::submit()
     m_submit->setBusy(false);
     if (!ok)
         co_return;
+    m_changes->release();
     Router *router = Router::of(this);
     if (!router)
         co_return;

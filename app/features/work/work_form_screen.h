@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace kovnel {
 
+class UnsavedChanges;
+
 class BusyButton;
 class FormField;
 class KitText;
@@ -80,6 +82,7 @@ private:
     std::optional<UserSummary> m_assignee; // of the edited item
     bool m_saving = false;
     bool m_prefilled = false;
+    UnsavedChanges *m_changes = nullptr;
 
     QVBoxLayout *m_root = nullptr;
     QWidget *m_form = nullptr;

@@ -5,8 +5,6 @@
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 
-#include <QFrame>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -15,75 +13,29 @@ namespace kovnel {
 
 using namespace Qt::StringLiterals;
 
-BottomSheet::BottomSheet(QWidget *context, const QString &objectName)
-    : QDialog(context ? context->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog)
+namespace {
+
+Sheet::Options bottomSheetOptions()
 {
-    setObjectName(objectName);
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *panel = new QFrame(this);
-    panel->setObjectName(u"bottomSheetPanel"_s);
-    panel->setStyleSheet(u"QFrame#bottomSheetPanel { background: %1; border: 1px solid %2; border-bottom: none;"
-                         " border-top-left-radius: 26px; border-top-right-radius: 26px; }"_s
-                             .arg(AppColors::surface.resolved().name(), AppColors::line.resolved().name()));
-    outer->addWidget(panel);
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(20, 10, 20, 18);
-    column->setSpacing(0);
-    auto *handle = new QFrame(panel);
-    handle->setFixedSize(36, 4);
-    handle->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(AppColors::line.resolved().name()));
-    kit::markDecorative(handle);
-    column->addWidget(handle, 0, Qt::AlignHCenter);
-    column->addSpacing(14);
-    auto *scroll = new QScrollArea(panel);
-    scroll->setObjectName(u"bottomSheetScroll"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
+    Sheet::Options o;
+    o.closeButton = true;
+    o.border = true;
+    return o;
+}
+
+} // namespace
+
+BottomSheet::BottomSheet(QWidget *context, const QString &objectName)
+    : Sheet(context, objectName, bottomSheetOptions())
+{
+    column()->setContentsMargins(20, 14, 20, 18);
     auto *content = new QWidget;
     m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(0, 0, 0, 0);
     m_body->setSpacing(0);
-    scroll->setWidget(content);
-    column->addWidget(scroll, 1);
-}
-
-void BottomSheet::place()
-{
-    QWidget *window = parentWidget();
-    if (!window)
-        return;
-    const int width = std::min(window->width(), 640);
-    auto *scroll = findChild<QScrollArea *>(u"bottomSheetScroll"_s);
-    QWidget *content = scroll ? scroll->widget() : nullptr;
-    int wanted = 60;
-    if (content) {
-        const int inner = width - 40;
-        const int h = content->hasHeightForWidth() ? content->heightForWidth(inner) : content->sizeHint().height();
-        wanted += std::max(h, content->sizeHint().height());
-    }
-    const int height = std::min(int(window->height() * 0.85), wanted);
-    resize(width, height);
-    move(window->mapToGlobal(QPoint((window->width() - width) / 2, window->height() - height)));
-}
-
-void BottomSheet::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    place();
-}
-
-QCoro::Task<int> waitForDialog(QDialog *dialog)
-{
-    const FirstOutcome<int> settle;
-    QFuture<int> future = settle.future();
-    QObject::connect(dialog, &QDialog::finished, dialog, settle);
-    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
-    dialog->open();
-    co_return co_await future;
+    QScrollArea *scroll = scrollFor(content);
+    scroll->setObjectName(u"bottomSheetScroll"_s);
+    column()->addWidget(scroll, 1);
 }
 
 QCoro::Task<std::optional<int>> chooseFromSheet(QWidget *context, QString title, QWidget *header, QList<SheetRow> rows,
@@ -115,6 +67,7 @@ QCoro::Task<std::optional<int>> chooseFromSheet(QWidget *context, QString title,
     } else if (!title.isEmpty()) {
         auto *heading = new KitText(title, AppText::heading);
         heading->setMaxLines(2);
+        heading->setContentsMargins(0, 0, 40, 0); // clear of the close button
         body->addWidget(heading);
         body->addSpacing(12);
     }
@@ -137,7 +90,7 @@ QCoro::Task<std::optional<int>> chooseFromSheet(QWidget *context, QString title,
     body->addStretch(1);
     if (!rowWidgets.isEmpty())
         rowWidgets.first()->setFocus();
-    const int result = co_await waitForDialog(sheet);
+    const int result = co_await openAndWait(sheet);
     if (sheet)
         sheet->deleteLater();
     if (result >= 100)

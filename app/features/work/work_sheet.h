@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/core/app_icon.h"
+#include "app/core/ui/sheet.h"
 #include "app/widgets/kit_base.h"
 
 #include <QCoroTask>
-#include <QDialog>
 #include <QList>
 #include <optional>
 
@@ -12,27 +12,18 @@ class QVBoxLayout;
 
 namespace kovnel {
 
-// A dialog pinned to the bottom of the window, with a drag handle and a rounded top: the work
-// screens' bottom sheets. Escape dismisses it.
-class BottomSheet : public QDialog {
+// The work screens' bottom sheets: the kit's sheet with its content in a scroll area and a close
+// button (they have no cancel button).
+class BottomSheet : public Sheet {
     Q_OBJECT
 public:
     explicit BottomSheet(QWidget *context, const QString &objectName);
     // Where the sheet's content goes.
     QVBoxLayout *body() const { return m_body; }
-    // Sizes the sheet to its content (at most 85 % of the window's height) and pins it.
-    void place();
-
-protected:
-    void showEvent(QShowEvent *e) override;
 
 private:
     QVBoxLayout *m_body;
 };
-
-// Shows a dialog window-modal and waits for its result without a nested event loop;
-// QDialog::Rejected when it is destroyed first.
-QCoro::Task<int> waitForDialog(QDialog *dialog);
 
 // One row of a choice sheet.
 struct SheetRow {

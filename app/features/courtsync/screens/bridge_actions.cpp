@@ -249,7 +249,7 @@ namespace {
 QCoro::Task<> showBridgeToken(QWidget *context, CourtSyncToken token)
 {
     QPointer<QDialog> dialog = new BridgeTokenDialog(context->window(), token);
-    co_await awaitCourtDialog(dialog);
+    co_await openAndWait(dialog);
 }
 
 QCoro::Task<std::optional<std::pair<QString, std::optional<qint64>>>> askBridgeForm(QWidget *context,
@@ -273,7 +273,7 @@ QCoro::Task<std::optional<std::pair<QString, std::optional<qint64>>>> askBridgeF
     placeCourtSheet(sheet);
     form->nameField()->setFocus();
     form->nameField()->selectAll();
-    const int result = co_await awaitCourtDialog(sheet);
+    const int result = co_await openAndWait(sheet);
     std::optional<std::pair<QString, std::optional<qint64>>> out;
     if (sheet && result == QDialog::Accepted)
         out = form->result();

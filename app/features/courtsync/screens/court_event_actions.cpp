@@ -1,8 +1,10 @@
 #include "app/features/courtsync/screens/court_event_actions.h"
 
+#include "app/core/async.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
 #include "app/data/case_providers.h"
+#include "app/data/case_repositories.h"
 #include "app/data/court_sync_providers.h"
 #include "app/features/courtsync/screens/court_dialogs.h"
 #include "app/features/courtsync/screens/court_widgets.h"
@@ -111,6 +113,17 @@ QCoro::Task<> markAllCourtEventsSeen(QWidget *context, ProviderContainer *contai
         showMessage(guard, QString::number(marked) + u" hareket okundu işaretlendi."_s);
 }
 
+namespace {
+
+QCoro::Task<std::vector<CaseListItem>> searchCourtCases(std::shared_ptr<CaseRepository> repo, QString text)
+{
+    const std::optional<QString> search = text; // named before the await (g++ 12)
+    const Paged<CaseListItem> page = co_await repo->list(100, search);
+    co_return page.items;
+}
+
+} // namespace
+
 QCoro::Task<bool> linkCourtCase(QWidget *context, ProviderContainer *container, CourtEvent event)
 {
     QPointer<QWidget> guard(context);
@@ -122,7 +135,9 @@ QCoro::Task<bool> linkCourtCase(QWidget *context, ProviderContainer *container, 
     }
     if (!guard)
         co_return false;
-    const std::optional<CaseListItem> chosen = co_await pickCaseForCourtEvent(guard, event, std::move(cases));
+    auto caseRepo = container->read(caseRepositoryProvider);
+    const CourtCaseSearch search = [caseRepo](QString text) { return searchCourtCases(caseRepo, std::move(text)); };
+    const std::optional<CaseListItem> chosen = co_await pickCaseForCourtEvent(guard, event, std::move(cases), search);
     if (!chosen || !guard)
         co_return false;
 
@@ -144,8 +159,8 @@ QCoro::Task<bool> linkCourtCase(QWidget *context, ProviderContainer *container, 
 // ---- the case picker ------------------------------------------------------------------------
 
 CourtCasePickerSheet::CourtCasePickerSheet(const CourtEvent &event, std::vector<CaseListItem> cases, int maxListHeight,
-                                 QWidget *parent)
-    : QWidget(parent), m_cases(std::move(cases)), m_maxListHeight(maxListHeight)
+                                           CourtCaseSearch search, QWidget *parent)
+    : QWidget(parent), m_cases(std::move(cases)), m_searchCases(std::move(search)), m_maxListHeight(maxListHeight)
 {
     setObjectName(u"casePickerSheet"_s);
     auto *column = new QVBoxLayout(this);
@@ -162,7 +177,16 @@ CourtCasePickerSheet::CourtCasePickerSheet(const CourtEvent &event, std::vector<
     column->addSpacing(12);
     const auto onChanged = [this](const QString &text) {
         m_query = text;
-        render();
+        if (!m_searchCases || text.trimmed().isEmpty()) {
+            ++m_generation; // an answer still on its way is for an older query
+            m_searching = false;
+            m_debouncer.cancel();
+            render();
+            return;
+        }
+        m_searching = true;
+        const QString query = text.trimmed();
+        m_debouncer.run([this, query] { startDetached(runSearch(query), u"Dosyalar aranamadı: "_s); });
     };
     m_search = new AppSearchField(u"Dosya no, başlık, müvekkil…"_s, onChanged, {}, true, this);
     m_search->setObjectName(u"casePickerSearch"_s);
@@ -184,13 +208,38 @@ CourtCasePickerSheet::CourtCasePickerSheet(const CourtEvent &event, std::vector<
     render();
 }
 
+QCoro::Task<> CourtCasePickerSheet::runSearch(QString query)
+{
+    QPointer<CourtCasePickerSheet> guard(this);
+    const int generation = ++m_generation;
+    std::vector<CaseListItem> found;
+    try {
+        found = co_await m_searchCases(query);
+    } catch (...) {
+        // Offline or refused: what the first page holds is still offered.
+        for (const CaseListItem &item : m_cases)
+            if (courtCasePickerMatches(item, query))
+                found.push_back(item);
+    }
+    if (!guard || generation != m_generation)
+        co_return;
+    m_found = std::move(found);
+    m_searching = false;
+    render();
+}
+
 void CourtCasePickerSheet::render()
 {
     clearLayout(m_rows);
     m_shown.clear();
-    for (const CaseListItem &item : m_cases)
-        if (courtCasePickerMatches(item, m_query))
+    if (m_searchCases && !m_query.trimmed().isEmpty()) {
+        for (const CaseListItem &item : m_found)
             m_shown.push_back(&item);
+    } else {
+        for (const CaseListItem &item : m_cases)
+            if (courtCasePickerMatches(item, m_query))
+                m_shown.push_back(&item);
+    }
     if (m_shown.empty()) {
         auto *none = new KitText(u"Eşleşen dosya yok."_s, AppText::body.withColor(AppColors::muted));
         none->setObjectName(u"casePickerEmpty"_s);
@@ -217,26 +266,27 @@ void CourtCasePickerSheet::render()
     m_rows->parentWidget()->adjustSize();
     const int wanted = m_rows->parentWidget()->sizeHint().height();
     m_scroll->setFixedHeight(std::min(std::max(wanted, 60), m_maxListHeight));
+    // The sheet follows the list's height, whenever the rows arrive.
+    if (auto *sheet = qobject_cast<QDialog *>(window()))
+        placeCourtSheet(sheet);
 }
 
 QCoro::Task<std::optional<CaseListItem>> pickCaseForCourtEvent(QWidget *context, CourtEvent event,
-                                                               std::vector<CaseListItem> cases)
+                                                               std::vector<CaseListItem> cases, CourtCaseSearch search)
 {
     QVBoxLayout *body = nullptr;
     QPointer<QDialog> sheet = makeCourtSheet(context, u"casePicker"_s, &body);
     QWidget *window = context->window();
-    auto *content = new CourtCasePickerSheet(event, cases, int(window->height() * 0.45), sheet);
+    auto *content = new CourtCasePickerSheet(event, cases, int(window->height() * 0.45), std::move(search), sheet);
     body->addWidget(content);
     std::optional<qint64> chosenId;
     QObject::connect(content, &CourtCasePickerSheet::chosen, sheet.data(), [&chosenId, d = sheet.data()](qint64 id) {
         chosenId = id;
         d->accept();
     });
-    QObject::connect(content->searchField(), &QLineEdit::textChanged, sheet.data(),
-                     [d = sheet.data()] { placeCourtSheet(d); });
     placeCourtSheet(sheet);
     content->searchField()->setFocus();
-    const int result = co_await awaitCourtDialog(sheet);
+    const int result = co_await openAndWait(sheet);
     if (sheet)
         sheet->deleteLater();
     if (result != QDialog::Accepted || !chosenId)

@@ -235,7 +235,7 @@ QCoro::Task<bool> importCourtExport(QWidget *context, ProviderContainer *contain
         co_return true;
     invalidateCourtSyncData(*container);
     QPointer<QDialog> shown = makeCourtImportResultDialog(guard, *result);
-    co_await awaitCourtDialog(shown);
+    co_await openAndWait(shown);
     if (shown)
         shown->deleteLater();
     co_return true;

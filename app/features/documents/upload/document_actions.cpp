@@ -5,6 +5,7 @@
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/file_dialogs.h"
 #include "app/core/ui/files.h"
+#include "app/core/ui/sheet.h"
 #include "app/data/document_providers.h"
 #include "app/features/documents/upload/document_dialogs.h"
 #include "app/features/udf/viewer/udf_ekrani.h"
@@ -45,18 +46,6 @@ QString extensionOfName(const QString &name)
 QString failureText(std::exception_ptr error) { return describeException(std::move(error)); }
 
 QWidget *windowOf(QWidget *context) { return context ? context->window() : nullptr; }
-
-// Opens the dialog modal to its window and waits, without a nested event loop, until it
-// finishes or is destroyed.
-QCoro::Task<int> openAndAwait(QDialog *dialog)
-{
-    const FirstOutcome<int> settle;
-    QFuture<int> future = settle.future();
-    QObject::connect(dialog, &QDialog::finished, dialog, settle);
-    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(QDialog::Rejected); });
-    dialog->open();
-    co_return co_await future;
-}
 
 void closeTransfer(const QPointer<TransferDialog> &dialog)
 {
@@ -176,7 +165,7 @@ QCoro::Task<std::optional<DocumentUpload>> askUploadDetails(QPointer<QWidget> gu
     QPointer<UploadSheet> sheet = new UploadSheet(windowOf(guard), *container, std::move(upload), sizeText);
     // The sheet belongs to the screen, not to the window it is shown over.
     QObject::connect(guard, &QObject::destroyed, sheet, &QDialog::reject);
-    const int result = co_await openAndAwait(sheet);
+    const int result = co_await openAndWait(sheet);
     std::optional<DocumentUpload> out;
     if (sheet) {
         if (result == QDialog::Accepted)

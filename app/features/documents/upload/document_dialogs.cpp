@@ -115,18 +115,12 @@ QPushButton *chip(const QString &text, const QString &name, QWidget *parent)
     return b;
 }
 
-// The frameless, rounded-top panel of a bottom sheet inside its dialog.
-QFrame *sheetPanel(QDialog *dialog)
+Sheet::Options uploadSheetOptions()
 {
-    dialog->setAttribute(Qt::WA_TranslucentBackground);
-    auto *outer = new QVBoxLayout(dialog);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *panel = new QFrame(dialog);
-    panel->setObjectName(u"sheet-panel"_s);
-    panel->setStyleSheet(u"QFrame#sheet-panel { background: %1; border-top-left-radius: 26px;"
-                         " border-top-right-radius: 26px; }"_s.arg(cssColor(AppColors::surface)));
-    outer->addWidget(panel);
-    return panel;
+    Sheet::Options o;
+    o.closeButton = true; // its only button sends
+    o.maxHeightShare = 1.0;
+    return o;
 }
 
 } // namespace
@@ -229,22 +223,16 @@ void TransferDialog::closeEvent(QCloseEvent *event)
 
 UploadSheet::UploadSheet(QWidget *window, ProviderContainer &container, DocumentUpload upload,
                          const QString &sizeText)
-    : QDialog(window, Qt::FramelessWindowHint | Qt::Dialog),
+    : Sheet(window, u"uploadSheet"_s, uploadSheetOptions()),
       m_container(container),
       m_upload(std::move(upload)),
       m_kind(m_upload.kind)
 {
     setObjectName(u"uploadSheet"_s);
     setModal(true);
-    m_panel = sheetPanel(this);
-    auto *panelLayout = new QVBoxLayout(m_panel);
-    panelLayout->setContentsMargins(0, 10, 0, 18);
-    panelLayout->setSpacing(0);
-    auto *handle = new QFrame(m_panel);
-    handle->setFixedSize(36, 4);
-    handle->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(cssColor(AppColors::line)));
-    panelLayout->addWidget(handle, 0, Qt::AlignHCenter);
-    panelLayout->addSpacing(12);
+    m_panel = panel();
+    QVBoxLayout *panelLayout = column();
+    panelLayout->setContentsMargins(0, 12, 0, 18);
 
     auto *content = new QWidget;
     content->setObjectName(u"uploadSheet.content"_s);
@@ -419,7 +407,7 @@ void UploadSheet::showRecipients()
 void UploadSheet::schedulePlace()
 {
     // On the next turn: new chips are measured once the style has reached them.
-    QMetaObject::invokeMethod(this, &UploadSheet::place, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { place(); }, Qt::QueuedConnection);
 }
 
 DocumentUpload UploadSheet::result() const
@@ -427,19 +415,9 @@ DocumentUpload UploadSheet::result() const
     return m_upload.copyWith(m_description->toPlainText(), m_kind, m_users);
 }
 
-void UploadSheet::showEvent(QShowEvent *event)
+// As tall as its content and never taller than the window.
+int UploadSheet::panelHeightFor(int width) const
 {
-    QDialog::showEvent(event);
-    place();
-}
-
-// Pinned to the bottom of the window, as tall as its content and never taller than the window.
-void UploadSheet::place()
-{
-    QWidget *window = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!window)
-        return;
-    const int width = std::min(window->width(), maxWidth);
     auto *scroll = m_panel->findChild<QScrollArea *>(u"uploadSheet.scroll"_s);
     QWidget *content = scroll ? scroll->widget() : nullptr;
     int contentHeight = 0;
@@ -451,11 +429,8 @@ void UploadSheet::place()
         const int h = content->heightForWidth(width);
         contentHeight = h > 0 ? h : content->sizeHint().height();
     }
-    // panel margins, handle and its gap, the button row
-    const int wanted = 10 + 4 + 12 + contentHeight + 12 + m_submit->sizeHint().height() + 18 + 2;
-    const int height = std::min(window->height(), wanted);
-    resize(width, height);
-    move(window->mapToGlobal(QPoint((window->width() - width) / 2, window->height() - height)));
+    // handle and its gaps, the panel's margins, the button row
+    return 10 + 4 + 12 + contentHeight + 12 + m_submit->sizeHint().height() + 18 + 2;
 }
 
 } // namespace kovnel

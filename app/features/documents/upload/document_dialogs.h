@@ -4,6 +4,7 @@
 // and downloads. The operations in document_actions.h open and close them; they are declared
 // here for the tests that drive them.
 
+#include "app/core/ui/sheet.h"
 #include "app/data/document_repository.h"
 
 #include <QDialog>
@@ -68,7 +69,7 @@ private:
 
 // The sheet in which the user confirms an upload: the file, its kind, a description and the
 // colleagues to send it to. Its button accepts the dialog; any other way of closing rejects it.
-class UploadSheet final : public QDialog {
+class UploadSheet final : public Sheet {
     Q_OBJECT
 public:
     UploadSheet(QWidget *window, ProviderContainer &container, DocumentUpload upload, const QString &sizeText);
@@ -85,13 +86,12 @@ public:
     static constexpr int maxWidth = 640;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    int panelHeightFor(int width) const override;
 
 private:
     void showRecipients();
     void updateButton();
     void schedulePlace();
-    void place();
 
     ProviderContainer &m_container;
     DocumentUpload m_upload;

@@ -40,6 +40,17 @@ std::optional<Json> readJsonFile(const QString &path)
     }
 }
 
+constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The store holds what the office's program will run next: only its owner may read or change it.
+bool privateFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    QFile::setPermissions(path, kOwnerFile | QFileDevice::ExeOwner);
+    return true;
+}
+
 void writeJsonFile(const QString &path, const OrderedJson &value)
 {
     QSaveFile f(path);
@@ -48,6 +59,7 @@ void writeJsonFile(const QString &path, const OrderedJson &value)
     const QByteArray bytes = dumpJson(value);
     if (f.write(bytes) != bytes.size() || !f.commit())
         throw AppError(u"Dosya yazılamadı: "_s + path + u" ("_s + f.errorString() + u")"_s);
+    QFile::setPermissions(path, kOwnerFile);
 }
 
 qint64 number(const Json &object, const char *key)
@@ -154,7 +166,7 @@ QCoro::Task<HazirGuncelleme> GuncellemeDeposu::indir(GuncellemePaketi paket, Ile
     const QString ad = paket.dosyaAdi();
     if (!duzDosyaAdi(ad) || paket.boyut <= 0)
         throw GuncellemeIndirmeHatasi(u"Bildirideki paket bilgisi geçersiz."_s);
-    if (!QDir().mkpath(m_klasor))
+    if (!privateFolder(m_klasor))
         throw AppError(u"Güncelleme klasörü oluşturulamadı: "_s + m_klasor);
     const QString hedef = dosyaYolu(QString::number(paket.derleme) + u'-' + ad);
     const QString yarim = hedef + u".part"_s;
@@ -190,6 +202,7 @@ QCoro::Task<HazirGuncelleme> GuncellemeDeposu::indir(GuncellemePaketi paket, Ile
         QFile dosya(yarim);
         if (!dosya.open(konum > 0 ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate)))
             throw AppError(u"Dosya yazılamadı: "_s + yarim + u" ("_s + dosya.errorString() + u")"_s);
+        dosya.setPermissions(kOwnerFile);
         for (;;) {
             while (reply->bytesAvailable() > 0) {
                 const QByteArray parca = reply->read(256 * 1024);
@@ -278,7 +291,7 @@ bool GuncellemeDeposu::denendi(qint64 derleme) const
 
 QCoro::Task<> GuncellemeDeposu::denemeyiYaz(qint64 derleme)
 {
-    if (!QDir().mkpath(m_klasor))
+    if (!privateFolder(m_klasor))
         throw AppError(u"Güncelleme klasörü oluşturulamadı: "_s + m_klasor);
     OrderedJson o;
     o["derleme"] = derleme;

@@ -3,6 +3,7 @@
 #include "app/features/guncelleme/engine/package_unpack.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 #include <csignal>
 #include <cstdlib>
 #include <sys/types.h>
@@ -24,7 +26,9 @@ std::optional<KurulumYeri> g_yer;
 std::optional<QString> g_veriKlasoru;
 std::function<void()> g_kapat;
 
-const QString kYazilamiyor = u"Uygulamanın klasörüne yazılamıyor."_s;
+const QString kYazilamiyor = u"Uygulamanın klasörüne yazılamıyor. Yeni sürümü kurmak için Kovnel'i yazabildiğiniz bir "
+                             "klasöre taşıyın ya da bilgisayarın yöneticisinden güncellemesini isteyin."_s;
+const QString kKuruluDegil = u"Bu Kovnel kopyası kendini güncelleyemiyor. Yeni sürümü kurulum paketinden kurun."_s;
 const QString kBozuk = u"Güncelleme paketi bozuk."_s;
 
 // Folders that belong to the system or hold more than this program: never moved aside, whatever
@@ -59,18 +63,31 @@ bool yazilabilir(const QString &folder)
     return true;
 }
 
-// Whether the running program lies in an install tree that may be replaced.
-bool kokDegistirilebilir(const KurulumYeri &yer)
+// Why the running program's install tree cannot be replaced; none when it can.
+std::optional<QString> degistirilemezSebebi(const KurulumYeri &yer)
 {
     if (yer.kok.isEmpty() || !QFileInfo(yer.kok).isAbsolute())
-        return false;
+        return kKuruluDegil;
     const QString kok = QDir::cleanPath(yer.kok);
+    // Installed with the system (or for all users): only an administrator replaces it.
+    if (sistemKlasoru(kok))
+        return kYazilamiyor;
     // A program run from its build tree has no version file beside it.
     if (!QFileInfo(kok + u'/' + GuncellemeYerel::surumDosyasi()).isFile())
-        return false;
-    if (sistemKlasoru(kok))
-        return false;
-    return yazilabilir(QFileInfo(kok).absolutePath());
+        return kKuruluDegil;
+    if (!yazilabilir(QFileInfo(kok).absolutePath()))
+        return kYazilamiyor;
+    return std::nullopt;
+}
+
+bool kokDegistirilebilir(const KurulumYeri &yer) { return !degistirilemezSebebi(yer).has_value(); }
+
+// The folder the package is unpacked into: beside the install root, on its file system, so that
+// the script's two moves are renames that cannot be cut half-way through a copy.
+QString acilanKlasoru(const QString &kok, qint64 derleme)
+{
+    const QFileInfo k(kok);
+    return k.absolutePath() + u"/."_s + k.fileName() + u".acilan-"_s + QString::number(derleme);
 }
 
 void yaz(const QString &path, const QByteArray &bytes)
@@ -78,6 +95,8 @@ void yaz(const QString &path, const QByteArray &bytes)
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw AppError(u"Dosya yazılamadı: "_s + path + u" ("_s + f.errorString() + u")"_s);
+    // the script is run through /bin/sh: it needs no execute right, and nobody else reads it
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QStringList komutSatiri(qint64 pid)
@@ -143,13 +162,14 @@ QString GuncellemeYerel::betikMetni()
            "[ -d \"$YENI\" ] || exit 1\n"
            "ESKI=\"$HEDEF.eski-$$\"\n"
            "mv \"$HEDEF\" \"$ESKI\" || exit 1\n"
-           "if mv \"$YENI\" \"$YER\"; then\n"
+           "if mv \"$YENI\" \"$YER\" && [ -x \"$YER/$PROGRAM\" ] && [ -f \"$YER/share/kovnel/derleme\" ]; then\n"
            "  rm -rf \"$ESKI\"\n"
            "else\n"
            "  [ -e \"$YER\" ] && rm -rf \"$YER\"\n"
            "  mv \"$ESKI\" \"$HEDEF\"\n"
            "  YER=\"$HEDEF\"\n"
            "fi\n"
+           "rm -rf \"$(dirname \"$YENI\")\"\n"
            "rm -f \"$KLASOR/bekleyen.json\"\n"
            "if [ -f \"$KLASOR/ac\" ]; then\n"
            "  rm -f \"$KLASOR/ac\"\n"
@@ -178,6 +198,8 @@ KurulumYeri GuncellemeYerel::calisanYer()
 void GuncellemeYerel::yeriAyarla(std::optional<KurulumYeri> yer) { g_yer = std::move(yer); }
 void GuncellemeYerel::veriKlasorunuAyarla(std::optional<QString> klasor) { g_veriKlasoru = std::move(klasor); }
 void GuncellemeYerel::kapatmayiAyarla(std::function<void()> kapat) { g_kapat = std::move(kapat); }
+
+std::optional<QString> GuncellemeYerel::kurulamazSebebi() { return degistirilemezSebebi(calisanYer()); }
 
 QCoro::Task<GuncellemeDeposu> GuncellemeYerel::depo(QString kaynak)
 {
@@ -232,8 +254,8 @@ void GuncellemeYerel::kapat()
 QCoro::Task<> GuncellemeYerel::betigiBaslat(HazirGuncelleme kayit, GuncellemeDeposu depo, bool ac)
 {
     const KurulumYeri yer = calisanYer();
-    if (!kokDegistirilebilir(yer))
-        throw GuncellemeKurulumHatasi(kYazilamiyor);
+    if (const auto sebep = degistirilemezSebebi(yer))
+        throw GuncellemeKurulumHatasi(*sebep);
     const QString kok = QDir::cleanPath(yer.kok);
     const QString klasor = depo.klasor();
     if (!QDir().mkpath(klasor))
@@ -263,17 +285,34 @@ QCoro::Task<> GuncellemeYerel::betigiBaslat(HazirGuncelleme kayit, GuncellemeDep
         throw GuncellemeKurulumHatasi(u"Güncelleme dosyası bozulmuş."_s);
     }
 
-    const QString acilan = klasor + u"/acilan-"_s + QString::number(kayit.derleme);
-    QDir(acilan).removeRecursively();
-    if (!QDir().mkpath(acilan))
-        throw AppError(u"Güncelleme klasörü oluşturulamadı: "_s + acilan);
-    try {
-        unpackPackage(kayit.dosya, acilan);
-    } catch (...) {
-        // Nothing half-unpacked is left for anyone to pick up.
-        QDir(acilan).removeRecursively();
-        throw;
-    }
+    const QString acilan = acilanKlasoru(kok, kayit.derleme);
+    // Unpacking a large tree takes seconds: never on the UI thread.
+    struct Sonuc {
+        std::optional<QString> hata;
+        bool kurulumHatasi = false;
+    };
+    QFuture<Sonuc> is = QtConcurrent::run([dosya = kayit.dosya, acilan]() -> Sonuc {
+        try {
+            QDir(acilan).removeRecursively();
+            if (!QDir().mkpath(acilan))
+                return {u"Güncelleme klasörü oluşturulamadı: "_s + acilan, false};
+            QFile::setPermissions(acilan, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            unpackPackage(dosya, acilan);
+            return {};
+        } catch (const GuncellemeKurulumHatasi &e) {
+            QDir(acilan).removeRecursively();
+            return {e.mesaj(), true};
+        } catch (const std::exception &e) {
+            // Nothing half-unpacked is left for anyone to pick up.
+            QDir(acilan).removeRecursively();
+            return {QString::fromUtf8(e.what()), false};
+        }
+    });
+    const Sonuc sonuc = co_await is;
+    if (sonuc.hata && sonuc.kurulumHatasi)
+        throw GuncellemeKurulumHatasi(*sonuc.hata);
+    if (sonuc.hata)
+        throw AppError(*sonuc.hata);
 
     QString yeni;
     const auto girdiler = QDir(acilan).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
@@ -284,42 +323,63 @@ QCoro::Task<> GuncellemeYerel::betigiBaslat(HazirGuncelleme kayit, GuncellemeDep
         }
     }
     const QFileInfo yeniProgram(yeni + u'/' + yer.program);
-    if (yeni.isEmpty() || !yeniProgram.isFile() || yeniProgram.isSymLink() || !yeniProgram.isExecutable())
+    if (yeni.isEmpty() || !yeniProgram.isFile() || yeniProgram.isSymLink() || !yeniProgram.isExecutable()) {
+        QDir(acilan).removeRecursively();
         throw GuncellemeKurulumHatasi(kBozuk);
+    }
 
     QFile surum(yeni + u'/' + surumDosyasi());
     const QString okunan = surum.open(QIODevice::ReadOnly) ? QString::fromUtf8(surum.read(64)).trimmed() : QString();
-    if (okunan != QString::number(kayit.derleme))
+    if (okunan != QString::number(kayit.derleme)) {
+        QDir(acilan).removeRecursively();
         throw GuncellemeKurulumHatasi(u"Güncelleme paketinin sürümü bildiriyle uyuşmuyor."_s);
+    }
 
     yaz(betik, betikMetni().toUtf8());
-    const qint64 pid = baslat({betik, QString::number(yer.pid), yeni, kok, klasor, QFileInfo(yeni).fileName(), yer.program});
+    // No name for the new tree: it takes the install root's own, whatever the user named it;
+    // launchers and links point there.
+    const qint64 pid = baslat({betik, QString::number(yer.pid), yeni, kok, klasor, QString(), yer.program});
     bekleyeniYaz(klasor, pid, kayit.derleme);
 }
 
 QCoro::Task<> GuncellemeYerel::paketAdiniDuzelt()
 {
+    // On Linux nothing needs the install folder to carry the program's name, while launchers,
+    // desktop files and links point at the name the user chose: it is kept.
+    co_return;
+}
+
+QCoro::Task<> GuncellemeYerel::kalintilariTemizle()
+{
+    QStringList silinecek;
     try {
         const KurulumYeri yer = calisanYer();
+        if (!kokDegistirilebilir(yer) || !QFileInfo(QDir::cleanPath(yer.kok) + u'/' + yer.program).isFile())
+            co_return;
         const QString kok = QDir::cleanPath(yer.kok);
-        const QString beklenen = QFileInfo(yer.program).fileName();
-        if (beklenen.isEmpty() || QFileInfo(kok).fileName() == beklenen)
-            co_return;
-        if (QFileInfo::exists(QFileInfo(kok).absolutePath() + u'/' + beklenen))
-            co_return;
-        if (!kokDegistirilebilir(yer))
-            co_return;
-        const GuncellemeDeposu depo = co_await GuncellemeYerel::depo(QString());
+        const GuncellemeDeposu depo = co_await GuncellemeYerel::depo(u"api"_s);
+        // A script still waiting needs its unpacked tree.
         if (bekleyenBetik(depo.klasor()))
             co_return;
-        if (!QDir().mkpath(depo.klasor()))
-            co_return;
-        const QString betik = depo.klasor() + u"/kur.sh"_s;
-        yaz(betik, betikMetni().toUtf8());
-        const qint64 pid = baslat({betik, QString::number(yer.pid), u"-"_s, kok, depo.klasor(), beklenen, yer.program});
-        bekleyeniYaz(depo.klasor(), pid, 0);
+        const QFileInfo k(kok);
+        const QDir ust(k.absolutePath());
+        const QStringList adlar{k.fileName() + u".eski-*"_s, u"."_s + k.fileName() + u".acilan-*"_s};
+        for (const QFileInfo &g : ust.entryInfoList(adlar, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (!g.isSymLink())
+                silinecek << g.absoluteFilePath();
+        for (const QFileInfo &g : QDir(depo.klasor()).entryInfoList({u"acilan-*"_s}, QDir::Dirs | QDir::NoDotAndDotDot))
+            if (!g.isSymLink())
+                silinecek << g.absoluteFilePath();
     } catch (...) {
+        co_return;
     }
+    if (silinecek.isEmpty())
+        co_return;
+    QFuture<void> is = QtConcurrent::run([silinecek] {
+        for (const QString &yol : silinecek)
+            QDir(yol).removeRecursively();
+    });
+    co_await is;
 }
 
 } // namespace kovnel

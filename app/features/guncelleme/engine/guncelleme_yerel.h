@@ -41,8 +41,15 @@ public:
     static QCoro::Task<KurulumSonucu> kur(HazirGuncelleme kayit, GuncellemeDeposu depo);
     // Ends the process with exit code 0.
     static void kapat();
-    // Gives the install root the program's name when the program ends; never throws.
+    // Kept for the controller's start; on Linux the install root keeps the name the user gave it,
+    // so there is nothing to do. Never throws.
     static QCoro::Task<> paketAdiniDuzelt();
+    // At start: removes what an interrupted installation left (an unpacked tree, the old tree
+    // beside the root) unless a script still waits. Never throws.
+    static QCoro::Task<> kalintilariTemizle();
+    // Why an update cannot be installed over the running program, as a message that says what
+    // the user can do; none when it can.
+    static std::optional<QString> kurulamazSebebi();
 
     // The version file below an install root: the build number as decimal text.
     static QString surumDosyasi();

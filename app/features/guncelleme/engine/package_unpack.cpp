@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace kovnel {
@@ -98,13 +99,8 @@ struct ReadArchive {
     ~ReadArchive() { archive_read_free(a); }
 };
 
-} // namespace
-
-void unpackPackage(const QString &archivePath, const QString &targetFolder)
+void openArchive(archive *a, const QString &archivePath)
 {
-    const QString root = QDir(targetFolder).absolutePath();
-    ReadArchive r;
-    archive *a = r.a;
     // Only the built-in decompressors: no outside program is ever started for a filter.
     archive_read_support_filter_gzip(a);
     archive_read_support_filter_xz(a);
@@ -112,6 +108,61 @@ void unpackPackage(const QString &archivePath, const QString &targetFolder)
     archive_read_support_format_tar(a);
     if (archive_read_open_filename(a, QFile::encodeName(archivePath).constData(), 64 * 1024) != ARCHIVE_OK)
         unreadable(a);
+}
+
+// The size of a regular entry as the tree will hold it: a sparse file's holes count, since a
+// copy or the next update writes them out in full.
+qint64 declaredSize(archive_entry *entry)
+{
+    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) || !archive_entry_size_is_set(entry))
+        return 0;
+    return qMax<qint64>(0, archive_entry_size(entry));
+}
+
+// A first pass over the headers only: the unpacked size is bounded and must fit on the disk
+// before anything is written.
+void checkRoom(const QString &archivePath, const QString &targetFolder)
+{
+    ReadArchive r;
+    openArchive(r.a, archivePath);
+    qint64 total = 0;
+    int count = 0;
+    archive_entry *entry = nullptr;
+    for (;;) {
+        const int rc = archive_read_next_header(r.a, &entry);
+        if (rc == ARCHIVE_EOF)
+            break;
+        if (rc < ARCHIVE_WARN)
+            unreadable(r.a);
+        if (++count > kMaxEntries)
+            broken();
+        total += declaredSize(entry);
+        if (total > kMaxTotalBytes)
+            broken();
+        if (archive_read_data_skip(r.a) < ARCHIVE_WARN)
+            unreadable(r.a);
+    }
+    struct statvfs fs;
+    if (::statvfs(QFile::encodeName(targetFolder).constData(), &fs) != 0)
+        return;
+    const qint64 free = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    // Room for the folders and the file system's own blocks besides the data.
+    const qint64 needed = total + total / 20 + 16LL * 1024 * 1024;
+    if (free < needed)
+        throw GuncellemeKurulumHatasi(u"Güncellemeyi açmak için diskte yeterli yer yok ("_s +
+                                      QString::number((needed + (1 << 20) - 1) >> 20) + u" MB gerekli, "_s +
+                                      QString::number(free >> 20) + u" MB boş). Yer açıp yeniden deneyin."_s);
+}
+
+} // namespace
+
+void unpackPackage(const QString &archivePath, const QString &targetFolder)
+{
+    const QString root = QDir(targetFolder).absolutePath();
+    checkRoom(archivePath, root);
+    ReadArchive r;
+    archive *a = r.a;
+    openArchive(a, archivePath);
 
     qint64 total = 0;
     int count = 0;
@@ -173,23 +224,27 @@ void unpackPackage(const QString &archivePath, const QString &targetFolder)
             if (fd < 0)
                 throw GuncellemeKurulumHatasi(u"Güncelleme paketi açılamadı (dosya: "_s + QString::fromLocal8Bit(strerror(errno)) + u")."_s);
             const std::unique_ptr<int, void (*)(int *)> closer(new int(fd), [](int *p) { ::close(*p); delete p; });
+            const qint64 size = declaredSize(entry);
+            total += size;
+            if (total > kMaxTotalBytes)
+                broken();
             const void *buffer = nullptr;
-            size_t size = 0;
+            size_t length = 0;
             la_int64_t offset = 0;
             la_int64_t written = 0;
             for (;;) {
-                const int d = archive_read_data_block(a, &buffer, &size, &offset);
+                const int d = archive_read_data_block(a, &buffer, &length, &offset);
                 if (d == ARCHIVE_EOF)
                     break;
                 if (d < ARCHIVE_WARN)
                     unreadable(a);
-                total += qint64(size);
-                if (total > kMaxTotalBytes)
+                // Data beyond the declared size would escape the bound counted above.
+                if (offset < 0 || offset + qint64(length) > size)
                     broken();
                 if (offset != written && ::lseek(fd, offset, SEEK_SET) < 0)
                     broken();
                 const char *p = static_cast<const char *>(buffer);
-                size_t left = size;
+                size_t left = length;
                 while (left > 0) {
                     const ssize_t n = ::write(fd, p, left);
                     if (n <= 0)
@@ -197,8 +252,11 @@ void unpackPackage(const QString &archivePath, const QString &targetFolder)
                     p += n;
                     left -= size_t(n);
                 }
-                written = offset + la_int64_t(size);
+                written = offset + la_int64_t(length);
             }
+            // A trailing hole leaves the file short of its size.
+            if (written < size && ::ftruncate(fd, size) != 0)
+                throw GuncellemeKurulumHatasi(u"Güncelleme paketi açılamadı (yazma: "_s + QString::fromLocal8Bit(strerror(errno)) + u")."_s);
             ::fchmod(fd, perm | 0600);
         } else {
             broken();

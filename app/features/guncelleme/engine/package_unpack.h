@@ -8,8 +8,10 @@ namespace kovnel {
 // any outside tool. Entries with an absolute path, a ".." step, a path through a link, a link
 // that leads outside the folder, or of a kind other than file, folder or link are refused.
 // Throws AppError: "Güncelleme paketi bozuk." for a refused entry, "Güncelleme paketi açılamadı
-// (libarchive: ...)." for an archive the library cannot read. On failure the folder may hold
-// part of the tree; the caller removes it.
+// (libarchive: ...)." for an archive the library cannot read, and a message that says how much
+// room is needed when the unpacked tree (sparse holes included, bounded at 4 GiB) does not fit
+// on the target's disk; that is checked before anything is written. On failure the folder may
+// hold part of the tree; the caller removes it. Blocking: call it off the UI thread.
 void unpackPackage(const QString &archivePath, const QString &targetFolder);
 
 } // namespace kovnel

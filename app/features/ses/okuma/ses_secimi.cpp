@@ -5,6 +5,7 @@
 #include "app/core/ui/app_text.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
+#include "app/core/ui/sheet.h"
 
 #include <QCoroSignal>
 #include <QDialog>
@@ -182,40 +183,13 @@ void SesSecimi::yenile()
 
 QCoro::Task<> okumaSesiSec(QWidget *context, ProviderContainer &container)
 {
-    QWidget *pencere = context ? context->window() : nullptr;
-    QPointer<QDialog> dialog = new QDialog(pencere, Qt::FramelessWindowHint | Qt::Dialog);
-    dialog->setObjectName(u"okumaSesiSayfasi"_s);
-    dialog->setAttribute(Qt::WA_TranslucentBackground);
-    auto *dis = new QVBoxLayout(dialog);
-    dis->setContentsMargins(0, 0, 0, 0);
-    auto *panel = new QFrame(dialog);
-    panel->setObjectName(u"sheet-panel"_s);
-    panel->setStyleSheet(u"QFrame#sheet-panel { background: %1; border-top-left-radius: 26px;"
-                         " border-top-right-radius: 26px; }"_s.arg(cssColor(AppColors::surface)));
-    dis->addWidget(panel);
-    auto *ic = new QVBoxLayout(panel);
-    ic->setContentsMargins(20, 10, 20, 16);
-    ic->setSpacing(0);
-    auto *tutamac = new QFrame(panel);
-    tutamac->setFixedSize(36, 4);
-    tutamac->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(cssColor(AppColors::line)));
-    ic->addWidget(tutamac, 0, Qt::AlignHCenter);
-    ic->addSpacing(14);
-    auto *secim = new SesSecimi(container, panel);
-    auto *kaydir = new QScrollArea(panel);
-    kaydir->setWidgetResizable(true);
-    kaydir->setFrameShape(QFrame::NoFrame);
-    kaydir->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
-    kaydir->setWidget(secim);
-    ic->addWidget(kaydir);
-    if (pencere) {
-        const int genislik = std::min(pencere->width(), 640);
-        const int yukseklik = std::min(pencere->height(), secim->sizeHint().height() + 60);
-        dialog->resize(genislik, yukseklik);
-        dialog->move(pencere->mapToGlobal(QPoint((pencere->width() - genislik) / 2, pencere->height() - yukseklik)));
-    }
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    Sheet::Options secenekler;
+    secenekler.closeButton = true; // a voice is chosen by its row; nothing to cancel
+    QPointer<Sheet> dialog = new Sheet(context, u"okumaSesiSayfasi"_s, secenekler);
+    dialog->column()->setContentsMargins(20, 14, 20, 16);
+    auto *secim = new SesSecimi(container, dialog->panel());
+    dialog->column()->addWidget(dialog->scrollFor(secim));
+    co_await openAndWait(dialog);
     if (dialog)
         dialog->deleteLater();
 }
