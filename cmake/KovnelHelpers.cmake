@@ -1,7 +1,7 @@
 # Shared build settings for every target of the project.
 #
 # kovnel_add_library(<name> [GLOB] [STATIC] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
-#   A shared library (KOVNEL_SHARED_LIBS, the default) or a static one (STATIC: a library that
+#   A shared library (KOVNEL_SHARED_LIBS, the default outside release builds) or a static one (STATIC: a library that
 #   carries main() or static third-party code such as GoogleTest, which must exist once). Headers are included
 #   as "app/core/foo.h" style paths from the source root.
 #   GLOB adds every .cpp and .h of the calling folder (not its sub-folders) to SOURCES.

@@ -1,5 +1,6 @@
 # The relocatable install tree (`cmake --install`): the program under bin/, the project's shared
-# libraries it runs on under lib/ (found through the $ORIGIN-relative run path set at the top),
+# libraries it runs on under lib/ when it was built with them (a release build links them into the
+# program; found through the $ORIGIN-relative run path set at the top),
 # and its build number in share/kovnel/derleme, which the self-updater checks in a downloaded package.
 function(_kovnel_project_libraries target out)
   set(_seen ${${out}})

@@ -192,7 +192,7 @@ OJson portalTime(const std::string &text)
     if (std::sscanf(text.c_str(), "%d.%d.%d %d:%d", &day, &month, &year, &hour, &minute) < 3 || day < 1 || month < 1 ||
         year < 2000)
         return OJson();
-    char buffer[40];
+    char buffer[80];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:00+03:00", year, month, day, hour, minute);
     return OJson(std::string(buffer));
 }

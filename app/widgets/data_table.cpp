@@ -52,6 +52,24 @@ TableLine::TableLine(const QList<TableColumn> &columns, const QList<QWidget *> &
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void TableLine::setBottomRule(bool rule)
+{
+    if (m_bottomRule == rule)
+        return;
+    m_bottomRule = rule;
+    updateGeometry();
+    update();
+}
+
+void TableLine::setRoundedEnds(bool top, bool bottom)
+{
+    if (m_roundTop == top && m_roundBottom == bottom)
+        return;
+    m_roundTop = top;
+    m_roundBottom = bottom;
+    update();
+}
+
 QColor TableLine::fillColor() const
 {
     if (m_header)
@@ -124,7 +142,7 @@ void TableLine::paintEvent(QPaintEvent *)
 // ---- AppDataTable -------------------------------------------------------------------------
 
 AppDataTable::AppDataTable(const QList<TableColumn> &columns, const QList<TableRowData> &rows, QWidget *parent)
-    : QWidget(parent)
+    : QWidget(parent), m_columns(columns)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
@@ -137,18 +155,30 @@ AppDataTable::AppDataTable(const QList<TableColumn> &columns, const QList<TableR
         labels << label;
     }
     m_header = new TableLine(columns, labels, true, false, true, this);
-    m_header->setRoundedEnds(true, rows.isEmpty());
+    m_header->setRoundedEnds(true, true);
     column->addWidget(m_header);
+    appendRows(rows);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void AppDataTable::appendRows(const QList<TableRowData> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    // The line that was last gets its rule back and loses its rounded end.
+    TableLine *before = m_rows.isEmpty() ? m_header : m_rows.last();
+    before->setBottomRule(true);
+    before->setRoundedEnds(before == m_header, false);
+    auto *column = static_cast<QVBoxLayout *>(layout());
     for (int i = 0; i < rows.size(); ++i) {
         const TableRowData &rowData = rows.at(i);
         const bool last = i == rows.size() - 1;
-        auto *line = new TableLine(columns, rowData.cells, false, rowData.selected, !last, this);
+        auto *line = new TableLine(m_columns, rowData.cells, false, rowData.selected, !last, this);
         line->setOnTap(rowData.onTap);
         line->setRoundedEnds(false, last);
         column->addWidget(line);
         m_rows << line;
     }
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 QStringList AppDataTable::headerLabels() const

@@ -35,8 +35,10 @@ public:
     TableLine(const QList<TableColumn> &columns, const QList<QWidget *> &cells, bool header, bool selected,
               bool bottomRule, QWidget *parent = nullptr);
     bool hasBottomRule() const { return m_bottomRule; }
+    void setBottomRule(bool rule);
     QColor fillColor() const;
-    void setRoundedEnds(bool top, bool bottom) { m_roundTop = top, m_roundBottom = bottom; }
+    void setRoundedEnds(bool top, bool bottom);
+    bool hasRoundedBottom() const { return m_roundBottom; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -63,6 +65,9 @@ public:
     AppDataTable(const QList<TableColumn> &columns, const QList<TableRowData> &rows, QWidget *parent = nullptr);
     TableLine *header() const { return m_header; }
     QList<TableLine *> rows() const { return m_rows; }
+    // Adds rows under the last one: a long table can show what fits on screen first and build
+    // the rest later.
+    void appendRows(const QList<TableRowData> &rows);
     // The header texts as shown.
     QStringList headerLabels() const;
 
@@ -70,6 +75,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    QList<TableColumn> m_columns;
     TableLine *m_header;
     QList<TableLine *> m_rows;
 };

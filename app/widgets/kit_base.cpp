@@ -383,6 +383,7 @@ KitText::KitText(const QString &text, const TextStyle &style, QWidget *parent)
 void KitText::setText(const QString &text)
 {
     m_text = kit::capped(text, kit::maxTextChars);
+    forgetLines();
     setAccessibleName(m_text);
     updateGeometry();
     update();
@@ -391,6 +392,7 @@ void KitText::setText(const QString &text)
 void KitText::setStyle(const TextStyle &style)
 {
     m_style = style;
+    forgetLines();
     updateGeometry();
     update();
 }
@@ -404,6 +406,7 @@ void KitText::setColor(const KitColor &color)
 void KitText::setMaxLines(int lines)
 {
     m_maxLines = qMax(1, lines);
+    forgetLines();
     updateGeometry();
 }
 
@@ -416,6 +419,7 @@ void KitText::setAlignment(Qt::Alignment a)
 void KitText::setSingleLine(bool single)
 {
     m_singleLine = single;
+    forgetLines();
     QSizePolicy sp = sizePolicy();
     sp.setHeightForWidth(!single);
     setSizePolicy(sp);
@@ -427,9 +431,31 @@ qreal KitText::lineHeight() const
     return qCeil(m_style.lineHeightPixels());
 }
 
+void KitText::forgetLines()
+{
+    m_wrapped.clear();
+}
+
 QStringList KitText::linesFor(qreal width) const
 {
     const QFont font = m_style.font();
+    if (!(font == m_wrappedFont)) {
+        m_wrapped.clear();
+        m_wrappedFont = font;
+    }
+    for (const WrappedLines &known : m_wrapped) {
+        if (known.width == width)
+            return known.lines;
+    }
+    constexpr size_t kWidthsKept = 4;
+    if (m_wrapped.size() == kWidthsKept)
+        m_wrapped.erase(m_wrapped.begin());
+    m_wrapped.push_back({width, wrapLines(width, font)});
+    return m_wrapped.back().lines;
+}
+
+QStringList KitText::wrapLines(qreal width, const QFont &font) const
+{
     if (m_singleLine || m_maxLines == 1 || width <= 0)
         return {kit::elided(m_text, font, qMax<qreal>(width, 0))};
     // A line break of the text starts a new line (the layout breaks only at its own separator).

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLayout;
 class QPainter;
@@ -161,7 +162,18 @@ protected:
 
 private:
     QStringList linesFor(qreal width) const;
+    QStringList wrapLines(qreal width, const QFont &font) const;
+    void forgetLines();
     qreal lineHeight() const;
+
+    // Layouts ask for the height at a few widths over and over, and every paint needs the lines
+    // again: the wrapped lines of the last widths asked for, for the font they were wrapped in.
+    struct WrappedLines {
+        qreal width;
+        QStringList lines;
+    };
+    mutable std::vector<WrappedLines> m_wrapped;
+    mutable QFont m_wrappedFont;
 
     QString m_text;
     TextStyle m_style;

@@ -1,13 +1,13 @@
 // Time from the start of main to the first painted frame of the splash or sign-in page, and
 // the peak memory by then. Runs the real start-up with in-memory keychain and preferences and
-// no server (the restore ends signed out). Usage: bench_startup [runs]
+// no server (the restore ends signed out). bench_startup_paired runs it against a bare window.
+// Usage: bench_startup
 #include "bench/startup/bench_program.h"
+#include "bench/startup/first_paint_clock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
-#include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -15,6 +15,7 @@ class FirstPaint : public QObject {
 public:
     explicit FirstPaint(QElapsedTimer *clock) : m_clock(clock) {}
     qint64 at = -1;
+    long long atNs = -1;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -26,8 +27,10 @@ protected:
             QWidget *p = w;
             while (p && p->objectName() != QLatin1String("routerView"))
                 p = p->parentWidget();
-            if (p)
+            if (p) {
                 at = m_clock->elapsed();
+                atNs = kovnel::bench::monotonicNanoseconds();
+            }
         }
         return false;
     }
@@ -57,9 +60,6 @@ int main(int argc, char **argv)
     });
     poll.start(1);
     app.exec();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("first page painted after %lld ms, peak RSS %ld MB\n", static_cast<long long>(probe.at),
-                usage.ru_maxrss / 1024);
+    kovnel::bench::reportFirstPaint(probe.atNs, probe.at);
     return probe.at >= 0 ? 0 : 1;
 }

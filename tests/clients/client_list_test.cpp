@@ -5,7 +5,11 @@
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/ogretici_hedefi.h"
 
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
 #include "tests/cases/screen_fixture.h"
 
 using namespace kovnel;
@@ -122,7 +126,7 @@ TEST_F(ClientList, OneRequestPerSearchAndTypesOnTheDevice)
     EXPECT_EQ(queries[0].toString(), u"search=&includeInactive=false&page=1&pageSize=200");
     ASSERT_TRUE(waitVisible(u"clientSummary"_s));
     EXPECT_EQ(textOf(u"clientSummary"_s), u"28 müvekkil · 22 kişi · 6 şirket");
-    EXPECT_EQ(find<AppDataTable>(u"clientTable"_s)->rows().size(), 28);
+    ASSERT_TRUE(waitUntil([&] { return find<AppDataTable>(u"clientTable"_s)->rows().size() == 28; }));
 
     click(u"clientType:2"_s);
     ASSERT_TRUE(waitUntil([&] { return find<AppDataTable>(u"clientTable"_s)->rows().size() == 6; }));
@@ -187,6 +191,87 @@ TEST_F(ClientList, PanelShowsTheSelectedClientWhileTheFilterHoldsIt)
     router->pop();
     click(u"panelEdit"_s);
     EXPECT_EQ(router->location(), u"/clients/101/edit");
+}
+
+// A long list shows its first rows at once and the rest after; choosing a client moves the
+// selection over the rows already built instead of building them again.
+TEST_F(ClientList, LongListCompletesInOrderAndChoosingKeepsTheRows)
+{
+    server.withOffice([](fake::DemoOffice &o) {
+        const fake::OJson model = o.clients.front();
+        for (int i = 0; i < 70; ++i) {
+            fake::OJson c = model;
+            c["id"] = 900 + i;
+            c["fullName"] = "Ek Müvekkil " + std::to_string(i);
+            o.clients.push_back(c);
+        }
+    });
+    open();
+    auto *table = find<AppDataTable>(u"clientTable"_s);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return table->rows().size() == 98; }));
+    ASSERT_TRUE(container->read(clientListProvider).isData());
+    const auto &items = container->read(clientListProvider).value().items;
+    ASSERT_EQ(items.size(), 98u);
+    const QList<TableLine *> rows = table->rows();
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i]->objectName(), u"clientRow:"_s + QString::number(items[size_t(i)].id));
+        const bool last = i == rows.size() - 1;
+        EXPECT_EQ(rows[i]->hasBottomRule(), !last);
+        EXPECT_EQ(rows[i]->hasRoundedBottom(), last);
+        EXPECT_EQ(rows[i]->isSelected(), i == 0);
+    }
+    EXPECT_FALSE(table->header()->hasRoundedBottom());
+
+    const qint64 late = items[90].id;
+    QPointer<TableLine> first = rows[0];
+    click(u"clientRow:"_s + QString::number(late));
+    ASSERT_TRUE(waitUntil([&] { return panelId() == late; }));
+    EXPECT_EQ(find<AppDataTable>(u"clientTable"_s), table);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(first->isSelected());
+    EXPECT_TRUE(rows[90]->isSelected());
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](TableLine *r) { return r->isSelected(); }), 1);
+}
+
+// A client with hundreds of cases: the panel builds the rows near what it shows and more as it
+// is scrolled, every case in the server's order.
+TEST_F(ClientList, PanelBuildsCaseRowsAsItScrolls)
+{
+    std::vector<qint64> ids;
+    server.withOffice([&](fake::DemoOffice &o) {
+        const fake::OJson model = o.cases.front();
+        for (int i = 0; i < 300; ++i) {
+            fake::OJson k = model;
+            k["id"] = 70000 + i;
+            k["clientId"] = 100;
+            k["fileNumber"] = "2026/" + std::to_string(i + 1);
+            o.cases.push_back(k);
+        }
+        for (const auto &k : o.cases)
+            if (k["clientId"] == 100)
+                ids.push_back(k["id"].get<qint64>());
+    });
+    open();
+    ASSERT_TRUE(waitUntil([&] { return panelId() == 100 && visible(u"panelName"_s); }));
+    settle();
+    const int first = panel()->caseRowsBuilt();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, int(ids.size()));
+    auto *scroll = panel()->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        return panel()->caseRowsBuilt() == int(ids.size());
+    }));
+    QList<qint64> shown;
+    for (auto *row : panel()->findChildren<Tappable *>()) {
+        if (row->objectName().startsWith(u"panelCase:"_s))
+            shown << row->objectName().mid(10).toLongLong();
+    }
+    EXPECT_EQ(std::vector<qint64>(shown.begin(), shown.end()), ids);
 }
 
 TEST_F(ClientList, PanelWithoutContactsOrCasesAndItsFailure)

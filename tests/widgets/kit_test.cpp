@@ -24,6 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -256,6 +260,54 @@ TEST(Tappables, RingOnlyForTabPressesAndNoHoverLeftBehindByHiding)
     first->hide();
     first->show();
     EXPECT_FALSE(first->isHovered());
+}
+
+// The wrapped lines are kept between layout passes: after every change the text must still wrap
+// like a text given the same changes before it was ever measured, at each width asked for before.
+TEST(KitTextWrapping, KeptLinesFollowEveryChangeOfTextStyleAndLimits)
+{
+    const QString longText = QString(u"Ankara 4. Asliye Hukuk Mahkemesi duruşması ertelendi. "_s).repeated(6);
+    struct Step {
+        const char *name;
+        std::function<void(KitText &)> change;
+    };
+    const std::vector<Step> steps{
+        {"longer text", [&](KitText &t) { t.setText(longText); }},
+        {"fewer lines", [](KitText &t) { t.setMaxLines(2); }},
+        {"more lines", [](KitText &t) { t.setMaxLines(6); }},
+        {"bigger font", [](KitText &t) { t.setStyle(AppText::body.withSize(26)); }},
+        {"single line", [](KitText &t) { t.setSingleLine(true); }},
+        {"wrapping again", [](KitText &t) { t.setSingleLine(false); }},
+        {"short text", [](KitText &t) { t.setText(u"Kısa"_s); }},
+        {"line breaks", [](KitText &t) { t.setText(u"Birinci satır\nİkinci satır\nÜçüncü"_s); }},
+    };
+    const std::vector<int> widths{640, 180, 90, 640, 300};
+    const auto start = [] {
+        auto t = std::make_unique<KitText>(u"Duruşma"_s, AppText::body);
+        t->setMaxLines(4);
+        return t;
+    };
+
+    auto kept = start();
+    for (int w : widths)
+        ASSERT_EQ(kept->lineCountFor(w), 1) << w;
+    std::set<int> countsSeen;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].name);
+        steps[i].change(*kept);
+        auto fresh = start();
+        for (size_t j = 0; j <= i; ++j)
+            steps[j].change(*fresh);
+        for (int w : widths) {
+            SCOPED_TRACE(w);
+            EXPECT_EQ(kept->lineCountFor(w), fresh->lineCountFor(w));
+            EXPECT_EQ(kept->heightForWidth(w), fresh->heightForWidth(w));
+            countsSeen.insert(kept->lineCountFor(w));
+        }
+        EXPECT_EQ(kept->sizeHint(), fresh->sizeHint());
+    }
+    // The steps did change the wrapping, so a stale answer would have shown.
+    EXPECT_GE(countsSeen.size(), 4u);
 }
 
 TEST(Labels, TurkishCapitalsChipColoursAndIconGeometry)

@@ -19,7 +19,10 @@
 #include <QEvent>
 #include <algorithm>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 
 namespace kovnel {
 
@@ -28,7 +31,21 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr AppIcon kPersonOff{0xe510, "person_off"};
+constexpr size_t kFirstCaseRows = 30;
+constexpr size_t kLaterCaseRows = 40;
 
+
+QList<TableColumn> clientColumns()
+{
+    return {{u"Müvekkil"_s, std::nullopt, 3}, {u"E-posta"_s, std::nullopt, 2}, {u"Telefon"_s, 150, 1}, {u"Dosya"_s, 105, 1}};
+}
+
+void nameRows(AppDataTable *table, const std::vector<ClientListItem> &clients, int from)
+{
+    const QList<TableLine *> rows = table->rows();
+    for (int i = from; i < rows.size(); ++i)
+        rows[i]->setObjectName(u"clientRow:"_s + QString::number(clients[size_t(i)].id));
+}
 
 QScrollArea *plainScroll(QWidget *content)
 {
@@ -386,6 +403,10 @@ void ClientPanel::push(const QString &location)
 void ClientPanel::render()
 {
     clearLayout(m_slot);
+    m_cases.clear();
+    m_casesBuilt = 0;
+    m_caseBox = nullptr;
+    m_scroll = nullptr;
     const auto detail = m_container.read(clientDetailProvider(m_id));
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -456,10 +477,10 @@ void ClientPanel::render()
     auto *caseColumn = new QVBoxLayout(cases);
     caseColumn->setContentsMargins(0, 0, 0, 0);
     caseColumn->setSpacing(2);
-    for (const CaseListItem &k : c.cases) {
-        const qint64 caseId = k.id;
-        caseColumn->addWidget(new PanelCaseRow(k, [this, caseId] { push(u"/cases/"_s + QString::number(caseId)); }));
-    }
+    m_caseBox = cases;
+    m_cases = c.cases;
+    m_casesBuilt = 0;
+    buildCaseRows(kFirstCaseRows);
     if (c.cases.empty()) {
         auto *none = new KitText(u"Bu müvekkile ait dosya yok."_s, AppText::small.withSize(12).withColor(AppColors::faint));
         none->setObjectName(u"panelNoCases"_s);
@@ -470,7 +491,33 @@ void ClientPanel::render()
     auto *scroll = plainScroll(content);
     scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
+    m_scroll = scroll;
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildMoreIfNearEnd(); });
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { buildMoreIfNearEnd(); });
     m_slot->addWidget(scroll);
+}
+
+void ClientPanel::buildCaseRows(size_t count)
+{
+    auto *column = m_caseBox ? static_cast<QVBoxLayout *>(m_caseBox->layout()) : nullptr;
+    if (!column)
+        return;
+    const size_t end = std::min(m_cases.size(), m_casesBuilt + count);
+    for (; m_casesBuilt < end; ++m_casesBuilt) {
+        const qint64 caseId = m_cases[m_casesBuilt].id;
+        column->addWidget(new PanelCaseRow(m_cases[m_casesBuilt], [this, caseId] { push(u"/cases/"_s + QString::number(caseId)); }));
+    }
+}
+
+// Rows are built a batch ahead of what the panel shows: a client's hundreds of cases cost only
+// what is scrolled to.
+void ClientPanel::buildMoreIfNearEnd()
+{
+    if (!m_scroll || m_casesBuilt >= m_cases.size())
+        return;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (bar->maximum() - bar->value() < 2 * m_scroll->viewport()->height())
+        buildCaseRows(kLaterCaseRows);
 }
 
 // ---- ClientsScreen ------------------------------------------------------------------------
@@ -504,7 +551,7 @@ ClientsScreen::ClientsScreen(ProviderContainer &container, QWidget *parent)
         renderPanel();
     });
     container.watch(selectedClientIdProvider, this, [this](const auto &) {
-        renderBody();
+        markShownRow();
         renderPanel();
     });
 }
@@ -656,6 +703,14 @@ bool ClientsScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_listArea && event->type() == QEvent::Resize)
         arrangeControls();
+    if (watched == m_table && event->type() == QEvent::Paint && !m_laterRowsStarted) {
+        m_laterRowsStarted = true;
+        QPointer<AppDataTable> table = m_table;
+        QTimer::singleShot(0, this, [this, table] {
+            if (table && table == m_table)
+                buildLaterRows();
+        });
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -727,6 +782,9 @@ void ClientsScreen::renderBody()
         return;
     setUpdatesEnabled(false);
     clearLayout(m_bodySlot);
+    m_table = nullptr;
+    m_tableClients.clear();
+    m_laterRowsStarted = false;
     const auto list = m_container.read(clientListProvider);
     if (list.isError()) {
         auto *error = new ErrorView(list.errorMessage(), [this] { refresh(); });
@@ -774,51 +832,91 @@ void ClientsScreen::renderBody()
     }
     const std::optional<qint64> shown = m_panelShown ? shownClientId(filtered, m_container.read(selectedClientIdProvider))
                                                      : std::nullopt;
-    const QList<TableColumn> columns{{u"Müvekkil"_s, std::nullopt, 3},
-                                     {u"E-posta"_s, std::nullopt, 2},
-                                     {u"Telefon"_s, 150, 1},
-                                     {u"Dosya"_s, 105, 1}};
+    constexpr size_t kFirstRows = 20;
     QList<TableRowData> rows;
-    for (size_t i = 0; i < filtered.size(); ++i) {
-        const ClientListItem &c = filtered[i];
-        const bool inactive = !c.isActive;
-        auto *cell = new QWidget;
-        auto *row = new QHBoxLayout(cell);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
-        row->addWidget(new ClientAvatar(c.fullName, c.type, 34, inactive));
-        auto *names = new QVBoxLayout;
-        names->setSpacing(1);
-        auto *name = new KitText(c.fullName, AppText::body.withWeight(700).withColor(inactive ? AppColors::faint : AppColors::ink));
-        name->setSingleLine(true);
-        name->setObjectName(u"clientName"_s);
-        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        names->addWidget(name);
-        auto *type_ = new KitText(clientTypeLabel(c.type) + (inactive ? u" · Pasif"_s : QString()), AppText::caption);
-        type_->setSingleLine(true);
-        type_->setObjectName(u"clientKind"_s);
-        names->addWidget(type_);
-        row->addLayout(names, 1);
-        if (i == 0)
-            OgreticiHedefi::isaretle(cell, u"muvekkil.ilk"_s);
-        const qint64 id = c.id;
-        std::function<void()> onTap;
-        if (m_panelShown)
-            onTap = [this, id] { m_container.set(selectedClientIdProvider, std::optional<qint64>(id)); };
-        else
-            onTap = [this, id] { push(u"/clients/"_s + QString::number(id)); };
-        rows << TableRowData{{cell, new TableText(c.email.value_or(u"—"_s), inactive),
-                              new TableText(c.phone.value_or(u"—"_s), inactive),
-                              new TableText(c.activeCaseCount >= 1 ? QString::number(c.activeCaseCount) + u" açık"_s : u"—"_s,
-                                            inactive)},
-                             onTap, shown && *shown == id};
-    }
-    auto *table = new AppDataTable(columns, rows);
+    for (size_t i = 0; i < std::min(filtered.size(), kFirstRows); ++i)
+        rows << tableRow(filtered[i], i == 0, shown);
+    auto *table = new AppDataTable(clientColumns(), rows);
     table->setObjectName(u"clientTable"_s);
-    for (int i = 0; i < table->rows().size(); ++i)
-        table->rows()[i]->setObjectName(u"clientRow:"_s + QString::number(filtered[size_t(i)].id));
+    nameRows(table, filtered, 0);
+    m_table = table;
+    m_tableClients = filtered;
+    if (filtered.size() > kFirstRows)
+        table->installEventFilter(this);
     m_bodySlot->addWidget(table);
     setUpdatesEnabled(true);
+}
+
+TableRowData ClientsScreen::tableRow(const ClientListItem &c, bool first, std::optional<qint64> shown)
+{
+    const bool inactive = !c.isActive;
+    auto *cell = new QWidget;
+    auto *row = new QHBoxLayout(cell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addWidget(new ClientAvatar(c.fullName, c.type, 34, inactive));
+    auto *names = new QVBoxLayout;
+    names->setSpacing(1);
+    auto *name = new KitText(c.fullName, AppText::body.withWeight(700).withColor(inactive ? AppColors::faint : AppColors::ink));
+    name->setSingleLine(true);
+    name->setObjectName(u"clientName"_s);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    names->addWidget(name);
+    auto *type_ = new KitText(clientTypeLabel(c.type) + (inactive ? u" · Pasif"_s : QString()), AppText::caption);
+    type_->setSingleLine(true);
+    type_->setObjectName(u"clientKind"_s);
+    names->addWidget(type_);
+    row->addLayout(names, 1);
+    if (first)
+        OgreticiHedefi::isaretle(cell, u"muvekkil.ilk"_s);
+    const qint64 id = c.id;
+    std::function<void()> onTap;
+    if (m_panelShown)
+        onTap = [this, id] { m_container.set(selectedClientIdProvider, std::optional<qint64>(id)); };
+    else
+        onTap = [this, id] { push(u"/clients/"_s + QString::number(id)); };
+    TableRowData rowData{{cell, new TableText(c.email.value_or(u"—"_s), inactive),
+                       new TableText(c.phone.value_or(u"—"_s), inactive),
+                       new TableText(c.activeCaseCount >= 1 ? QString::number(c.activeCaseCount) + u" açık"_s : u"—"_s,
+                                     inactive)},
+                      onTap, shown && *shown == id};
+    return rowData;
+}
+
+void ClientsScreen::buildLaterRows()
+{
+    if (!m_table)
+        return;
+    const size_t built = size_t(m_table->rows().size());
+    if (built >= m_tableClients.size())
+        return;
+    // A batch per turn of the event loop keeps the screen answering while the rest is built.
+    constexpr size_t kBatch = 40;
+    const std::optional<qint64> shown =
+        m_panelShown ? shownClientId(m_tableClients, m_container.read(selectedClientIdProvider)) : std::nullopt;
+    QList<TableRowData> rows;
+    for (size_t i = built; i < std::min(m_tableClients.size(), built + kBatch); ++i)
+        rows << tableRow(m_tableClients[i], false, shown);
+    m_table->appendRows(rows);
+    nameRows(m_table, m_tableClients, int(built));
+    if (size_t(m_table->rows().size()) < m_tableClients.size()) {
+        QPointer<AppDataTable> table = m_table;
+        QTimer::singleShot(0, this, [this, table] {
+            if (table && table == m_table)
+                buildLaterRows();
+        });
+    }
+}
+
+// Another client chosen only moves the selection: the rows stay.
+void ClientsScreen::markShownRow()
+{
+    if (!m_table || !m_panelShown)
+        return;
+    const std::optional<qint64> shown = shownClientId(m_tableClients, m_container.read(selectedClientIdProvider));
+    const QList<TableLine *> rows = m_table->rows();
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i]->setSelected(shown && m_tableClients[size_t(i)].id == *shown);
 }
 
 void ClientsScreen::renderPanel()

@@ -18,6 +18,9 @@ class QVBoxLayout;
 
 namespace kovnel {
 
+class AppDataTable;
+struct TableRowData;
+
 // "Şirket" for a company, "Kişi" otherwise.
 QString clientTypeLabel(ClientType type);
 // The type pills: "Tümü", "Kişi", "Şirket".
@@ -61,6 +64,8 @@ class ClientPanel : public QWidget {
 public:
     ClientPanel(ProviderContainer &container, qint64 clientId, QWidget *parent = nullptr);
     qint64 clientId() const { return m_id; }
+    // Case rows built so far (a client with hundreds of cases gets more as the panel scrolls).
+    int caseRowsBuilt() const { return int(m_casesBuilt); }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -68,10 +73,16 @@ protected:
 private:
     void render();
     void push(const QString &location);
+    void buildCaseRows(size_t count);
+    void buildMoreIfNearEnd();
 
     ProviderContainer &m_container;
     qint64 m_id;
     QVBoxLayout *m_slot;
+    std::vector<CaseListItem> m_cases;
+    size_t m_casesBuilt = 0;
+    QPointer<QWidget> m_caseBox;
+    QPointer<QScrollArea> m_scroll;
 };
 
 // The "Müvekkiller" tab: up to 200 active clients that match the search, filtered by type on
@@ -99,6 +110,9 @@ private:
     void renderPills();
     void renderBody();
     void renderPanel();
+    void markShownRow();
+    TableRowData tableRow(const ClientListItem &c, bool first, std::optional<qint64> shown);
+    void buildLaterRows();
     void arrangeControls();
     void onSearchChanged(const QString &text);
     void onSearchSubmitted(const QString &text);
@@ -126,6 +140,11 @@ private:
     QWidget *m_headingBlock = nullptr;
     QPointer<AppSearchField> m_search;
     QPointer<ClientPanel> m_panel;
+    // The wide table builds the rows that fit on screen at once and the rest after its first
+    // paint, so a long list is on screen within a frame of its answer.
+    QPointer<AppDataTable> m_table;
+    std::vector<ClientListItem> m_tableClients;
+    bool m_laterRowsStarted = false;
 };
 
 } // namespace kovnel

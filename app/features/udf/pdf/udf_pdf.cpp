@@ -25,6 +25,10 @@
 
 using namespace Qt::StringLiterals;
 
+// Named here so that a program linking the typesetter from a static library keeps the faces
+// (nothing else refers to their object file). Resource initialisers live outside any namespace.
+static void udfTinosKaynaklari() { Q_INIT_RESOURCE(udf_tinos); }
+
 // Qt's reference resolution for lengths inside text formats (96 here, 72 on macOS).
 Q_GUI_EXPORT int qt_defaultDpiY();
 
@@ -641,6 +645,7 @@ QString udfTinosYukle()
     QMutexLocker kilit(&tinosKilidi);
     if (!tinosAilesi.isEmpty())
         return tinosAilesi;
+    udfTinosKaynaklari();
     QString aile;
     for (const char16_t *yuz : {u"Regular", u"Bold", u"Italic", u"BoldItalic"}) {
         const QString ad = u":/assets/fonts/Tinos-"_s + QStringView(yuz) + u".ttf"_s;

@@ -1,0 +1,207 @@
+// The client list of an office of 2,000 clients (the list shows the first 200 the server sends)
+// on a wide window with the side panel: from the list's answer to the painted table, from
+// choosing another client to the painted selection, and the panel of a client with 999 cases
+// from its answer to the painted panel. Each as a ratio to one frame (16 ms).
+// Usage: bench_client_list [rounds]   (QT_QPA_PLATFORM=offscreen works)
+#include "app/core/async.h"
+#include "app/data/api/session_store.h"
+#include "app/data/case_providers.h"
+#include "app/data/offline/memory_offline_store.h"
+#include "app/data/session_providers.h"
+#include "app/features/clients/client_list_screen.h"
+#include "app/widgets/data_table.h"
+#include "testserver/fake_office_server.h"
+#include "tests/support/fakes.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+using namespace kovnel;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Stats {
+    std::vector<double> ms;
+    void add(double v) { ms.push_back(v); }
+    double median() const
+    {
+        auto v = ms;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
+    double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+    void print(const char *what) const
+    {
+        std::printf("%-52s median %7.2f ms (%.2fx of 16 ms), max %7.2f ms\n", what, median(), median() / 16.0, max());
+    }
+};
+
+bool waitFor(const std::function<bool()> &pred, int ms = 20000) { return QTest::qWaitFor(pred, ms); }
+
+long peakMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+constexpr qint64 kBusyClient = 100;
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+
+    fake::FakeOfficeServer server;
+    server.withOffice([](fake::DemoOffice &o) {
+        o = fake::DemoOffice::seededLarge(1000);
+        const fake::OJson model = o.clients.back();
+        for (int i = int(o.clients.size()); i < 2000; ++i) {
+            fake::OJson c = model;
+            c["id"] = 100 + i;
+            c["fullName"] = "Müvekkil " + std::to_string(i) + " " + model["fullName"].get<std::string>();
+            c["isActive"] = true;
+            o.clients.push_back(c);
+        }
+        const fake::OJson kase = o.cases.front();
+        for (int i = 0; i < 999; ++i) {
+            fake::OJson k = kase;
+            k["id"] = 500000 + i;
+            k["clientId"] = kBusyClient;
+            k["fileNumber"] = "2026/" + std::to_string(5000 + i);
+            o.cases.push_back(k);
+        }
+    });
+    if (server.start() <= 0)
+        return 1;
+    qputenv("KOVNEL_SERVER_URL", server.baseUrl().c_str());
+    auto secrets = std::make_shared<test::MemorySecretStore>();
+    auto prefs = std::make_shared<test::MemoryPreferenceStore>();
+    const auto [access, refresh] = server.issueTokens(1);
+    secrets->items.insert(SessionStore::kAccessToken, QString::fromStdString(access));
+    secrets->items.insert(SessionStore::kRefreshToken, QString::fromStdString(refresh));
+    ProviderContainer container;
+    container.overrideWith(sessionStoreProvider, std::make_shared<SessionStore>(secrets, prefs));
+    container.overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(std::make_shared<MemoryOfflineStore>()));
+    bool restored = false;
+    auto restore = [](std::shared_ptr<AuthController> auth, bool *done) -> QCoro::Task<> {
+        co_await auth->restore();
+        *done = true;
+    };
+    startDetached(restore(container.read(authControllerProvider), &restored), u"Oturum açılamadı: "_s);
+    if (!waitFor([&] { return restored; }))
+        return 1;
+
+    QElapsedTimer clock;
+    clock.start();
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *sidebar = new QWidget;
+    sidebar->setFixedWidth(272);
+    row->addWidget(sidebar);
+    auto *screen = new ClientsScreen(container);
+    row->addWidget(screen, 1);
+    window.resize(1440, 900);
+    window.show();
+    const auto table = [&] { return screen->findChild<AppDataTable *>(u"clientTable"_s); };
+    const auto listed = [&] {
+        const auto list = container.read(clientListProvider);
+        auto *t = table();
+        return list.isData() && t && t->isVisible() && size_t(t->rows().size()) == list.value().items.size();
+    };
+    if (!waitFor(listed) || !screen->showsPanel())
+        return 1;
+    QTest::qWait(100);
+
+    // The answer's arrival is seen by a watcher made before the screen's own; once every watcher
+    // has run, the window is painted at once.
+    qint64 arrived = 0, painted = 0;
+    bool measuring = false;
+    QObject early;
+    const auto paintNext = [&] {
+        QMetaObject::invokeMethod(
+            &window,
+            [&] {
+                window.repaint();
+                painted = clock.nsecsElapsed();
+                measuring = false;
+            },
+            Qt::QueuedConnection);
+    };
+    container.watch(clientListProvider, &early, [&](const AsyncValue<Paged<ClientListItem>> &v) {
+        if (measuring && v.isData() && !v.isLoading()) {
+            arrived = clock.nsecsElapsed();
+            paintNext();
+        }
+    });
+
+    Stats answer, complete;
+    for (int i = 0; i < rounds; ++i) {
+        measuring = true;
+        container.invalidate(clientListProvider);
+        if (!waitFor([&] { return !measuring; }))
+            return 1;
+        answer.add((painted - arrived) / 1e6);
+        if (!waitFor(listed))
+            return 1;
+        complete.add((clock.nsecsElapsed() - arrived) / 1e6);
+        QTest::qWait(30);
+    }
+    const size_t rowCount = size_t(table()->rows().size());
+
+    // Choosing another client: the selection moves (the panel's own answer comes later).
+    Stats choose;
+    const auto items = container.read(clientListProvider).value().items;
+    for (int i = 0; i < rounds; ++i) {
+        const qint64 id = items[size_t(1 + (i * 37) % (items.size() - 1))].id;
+        const qint64 t0 = clock.nsecsElapsed();
+        container.set(selectedClientIdProvider, std::optional<qint64>(id));
+        window.repaint();
+        choose.add((clock.nsecsElapsed() - t0) / 1e6);
+        QTest::qWait(30);
+    }
+
+    // The panel of a client with 999 cases: from its answer to the painted panel.
+    Stats panel;
+    for (int i = 0; i < std::min(rounds, 8); ++i) {
+        container.set(selectedClientIdProvider, std::optional<qint64>(items[1].id));
+        if (!waitFor([&] {
+                auto *p = screen->findChild<ClientPanel *>(u"clientPanel"_s);
+                return p && p->isVisible() && p->clientId() == items[1].id;
+            }))
+            return 1;
+        container.invalidate(clientDetailProvider(kBusyClient));
+        QObject panelWatch;
+        measuring = true;
+        container.watch(clientDetailProvider(kBusyClient), &panelWatch, [&](const AsyncValue<ClientDetail> &v) {
+            if (measuring && v.isData() && !v.isLoading()) {
+                arrived = clock.nsecsElapsed();
+                paintNext();
+            }
+        });
+        container.set(selectedClientIdProvider, std::optional<qint64>(kBusyClient));
+        if (!waitFor([&] { return !measuring; }))
+            return 1;
+        panel.add((painted - arrived) / 1e6);
+        QTest::qWait(30);
+    }
+
+    std::printf("client list, 2,000 clients in the office, %zu rows listed, %d rounds\n", rowCount, rounds);
+    answer.print("answer -> table painted:");
+    complete.print("answer -> every row built:");
+    choose.print("another client chosen -> painted:");
+    panel.print("panel answer (999 cases) -> painted:");
+    std::printf("peak RSS %ld MB\n", peakMb());
+    server.stop();
+    return 0;
+}
