@@ -207,7 +207,7 @@ TEST_F(CalendarForms, AnEntryMadeOnAColleaguesCalendarGoesThere)
     type(u"entryForm.title"_s, u"Müvekkil görüşmesi (Ayşe girdi)"_s);
     click(u"entryForm.submit"_s);
     ASSERT_TRUE(waitUntil([&] { return router->location() == u"/"; }));
-    EXPECT_EQ(Json::parse(lastBody("POST", "/api/calendar/entries"))["ownerId"], 1);
+    EXPECT_EQ(Json::parse(sentLog.nextBody("/api/calendar/entries", "POST"))["ownerId"], 1);
     const bool onSelins = server.withOffice([](fake::DemoOffice &o) {
         for (const auto &e : o.calendarEntries)
             if (e["title"] == "Müvekkil görüşmesi (Ayşe girdi)")
