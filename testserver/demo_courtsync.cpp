@@ -87,7 +87,9 @@ long long CourtSyncDemo::matchCase(const DemoOffice &office, const std::string &
     if (number.empty())
         return 0;
     for (const auto &k : office.cases) {
-        if (normalizeFileNumber(k["courtFileNumber"].get<std::string>()) != number)
+        // a new file has no court number yet ("Esas no" left empty): it matches nothing
+        const OJson &own = k["courtFileNumber"];
+        if (!own.is_string() || normalizeFileNumber(own.get<std::string>()) != number)
             continue;
         if (courtName.empty() || k["courtName"] == courtName)
             return k["id"].get<long long>();

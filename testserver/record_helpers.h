@@ -25,6 +25,14 @@ inline OJson publicView(const OJson &o)
     return out;
 }
 
+// Whose calendar a hearing is on: its attending lawyer's; one nobody attends yet is an office
+// matter and is on every calendar, so that it is seen where it was entered and someone takes it.
+inline bool hearingOnCalendarOf(const OJson &hearing, long long uid)
+{
+    const OJson &lawyer = hearing["attendingLawyer"];
+    return !lawyer.is_object() || lawyer["id"] == uid;
+}
+
 inline long long pathId(const Req &req, size_t group = 1) { return std::stoll(req.matches[group].str()); }
 
 inline long long userId(const Account &a) { return a.user["id"].get<long long>(); }

@@ -69,7 +69,7 @@ std::vector<OJson> calendarEventsOf(DemoOffice &office, long long owner, const Q
         return t.isValid() && t >= from && t <= to;
     };
     for (const auto &h : office.hearings) {
-        if (!h["attendingLawyer"].is_object() || h["attendingLawyer"]["id"] != owner || !inRange(h["scheduledAt"]))
+        if (!hearingOnCalendarOf(h, owner) || !inRange(h["scheduledAt"]))
             continue;
         OJson e = calendarEventOf("Durusma", h["id"], calendarText(h["title"]), h["scheduledAt"]);
         e["location"] = h["location"];
@@ -90,7 +90,8 @@ std::vector<OJson> calendarEventsOf(DemoOffice &office, long long owner, const Q
         e["caseId"] = w["caseId"];
         e["caseFileNumber"] = w["caseFileNumber"];
         e["clientName"] = w["clientName"];
-        e["isOverdue"] = workListItemOf(w)["isOverdue"];
+        // delivered and waiting for approval: late no longer on the calendar of the one who did it
+        e["isOverdue"] = w["status"] != "Incelemede" && workListItemOf(w)["isOverdue"] == true;
         events.push_back(e);
     }
     for (const auto &c : office.calendarEntries)

@@ -107,9 +107,9 @@ void installOverviewRoutes(FakeOfficeServer &server, httplib::Server &srv)
             }
             mine["completedLast7Days"] = week;
             std::vector<OJson> coming;
+            // the same hearings as the user's own calendar, which the section's link opens
             for (const auto &h : office.hearings)
-                if (parseIso(h["scheduledAt"]) >= now &&
-                    (can(*me, "oversight.read") || (h["attendingLawyer"].is_object() && h["attendingLawyer"]["id"] == uid)))
+                if (parseIso(h["scheduledAt"]) >= now && hearingOnCalendarOf(h, uid))
                     coming.push_back(h);
             std::sort(coming.begin(), coming.end(), [](const OJson &a, const OJson &b) {
                 return a["scheduledAt"].get<std::string>() < b["scheduledAt"].get<std::string>();

@@ -3,12 +3,14 @@
 // without compression) and a one-page PDF with a valid cross-reference table.
 
 #include "testserver/record_helpers.h"
+#include "testserver/report_pdf.h"
 #include "testserver/routes.h"
 
 #include <QDateTime>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <map>
 
 namespace kovnel::fake {
 
@@ -20,6 +22,29 @@ namespace {
 using ReportRows = std::vector<std::vector<std::string>>;
 
 std::string reportText(const OJson &v) { return v.is_string() ? v.get<std::string>() : std::string(); }
+
+// The label the program shows for a status or priority, as a report prints it.
+std::string reportLabel(const OJson &wire)
+{
+    static const std::map<std::string, std::string> labels{
+        {"Askida", "Askıda"},       {"Kapandi", "Kapandı"},           {"Arsivlendi", "Arşiv"},
+        {"Planlandi", "Planlandı"}, {"Yapildi", "Yapıldı"},           {"Iptal", "İptal"},
+        {"DevamEdiyor", "Devam ediyor"}, {"Incelemede", "Onay bekliyor"}, {"Tamamlandi", "Tamamlandı"},
+        {"Dusuk", "Düşük"},         {"Yuksek", "Yüksek"}};
+    const std::string text = reportText(wire);
+    const auto it = labels.find(text);
+    return it == labels.end() ? text : it->second;
+}
+
+// A moment as the office reads it (Istanbul, UTC+3): "dd.MM.yyyy HH:mm", or the day alone.
+std::string reportMoment(const OJson &v, bool withTime)
+{
+    const QDateTime t = parseIso(v);
+    if (!t.isValid())
+        return std::string();
+    const QDateTime local = t.toUTC().addSecs(3 * 3600);
+    return local.toString(withTime ? QStringLiteral("dd.MM.yyyy HH:mm") : QStringLiteral("dd.MM.yyyy")).toStdString();
+}
 
 // ---- the rows of each report, from the office's own records
 
@@ -35,14 +60,14 @@ ReportRows reportRowsOf(DemoOffice &office, const std::string &id, const QDateTi
     if (id == "dosya-durumu") {
         rows.push_back({"Dosya no", "Konu", "Durum", "Sorumlu avukat"});
         for (const auto &k : office.cases)
-            rows.push_back({reportText(k["fileNumber"]), reportText(k["title"]), reportText(k["status"]),
+            rows.push_back({reportText(k["fileNumber"]), reportText(k["title"]), reportLabel(k["status"]),
                             reportText(k["responsibleLawyer"]["fullName"])});
     } else if (id == "durusma-takvimi") {
         rows.push_back({"Tarih", "Dosya no", "Duruşma", "Durum"});
         for (const auto &h : office.hearings)
             if (h["status"] == "Planlandi")
-                rows.push_back({reportText(h["scheduledAt"]).substr(0, 16), reportText(h["caseFileNumber"]),
-                                reportText(h["title"]), reportText(h["status"])});
+                rows.push_back({reportMoment(h["scheduledAt"], true), reportText(h["caseFileNumber"]),
+                                reportText(h["title"]), reportLabel(h["status"])});
     } else if (id == "zaman-kayitlari") {
         rows.push_back({"İş", "Kişi", "Dakika", "Tarih"});
         for (const auto &w : office.workItems)
@@ -50,15 +75,15 @@ ReportRows reportRowsOf(DemoOffice &office, const std::string &id, const QDateTi
                 for (const auto &t : w["timeEntries"])
                     if (inPeriod(t.value("workDate", OJson())))
                         rows.push_back({reportText(w["title"]), reportText(t.value("user", OJson::object()).value("fullName", OJson())),
-                                        std::to_string(t.value("minutes", 0)), reportText(t.value("workDate", OJson())).substr(0, 10)});
+                                        std::to_string(t.value("minutes", 0)), reportMoment(t.value("workDate", OJson()), false)});
     } else {
         rows.push_back({"İş", "Durum", "Öncelik", "Son tarih"});
         for (const auto &w : office.workItems)
             // opened, moved or due within the period
             if (inPeriod(w.value("createdAt", OJson())) || inPeriod(w.value("updatedAt", OJson())) ||
                 inPeriod(w.value("dueAt", OJson())))
-                rows.push_back({reportText(w["title"]), reportText(w["status"]), reportText(w["priority"]),
-                                reportText(w.value("dueAt", OJson())).substr(0, 10)});
+                rows.push_back({reportText(w["title"]), reportLabel(w["status"]), reportLabel(w["priority"]),
+                                reportMoment(w.value("dueAt", OJson()), false)});
     }
     if (rows.size() > 61)
         rows.resize(61); // a header and 60 rows are plenty for a demo
@@ -205,7 +230,8 @@ std::string reportWorkbook(const std::string &title, const std::string &period, 
 
 // ---- a PDF
 
-// The standard fonts speak Windows-1252: Turkish letters it lacks lose their marks.
+// Without its font file the report falls back to a standard font, which speaks Windows-1252:
+// Turkish letters it lacks lose their marks.
 std::string reportPdfString(const std::string &utf8)
 {
     std::string out = "(";
@@ -300,10 +326,13 @@ void installReportRoutes(FakeOfficeServer &server, httplib::Server &srv)
                     found = true;
                     title = reportText(r["name"]);
                     const bool ranged = r.value("usesDateRange", false) && !from.empty();
-                    period = ranged ? from.substr(0, 10) + " - " + to.substr(0, 10) : "Tüm kayıtlar";
+                    period = ranged ? reportMoment(from, false) + " – " + reportMoment(to, false) : "Tüm kayıtlar";
                     const ReportRows rows = reportRowsOf(office, id, ranged ? parseIso(from) : QDateTime(),
                                                          ranged ? parseIso(to) : QDateTime());
-                    body = format == "pdf" ? reportPdf(title, period, rows) : reportWorkbook(title, period, rows);
+                    if (format == "pdf")
+                        body = tablePdf(title, period, rows).value_or(reportPdf(title, period, rows));
+                    else
+                        body = reportWorkbook(title, period, rows);
                 }
         });
         if (!found)

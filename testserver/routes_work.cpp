@@ -407,8 +407,11 @@ void installWorkRoutes(FakeOfficeServer &server, httplib::Server &srv)
             w["approvedBy"] = approved ? office.userSummary(userId(me)) : OJson();
             w["approvedAt"] = approved ? OJson(isoNow()) : OJson();
             w["completedAt"] = approved ? OJson(isoNow()) : OJson();
-            addActivity(w, office, userId(me), approved ? "Onaylandi" : "Reddedildi",
-                        approved ? "İş onaylandı." : "İş geri gönderildi.");
+            std::string line = approved ? "İş onaylandı." : "İş geri gönderildi.";
+            const OJson note = optText(body, "note");
+            if (note.is_string() && !trimmedEmpty(note.get<std::string>()))
+                line += " Not: " + note.get<std::string>();
+            addActivity(w, office, userId(me), approved ? "Onaylandi" : "Reddedildi", line);
             out = workItemDetail(me, w);
             return {};
         });

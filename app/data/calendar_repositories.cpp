@@ -161,7 +161,7 @@ QCoro::Task<QString> ReportRepository::download(ReportDefinition definition, Rep
         QTemporaryFile reserve(QDir(folder).filePath(u".rapor-XXXXXX"_s));
         reserve.setAutoRemove(false);
         if (!reserve.open())
-            throw AppError(u"Rapor kaydedilemedi: "_s + reserve.errorString());
+            throw AppError(u"klasöre yazılamadı ("_s + QDir::toNativeSeparators(folder) + u"): "_s + reserve.errorString());
         partial = reserve.fileName();
     }
     QString into = partial;
@@ -178,7 +178,7 @@ QCoro::Task<QString> ReportRepository::download(ReportDefinition definition, Rep
                             std::filesystem::path(QFile::encodeName(target).toStdString()), error);
     if (error) {
         QFile::remove(partial);
-        throw AppError(u"Rapor kaydedilemedi: "_s + target);
+        throw AppError(u"dosya yerine konamadı ("_s + QDir::toNativeSeparators(target) + u")"_s);
     }
     co_return target;
 }

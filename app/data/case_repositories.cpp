@@ -58,8 +58,8 @@ OrderedJson UserInput::toCreateJson() const
 {
     OrderedJson o = OrderedJson::object();
     o["fullName"] = toJsonValue(fullName);
-    o["role"] = wireJson(role);
     o["email"] = toJsonValue(email);
+    o["role"] = wireJson(role);
     o["title"] = toJsonValue(title);
     o["phone"] = toJsonValue(phone);
     o["barNumber"] = toJsonValue(barNumber);

@@ -2,6 +2,7 @@
 
 #include "app/data/session_scope.h"
 
+#include "app/data/calendar_providers.h"
 #include "app/data/case_providers.h"
 #include "app/data/home_providers.h"
 #include "app/data/session_providers.h"
@@ -45,6 +46,8 @@ void invalidateWorkData(ProviderContainer &c, std::optional<qint64> caseId, std:
     c.invalidate(dashboardProvider);
     c.invalidate(unreadNotificationCountProvider);
     c.invalidate(teamWorkloadProvider);
+    // due dates and their "overdue" marks are on the calendar too
+    c.invalidate(calendarViewProvider);
     if (workItemId)
         c.invalidate(workDetailProvider(*workItemId));
     if (caseId)

@@ -75,6 +75,8 @@ const Provider<std::shared_ptr<SpeechRecognizer>> speechRecognizerProvider{
         return std::make_shared<UnavailableSpeechRecognizer>();
     }};
 
+const StateProvider<bool> dictationUnavailableProvider{"dictationUnavailable", [](Ref) { return false; }};
+
 DikteDugmesi::DikteDugmesi(ProviderContainer &container, QLineEdit *alan, QWidget *parent)
     : DikteDugmesi(container, satirAlani(alan), parent)
 {
@@ -91,8 +93,16 @@ DikteDugmesi::DikteDugmesi(ProviderContainer &container, QTextEdit *alan, QWidge
 }
 
 DikteDugmesi::DikteDugmesi(ProviderContainer &container, Alan alan, QWidget *parent)
-    : Tappable(parent), m_tanima(container.read(speechRecognizerProvider)), m_alan(std::move(alan))
+    : Tappable(parent), m_container(container), m_tanima(container.read(speechRecognizerProvider)),
+      m_alan(std::move(alan))
 {
+    m_kullanilamaz = container.read(dictationUnavailableProvider);
+    container.watch(dictationUnavailableProvider, this, [this](bool off) {
+        if (!off || m_kullanilamaz)
+            return;
+        m_kullanilamaz = true;
+        guncelle();
+    });
     setObjectName(u"dikte"_s);
     setFixedSize(40, 40);
     setOnTap([this] {
@@ -145,7 +155,8 @@ QCoro::Task<> DikteDugmesi::basildi()
     if (!var) {
         m_kullanilamaz = true;
         guncelle();
-        showMessage(this, u"Sesli dikte kullanılamıyor. Cihaz ayarlarından mikrofon iznini kontrol edin."_s);
+        m_container.set(dictationUnavailableProvider, true);
+        showMessage(this, u"Sesli dikte kullanılamıyor."_s);
         co_return;
     }
     m_hatirlananMetin = m_alan.metin();

@@ -59,6 +59,9 @@ public:
 
 // The one recogniser of the run.
 extern const Provider<std::shared_ptr<SpeechRecognizer>> speechRecognizerProvider;
+// Set once the recogniser has said it cannot be used: every dictation button of the run stays
+// off from then on rather than offering it again.
+extern const StateProvider<bool> dictationUnavailableProvider;
 
 // The microphone button beside a text field: types what the user says into the field at the
 // place where the caret stood when dictation began; text before and after stays.
@@ -95,6 +98,7 @@ private:
     void dinlemeyiBitir();
     void guncelle();
 
+    ProviderContainer &m_container;
     std::shared_ptr<SpeechRecognizer> m_tanima;
     Alan m_alan;
     bool m_dinliyor = false;

@@ -1,6 +1,7 @@
 #include "app/core/async.h"
 #include "app/data/ai_providers.h"
 #include "app/data/case_providers.h"
+#include "app/data/home_providers.h"
 #include "app/data/session_providers.h"
 #include "app/features/ai/ai_chat_parts.h"
 #include "app/features/ai/ai_chat_view.h"
@@ -14,6 +15,7 @@
 #include "app/features/ai/ai_widgets.h"
 #include "app/core/ui/file_dialogs.h"
 #include "app/features/documents/upload/document_actions.h"
+#include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_rows.h"
 #include "testserver/demo_ai.h"
 #include "tests/shell/shell_fixture.h"
@@ -33,6 +35,10 @@ using namespace kovnel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The chat routes show the chat itself on narrow windows; on wide ones they hand their launch to
+// the home shell's AI tab. Tests of the chat page use a narrow window.
+constexpr int kChatPageWidth = 900;
 
 using Body = nlohmann::ordered_json;
 
@@ -136,7 +142,7 @@ protected:
         server.withOffice([](fake::DemoOffice &o) { o.accountById(1)->user["yapayZekaRizasi"] = "2025-03-03T07:00:00Z"; });
     }
 
-    AiChatView *openChat(const QString &location, int width = 1200)
+    AiChatView *openChat(const QString &location, int width = kChatPageWidth)
     {
         if (!window)
             start(width);
@@ -320,7 +326,7 @@ TEST_F(AiChatTest, PollingEndsAtTheDeadlineOrTheEighthFailureInARow)
          u"Yapay zekâ servisi şu an yanıt veremiyor."_s, 8},
     };
     giveConsent();
-    start(1200);
+    start(kChatPageWidth);
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         server.withOffice([&](fake::DemoOffice &o) {
@@ -415,7 +421,7 @@ TEST_F(AiChatTest, AConversationThatCannotBeOpenedEndsTheLoadingWithItsError)
         {"an answer that cannot be read", fake::Fault{200, R"({"id":"x"})", "application/json", 0, false, false, 1}, QString()},
     };
     giveConsent();
-    start(1200);
+    start(kChatPageWidth);
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         router->go(u"/"_s);
@@ -640,7 +646,7 @@ TEST_F(AiChatTest, ClosingTheChatMidPollStopsReadingWithoutALateUpdate)
 {
     giveConsent();
     server.withOffice([](fake::DemoOffice &o) { o.ai->answerDelay = std::chrono::hours(1); });
-    start(1200);
+    start(kChatPageWidth);
     router->go(u"/"_s);
     router->push(u"/ai/sohbet"_s);
     AiChatView *c = nullptr;
@@ -900,3 +906,38 @@ TEST(AiTasksTest, RequestTextsGroupsAndMatching)
     EXPECT_EQ(aiHeaderSubline(AiConversationKind::genel, std::nullopt), QString());
     EXPECT_EQ(aiHeaderSubline(AiConversationKind::derinArastirma, u"2024/118 · Işık"_s), u"Derin Araştırma · 2024/118 · Işık"_s);
 }
+
+// On a wide window the chat routes hand their launch to the home shell's AI tab, once, and the
+// route page leaves; search hits and history rows come this way.
+TEST_F(AiChatTest, AWideWindowHandsTheChatRouteToTheAiTab)
+{
+    giveConsent();
+    start(1200);
+    router->go(u"/ai/sohbet?kind=Genel&mesaj=Merhaba&gonder=1"_s);
+    ASSERT_TRUE(waitUntil([&] { return router->location() == u"/" && chat() != nullptr; }));
+    EXPECT_EQ(router->depth(), 1);
+    EXPECT_EQ(container->read(homeTabProvider), u"AI"_s);
+    const auto selection = container->read(aiSelectionProvider);
+    ASSERT_TRUE(selection.has_value());
+    EXPECT_EQ(selection->message, u"Merhaba"_s);
+    EXPECT_TRUE(selection->send);
+    ASSERT_TRUE(waitUntil([&] { return sends().size() == 1u; }));
+    ASSERT_TRUE(waitUntil([&] { return chat()->conversationId().has_value() && !chat()->busy(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(sends().size(), 1u) << "handed over once, sent once";
+    // the tab's chat has no history button: the sidebar holds the history
+    EXPECT_EQ(chat()->findChild<QWidget *>(u"ai.gecmis"_s), nullptr);
+}
+
+// On a narrow window the route page is the chat, whose header leads to the history page.
+TEST_F(AiChatTest, TheNarrowChatPageLeadsToTheHistory)
+{
+    AiChatView *c = openChat(u"/ai/sohbet"_s, 800);
+    ASSERT_TRUE(c);
+    auto *history = c->findChild<KitIconButton *>(u"ai.gecmis"_s);
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->toolTip(), u"Geçmiş çalışmalar"_s);
+    history->tap();
+    ASSERT_TRUE(waitUntil([&] { return router->location() == u"/ai"; }));
+    EXPECT_EQ(router->depth(), 2);
+}
+

@@ -30,6 +30,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The chat routes show the chat itself on narrow windows; on wide ones they hand their launch to
+// the home shell's AI tab. Tests of the chat page use a narrow window.
+constexpr int kConversationPageWidth = 900;
+
 // Stands in for the browser: records what the program asks the desktop to open.
 class OpenedUrls : public QObject {
     Q_OBJECT
@@ -92,12 +96,13 @@ protected:
         ShellFixture::TearDown();
     }
 
-    AiChatView *openConversation(qint64 id, int width = 1200)
+    AiChatView *openConversation(qint64 id, int width = kConversationPageWidth)
     {
         start(width);
         router->go(u"/ai/"_s + QString::number(id));
-        auto *page = find<AiChatView>(u"aiChatView"_s);
-        EXPECT_NE(page, nullptr);
+        // on a wide window the chat appears in the AI tab once the route has handed it over
+        AiChatView *page = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (page = find<AiChatView>(u"aiChatView"_s)) != nullptr; }));
         if (!page)
             return nullptr;
         EXPECT_TRUE(waitUntil([&] { return page->list()->entryCount() > 0; }));
@@ -188,7 +193,7 @@ TEST_F(AiScreensTest, ReportSheetSendsTheReasonAndThanks)
 TEST_F(AiScreensTest, CitationOpensTheArticleWindowAndFullTextOpensOnlyWebAddresses)
 {
     OpenedUrls opened;
-    AiChatView *page = openConversation(1);
+    AiChatView *page = openConversation(1, 1200); // wide: the chat in the AI tab
     ASSERT_TRUE(page);
     AiMessageList *list = page->list();
     QWidget *answer = list->ensureBuilt(list->entryCount() - 1);
@@ -315,7 +320,7 @@ TEST_F(AiScreensTest, SendingFromTheComposerRevealsTheNewAnswer)
         o.ai->answerDelay = std::chrono::milliseconds(150);
         o.accountById(1)->user["yapayZekaRizasi"] = "2025-03-03T07:00:00Z";
     });
-    start(1200);
+    start(kConversationPageWidth);
     router->go(u"/ai/sohbet?kind=Genel&mesaj=Kira+art%C4%B1%C5%9F%C4%B1&gonder=1"_s);
     auto *page = find<AiChatView>(u"aiChatView"_s);
     ASSERT_TRUE(page);
@@ -410,7 +415,7 @@ TEST_F(AiScreensTest, ComposerSendRuleChipsAndDictationStandIn)
     EXPECT_TRUE(waitUntil([&] { return mic->kullanilamaz(); }));
     EXPECT_FALSE(mic->isEnabled());
     EXPECT_EQ(messages().value(messages().size() - 1),
-              u"Sesli dikte kullanılamıyor. Cihaz ayarlarından mikrofon iznini kontrol edin."_s);
+              u"Sesli dikte kullanılamıyor."_s);
     delete composer;
 }
 

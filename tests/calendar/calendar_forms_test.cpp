@@ -1,4 +1,5 @@
 #include "app/data/case_providers.h"
+#include "app/data/home_providers.h"
 #include "app/data/team_providers.h"
 #include "app/features/auth/auth_form.h"
 #include "app/features/calendar/calendar_form_parts.h"
@@ -170,6 +171,50 @@ TEST_F(CalendarForms, NewHearingBodyAndRefresh)
     EXPECT_TRUE(dialogs->messages.contains({u"Duruşma eklendi."_s, false}));
     // the calendar below fetches its month again
     EXPECT_TRUE(waitUntil([&] { return int(queriesTo("/api/calendar").size()) > viewsBefore; }));
+}
+
+// A hearing added from the calendar with nobody chosen to attend is listed on its day in the
+// calendar it returns to, and among the user's coming hearings on the home page.
+TEST_F(CalendarForms, AHearingAddedFromTheCalendarIsListedOnItsDay)
+{
+    openForm(u"/hearings/new"_s, {}, 2); // a lawyer without the office view
+    choose(u"hearingForm.case"_s, firstCaseId());
+    type(u"hearingForm.title"_s, u"Keşif duruşması"_s);
+    const QDate day = QDate::currentDate().addDays(2);
+    dialogs->answer(QVariant(day)).answer(QVariant(QTime(11, 0)));
+    click(u"hearingForm.date"_s);
+    ASSERT_TRUE(waitUntil([&] { return hearingForm()->scheduledAt().date() == day; }));
+    click(u"hearingForm.submit"_s);
+    ASSERT_TRUE(waitUntil([&] { return router->location() == u"/"; }));
+    container->set(calendarMonthProvider, QDateTime(QDate(day.year(), day.month(), 1), QTime(0, 0), Qt::LocalTime));
+    ASSERT_TRUE(waitUntil([&] { return tileTitles().contains(u"Keşif duruşması"_s); })) << tileTitles().join(u", "_s).toStdString();
+    const Dashboard home = runTask(container->future(dashboardProvider));
+    ASSERT_FALSE(home.upcomingHearings.empty());
+    EXPECT_EQ(home.upcomingHearings.front().title, u"Keşif duruşması"_s);
+}
+
+// Viewing a colleague's calendar whose share allows adding entries: the entry goes into that
+// calendar, and the form says so.
+TEST_F(CalendarForms, AnEntryMadeOnAColleaguesCalendarGoesThere)
+{
+    openCalendar(4);
+    container->set(calendarOwnerProvider, std::optional<qint64>(1));
+    ASSERT_TRUE(waitUntil([&] { return textOf(u"calendar.ownerText"_s) == u"Av. Selin Aydın takvimine bakıyorsunuz"; }));
+    router->push(u"/takvim/randevu/yeni"_s);
+    settle();
+    ASSERT_TRUE(visible(u"entryForm.ownerNote"_s));
+    EXPECT_EQ(textOf(u"entryForm.ownerNote"_s), u"Kayıt, Av. Selin Aydın takvimine eklenecek.");
+    type(u"entryForm.title"_s, u"Müvekkil görüşmesi (Ayşe girdi)"_s);
+    click(u"entryForm.submit"_s);
+    ASSERT_TRUE(waitUntil([&] { return router->location() == u"/"; }));
+    EXPECT_EQ(Json::parse(lastBody("POST", "/api/calendar/entries"))["ownerId"], 1);
+    const bool onSelins = server.withOffice([](fake::DemoOffice &o) {
+        for (const auto &e : o.calendarEntries)
+            if (e["title"] == "Müvekkil görüşmesi (Ayşe girdi)")
+                return e["_ownerId"] == 1;
+        return false;
+    });
+    EXPECT_TRUE(onSelins);
 }
 
 // A hearing whose lawyer cannot be offered (an assistant) and whose case is not among the

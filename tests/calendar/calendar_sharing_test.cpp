@@ -248,17 +248,44 @@ TEST_F(Sharing, FailedFeedLeavesThePageWorking)
     EXPECT_TRUE(dialogs->messages.isEmpty());
 }
 
+// A received share leads to the calendar showing that colleague: back down to the calendar when
+// it lies below the sharing page, otherwise in the sharing page's place, so that going back
+// from the calendar returns to the page that opened sharing.
 TEST_F(Sharing, ColleagueShownOnTheCalendar)
 {
-    openSharing();
-    auto *row = find<AppRow>(u"sharing.received.2"_s);
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->subtitleText()->text(), u"Yalnızca görebilirsiniz");
-    row->tap();
-    ASSERT_TRUE(waitUntil([&] { return router->location() == u"/"; }));
-    EXPECT_EQ(container->read(calendarOwnerProvider), 2);
-    ASSERT_TRUE(waitUntil([&] { return textOf(u"calendar.ownerText"_s) == u"Av. Mehmet Kaya takvimine bakıyorsunuz"; }));
-    EXPECT_EQ(value(queriesTo("/api/calendar").back(), u"ownerId"_s), u"2");
+    const struct {
+        const char *name;
+        QStringList below; // the pages under the sharing page, after the home stand-in
+        int depth;         // the stack's depth with the calendar on top
+        QString backTo;    // where going back from the calendar leads
+    } cases[] = {
+        {"from the calendar", {u"/takvim"_s}, 2, u"/"_s},
+        {"from another page", {u"/work/5"_s}, 3, u"/work/5"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        container->set(calendarOwnerProvider, std::optional<qint64>());
+        std::vector<RouteDef> routes = calendarRoutes();
+        std::erase_if(routes, [](const RouteDef &r) { return r.pattern == u"/takvim"; });
+        routes.push_back({u"/takvim"_s, [this](const RouteState &) { return new UnifiedCalendarScreen(*container); }});
+        start(1, [](const RouteState &) { return new QLabel(u"ana"_s); }, 1300, true, routes);
+        for (const QString &page : c.below)
+            router->push(page);
+        router->push(u"/takvim/paylasim"_s);
+        ASSERT_TRUE(waitUntil([&] { return container->read(calendarSharingProvider).isData(); }));
+        settle();
+        auto *row = find<AppRow>(u"sharing.received.2"_s);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->subtitleText()->text(), u"Yalnızca görebilirsiniz");
+        row->tap();
+        ASSERT_TRUE(waitUntil([&] { return router->location() == u"/takvim"; }));
+        EXPECT_EQ(router->depth(), c.depth);
+        EXPECT_EQ(container->read(calendarOwnerProvider), 2);
+        ASSERT_TRUE(waitUntil([&] { return textOf(u"calendar.ownerText"_s) == u"Av. Mehmet Kaya takvimine bakıyorsunuz"; }));
+        EXPECT_EQ(value(queriesTo("/api/calendar").back(), u"ownerId"_s), u"2");
+        router->pop();
+        EXPECT_EQ(router->location(), c.backTo);
+    }
 }
 
 // The link is a secret: it reaches the screen and the clipboard, never the console, a log or the

@@ -295,10 +295,10 @@ TEST_F(CaseList, PagerMovesBetweenPages)
 
 TEST_F(CaseList, TableTilesAndNarrowLayoutByWidth)
 {
-    // content area = window less the 272 px sidebar
-    open(1, 1172);
+    // content area = window less the 272 px sidebar and the column's 28 px on either side
+    open(1, 1228);
     EXPECT_TRUE(screen()->showsTable());
-    resize(1171);
+    resize(1227);
     ASSERT_TRUE(waitVisible(u"caseTiles"_s));
     EXPECT_TRUE(screen()->isWide());
     EXPECT_FALSE(screen()->showsTable());

@@ -208,6 +208,17 @@ TEST_F(ClientList, PanelWithoutContactsOrCasesAndItsFailure)
     ASSERT_TRUE(waitVisible(u"panelName"_s));
 }
 
+// The panel goes by the content area (the screen less the column's 28 px on either side), not
+// by the screen's own width.
+TEST_F(ClientList, ThePanelNeedsAContentAreaOf900)
+{
+    open(1, 272 + 28 + 900 + 28);
+    EXPECT_TRUE(screen()->showsPanel());
+    resize(272 + 28 + 899 + 28);
+    ASSERT_TRUE(waitUntil([&] { return !screen()->showsPanel(); }));
+    EXPECT_EQ(panel(), nullptr);
+}
+
 TEST_F(ClientList, NarrowTilesAndTheListWithoutPanel)
 {
     // a wide window whose list area is under 900: no panel, a row opens the client's page

@@ -449,6 +449,20 @@ TEST_F(SenkronTest, StoppingAndDisposing)
     EXPECT_EQ(seen.size(), heard);
 }
 
+// A new case has no court number yet ("Esas no" left empty, stored as null or as an empty
+// text): the office still takes the uploads, and such a case matches no court file.
+TEST_F(SenkronTest, CasesWithoutACourtNumberDoNotStopTheOffice)
+{
+    server.withOffice([](fake::DemoOffice &o) {
+        o.cases[0]["courtFileNumber"] = fake::OJson();
+        o.cases[1]["courtFileNumber"] = "";
+    });
+    scriptFiles(3);
+    run();
+    EXPECT_EQ(senkron->durum(), UyapSenkronDurumu::bitti) << senkron->mesaj().value_or(QString()).toStdString();
+    EXPECT_FALSE(uploads().empty());
+}
+
 TEST_F(SenkronTest, NothingOpenAndNoHearingsUploadsNothing)
 {
     scriptFiles(0, 3);

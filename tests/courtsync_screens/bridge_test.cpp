@@ -3,6 +3,7 @@
 
 #include "app/data/offline/memory_offline_store.h"
 #include "app/data/session_providers.h"
+#include "app/data/team_providers.h"
 #include "app/features/courtsync/screens/bridge_actions.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
@@ -189,6 +190,21 @@ TEST_F(Bridges, ARefusedLoadShowsTheServersMessage)
     for (auto *t : find<QWidget>(u"bridgeError"_s)->findChildren<KitText *>())
         texts << t->text();
     EXPECT_FALSE(texts.join(u' ').trimmed().isEmpty());
+}
+
+TEST_F(Bridges, NoUsersNoSheetAndNoMessage)
+{
+    openBridges();
+    ASSERT_TRUE(waitUntil([&] { return card(1) != nullptr; }));
+    server.setFault("GET", "/api/users/assignable", {.status = 500, .body = R"({"title":"Sunucu hatası"})"});
+    click(u"bridgeAdd"_s);
+    ASSERT_TRUE(waitUntil([&] { return !server.requestsTo("/api/users/assignable").empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return container->read(assignableUsersProvider).isError(); }));
+    settle();
+    EXPECT_EQ(dialogNamed(u"bridgeSheet"_s), nullptr);
+    EXPECT_TRUE(messages().isEmpty());
+    for (const auto &r : server.requestsTo("/api/court-sync/accounts"))
+        EXPECT_NE(r.method, "POST");
 }
 
 TEST_F(Bridges, CreateRotateAndRevokeAndTheKeyIsShownOnlyOnce)

@@ -403,6 +403,24 @@ TEST_F(CourtSyncPage, TheUdfRowPicksAUdfFileAndTheTourTargetsAreThere)
     EXPECT_EQ(files.requests[0].extensions, QStringList{u"udf"_s});
 }
 
+// The bridge accounts are reached from this page, by those who manage court sync only.
+TEST_F(CourtSyncPage, ThoseWhoManageCourtSyncReachTheBridges)
+{
+    openCourt(1);
+    ASSERT_TRUE(listSettled());
+    ASSERT_TRUE(visible(u"bridgesOpen"_s));
+    click(u"bridgesOpen"_s);
+    ASSERT_TRUE(waitUntil([&] { return router->location() == u"/uyap/kopruler"; }));
+}
+
+TEST_F(CourtSyncPage, OthersAreNotOfferedTheBridges)
+{
+    openCourt(2); // "courtSync.read" without "courtSync.manage"
+    ASSERT_TRUE(listSettled());
+    EXPECT_NE(find(u"bridgesOpen"_s), nullptr);
+    EXPECT_FALSE(visible(u"bridgesOpen"_s));
+}
+
 TEST_F(CourtSyncPage, TheListFailureOffersARetryFromPageOne)
 {
     server.setFault("GET", "/api/court-events", {.status = 500, .body = R"({"title":"Hareketler alınamadı."})", .times = 1});

@@ -191,8 +191,9 @@ TEST_F(ProvidersTest, InvalidationHelpersTouchExactlyTheirLists)
     };
     server.clearLog();
     invalidateWorkData(container, std::nullopt);
+    // the calendar carries the work's due dates and their "late" marks
     const std::set<std::string> work = {"/api/work-items", "/api/dashboard", "/api/notifications/unread-count",
-                                        "/api/users/workload"};
+                                        "/api/users/workload", "/api/calendar"};
     ASSERT_TRUE(waitUntil([&] { return pathsSeen() == work; }));
     QTest::qWait(100); // nothing else follows
     EXPECT_EQ(pathsSeen(), work);

@@ -45,7 +45,8 @@ protected:
         };
         container->invalidate(documentDetailProvider(id));
         start(user, named, width, true,
-              {{u"/documents/:id"_s, page}, {u"/documents/:id/metin"_s, preview}, {u"/work/:id"_s, named}});
+              {{u"/documents/:id"_s, page}, {u"/documents/:id/metin"_s, preview}, {u"/work/:id"_s, named},
+               {u"/belgeler"_s, named}});
         router->push(u"/documents/"_s + QString::number(id));
         ASSERT_TRUE(waitUntil([&] { return visible(u"documentContent"_s) || visible(u"documentError"_s); }));
     }
@@ -286,6 +287,21 @@ TEST_F(DocumentDetailTest, DeleteAsksFirstAndClosesThePage)
     ASSERT_TRUE(waitUntil([&] { return messages().contains(u"Belge kaldırıldı."_s); }));
     ASSERT_TRUE(waitUntil([&] { return router->location() == u"/"_s; }));
     EXPECT_TRUE(server.withOffice([](fake::DemoOffice &o) { return o.documentById(4006) == nullptr; }));
+}
+
+// Opened on its own (a notification's tap replaces the stack): after the removal the archive
+// takes the page's place instead of an error view about the removed document.
+TEST_F(DocumentDetailTest, DeleteWithNothingUnderItGoesToTheArchive)
+{
+    open(1, 4006);
+    router->go(u"/documents/4006"_s);
+    ASSERT_TRUE(waitUntil([&] { return visible(u"documentContent"_s); }));
+    ASSERT_FALSE(router->canPop());
+    dialogs->answer(true);
+    trigger(u"documentDelete"_s);
+    ASSERT_TRUE(waitUntil([&] { return router->location() == u"/belgeler"_s; }));
+    EXPECT_EQ(router->depth(), 1);
+    EXPECT_TRUE(messages().contains(u"Belge kaldırıldı."_s));
 }
 
 TEST_F(DocumentDetailTest, RefusedDeleteReportsTheServersMessage)

@@ -317,6 +317,21 @@ TEST_F(DocumentListTest, SearchFollowsTypingSubmitsOnEnterAndClears)
     EXPECT_EQ(find<QLineEdit>(u"documentSearch"_s)->text(), QString());
 }
 
+// Coming back to the archive with a search kept in the filter: the field starts closed and
+// empty, the search shows as its chip.
+TEST_F(DocumentListTest, AKeptSearchOpensWithTheFieldClosed)
+{
+    DocumentFilter kept;
+    kept.search = u"kira"_s;
+    open(1, 1300, kept);
+    EXPECT_FALSE(screen()->searchOpen());
+    EXPECT_FALSE(visible(u"documentSearch"_s));
+    EXPECT_EQ(textOf(u"chip:search"_s), u"\"kira\""_s);
+    click(u"documentSearchToggle"_s);
+    ASSERT_TRUE(waitVisible(u"documentSearch"_s));
+    EXPECT_EQ(find<QLineEdit>(u"documentSearch"_s)->text(), QString());
+}
+
 // Scrolling near the end loads the next page; the rows already shown stay as they are.
 TEST_F(DocumentListTest, EndlessPagesAppendWithoutRebuilding)
 {

@@ -176,14 +176,4 @@ TEST_F(DocumentSectionTest, AddButtonForWritersUploadsToTheTarget)
     EXPECT_EQ(textOf(u"documentSectionCount"_s), QString::number(qsizetype(before + 1)));
 }
 
-TEST(DocumentAiLaunch, MessageNamesTheDocument)
-{
-    const AiLaunch s = documentAiLaunch(false, 7, 42, u"karar.pdf"_s);
-    EXPECT_EQ(s.message, u"\"karar.pdf\" belgesini özetle. [belgeId=42]"_s);
-    EXPECT_EQ(s.caseId, 7);
-    const AiLaunch r = documentAiLaunch(true, std::nullopt, 42, u"karar.pdf"_s);
-    EXPECT_EQ(r.message, u"\"karar.pdf\" belgesini incele. [belgeId=42]"_s);
-    EXPECT_EQ(r.caseId, std::nullopt);
-}
-
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/core/fmt.h"
+#include "app/core/json.h"
 #include "app/data/ai_providers.h"
 #include "app/features/gazete/resmi_gazete.h"
 #include "app/widgets/common_views.h"
@@ -240,6 +241,30 @@ TEST_F(GazeteTest, DatePickerAndStepsFollowCalendarDays)
     tapTool(u"gazeteTarihSec"_s); // no answer scripted: dismissed
     settle();
     EXPECT_EQ(days().size(), after);
+}
+
+// An issue whose date comes with a time in UTC: the cover, "BUGÜN", the picker and the day
+// steps all go by the one day the record keeps, not one of them by the local day.
+TEST_F(GazeteTest, ADateWithATimeIsOneDayEverywhere)
+{
+    clock.at = QDateTime(QDate(2025, 3, 2), QTime(10, 0));
+    Json issue = Json::object();
+    issue["tarih"] = "2025-03-01T21:00:00Z"; // midnight of 2 March in Istanbul
+    issue["sayi"] = 32828;
+    issue["bulundu"] = false;
+    issue["kalemler"] = Json::array();
+    server.setFault("GET", "/api/resmi-gazete", {.status = 200, .body = issue.dump(), .times = 1});
+    open();
+    EXPECT_EQ(textOf(u"gazeteTarih"_s), u"1 Mart 2025"_s);
+    EXPECT_TRUE(textOf(u"gazeteKapakBilgi"_s).startsWith(u"Cumartesi"_s)) << textOf(u"gazeteKapakBilgi"_s).toStdString();
+    EXPECT_EQ(textOf(u"gazeteKapakEtiketi"_s), u"RESMÎ GAZETE"_s);
+    EXPECT_TRUE(enabled(u"gazeteSonraki"_s));
+    dialogs->dismiss();
+    tapTool(u"gazeteTarihSec"_s);
+    ASSERT_FALSE(dialogs->requests.isEmpty());
+    EXPECT_EQ(dialogs->requests.last().initialDate, QDate(2025, 3, 1));
+    tapTool(u"gazeteOnceki"_s);
+    EXPECT_EQ(days().last(), u"2025-02-28"_s);
 }
 
 TEST_F(GazeteTest, AnswersAreNeverReused)

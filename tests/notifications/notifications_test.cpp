@@ -143,6 +143,25 @@ TEST_F(Notifications, AFailedMarkReadEndsTheTapWithoutMessageOrNavigation)
     EXPECT_FALSE(readOnServer(711));
 }
 
+// The page closed while the read mark was on its way: the mark still reaches every badge.
+TEST_F(Notifications, ClosingThePageDuringAMarkStillRefreshesTheBadge)
+{
+    seed({note(731, "IsAtandi", false, 55), note(732, "Yorum", false, 56)});
+    open();
+    ASSERT_TRUE(waitVisible(u"bildirim:731"_s));
+    EXPECT_EQ(unreadBadge(), 2);
+    server.setFault("POST", "/api/notifications/731/read", fake::Fault{.delayMs = 300});
+    click(u"bildirim:731"_s);
+    router->pop();
+    ASSERT_EQ(router->location(), u"/"_s);
+    ASSERT_TRUE(waitUntil([&] { return readOnServer(731); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto badge = container->read(unreadNotificationCountProvider);
+        return badge.isData() && badge.value() == 1;
+    }));
+    EXPECT_EQ(router->location(), u"/"_s) << "nothing opens once the page has gone";
+}
+
 TEST_F(Notifications, ReadAllClearsTheBadgeAndTurnsEveryCardRead)
 {
     seed({note(721, "IsAtandi", false, 55), note(722, "Yorum", false, 56), note(723, "SureHatirlatma", true, 57)});

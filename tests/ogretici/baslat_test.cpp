@@ -159,7 +159,7 @@ TEST_F(OgreticiBaslat, WalksTheRealShellOverTheTargetsItHas)
     // intern lacks; the home page, the case and client lists and the AI home carry the others
     gormedi(3);
     signIn(3);
-    start(1200);
+    start(1280); // the client panel needs a content area of 900 beside the sidebar
     ASSERT_TRUE(waitFor(u"/"_s));
     ASSERT_TRUE(kartta(0));
     container->set(aiSelectionProvider, std::optional<AiLaunch>(AiLaunch{}));
@@ -243,4 +243,6 @@ TEST_P(OgreticiOrtak, IsShownEveryStep)
     EXPECT_TRUE(waitUntil([&] { return goruldu(1); }));
 }
 
-INSTANTIATE_TEST_SUITE_P(GenisVeDar, OgreticiOrtak, ::testing::Values(1200, 700));
+// wide enough for every wide control, the client panel included (a content area of 900 beside
+// the sidebar), and narrow
+INSTANTIATE_TEST_SUITE_P(GenisVeDar, OgreticiOrtak, ::testing::Values(1280, 700));

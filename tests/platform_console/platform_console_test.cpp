@@ -7,6 +7,8 @@
 #include "app/widgets/kit_rows.h"
 #include "tests/cases/screen_fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QApplication>
 #include <QPushButton>
 
@@ -93,6 +95,14 @@ TEST_F(Console, UsageLimitsAndTheLimitDialog)
     d->field()->clear();
     QTest::keyClicks(d->field(), u"12a,5"_s);
     EXPECT_EQ(d->field()->text(), u"12,5"); // letters are filtered out
+    // a paste keeps its figures rather than being refused whole
+    for (const auto &[pasted, kept] : {std::pair{u"12 $"_s, u"12"_s}, std::pair{u"$ 1.250,75 / ay"_s, u"1.250,75"_s}}) {
+        SCOPED_TRACE(pasted.toStdString());
+        d->field()->clear();
+        QGuiApplication::clipboard()->setText(pasted);
+        d->field()->paste();
+        EXPECT_EQ(d->field()->text(), kept);
+    }
     d->field()->clear();
     QTest::mouseClick(d->findChild<QPushButton *>(u"sinir.kaydet"_s), Qt::LeftButton);
     EXPECT_TRUE(d->isVisible());

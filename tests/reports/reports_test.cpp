@@ -6,7 +6,9 @@
 #include "app/widgets/kit_labels.h"
 #include "tests/cases/screen_fixture.h"
 
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -144,8 +146,80 @@ TEST_F(Reports, TheListTheRangeCardAndDownloadsInEitherFormat)
     EXPECT_EQ(files().size(), 3) << files().join(u", "_s).toStdString();
     for (const QString &f : files())
         EXPECT_FALSE(f.startsWith(u'.')) << f.toStdString();
-    EXPECT_TRUE(dialogs->messages.isEmpty());
+    // each saved file is named with a way to its folder
+    ASSERT_EQ(dialogs->messages.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const QFileInfo file(opened[i].path);
+        EXPECT_EQ(dialogs->messages[i].text, u"Rapor kaydedildi: "_s + file.fileName() + u" ("_s +
+                                                 QDir::toNativeSeparators(file.absolutePath()) + u")"_s);
+        EXPECT_FALSE(dialogs->messages[i].isError);
+        EXPECT_EQ(dialogs->messageActions[i].label, u"Klasörde göster"_s);
+        EXPECT_TRUE(bool(dialogs->messageActions[i].run));
+    }
     EXPECT_FALSE(card(u"is-ozeti"_s)->isBusy());
+}
+
+// The demo office's report reads as a real one: Turkish letters and labels, in a font the file
+// carries.
+TEST_F(Reports, TheOfficesPdfPrintsTurkishInAnEmbeddedFont)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_s);
+    const QString pdffonts = QStandardPaths::findExecutable(u"pdffonts"_s);
+    ASSERT_FALSE(pdftotext.isEmpty() || pdffonts.isEmpty()) << "poppler-utils (scripts/setup)";
+    open();
+    press(u"dosya-durumu"_s, u"rapor.pdf"_s);
+    ASSERT_TRUE(waitUntil([&] { return opened.size() == 1; }));
+    const auto run = [](const QString &program, const QStringList &args) {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    const QString text = run(pdftotext, {opened[0].path, u"-"_s});
+    for (const QString &expected : {u"Dosya durumu"_s, u"Av. Selin Aydın"_s, u"Askıda"_s, u"Arşiv"_s, u"Sorumlu avukat"_s}) {
+        SCOPED_TRACE(expected.toStdString());
+        EXPECT_TRUE(text.contains(expected)) << text.left(400).toStdString();
+    }
+    for (const QString &flattened : {u"Aydin"_s, u"Askida"_s, u"Arsivlendi"_s})
+        EXPECT_FALSE(text.contains(flattened)) << flattened.toStdString();
+    const QString fonts = run(pdffonts, {opened[0].path});
+    EXPECT_TRUE(fonts.contains(u"DejaVuSans"_s)) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains(u" yes "_s)) << fonts.toStdString();
+}
+
+// A saved report whose opening fails is still reported as saved; the failure to open is its own
+// short message.
+TEST_F(Reports, ASavedReportThatCannotBeOpenedIsStillSaved)
+{
+    setDosyaAciciSeam({});
+    QTemporaryDir noPrograms;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", noPrograms.path().toUtf8()); // no xdg-open to be found
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    open();
+    press(u"dosya-durumu"_s, u"rapor.excel"_s);
+    ASSERT_TRUE(waitUntil([&] { return dialogs->messages.size() == 2; }));
+    ASSERT_EQ(files().size(), 1);
+    const QString saved = u"Rapor kaydedildi: "_s + files().front() + u" ("_s + QDir::toNativeSeparators(downloads) + u")"_s;
+    EXPECT_EQ(dialogs->messages[0].text, saved);
+    EXPECT_EQ(dialogs->messages[1].text, saved + u"\nDosya açılamadı: dosya açıcı (xdg-utils) kurulu değil."_s);
+    EXPECT_TRUE(dialogs->messages[1].isError);
+    EXPECT_EQ(dialogs->messageActions[1].label, u"Klasörde göster"_s);
+}
+
+// A failure of ours, not the server's, carries the "Rapor alınamadı: " prefix.
+TEST_F(Reports, ALocalFailureSaysTheReportWasNotReceived)
+{
+    QFile blocker(downloads); // a file where the Downloads folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    open();
+    press(u"dosya-durumu"_s, u"rapor.excel"_s);
+    ASSERT_TRUE(waitUntil([&] { return !dialogs->messages.isEmpty(); }));
+    EXPECT_TRUE(dialogs->messages.front().text.startsWith(u"Rapor alınamadı: "_s)) << dialogs->messages.front().text.toStdString();
+    EXPECT_TRUE(dialogs->messages.front().isError);
+    EXPECT_TRUE(opened.isEmpty());
 }
 
 TEST_F(Reports, APickedRangeIsWholeLocalDaysAndACancelKeepsTheOld)

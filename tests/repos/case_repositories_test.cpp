@@ -227,7 +227,7 @@ TEST_F(CaseRepositoriesTest, UserCallsAsSentAndDecoded)
         {"create never sends isActive",
          [&] { runTask(repo.create(input)); },
          {"POST", "/api/users", "",
-          R"({"fullName":"Av. Gökçe Şen","role":"Avukat","email":"gokce@kovnel.test","title":null,"phone":null,"barNumber":"61234"})"}},
+          R"({"fullName":"Av. Gökçe Şen","email":"gokce@kovnel.test","role":"Avukat","title":null,"phone":null,"barNumber":"61234"})"}},
         {"update never sends the e-mail",
          [&] { runTask(repo.update(5, input)); },
          {"PUT", "/api/users/5", "",

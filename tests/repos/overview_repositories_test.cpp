@@ -204,7 +204,8 @@ TEST_F(OverviewRepositoriesTest, ReportsAreNamedByTheClockAndReplacedOnlyWhenCom
     const QByteArray first = f.readAll();
     f.close();
     EXPECT_TRUE(first.startsWith("PK\x03\x04"));
-    EXPECT_TRUE(first.contains("2025-02-28 - 2025-03-31"));
+    // the period as the office reads it: the local days asked for
+    EXPECT_TRUE(first.contains("01.03.2025 – 31.03.2025"));
 
     // a failed second download in the same minute leaves the first file as it was
     server.setFault("GET", "/api/reports/is-ozeti", {.status = 200, .body = std::string(100000, 'x'),

@@ -105,12 +105,33 @@ TEST_F(Dikte, UnavailableRecogniserDisablesTheButtonWithOneMessage)
     bas(d);
     EXPECT_TRUE(d.kullanilamaz());
     EXPECT_FALSE(d.isEnabled());
-    EXPECT_EQ(dialogs.messages, (QList<ScriptedDialogs::Message>{
-                                    {u"Sesli dikte kullanılamıyor. Cihaz ayarlarından mikrofon iznini kontrol edin."_s,
-                                     false}}));
+    EXPECT_EQ(dialogs.messages, (QList<ScriptedDialogs::Message>{{u"Sesli dikte kullanılamıyor."_s, false}}));
     bas(d); // disabled: nothing more happens
     EXPECT_EQ(tanima->baslatma, 1);
     EXPECT_EQ(dialogs.messages.size(), 1);
+
+    // Known unavailable for the run: a button made later (a new chat) starts off, and so does
+    // one that already stood elsewhere, without asking the recogniser again.
+    QPlainTextEdit later;
+    DikteDugmesi next(container, &later);
+    EXPECT_TRUE(next.kullanilamaz());
+    EXPECT_FALSE(next.isEnabled());
+    bas(next);
+    EXPECT_EQ(tanima->baslatma, 1);
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+TEST_F(Dikte, OneUnavailableAnswerTurnsOffTheButtonsAlreadyShown)
+{
+    tanima->var = false;
+    QLineEdit a, b;
+    DikteDugmesi first(container, &a), second(container, &b);
+    EXPECT_TRUE(second.isEnabled());
+    bas(first);
+    EXPECT_TRUE(first.kullanilamaz());
+    EXPECT_TRUE(second.kullanilamaz());
+    EXPECT_FALSE(second.isEnabled());
+    EXPECT_EQ(tanima->baslatma, 1);
 }
 
 TEST_F(Dikte, TheLinuxRecogniserReportsUnavailable)

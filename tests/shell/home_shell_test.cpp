@@ -1,3 +1,4 @@
+#include "app/data/ai_providers.h"
 #include "app/data/home_providers.h"
 #include "app/features/auth/splash_screen.h"
 #include "app/features/home/home_screen.h"
@@ -248,8 +249,6 @@ TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
         {u"/password"_s, "kovnel::WidePageFrame", {}},
         {u"/cases/3"_s, "kovnel::WideShellFrame", u"Dosya"_s},
         {u"/ai"_s, "kovnel::WideShellFrame", u"Geçmiş çalışmalar"_s},
-        // The chat lays out its own header (title, case, actions) beside the sidebar.
-        {u"/ai/12"_s, "kovnel::WideShellFrame", {}},
         {u"/ekip/isler/4?ad=Ay%C5%9Fe"_s, "kovnel::SecondaryPage", u"Ayşe — işler"_s},
         {u"/ekip/isler/4"_s, "kovnel::SecondaryPage", u"Çalışan — işler"_s},
         // typed in, without the calendar's item: the new-entry form
@@ -278,6 +277,12 @@ TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
             EXPECT_EQ(shown, 1);
         }
     }
+    // a conversation's route on a wide window: the chat moves to the AI tab of the home shell
+    router->go(u"/ai/12"_s);
+    ASSERT_TRUE(waitUntil([&] { return router->location() == u"/" && container->read(homeTabProvider) == u"AI"; }));
+    EXPECT_STREQ(router->currentPage()->metaObject()->className(), "kovnel::HomeScreen");
+    ASSERT_TRUE(container->read(aiSelectionProvider).has_value());
+    EXPECT_EQ(container->read(aiSelectionProvider)->conversationId, 12);
     // an id that is not a number: the not-found page
     router->go(u"/cases/x"_s);
     EXPECT_TRUE(waitUntil([&] { return router->currentPage()->objectName() == u"notFoundPage"; }))

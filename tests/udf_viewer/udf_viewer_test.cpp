@@ -12,6 +12,7 @@
 #include "tests/udf/udf_fixture.h"
 #include "testserver/demo_udf.h"
 
+#include <QScopeGuard>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -372,9 +373,11 @@ TEST_F(UdfViewer, SavesAPdfThenOpensIt)
     EXPECT_EQ(acici.acilanlar.first().yol, hedef);
     EXPECT_EQ(acici.acilanlar.first().tur, u"PDF"_s);
     EXPECT_FALSE(ekran.pdfYaziliyor());
-    EXPECT_TRUE(dialogs.messages.isEmpty());
+    const QString kaydedildi = u"PDF kaydedildi: cikti.pdf ("_s + QDir::toNativeSeparators(dir.path()) + u")"_s;
+    EXPECT_EQ(dialogs.messages, (QList<ScriptedDialogs::Message>{{kaydedildi, false}}));
 
     // Cancelled: no message, nothing opened, the action usable again.
+    dialogs.messages.clear();
     secici.cancel();
     runTask(ekran.pdfKaydet());
     EXPECT_EQ(acici.acilanlar.size(), 1);
@@ -388,6 +391,28 @@ TEST_F(UdfViewer, SavesAPdfThenOpensIt)
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages.first().isError);
     EXPECT_TRUE(dialogs.messages.first().text.startsWith(u"PDF hazırlanamadı: "_s));
+    EXPECT_FALSE(ekran.pdfYaziliyor());
+}
+
+// Saved, then no program to open it with: the save stands, and the failure to open is its own
+// message rather than "PDF hazırlanamadı".
+TEST_F(UdfViewer, ASavedPdfThatCannotBeOpenedIsStillSaved)
+{
+    QTemporaryDir dir, noPrograms;
+    const QString hedef = dir.filePath(u"cikti.pdf"_s);
+    ScriptedDialogs dialogs;
+    ScriptedFileDialogs secici;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", noPrograms.path().toUtf8()); // no xdg-open to be found
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    UdfEkrani ekran(u"Dilekce.UDF"_s, UdfBelgesi::coz(dilekce(2)), {});
+    secici.answer(QStringList{hedef});
+    runTask(ekran.pdfKaydet());
+    EXPECT_TRUE(QFileInfo::exists(hedef));
+    const QString kaydedildi = u"PDF kaydedildi: cikti.pdf ("_s + QDir::toNativeSeparators(dir.path()) + u")"_s;
+    EXPECT_EQ(dialogs.messages, (QList<ScriptedDialogs::Message>{
+                                    {kaydedildi, false},
+                                    {kaydedildi + u"\nDosya açılamadı: dosya açıcı (xdg-utils) kurulu değil."_s, true}}));
     EXPECT_FALSE(ekran.pdfYaziliyor());
 }
 

@@ -1,4 +1,5 @@
 #include "app/core/fmt.h"
+#include "app/data/calendar_providers.h"
 #include "app/widgets/kit_labels.h"
 #include "tests/work/work_fixture.h"
 
@@ -186,6 +187,16 @@ TEST_F(WorkDetailPage, FinishingForApprovalAndTheApproversAnswers)
     ASSERT_TRUE(waitStatus(id, "DevamEdiyor"));
     EXPECT_TRUE(lastBodyIs(path(id, "/approve"), R"({"approved":false,"note":"Ek delil listesi eksik"})"));
     ASSERT_TRUE(waitMessage(u"İş geri gönderildi."_s));
+    // the correction note reaches the item's history
+    const std::string sentBack = server.withOffice([id](fake::DemoOffice &o) {
+        return (*o.workItemById(id))["activities"].back()["description"].get<std::string>();
+    });
+    EXPECT_EQ(sentBack, "İş geri gönderildi. Not: Ek delil listesi eksik");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto detail = container->read(workDetailProvider(id));
+        return detail.isData() && !detail.value().activities.empty() &&
+               detail.value().activities.back().description == u"İş geri gönderildi. Not: Ek delil listesi eksik";
+    }));
     server.withOffice([id](fake::DemoOffice &o) { (*o.workItemById(id))["status"] = "Incelemede"; });
     click(u"workRefresh"_s);
     ASSERT_TRUE(waitUntil([this] { return visible(u"action:approve"_s); }));
@@ -195,6 +206,29 @@ TEST_F(WorkDetailPage, FinishingForApprovalAndTheApproversAnswers)
     ASSERT_TRUE(waitMessage(u"İş onaylandı ve kapatıldı."_s));
     ASSERT_TRUE(waitUntil([this] { return visible(u"action:reopen"_s); }));
     EXPECT_EQ(find(u"action:cancel"_s), nullptr);
+}
+
+// Finishing late work (here for approval) reaches the calendar the intern comes back to: the due
+// date is no longer marked late there.
+TEST_F(WorkDetailPage, FinishedWorkIsNoLongerLateOnTheCalendar)
+{
+    const qint64 id = seedItem("DevamEdiyor", 3, 1, true, -120);
+    openItem(id, 3);
+    const auto lateOnCalendar = [&]() -> std::optional<bool> {
+        const auto view = container->read(calendarViewProvider);
+        if (!view.isData())
+            return std::nullopt;
+        for (const CalendarEvent &e : view.value().events)
+            if (e.source == CalendarEventSource::isTeslimi && e.sourceId == id)
+                return e.isOverdue;
+        return std::nullopt;
+    };
+    runTask(container->future(calendarViewProvider));
+    ASSERT_EQ(lateOnCalendar(), true);
+    dialogs->answer(QVariant(true));
+    press(u"finish"_s);
+    ASSERT_TRUE(waitStatus(id, "Incelemede"));
+    ASSERT_TRUE(waitUntil([&] { return lateOnCalendar() == false; }));
 }
 
 TEST_F(WorkDetailPage, TimeEntriesHandOverCancelAndDelete)

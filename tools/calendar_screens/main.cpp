@@ -144,6 +144,9 @@ int main(int argc, char **argv)
         waitFor([&] { return c.read(calendarViewProvider).isData(); });
         shot(u"calendar-colleague-1280"_s + mode, 1280);
         shot(u"calendar-colleague-700"_s + mode, 700);
+        page(u"/takvim/randevu/yeni"_s);
+        shot(u"entry-colleague-1280"_s + mode, 1280);
+        shot(u"entry-colleague-700"_s + mode, 700);
         c.set(calendarOwnerProvider, std::optional<qint64>());
 
         server.setFault("GET", "/api/calendar", {.status = 503, .body = R"({"title":"Sunucu şu an yanıt veremiyor."})"});

@@ -12,6 +12,7 @@
 #include "app/core/ui/sheet.h"
 
 #include <algorithm>
+#include <utility>
 #include <QCalendarWidget>
 #include <QCoroFuture>
 #include <QDialog>
@@ -66,7 +67,18 @@ std::optional<QVariant> ScriptedDialogs::answer(const DialogRequest &request)
     return a.value;
 }
 
-void ScriptedDialogs::message(const QString &text, bool isError) { messages.append({text, isError}); }
+void ScriptedDialogs::message(const QString &text, bool isError)
+{
+    messages.append({text, isError});
+    messageActions.append(MessageAction{});
+}
+
+void ScriptedDialogs::messageWithAction(const QString &text, bool isError, const QString &actionLabel,
+                                        std::function<void()> action)
+{
+    messages.append({text, isError});
+    messageActions.append(MessageAction{actionLabel, std::move(action)});
+}
 
 // ---- message bar ---------------------------------------------------------------------------
 
@@ -85,27 +97,47 @@ public:
         m_label->setObjectName(u"kovnel-message-text"_s);
         m_label->setTextFormat(Qt::PlainText);
         m_label->setWordWrap(true);
-        layout->addWidget(m_label);
+        layout->addWidget(m_label, 1);
+        m_action = new QPushButton(this);
+        m_action->setObjectName(u"kovnel-message-action"_s);
+        m_action->setFlat(true);
+        m_action->setCursor(Qt::PointingHandCursor);
+        m_action->hide();
+        QObject::connect(m_action, &QPushButton::clicked, this, [this] {
+            hide();
+            // the action may show another message on this bar: take it out first
+            const auto run = std::exchange(m_run, {});
+            if (run)
+                run();
+        });
+        layout->addWidget(m_action);
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
         window->installEventFilter(this);
         hide();
     }
 
-    void showText(const QString &text, bool isError)
+    void showText(const QString &text, bool isError, const QString &actionLabel = {},
+                  std::function<void()> action = {})
     {
+        m_run = std::move(action);
+        m_action->setText(actionLabel);
+        m_action->setVisible(!actionLabel.isEmpty() && m_run);
+        m_action->setFont(AppText::title.font());
         m_label->setText(text);
         m_label->setFont(AppText::body.font());
         const QColor bg = isError ? AppColors::dangerSoft.resolved() : AppColors::inkPanel.resolved();
         // The error container pairs with its deep red; the theme's light snack text would not read on it.
         const QColor fg = isError ? AppColors::dangerDeep.resolved() : AppColors::onInkPanel.resolved();
         setStyleSheet(u"QFrame#kovnel-message-bar { background: %1; border-radius: 12px; }"
-                      " QLabel { color: %2; background: transparent; }"_s.arg(cssColor(bg), cssColor(fg)));
+                      " QLabel { color: %2; background: transparent; }"
+                      " QPushButton { color: %2; background: transparent; border: none; font-weight: 600;"
+                      " padding: 4px 8px; }"_s.arg(cssColor(bg), cssColor(fg)));
         setProperty("messageError", isError);
         place();
         show();
         raise();
-        m_timer.start(isError ? 5000 : 2000);
+        m_timer.start(!m_action->isHidden() ? 8000 : isError ? 5000 : 2000);
     }
 
     bool isError() const { return property("messageError").toBool(); }
@@ -123,13 +155,16 @@ private:
     {
         const QWidget *w = parentWidget();
         const int width = std::min(w->width() - 32, 560);
-        m_label->setFixedWidth(std::max(width - 32, 40));
+        const int button = !m_action->isHidden() ? m_action->sizeHint().width() + 12 : 0;
+        m_label->setFixedWidth(std::max(width - 32 - button, 40));
         adjustSize();
         resize(width, sizeHint().height());
         move((w->width() - width) / 2, w->height() - height() - 24);
     }
 
     QLabel *m_label = nullptr;
+    QPushButton *m_action = nullptr;
+    std::function<void()> m_run;
     QTimer m_timer;
 };
 
@@ -148,6 +183,22 @@ void showMessage(QWidget *context, const QString &text, bool isError)
     if (!bar)
         bar = new MessageBar(window);
     bar->showText(text, isError);
+}
+
+void showMessage(QWidget *context, const QString &text, bool isError, const QString &actionLabel,
+                 std::function<void()> action)
+{
+    if (g_seam) {
+        g_seam->messageWithAction(text, isError, actionLabel, std::move(action));
+        return;
+    }
+    if (!context)
+        return;
+    QWidget *window = context->window();
+    auto *bar = window->findChild<MessageBar *>(u"kovnel-message-bar"_s, Qt::FindDirectChildrenOnly);
+    if (!bar)
+        bar = new MessageBar(window);
+    bar->showText(text, isError, actionLabel, std::move(action));
 }
 
 // ---- runGuarded ----------------------------------------------------------------------------

@@ -43,6 +43,14 @@ public:
     virtual ~DialogSeam() = default;
     virtual std::optional<QVariant> answer(const DialogRequest &request) = 0;
     virtual void message(const QString &text, bool isError) = 0;
+    // A message with one action button; by default recorded as a plain message.
+    virtual void messageWithAction(const QString &text, bool isError, const QString &actionLabel,
+                                   std::function<void()> action)
+    {
+        Q_UNUSED(actionLabel);
+        Q_UNUSED(action);
+        message(text, isError);
+    }
 };
 
 // While a seam is installed every helper goes through it instead of showing widgets.
@@ -75,9 +83,17 @@ public:
 
     std::optional<QVariant> answer(const DialogRequest &request) override;
     void message(const QString &text, bool isError) override;
+    void messageWithAction(const QString &text, bool isError, const QString &actionLabel,
+                           std::function<void()> action) override;
 
     QList<DialogRequest> requests;
     QList<Message> messages;
+    // The action offered with each message, in step with messages (empty for none).
+    struct MessageAction {
+        QString label;
+        std::function<void()> run;
+    };
+    QList<MessageAction> messageActions;
     QList<Answer> pending;
 
 private:
@@ -96,6 +112,10 @@ QCoro::Task<bool> runGuarded(QWidget *context, std::function<QCoro::Task<>()> ac
 // One message at the bottom of the context's window; it replaces whatever is shown there at
 // once. Errors stay 5 seconds on the error-container colour, others 2 seconds.
 void showMessage(QWidget *context, const QString &text, bool isError = false);
+// The same with one button beside the text (for example "Klasörde göster"); the message stays
+// 8 seconds and a press on the button runs `action` and closes it.
+void showMessage(QWidget *context, const QString &text, bool isError, const QString &actionLabel,
+                 std::function<void()> action);
 
 // Asks a yes/no question. True only when the confirm button was pressed.
 QCoro::Task<bool> confirm(QWidget *context, QString title, QString message, QString confirmLabel,

@@ -31,6 +31,8 @@ namespace kovnel {
 namespace {
 
 const QString kOpener = u"xdg-open"_s;
+// The opener comes with xdg-utils, which the set-up installs.
+const QString kOpenerMissing = u"Dosya açılamadı: dosya açıcı (xdg-utils) kurulu değil."_s;
 
 DosyaAciciSeam &aciciSeam()
 {
@@ -132,6 +134,12 @@ QString indirilenlerKlasoru()
     return folder;
 }
 
+QString savedFileText(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.fileName() + u" ("_s + QDir::toNativeSeparators(file.absolutePath()) + u')';
+}
+
 void setDosyaAciciSeam(DosyaAciciSeam seam)
 {
     aciciSeam() = std::move(seam);
@@ -146,7 +154,7 @@ QCoro::Task<> dosyayiAc(QWidget *context, QString path, QString typeLabel)
     QPointer<QWidget> guard(context);
     const OpenResult result = co_await runOpener(path);
     if (result == OpenResult::notStarted)
-        throw AppError(u"Dosya açılamadı: "_s + kOpener + u" çalıştırılamadı."_s);
+        throw AppError(kOpenerMissing);
     if (result == OpenResult::opened || !guard)
         co_return;
     const QString copy = co_await indirilenlereKoy(path);

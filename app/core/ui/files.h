@@ -16,8 +16,13 @@ QString indirilenlerKlasoru();
 // one argument; never through a shell). When that fails and the screen is still there, puts a
 // copy into Downloads (under a free name, never over another file), shows it in the file
 // manager and tells the user that no program here opens `typeLabel` files. Failing to start
-// the opener at all throws AppError.
+// the opener at all (xdg-utils missing) throws AppError with a short message of its own, which
+// says nothing about how the file came to be.
 QCoro::Task<> dosyayiAc(QWidget *context, QString path, QString typeLabel);
+
+// Where a saved file lies, as a message names it: the file's name, then its folder in brackets
+// ("rapor.pdf (/home/ali/İndirilenler)"), so that a long path can wrap between the two.
+QString savedFileText(const QString &path);
 
 // Stands in for the desktop's opener while set (tests): dosyayiAc hands it the path and the
 // kind label and does nothing else. Pass an empty function to remove it. UI thread only.

@@ -1,34 +1,92 @@
 #include "app/features/ai/ai_routes.h"
 
+#include "app/core/app_layout.h"
 #include "app/data/ai_providers.h"
 #include "app/features/ai/ai_chat_view.h"
 #include "app/features/ai/ai_links.h"
 #include "app/features/ai/ai_workspace.h"
 #include "app/routing/route_registry.h"
+#include "app/routing/router.h"
+#include "app/widgets/offline_banner.h"
 
 #include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace kovnel {
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The page of the chat routes. On a wide window the chat lives in the home shell's AI tab: the
+// page shows a spinner and hands its launch over there once, after it is first shown (the
+// sidebar then marks the conversation). On a narrow one it is the chat itself.
+class AiChatScreen final : public QWidget {
+public:
+    AiChatScreen(ProviderContainer &container, AiLaunch launch)
+        : m_container(container), m_launch(std::move(launch))
+    {
+        setObjectName(u"aiChatScreen"_s);
+        m_layout = new QVBoxLayout(this);
+        m_layout->setContentsMargins(0, 0, 0, 0);
+    }
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QWidget::showEvent(e);
+        if (m_handedOver || m_chat)
+            return;
+        if (AppLayout::hasSidebar(this)) {
+            m_handedOver = true;
+            auto *spinner = new KitSpinner(28, 3, this);
+            spinner->setObjectName(u"aiChatHandover"_s);
+            m_layout->addWidget(spinner, 0, Qt::AlignCenter);
+            // After this frame, and only while the page is still on the screen; the hand-over
+            // replaces the page stack, so nothing of this page is touched after it.
+            QTimer::singleShot(0, this, [this] {
+                if (!isVisible())
+                    return;
+                ProviderContainer &container = m_container;
+                const AiLaunch launch = m_launch;
+                openAi(this, container, launch);
+            });
+            return;
+        }
+        AiChatView::Options options;
+        options.standalone = true;
+        options.showBack = true;
+        QPointer<AiChatScreen> guard(this);
+        // A new chat replaces this page with an empty one; the history is a page of its own.
+        options.onNewChat = [guard] {
+            if (Router *r = guard ? Router::of(guard) : nullptr)
+                r->replace(AiLaunch{}.route());
+        };
+        options.onHistory = [guard] {
+            if (Router *r = guard ? Router::of(guard) : nullptr)
+                r->push(u"/ai"_s);
+        };
+        m_chat = new AiChatView(m_container, m_launch, std::move(options), this);
+        m_layout->addWidget(m_chat, 1);
+    }
+
+private:
+    ProviderContainer &m_container;
+    AiLaunch m_launch;
+    QVBoxLayout *m_layout = nullptr;
+    AiChatView *m_chat = nullptr;
+    bool m_handedOver = false;
+};
+
+} // namespace
 
 void registerAiRoutes(RouteRegistry &routes)
 {
     ProviderContainer *c = &routes.container();
     auto shell = routes.frames().shell;
     auto page = [c, shell](const RouteState &s) -> QWidget * {
-        AiChatView::Options options;
-        options.standalone = true;
-        options.showBack = true;
-        auto *view = new AiChatView(*c, aiLaunchOfRoute(s), std::move(options));
-        QPointer<AiChatView> guard(view);
-        // A new chat replaces this page with an empty one.
-        auto newChat = [guard] {
-            if (Router *r = guard ? Router::of(guard) : nullptr)
-                r->replace(AiLaunch{}.route());
-        };
-        view->setOnNewChat(newChat);
-        QWidget *framed = shell(u"AI"_s, view);
+        QWidget *framed = shell(u"AI"_s, new AiChatScreen(*c, aiLaunchOfRoute(s)));
         framed->setObjectName(u"page:"_s + s.path);
         return framed;
     };

@@ -4,6 +4,7 @@
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/form_manners.h"
+#include "app/data/session_providers.h"
 #include "app/data/calendar_providers.h"
 #include "app/data/case_providers.h"
 #include "app/features/auth/auth_form.h"
@@ -84,6 +85,23 @@ CalendarEntryFormScreen::CalendarEntryFormScreen(ProviderContainer &container, s
         wrap->setObjectName(u"entryForm.kinds"_s);
         kindColumn->addWidget(wrap);
         column->addWidget(kinds);
+
+        // An entry made while a colleague's calendar is shown belongs to that calendar; the
+        // server refuses it when the colleague's share does not allow adding entries.
+        const std::optional<qint64> owner = container.read(calendarOwnerProvider);
+        const auto auth = container.read(authControllerProvider)->state();
+        if (owner && !(auth.user && auth.user->id == *owner)) {
+            m_ownerId = owner;
+            QString name;
+            const auto &view = container.read(calendarViewProvider);
+            if (view.hasData() && view.value().owner && view.value().owner->id == *owner)
+                name = view.value().owner->fullName;
+            auto *whose = new KitText(name.isEmpty() ? u"Kayıt, bakmakta olduğunuz çalışanın takvimine eklenecek."_s
+                                                     : u"Kayıt, "_s + name + u" takvimine eklenecek."_s,
+                                      AppText::small, body);
+            whose->setObjectName(u"entryForm.ownerNote"_s);
+            column->addWidget(whose);
+        }
     }
 
     m_title = new FormField(u"entryForm.title"_s, u"Başlık *"_s, std::nullopt, body);
@@ -247,7 +265,7 @@ CalendarEntryInput CalendarEntryFormScreen::input() const
     in.title = m_title->text().trimmed();
     in.description = m_note ? blankToNull(m_note->toPlainText()) : std::nullopt;
     in.kind = m_kind;
-    in.ownerId = std::nullopt;
+    in.ownerId = m_ownerId;
     in.startsAt = m_start;
     in.endsAt = m_end;
     in.isAllDay = m_allDay;

@@ -61,6 +61,8 @@ private:
     std::optional<QDateTime> m_end;
     bool m_allDay = false;
     std::optional<qint64> m_caseId;
+    // The colleague whose calendar was on screen when the form opened; none for one's own.
+    std::optional<qint64> m_ownerId;
     bool m_saving = false;
     UnsavedChanges *m_changes = nullptr;
 

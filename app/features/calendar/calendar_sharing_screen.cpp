@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kovnel {
@@ -447,8 +448,19 @@ void CalendarSharingScreen::openColleague(qint64 ownerId)
 {
     m_container.set(calendarOwnerProvider, std::optional<qint64>(ownerId));
     m_container.invalidate(calendarViewProvider);
-    if (Router *router = Router::of(this); router && router->canPop())
-        router->pop();
+    Router *router = Router::of(this);
+    if (!router)
+        return;
+    // Back to the calendar when it lies below; otherwise this page makes way for it, so that
+    // going back from the calendar returns to the page that opened this one.
+    const QStringList stack = router->locations();
+    for (int i = int(stack.size()) - 2; i >= 0; --i)
+        if (QUrl(stack[i]).path() == u"/takvim") {
+            while (router->depth() - 1 > i)
+                router->pop();
+            return;
+        }
+    router->replace(u"/takvim"_s);
 }
 
 } // namespace kovnel

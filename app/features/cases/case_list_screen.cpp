@@ -18,6 +18,7 @@
 #include "app/widgets/ogretici_hedefi.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -122,6 +123,11 @@ std::optional<QString> caseCountSummary(const std::map<CaseStatus, qint64> *coun
 
 // ---- CaseListScreen -----------------------------------------------------------------------
 
+namespace {
+// The width the wide layout's column gives its content: 28 on either side, at most 1240.
+int wideContentWidth(int screenWidth) { return std::min(screenWidth - 2 * 28, 1240); }
+} // namespace
+
 CaseListScreen::CaseListScreen(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), m_container(container), m_searchText(container.read(caseSearchProvider))
 {
@@ -130,7 +136,7 @@ CaseListScreen::CaseListScreen(ProviderContainer &container, QWidget *parent)
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     m_wide = AppLayout::hasSidebar(this);
-    m_table = m_wide && width() >= tableMinWidth;
+    m_table = m_wide && wideContentWidth(width()) >= tableMinWidth;
 
     // Only a change of the rights this screen tests builds it again.
     auto rightsKey = std::make_shared<QString>();
@@ -162,7 +168,7 @@ void CaseListScreen::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     const bool wide = AppLayout::hasSidebar(this);
-    const bool table = wide && width() >= tableMinWidth;
+    const bool table = wide && wideContentWidth(width()) >= tableMinWidth;
     if (wide != m_wide || table != m_table)
         build();
 }
@@ -185,7 +191,7 @@ void CaseListScreen::build()
 {
     m_built = true;
     m_wide = AppLayout::hasSidebar(this);
-    m_table = m_wide && width() >= tableMinWidth;
+    m_table = m_wide && wideContentWidth(width()) >= tableMinWidth;
     const AuthState auth = m_container.read(authControllerProvider)->state();
     const bool canWrite = auth.has(u"cases.write"_s);
 

@@ -509,7 +509,8 @@ ClientsScreen::ClientsScreen(ProviderContainer &container, QWidget *parent)
 
 ClientsScreen::~ClientsScreen() { m_debouncer.cancel(); }
 
-bool ClientsScreen::layoutWantsPanel() const { return m_wide && width() >= panelMinWidth; }
+// The content area of the wide layout (28 on either side, at most 1240) decides, not the screen.
+bool ClientsScreen::layoutWantsPanel() const { return m_wide && std::min(width() - 2 * 28, 1240) >= panelMinWidth; }
 
 void ClientsScreen::resizeEvent(QResizeEvent *e)
 {

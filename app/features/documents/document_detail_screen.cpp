@@ -496,8 +496,14 @@ void DocumentDetailScreen::runDelete()
         const bool removed = co_await deleteDocument(self, *c, d);
         if (!removed || !guard)
             co_return;
-        if (Router *r = Router::of(guard); r && r->canPop())
+        Router *r = Router::of(guard);
+        if (!r)
+            co_return;
+        // Opened with nothing under it (a notification's tap): the archive takes its place.
+        if (r->canPop())
             r->pop();
+        else
+            r->go(u"/belgeler"_s);
     }(this, &m_container, value.value().document), u"Belge kaldırılamadı: "_s);
 }
 

@@ -214,9 +214,9 @@ DocumentListScreen::DocumentListScreen(ProviderContainer &container, QWidget *pa
     : QWidget(parent), m_container(container)
 {
     setObjectName(u"documentListScreen"_s);
-    const auto filter = container.read(documentFilterProvider);
-    m_searchText = filter.search.value_or(QString());
-    m_searchOpen = !m_searchText.isEmpty();
+    // The search field starts closed and empty on every visit; a search kept in the filter shows
+    // as its chip.
+    m_searchOpen = false;
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);

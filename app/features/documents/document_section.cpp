@@ -7,6 +7,7 @@
 #include "app/data/document_providers.h"
 #include "app/data/session_providers.h"
 #include "app/features/ai/ai_links.h"
+#include "app/features/ai/ai_tasks.h"
 #include "app/features/ai/ai_widgets.h"
 #include "app/features/documents/upload/document_actions.h"
 #include "app/core/async.h"
@@ -95,21 +96,13 @@ std::optional<AppIcon> documentSourceIcon(DocumentSource source)
     }
 }
 
-AiLaunch documentAiLaunch(bool review, std::optional<qint64> caseId, qint64 documentId, const QString &fileName)
-{
-    AiLaunch launch;
-    launch.caseId = caseId;
-    launch.kind = review ? AiConversationKind::belgeInceleme : AiConversationKind::ozetleme;
-    launch.message = u"\""_s + fileName + u"\""_s + (review ? u" belgesini incele. [belgeId="_s : u" belgesini özetle. [belgeId="_s)
-                     + QString::number(documentId) + u"]"_s;
-    launch.send = true;
-    return launch;
-}
-
 void openDocumentAi(QWidget *context, ProviderContainer &container, bool review, std::optional<qint64> caseId,
                     qint64 documentId, const QString &fileName)
 {
-    openAi(context, container, documentAiLaunch(review, caseId, documentId, fileName));
+    if (review)
+        reviewDocument(context, container, caseId, documentId, fileName);
+    else
+        summarizeDocument(context, container, caseId, documentId, fileName);
 }
 
 // ---- DocumentTile -------------------------------------------------------------------------

@@ -28,10 +28,8 @@ inline QSize iconSizeWithGap(int size) { return {size + 6, size}; }
 // The icon of a document's origin; none for a plain upload.
 std::optional<AppIcon> documentSourceIcon(DocumentSource source);
 
-// The launch that hands one document to the assistant: a summary ("ozetleme") or a review
-// ("belgeInceleme"), sent at once, with the document named in the message.
-AiLaunch documentAiLaunch(bool review, std::optional<qint64> caseId, qint64 documentId, const QString &fileName);
-// Opens that launch where the window shows the AI.
+// Hands one document to the assistant, as a review ("belgeInceleme") or a summary
+// ("ozetleme"): the AI tasks' reviewDocument or summarizeDocument.
 void openDocumentAi(QWidget *context, ProviderContainer &container, bool review, std::optional<qint64> caseId,
                     qint64 documentId, const QString &fileName);
 

@@ -286,7 +286,9 @@ void ResmiGazeteScreen::render()
 
 QWidget *ResmiGazeteScreen::kapak(const ResmiGazete &gazete)
 {
-    const QDate day = gazete.tarih.toLocalTime().date();
+    // The day as written (the record keeps it unmoved): the cover, the steps and "BUGÜN"
+    // all go by it.
+    const QDate day = gazete.tarih.date();
     auto *content = new QWidget;
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);
@@ -396,7 +398,7 @@ QWidget *ResmiGazeteScreen::bolumler(const ResmiGazete &gazete)
 void ResmiGazeteScreen::tarihSec()
 {
     const AsyncValue<ResmiGazete> value = m_container.read(resmiGazeteProvider(m_gun));
-    const QDate initial = value.hasData() ? value.value().tarih.toLocalTime().date() : bugun();
+    const QDate initial = value.hasData() ? value.value().tarih.date() : bugun();
     auto pick = [](QPointer<ResmiGazeteScreen> self, QDate from, QDate today) -> QCoro::Task<> {
         const std::optional<QDate> day =
             co_await pickDay(self, u"Hangi günün Resmî Gazete'si?"_s, u"Aç"_s, from, QDate(2000, 1, 1), today);

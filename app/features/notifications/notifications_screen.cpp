@@ -263,8 +263,8 @@ QCoro::Task<> NotificationsScreen::open(AppNotification n)
             // the tap ends here: no message, no navigation
             co_return;
         }
-        if (!guard)
-            co_return;
+        // The read mark counts whether or not the page is still there: the unread badges of
+        // the pages that remain fetch their count again. The container outlives every page.
         invalidateNotifications(*c);
     }
     if (!guard)

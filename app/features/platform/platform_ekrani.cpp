@@ -20,7 +20,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QValidator>
+#include <algorithm>
 #include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +33,28 @@ namespace kovnel {
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Keeps digits and the decimal marks of what is typed or pasted, so "12 $" pasted becomes "12"
+// instead of being refused whole.
+class DigitsOnly final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &pos) const override
+    {
+        QString kept;
+        int cursor = pos;
+        for (int i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            if ((c >= u'0' && c <= u'9') || c == u'.' || c == u',')
+                kept += c;
+            else if (i < pos)
+                --cursor;
+        }
+        input = kept;
+        pos = std::max(0, cursor);
+        return Acceptable;
+    }
+};
 
 constexpr AppIcon kPlatformClosedOffice{0xe0ef, "domain_disabled"};
 constexpr AppIcon kPlatformOffice{0xe7ee, "domain"};
@@ -100,7 +123,7 @@ SinirPenceresi::SinirPenceresi(const PlatformOfis &office, QWidget *parent) : QD
     auto *row = new QHBoxLayout;
     m_yazi = new QLineEdit(sinirBaslangici(office), this);
     m_yazi->setObjectName(u"sinir.yazi"_s);
-    m_yazi->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9.,]*"_s), m_yazi));
+    m_yazi->setValidator(new DigitsOnly(m_yazi));
     m_yazi->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     row->addWidget(m_yazi, 1);
     row->addWidget(new QLabel(u"$"_s, this));

@@ -8,6 +8,7 @@
 #include "app/core/ui/day_picker.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/files.h"
+#include "app/data/api/api_client.h"
 #include "app/data/report_providers.h"
 #include "app/features/auth/auth_form.h"
 #include "app/widgets/common_views.h"
@@ -17,6 +18,7 @@
 #include "app/widgets/offline_banner.h"
 
 #include <QBoxLayout>
+#include <QDir>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -275,8 +277,8 @@ QCoro::Task<> ReportsScreen::download(ReportDefinition definition, ReportFormat 
     QString path, failure;
     try {
         path = co_await repository->download(definition, format, from, to);
-    } catch (const AppError &e) {
-        failure = e.message();
+    } catch (const ApiException &e) {
+        failure = e.message(); // the server's own words
     } catch (...) {
         failure = u"Rapor alınamadı: "_s + describeException(std::current_exception());
     }
@@ -289,7 +291,18 @@ QCoro::Task<> ReportsScreen::download(ReportDefinition definition, ReportFormat 
         showMessage(this, failure, true);
         co_return;
     }
-    co_await dosyayiAc(this, path, reportFormatLabel(format));
+    // The file is saved: say where, whatever becomes of opening it.
+    const QString saved = u"Rapor kaydedildi: "_s + savedFileText(path);
+    const std::function<void()> reveal = [path] { startDetached(klasordeGoster(path), u"Klasör açılamadı: "_s); };
+    showMessage(this, saved, false, u"Klasörde göster"_s, reveal);
+    QString openFailure;
+    try {
+        co_await dosyayiAc(this, path, reportFormatLabel(format));
+    } catch (...) {
+        openFailure = describeException(std::current_exception());
+    }
+    if (guard && !openFailure.isEmpty())
+        showMessage(this, saved + u"\n"_s + openFailure, true, u"Klasörde göster"_s, reveal);
 }
 
 } // namespace kovnel

@@ -297,9 +297,7 @@ QCoro::Task<bool> createBridge(QWidget *context, ProviderContainer *container)
     try {
         users = co_await container->future(assignableUsersProvider);
     } catch (...) {
-        if (guard)
-            showMessage(guard, u"Kullanıcılar yüklenemedi: "_s + describeException(std::current_exception()), true);
-        co_return false;
+        co_return false; // ends before the sheet opens, without a message
     }
     if (!guard)
         co_return false;

@@ -226,10 +226,27 @@ CourtSyncScreen::CourtSyncScreen(ProviderContainer &container, QWidget *parent) 
     o.onTap = [this] { startDetached(udfSecVeAc(this), u"UDF dosyası açılamadı: "_s); };
     auto *udfRow = new AppRow(u"UDF dosyası aç"_s, o);
     udfRow->setObjectName(u"udfOpen"_s);
+    // The office's bridge accounts are managed from here, by those who may.
+    AppRow::Options b;
+    b.subtitle = u"Ofis bilgisayarındaki aktarım programları, anahtarları"_s;
+    b.leading = new TintIcon(CourtIcons::key, AppColors::slate, AppColors::surfaceHigh, 34);
+    b.showChevron = true;
+    b.onTap = [this] {
+        if (Router *router = Router::of(this))
+            router->push(u"/uyap/kopruler"_s);
+    };
+    auto *bridgeRow = new AppRow(u"UYAP köprüleri"_s, b);
+    bridgeRow->setObjectName(u"bridgesOpen"_s);
     auto *udfGroup = new AppRowGroup({udfRow});
     OgreticiHedefi::isaretle(udfGroup, u"uyap.udf"_s);
     col->addWidget(udfGroup);
     col->addSpacing(14);
+    m_bridges = new QWidget(column);
+    auto *bridgeColumn = new QVBoxLayout(m_bridges);
+    bridgeColumn->setContentsMargins(0, 0, 0, 14);
+    bridgeColumn->addWidget(new AppRowGroup({bridgeRow}));
+    m_bridges->setVisible(canManage(container));
+    col->addWidget(m_bridges);
 
     m_filterSlot = new QVBoxLayout;
     m_filterSlot->setContentsMargins(0, 0, 0, 0);
@@ -255,6 +272,7 @@ CourtSyncScreen::CourtSyncScreen(ProviderContainer &container, QWidget *parent) 
     auto rightsKey = std::make_shared<int>(-1);
     container.watch(authControllerProvider, this, [this, rightsKey](const auto &) {
         const int key = canManage(m_container) ? 1 : 0;
+        m_bridges->setVisible(key == 1);
         if (key == *rightsKey)
             return;
         *rightsKey = key;

@@ -64,6 +64,7 @@ private:
 
     ProviderContainer &m_container;
     QScrollArea *m_scroll = nullptr;
+    QWidget *m_bridges = nullptr; // the way to the bridge accounts, for those who manage court sync
     QVBoxLayout *m_filterSlot = nullptr;
     QVBoxLayout *m_listSlot = nullptr;
 

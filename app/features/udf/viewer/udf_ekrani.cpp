@@ -318,6 +318,7 @@ QCoro::Task<> UdfEkrani::pdfKaydet()
     QPointer<UdfEkrani> guard(this);
     pdfDurumu(true);
     std::optional<QString> hata;
+    QString kaydedilen;
     try {
         const QString ad = udfPdfAdi(m_dosyaAdi);
         const QByteArray pdf = co_await udfPdfUret(m_belge, ad);
@@ -328,15 +329,30 @@ QCoro::Task<> UdfEkrani::pdfKaydet()
         if (!guard)
             co_return;
         if (yer)
-            co_await dosyayiAc(this, *yer, u"PDF"_s);
+            kaydedilen = *yer;
     } catch (const std::exception &e) {
         hata = hataMetni(e);
     }
     if (!guard)
         co_return;
-    if (hata)
-        showMessage(this, u"PDF hazırlanamadı: "_s + *hata, true);
     pdfDurumu(false);
+    if (hata) {
+        showMessage(this, u"PDF hazırlanamadı: "_s + *hata, true);
+        co_return;
+    }
+    if (kaydedilen.isEmpty())
+        co_return; // the save dialog was cancelled
+    // Saved: that stands, whatever becomes of opening the file afterwards.
+    const QString kaydedildi = u"PDF kaydedildi: "_s + savedFileText(kaydedilen);
+    showMessage(this, kaydedildi);
+    std::optional<QString> acilmadi;
+    try {
+        co_await dosyayiAc(this, kaydedilen, u"PDF"_s);
+    } catch (const std::exception &e) {
+        acilmadi = hataMetni(e);
+    }
+    if (guard && acilmadi)
+        showMessage(this, kaydedildi + u"\n"_s + *acilmadi, true);
 }
 
 QCoro::Task<> UdfEkrani::editordeAc()
