@@ -36,15 +36,15 @@ run: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target kovnel kovnel-fake-server
 	bash scripts/run-demo $(BUILD_DIR)
 
-# The core, data and shell test programs again with AddressSanitizer and UBSan, in a build
-# folder of their own. Run it before each stop (it is not part of `make test`).
+# Every test program again with AddressSanitizer and UBSan, in a build folder of its own.
+# Run it before each stop (it is not part of `make test`). Library reports that are not ours
+# are suppressed by scripts/sanitizers/; anything else fails the test that shows it.
 ASAN_DIR ?= build-asan
-ASAN_PROGRAMS := test_core test_data test_shell
 test-asan: setup
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
 	  -DKOVNEL_SANITIZE=ON -DKOVNEL_WERROR=ON -DKOVNEL_BUILD_BENCH=OFF
-	cmake --build $(ASAN_DIR) -j $(JOBS) --target $(ASAN_PROGRAMS)
-	bash scripts/run-tests $(ASAN_DIR) $(JOBS) -L '^($(subst $(eval) ,|,$(ASAN_PROGRAMS)))$$'
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	bash scripts/run-tests $(ASAN_DIR) $(JOBS)
 
 # libFuzzer targets, optimised and with the sanitizers, run FUZZ_SECONDS each.
 FUZZ_DIR ?= build-fuzz

@@ -74,6 +74,8 @@ void PelvoroApp::restartPollTimer() { m_pollTimer.start(); }
 
 void PelvoroApp::startPoll()
 {
+    if (m_pollOpen)
+        return;
     ++m_pollsStarted;
     startDetached(poll(QPointer<PelvoroApp>(this)), QStringLiteral("Bildirim yoklaması başarısız: "));
 }
@@ -85,8 +87,19 @@ QCoro::Task<> PelvoroApp::poll(QPointer<PelvoroApp> self)
     if (!isSignedIn(self->m_container.read(authControllerProvider)->state()))
         co_return;
     auto store = self->m_container.read(sessionStoreProvider);
-    const int shown = co_await self->m_options.poll(store);
-    if (!self || shown <= 0)
+    self->m_pollOpen = true;
+    int shown = 0;
+    try {
+        shown = co_await self->m_options.poll(store);
+    } catch (...) {
+        if (self)
+            self->m_pollOpen = false;
+        throw;
+    }
+    if (!self)
+        co_return;
+    self->m_pollOpen = false;
+    if (shown <= 0)
         co_return;
     invalidateNotifications(self->m_container);
 }

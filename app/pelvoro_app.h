@@ -53,6 +53,9 @@ private:
     Options m_options;
     QTimer m_pollTimer;
     int m_pollsStarted = 0;
+    // A poll is open until its answers are in; a server that answers slowly must not collect
+    // one open poll per interval.
+    bool m_pollOpen = false;
     bool m_systemDark = false;
     std::optional<bool> m_dark;
 };

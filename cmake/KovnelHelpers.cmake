@@ -59,7 +59,7 @@ function(kovnel_add_executable name)
 endfunction()
 
 function(kovnel_add_test name)
-  cmake_parse_arguments(ARG "NO_PCH;GLOB" "TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "NO_PCH;GLOB;WEB_VIEW" "TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if(ARG_GLOB)
     file(GLOB _globbed CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     list(APPEND ARG_SOURCES ${_globbed})
@@ -70,11 +70,27 @@ function(kovnel_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kovnel_testsupport GTest::gtest GTest::gmock)
   kovnel_common_settings(${name})
+  # Under the sanitizers every test runs with the project's suppressions of library reports
+  # (scripts/sanitizers/), whoever starts it: make test-asan or ctest in the build folder.
+  set(_sanitizer_env "")
+  if(KOVNEL_SANITIZE)
+    set(_supp ${PROJECT_SOURCE_DIR}/scripts/sanitizers)
+    set(_ubsan ${_supp}/ubsan.supp)
+    if(ARG_WEB_VIEW)
+      set(_ubsan ${_supp}/ubsan-web-view.supp)
+    endif()
+    set(_sanitizer_env "LSAN_OPTIONS=suppressions=${_supp}/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${_ubsan}")
+    # QtWebEngine's allocator frees with free() what its own code allocated with new: a programme
+    # that shows a web view cannot be checked for that mismatch (ours included).
+    if(ARG_WEB_VIEW)
+      list(APPEND _sanitizer_env "ASAN_OPTIONS=alloc_dealloc_mismatch=0")
+    endif()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${name}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TZ=Europe/Istanbul;LC_ALL=C.UTF-8;${ARG_ENVIRONMENT}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TZ=Europe/Istanbul;LC_ALL=C.UTF-8;${_sanitizer_env};${ARG_ENVIRONMENT}")
 endfunction()
 
 # Adds every direct sub-folder of the calling folder that has a CMakeLists.txt, so that new

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QString>
 #include <algorithm>
+#include <utility>
 
 namespace kovnel::fake {
 
@@ -112,32 +113,92 @@ void FakeOfficeServer::clearLog()
 {
     std::lock_guard lock(m_mutex);
     m_log.clear();
-    m_unread.clear();
 }
 
-// Requests are logged before their body is read (so that a hanging or refused request shows
-// too); the body is added once the request has been handled, before the answer goes out.
-void FakeOfficeServer::logBody(const httplib::Request &req)
+unsigned long long FakeOfficeServer::lastSeq() const
 {
     std::lock_guard lock(m_mutex);
-    auto it = m_unread.find(&req);
-    if (it == m_unread.end())
-        return;
-    if (it->second < m_log.size()) {
-        LoggedRequest &logged = m_log[it->second];
-        logged.body = req.body;
+    return m_seq;
+}
+
+std::optional<LoggedRequest> FakeOfficeServer::requestAfter(unsigned long long after, const std::string &path,
+                                                            const std::string &method) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto &r : m_log)
+        if (r.seq > after && r.path == path && (method.empty() || r.method == method))
+            return r;
+    return std::nullopt;
+}
+
+namespace {
+
+// httplib reads a body for these methods only, and only once routing has begun.
+bool carriesBody(const httplib::Request &req)
+{
+    return req.method == "POST" || req.method == "PUT" || req.method == "PATCH" || req.method == "DELETE";
+}
+
+// Where a request with a body goes when a scripted fault answers it: httplib reads the body
+// first, then the fault's own route answers instead of the office's.
+const char *const kScriptedPath = "/__scripted-fault__";
+
+} // namespace
+
+// A request shows in the log only once it is complete. One without a body is complete when it
+// arrives; one with a body once the body has been read: when a scripted fault or a test's route
+// takes it, or else after the office's handler, before the answer goes out.
+void FakeOfficeServer::logRequest(const httplib::Request &req)
+{
+    std::lock_guard lock(m_mutex);
+    LoggedRequest logged{req.method, req.path, {}, {}, req.body, {}, 0};
+    auto unread = m_unread.find(&req);
+    if (unread != m_unread.end()) {
+        if (unread->second.logged)
+            return;
+        unread->second.logged = true;
+        if (!unread->second.path.empty())
+            logged.path = unread->second.path;
+    }
+    const auto q = req.target.find('?');
+    if (q != std::string::npos)
+        logged.rawQuery = req.target.substr(q + 1);
+    for (const auto &[k, v] : req.headers)
+        logged.headers.emplace(k, v);
+    if (unread != m_unread.end() && unread->second.parts)
+        logged.parts = *unread->second.parts;
+    else
         for (const auto &[name, file] : req.files)
             logged.parts.push_back({name, file.filename, file.content_type, file.content});
+    logged.seq = ++m_seq;
+    m_log.push_back(std::move(logged));
+}
+
+void FakeOfficeServer::finishRequest(const httplib::Request &req)
+{
+    std::optional<Fault> delayed;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_unread.find(&req);
+        if (it == m_unread.end())
+            return;
+        delayed = it->second.fault;
     }
-    m_unread.erase(it);
+    logRequest(req);
+    {
+        std::lock_guard lock(m_mutex);
+        m_unread.erase(&req);
+    }
+    if (delayed && delayed->delayMs > 0)
+        waitInterruptible(std::chrono::milliseconds(delayed->delayMs));
 }
 
 void FakeOfficeServer::logParts(const httplib::Request &req, std::vector<LoggedRequest::Part> parts)
 {
     std::lock_guard lock(m_mutex);
     auto it = m_unread.find(&req);
-    if (it != m_unread.end() && it->second < m_log.size())
-        m_log[it->second].parts = std::move(parts);
+    if (it != m_unread.end())
+        it->second.parts = std::move(parts);
 }
 
 void FakeOfficeServer::setFault(const std::string &method, const std::string &path, Fault fault)
@@ -261,42 +322,34 @@ std::optional<Account> FakeOfficeServer::authorize(const httplib::Request &req, 
     return account;
 }
 
-bool FakeOfficeServer::applyFault(const httplib::Request &req, httplib::Response &res)
+std::optional<Fault> FakeOfficeServer::takeFault(const httplib::Request &req)
 {
-    std::optional<Fault> fault;
-    {
-        std::lock_guard lock(m_mutex);
-        LoggedRequest logged{req.method, req.path, {}, {}, req.body};
-        const auto q = req.target.find('?');
-        if (q != std::string::npos)
-            logged.rawQuery = req.target.substr(q + 1);
-        for (const auto &[k, v] : req.headers)
-            logged.headers.emplace(k, v);
-        m_log.push_back(std::move(logged));
-        m_unread[&req] = m_log.size() - 1;
-        for (auto &[method, pf] : m_faults) {
-            if ((method.empty() || method == req.method) && pf.first == req.path && pf.second.times != 0) {
-                if (pf.second.times > 0)
-                    --pf.second.times;
-                fault = pf.second;
-                break;
-            }
+    std::lock_guard lock(m_mutex);
+    for (auto &[method, pf] : m_faults) {
+        if ((method.empty() || method == req.method) && pf.first == req.path && pf.second.times != 0) {
+            if (pf.second.times > 0)
+                --pf.second.times;
+            return pf.second;
         }
     }
-    if (!fault)
-        return false;
-    if (fault->hang) {
+    return std::nullopt;
+}
+
+// Answers as the fault scripts; false when it only delays and the office answers after it.
+bool FakeOfficeServer::answerWithFault(const Fault &fault, httplib::Response &res)
+{
+    if (fault.hang) {
         waitInterruptible(std::chrono::minutes(5));
         res.status = 503;
         return true;
     }
-    if (fault->delayMs > 0)
-        waitInterruptible(std::chrono::milliseconds(fault->delayMs));
-    if (fault->dropMidBody) {
-        const size_t declared = std::max<size_t>(fault->body.size() * 2, 64);
-        auto body = std::make_shared<std::string>(fault->body.empty() ? std::string(16, '{') : fault->body);
-        res.status = fault->status ? fault->status : 200;
-        res.set_content_provider(declared, fault->contentType,
+    if (fault.delayMs > 0)
+        waitInterruptible(std::chrono::milliseconds(fault.delayMs));
+    if (fault.dropMidBody) {
+        const size_t declared = std::max<size_t>(fault.body.size() * 2, 64);
+        auto body = std::make_shared<std::string>(fault.body.empty() ? std::string(16, '{') : fault.body);
+        res.status = fault.status ? fault.status : 200;
+        res.set_content_provider(declared, fault.contentType,
                                  [this, body](size_t offset, size_t, httplib::DataSink &sink) {
                                      if (offset == 0)
                                          sink.write(body->data(), body->size());
@@ -308,9 +361,9 @@ bool FakeOfficeServer::applyFault(const httplib::Request &req, httplib::Response
                                  });
         return true;
     }
-    if (fault->status) {
-        res.status = fault->status;
-        res.set_content(fault->body, fault->contentType);
+    if (fault.status) {
+        res.status = fault.status;
+        res.set_content(fault.body, fault.contentType);
         return true;
     }
     return false;
@@ -319,10 +372,44 @@ bool FakeOfficeServer::applyFault(const httplib::Request &req, httplib::Response
 void FakeOfficeServer::installRoutes(httplib::Server &srv)
 {
     srv.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
-        return applyFault(req, res) ? httplib::Server::HandlerResponse::Handled
-                                    : httplib::Server::HandlerResponse::Unhandled;
+        std::optional<Fault> fault = takeFault(req);
+        if (!carriesBody(req)) {
+            logRequest(req);
+            return fault && answerWithFault(*fault, res) ? httplib::Server::HandlerResponse::Handled
+                                                         : httplib::Server::HandlerResponse::Unhandled;
+        }
+        std::lock_guard lock(m_mutex);
+        Unread &unread = m_unread[&req];
+        unread = {};
+        unread.fault = fault;
+        if (fault && (fault->hang || fault->dropMidBody || fault->status)) {
+            unread.path = req.path;
+            // httplib hands this hook a const request that it owns as a plain object.
+            const_cast<httplib::Request &>(req).path = kScriptedPath;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
     });
-    srv.set_post_routing_handler([this](const httplib::Request &req, httplib::Response &) { logBody(req); });
+    // Runs after the handler, before the answer is written.
+    srv.set_post_routing_handler([this](const httplib::Request &req, httplib::Response &) { finishRequest(req); });
+
+    const Handler scripted = [this](const httplib::Request &req, httplib::Response &res) {
+        std::optional<Fault> fault;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_unread.find(&req);
+            if (it != m_unread.end() && !it->second.path.empty()) {
+                const_cast<httplib::Request &>(req).path = it->second.path;
+                fault = std::exchange(it->second.fault, std::nullopt);
+            }
+        }
+        logRequest(req);
+        if (!fault || !answerWithFault(*fault, res))
+            res.status = 404;
+    };
+    srv.Post(kScriptedPath, scripted);
+    srv.Put(kScriptedPath, scripted);
+    srv.Patch(kScriptedPath, scripted);
+    srv.Delete(kScriptedPath, scripted);
 
     std::vector<ExtraRoute> extra;
     {
@@ -330,16 +417,21 @@ void FakeOfficeServer::installRoutes(httplib::Server &srv)
         extra = m_routes;
     }
     for (const auto &r : extra) {
+        // A test's handler may take its time: its request shows before it runs.
+        Handler logged = [this, h = r.handler](const httplib::Request &req, httplib::Response &res) {
+            logRequest(req);
+            h(req, res);
+        };
         if (r.method == "GET")
             srv.Get(r.pattern, r.handler);
         else if (r.method == "POST")
-            srv.Post(r.pattern, r.handler);
+            srv.Post(r.pattern, logged);
         else if (r.method == "PUT")
-            srv.Put(r.pattern, r.handler);
+            srv.Put(r.pattern, logged);
         else if (r.method == "DELETE")
-            srv.Delete(r.pattern, r.handler);
+            srv.Delete(r.pattern, logged);
         else if (r.method == "PATCH")
-            srv.Patch(r.pattern, r.handler);
+            srv.Patch(r.pattern, logged);
     }
 
     srv.Get("/health", [](const httplib::Request &, httplib::Response &res) {

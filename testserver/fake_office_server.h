@@ -31,6 +31,9 @@ struct LoggedRequest {
     std::multimap<std::string, std::string> headers;
     std::string body;     // as sent; empty for multipart forms, whose parts are below
     std::vector<Part> parts;
+    // Order in which requests became complete, counted from 1 for the server's lifetime
+    // (clearLog does not restart it).
+    unsigned long long seq = 0;
 
     std::string header(const std::string &name) const;
 };
@@ -40,7 +43,8 @@ struct Fault {
     int status = 0;             // answer this status with `body` instead of the real handler
     std::string body;
     std::string contentType = "application/json";
-    int delayMs = 0;            // wait before answering (really or with `status`)
+    int delayMs = 0;            // wait before answering (really or with `status`; a request
+                                // with a body is handled first, then its answer waits)
     bool hang = false;          // never answer (until the server stops)
     bool dropMidBody = false;   // send headers and part of the body, then close
     int times = -1;             // how many requests it applies to; -1: all
@@ -64,9 +68,18 @@ public:
     int port() const { return m_port; }
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(m_port); }
 
+    // The log holds a request only once it is complete: method, path, query, headers, and the
+    // body or the upload's parts, whether a handler or a scripted fault answers it. A request
+    // shows before its answer goes out (a hanging or delayed one while it hangs or waits).
     std::vector<LoggedRequest> requests() const;
     std::vector<LoggedRequest> requestsTo(const std::string &path) const;
     void clearLog();
+    // The sequence number of the newest logged request (0: none yet).
+    unsigned long long lastSeq() const;
+    // The first logged request after sequence number `after` to `path` (method "" matches every
+    // method).
+    std::optional<LoggedRequest> requestAfter(unsigned long long after, const std::string &path,
+                                              const std::string &method = {}) const;
 
     // method "" matches every method
     void setFault(const std::string &method, const std::string &path, Fault fault);
@@ -118,8 +131,10 @@ public:
 private:
     void installRoutes(httplib::Server &srv);
     void listenOn(int port);
-    bool applyFault(const httplib::Request &req, httplib::Response &res);
-    void logBody(const httplib::Request &req);
+    std::optional<Fault> takeFault(const httplib::Request &req);
+    bool answerWithFault(const Fault &fault, httplib::Response &res);
+    void logRequest(const httplib::Request &req);
+    void finishRequest(const httplib::Request &req);
     void waitInterruptible(std::chrono::milliseconds d);
 
     struct Session {
@@ -139,8 +154,15 @@ private:
     std::chrono::milliseconds m_accessLifetime{std::chrono::hours(1)};
     long long m_tokenCounter = 0;
     std::vector<LoggedRequest> m_log;
-    // Requests whose body is still being read, and where they stand in the log.
-    std::map<const httplib::Request *, size_t> m_unread;
+    unsigned long long m_seq = 0;
+    // Requests with a body that are not logged yet, until their body has been read.
+    struct Unread {
+        std::optional<std::vector<LoggedRequest::Part>> parts; // as read by the handler itself
+        std::optional<Fault> fault;                           // to apply once the body is in
+        std::string path;                                     // when a fault took the request aside
+        bool logged = false;
+    };
+    std::map<const httplib::Request *, Unread> m_unread;
     std::vector<std::pair<std::string, std::pair<std::string, Fault>>> m_faults; // method, path, fault
     std::vector<ExtraRoute> m_routes;
     std::unique_ptr<UpdateChannel> m_updates;

@@ -1,5 +1,6 @@
 #include "testserver/fake_office_server.h"
 #include "testserver/fake_uyap_portal.h"
+#include "testserver/hostile_office_server.h"
 
 #include <algorithm>
 #include <csignal>
@@ -21,6 +22,10 @@ void onSignal(int) { g_stop = true; }
 //   --portal-sinir N: the portal answers its request-limit code after N requests of a session.
 //   --paket FILE --paket-surum S --paket-derleme N [--en-az-derleme N]: publishes FILE as the
 //   newest Linux release in the update manifest (see `make release-package`).
+//   --hostile-port N [--hostile-kind KIND]: also a hostile office on port N: it signs in like
+//   the demo, then answers every other request with a broken or hostile answer, each kind in
+//   turn or only KIND (malformedJson, wrongTypes, nullObjects, hugeStrings, oddIds, html,
+//   emptyBody, deepNesting, drip, resetMidBody, hugeErrorTitle).
 int main(int argc, char **argv)
 {
     int port = 8765;
@@ -29,6 +34,8 @@ int main(int argc, char **argv)
     std::string paket, surum = "0.1.1";
     long long derleme = 2, enAz = 0;
     int portalPort = -1, portalLimit = 0;
+    int hostilePort = 0;
+    std::string hostileKind;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc)
             port = std::atoi(argv[++i]);
@@ -48,6 +55,10 @@ int main(int argc, char **argv)
             derleme = std::atoll(argv[++i]);
         else if (std::strcmp(argv[i], "--en-az-derleme") == 0 && i + 1 < argc)
             enAz = std::atoll(argv[++i]);
+        else if (std::strcmp(argv[i], "--hostile-port") == 0 && i + 1 < argc)
+            hostilePort = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--hostile-kind") == 0 && i + 1 < argc)
+            hostileKind = argv[++i];
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
@@ -83,8 +94,26 @@ int main(int argc, char **argv)
         }
         std::cout << "Sahte UYAP portalı " << portal.baseUrl() << " adresinde çalışıyor." << std::endl;
     }
+    kovnel::fake::HostileOfficeServer hostile;
+    if (hostilePort > 0) {
+        const auto kind = kovnel::fake::HostileOfficeServer::fromName(hostileKind);
+        if (!hostileKind.empty() && !kind) {
+            std::cerr << "Bilinmeyen yanıt türü: " << hostileKind << '\n';
+            return 1;
+        }
+        if (kind)
+            hostile.answerWith(*kind);
+        else
+            hostile.answerInTurn();
+        if (hostile.start(hostilePort) <= 0) {
+            std::cerr << "Düşmanca sunucu başlatılamadı: 127.0.0.1:" << hostilePort << '\n';
+            return 1;
+        }
+        std::cout << "Düşmanca ofis sunucusu " << hostile.baseUrl() << " adresinde çalışıyor." << std::endl;
+    }
     while (!g_stop)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    hostile.stop();
     portal.stop();
     server.stop();
     return 0;

@@ -2,6 +2,13 @@
 
 namespace kovnel {
 
+QString unexpectedAnswerMessage() { return QStringLiteral("Sunucudan beklenmeyen bir yanıt geldi."); }
+
+DecodeError::DecodeError(QString detail)
+    : AppError(unexpectedAnswerMessage()), m_detail(std::move(detail)), m_detailUtf8(m_detail.toUtf8())
+{
+}
+
 QString describeException(std::exception_ptr error)
 {
     if (!error)
@@ -15,6 +22,22 @@ QString describeException(std::exception_ptr error)
     } catch (...) {
         return QStringLiteral("bilinmeyen hata");
     }
+}
+
+} // namespace kovnel
+
+namespace kovnel {
+
+QString describeExceptionDetail(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const DecodeError &e) {
+        return e.message() + QStringLiteral(" (") + e.detail() + u')';
+    } catch (...) {
+    }
+    return describeException(error);
 }
 
 } // namespace kovnel

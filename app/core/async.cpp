@@ -12,7 +12,7 @@ QCoro::Task<> runLogged(QCoro::Task<> task, QString prefix)
     try {
         co_await std::move(task);
     } catch (...) {
-        qWarning().noquote() << prefix + describeException(std::current_exception());
+        qWarning().noquote() << prefix + describeExceptionDetail(std::current_exception());
     }
 }
 } // namespace

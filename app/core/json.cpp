@@ -6,11 +6,59 @@
 
 namespace kovnel {
 
-Json parseJson(const QByteArray &text)
+bool withinJsonLimits(QByteArrayView text, JsonLimits limits)
 {
+    if (text.size() > limits.maxBytes)
+        return false;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limits.maxDepth)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+void checkJsonLimits(QByteArrayView text, JsonLimits limits)
+{
+    if (text.size() > limits.maxBytes)
+        throw DecodeError(QStringLiteral("JSON metni %1 bayttan büyük.").arg(limits.maxBytes));
+    if (!withinJsonLimits(text, limits))
+        throw DecodeError(QStringLiteral("JSON %1 düzeyden derin.").arg(limits.maxDepth));
+}
+
+Json parseJson(const QByteArray &text, JsonLimits limits)
+{
+    checkJsonLimits(text, limits);
     try {
         return Json::parse(text.constData(), text.constData() + text.size());
     } catch (const Json::exception &e) {
+        throw DecodeError(QStringLiteral("Yanıt JSON olarak okunamadı: ") + QString::fromUtf8(e.what()));
+    }
+}
+
+OrderedJson parseOrderedJson(const QByteArray &text, JsonLimits limits)
+{
+    checkJsonLimits(text, limits);
+    try {
+        return OrderedJson::parse(text.constData(), text.constData() + text.size());
+    } catch (const OrderedJson::exception &e) {
         throw DecodeError(QStringLiteral("Yanıt JSON olarak okunamadı: ") + QString::fromUtf8(e.what()));
     }
 }

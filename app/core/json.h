@@ -25,8 +25,25 @@ inline std::string ss(const QString &s)
     return std::string(b.constData(), size_t(b.size()));
 }
 
-// Parses a whole JSON text; throws DecodeError for anything that is not exactly one JSON value.
-Json parseJson(const QByteArray &text);
+// Bounds for JSON that comes from outside (server answers, cached copies of them, stored
+// preference texts, update manifests, the court portal). Real answers nest a dozen levels; a
+// value nested thousands deep would overflow the stack of anything that walks it recursively
+// (writing it out again, comparing, copying).
+struct JsonLimits {
+    int maxDepth = 200;
+    qsizetype maxBytes = 64 * 1024 * 1024;
+};
+
+// Whether the raw text stays within the limits. Scans the text only, so that a body of nothing
+// but brackets is refused before a parser builds millions of nested values for it.
+bool withinJsonLimits(QByteArrayView text, JsonLimits limits = {});
+
+// Parses a whole JSON text; throws DecodeError for anything that is not exactly one JSON value
+// or that breaks the limits.
+Json parseJson(const QByteArray &text, JsonLimits limits = {});
+OrderedJson parseOrderedJson(const QByteArray &text, JsonLimits limits = {});
+// Throws DecodeError when the text breaks the limits (for parsers that need their own callback).
+void checkJsonLimits(QByteArrayView text, JsonLimits limits = {});
 // Compact JSON text, UTF-8. Invalid UTF-8 inside strings is replaced rather than thrown on.
 QByteArray dumpJson(const Json &value);
 QByteArray dumpJson(const OrderedJson &value);

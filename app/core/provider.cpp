@@ -206,7 +206,7 @@ void Core::removeWatcher(Node *n, quint64 id)
 void logLostFailure(const Node *n, std::exception_ptr error)
 {
     qWarning().noquote() << QStringLiteral("Sağlayıcı güncellenemedi (") + QString::fromUtf8(n->name) +
-                                QStringLiteral("): ") + describeException(error);
+                                QStringLiteral("): ") + describeExceptionDetail(error);
 }
 
 } // namespace detail

@@ -106,12 +106,15 @@ QCoro::Task<KayitDurumu> AuthRepository::registerLinkStatus(KayitBeklemesi link,
 
 QCoro::Task<MeAnswer> AuthRepository::me()
 {
-    const Json answer = co_await m_client->get(QStringLiteral("/api/auth/me"));
-    JsonReader r(answer, "Me");
-    MeAnswer m;
-    m.permissions = r.stringList("permissions");
-    m.user = r.requiredObject("user", [](const Json &j) { return AppUser::fromJson(j); });
-    co_return m;
+    const auto decode = [](const Json &answer) {
+        JsonReader r(answer, "Me");
+        MeAnswer m;
+        m.permissions = r.stringList("permissions");
+        m.user = r.requiredObject("user", [](const Json &j) { return AppUser::fromJson(j); });
+        return m;
+    };
+    auto call = m_client->getDecoded(QStringLiteral("/api/auth/me"), {}, decode);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<> AuthRepository::logout(std::optional<QString> refreshToken)

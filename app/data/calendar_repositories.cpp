@@ -21,8 +21,8 @@ QCoro::Task<CalendarView> CalendarRepository::view(QDateTime from, QDateTime to,
 {
     QString path = u"/api/calendar"_s;
     Query query{{u"from"_s, formatUtcIso(from)}, {u"to"_s, formatUtcIso(to)}, {u"ownerId"_s, ownerId}};
-    const Json answer = co_await m_api->get(std::move(path), std::move(query));
-    co_return CalendarView::fromJson(answer);
+    auto call = m_api->getDecoded(std::move(path), std::move(query), &CalendarView::fromJson);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<CalendarEvent> CalendarRepository::createEntry(CalendarEntryInput input)
@@ -51,8 +51,8 @@ QCoro::Task<CalendarFeed> CalendarRepository::rotateFeed()
 QCoro::Task<CalendarSharing> CalendarRepository::sharing()
 {
     QString path = u"/api/calendar/sharing"_s;
-    const Json answer = co_await m_api->get(std::move(path));
-    co_return CalendarSharing::fromJson(answer);
+    auto call = m_api->getDecoded(std::move(path), {}, &CalendarSharing::fromJson);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<CalendarShare> CalendarRepository::share(qint64 viewerId, bool canEdit)
@@ -89,8 +89,9 @@ QString reportFormatExtension(ReportFormat format) { return format == ReportForm
 QCoro::Task<std::vector<ReportDefinition>> ReportRepository::list()
 {
     QString path = u"/api/reports"_s;
-    const Json answer = co_await m_api->get(std::move(path));
-    co_return repo::decodeList<ReportDefinition>(answer, &ReportDefinition::fromJson, "ReportDefinition");
+    const auto decode = [](const Json &answer) { return repo::decodeList<ReportDefinition>(answer, &ReportDefinition::fromJson, "ReportDefinition"); };
+    auto call = m_api->getDecoded(std::move(path), {}, decode);
+    co_return co_await std::move(call);
 }
 
 QString ReportRepository::fileNameFor(const ReportDefinition &definition, ReportFormat format, const Clock &clock)

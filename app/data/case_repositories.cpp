@@ -88,15 +88,16 @@ QCoro::Task<Paged<CaseListItem>> CaseRepository::list(int pageSize, std::optiona
                 {u"page"_s, page},
                 {u"pageSize"_s, pageSize}};
     QString path = u"/api/cases"_s;
-    const Json answer = co_await m_api->get(std::move(path), std::move(query));
-    co_return Paged<CaseListItem>::fromJson(answer);
+    const auto decode = [](const Json &answer) { return Paged<CaseListItem>::fromJson(answer); };
+    auto call = m_api->getDecoded(std::move(path), std::move(query), decode);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<CaseDetail> CaseRepository::get(qint64 id)
 {
     QString path = withId(u"/api/cases/"_s, id);
-    const Json answer = co_await m_api->get(std::move(path));
-    co_return CaseDetail::fromJson(answer);
+    auto call = m_api->getDecoded(std::move(path), {}, &CaseDetail::fromJson);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<CaseDetail> CaseRepository::create(CaseInput input)
@@ -119,15 +120,16 @@ QCoro::Task<Paged<ClientListItem>> ClientRepository::list(std::optional<QString>
 {
     Query query{{u"search"_s, search}, {u"includeInactive"_s, false}, {u"page"_s, 1}, {u"pageSize"_s, 200}};
     QString path = u"/api/clients"_s;
-    const Json answer = co_await m_api->get(std::move(path), std::move(query));
-    co_return Paged<ClientListItem>::fromJson(answer);
+    const auto decode = [](const Json &answer) { return Paged<ClientListItem>::fromJson(answer); };
+    auto call = m_api->getDecoded(std::move(path), std::move(query), decode);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<ClientDetail> ClientRepository::get(qint64 id)
 {
     QString path = withId(u"/api/clients/"_s, id);
-    const Json answer = co_await m_api->get(std::move(path));
-    co_return ClientDetail::fromJson(answer);
+    auto call = m_api->getDecoded(std::move(path), {}, &ClientDetail::fromJson);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<Json> ClientRepository::create(ClientInput input)
@@ -148,8 +150,9 @@ QCoro::Task<std::vector<Hearing>> HearingRepository::list(QDateTime from, QDateT
 {
     Query query{{u"from"_s, formatUtcIso(from)}, {u"to"_s, formatUtcIso(to)}, {u"includePast"_s, true}};
     QString path = u"/api/hearings"_s;
-    const Json answer = co_await m_api->get(std::move(path), std::move(query));
-    co_return repo::decodeList<Hearing>(answer, &Hearing::fromJson, "Hearing");
+    const auto decode = [](const Json &answer) { return repo::decodeList<Hearing>(answer, &Hearing::fromJson, "Hearing"); };
+    auto call = m_api->getDecoded(std::move(path), std::move(query), decode);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<Json> HearingRepository::create(HearingInput input)
@@ -176,22 +179,25 @@ QCoro::Task<std::vector<AppUser>> UserRepository::list(bool includeInactive)
 {
     Query query{{u"includeInactive"_s, includeInactive}};
     QString path = u"/api/users"_s;
-    const Json answer = co_await m_api->get(std::move(path), std::move(query));
-    co_return repo::decodeList<AppUser>(answer, &AppUser::fromJson, "AppUser");
+    const auto decode = [](const Json &answer) { return repo::decodeList<AppUser>(answer, &AppUser::fromJson, "AppUser"); };
+    auto call = m_api->getDecoded(std::move(path), std::move(query), decode);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<std::vector<UserSummary>> UserRepository::assignable()
 {
     QString path = u"/api/users/assignable"_s;
-    const Json answer = co_await m_api->get(std::move(path));
-    co_return repo::decodeList<UserSummary>(answer, &UserSummary::fromJson, "UserSummary");
+    const auto decode = [](const Json &answer) { return repo::decodeList<UserSummary>(answer, &UserSummary::fromJson, "UserSummary"); };
+    auto call = m_api->getDecoded(std::move(path), {}, decode);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<std::vector<TeamWorkload>> UserRepository::workload()
 {
     QString path = u"/api/users/workload"_s;
-    const Json answer = co_await m_api->get(std::move(path));
-    co_return repo::decodeList<TeamWorkload>(answer, &TeamWorkload::fromJson, "TeamWorkload");
+    const auto decode = [](const Json &answer) { return repo::decodeList<TeamWorkload>(answer, &TeamWorkload::fromJson, "TeamWorkload"); };
+    auto call = m_api->getDecoded(std::move(path), {}, decode);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<Json> UserRepository::create(UserInput input)

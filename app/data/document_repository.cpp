@@ -147,15 +147,16 @@ QCoro::Task<Paged<DocumentItem>> DocumentRepository::list(DocumentFilter filter)
 {
     QString path = u"/api/documents"_s;
     Query query = filter.toQuery();
-    const Json answer = co_await m_api->get(std::move(path), std::move(query));
-    co_return Paged<DocumentItem>::fromJson(answer);
+    const auto decode = [](const Json &answer) { return Paged<DocumentItem>::fromJson(answer); };
+    auto call = m_api->getDecoded(std::move(path), std::move(query), decode);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<DocumentDetail> DocumentRepository::get(qint64 id)
 {
     QString path = withId(u"/api/documents/"_s, id);
-    const Json answer = co_await m_api->get(std::move(path));
-    co_return DocumentDetail::fromJson(answer);
+    auto call = m_api->getDecoded(std::move(path), {}, &DocumentDetail::fromJson);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<DocumentDetail> DocumentRepository::update(qint64 id, DocumentKind kind, std::optional<QString> description)
@@ -189,11 +190,13 @@ QCoro::Task<DocumentDetail> DocumentRepository::share(qint64 id, std::vector<qin
 QCoro::Task<QString> DocumentRepository::text(qint64 id)
 {
     QString path = withId(u"/api/documents/"_s, id, u"/text"_s);
-    const Json answer = co_await m_api->get(std::move(path));
-    if (!answer.is_object())
-        throw DecodeError(u"Belge metni: nesne beklenirken başka bir yanıt geldi."_s);
-    const JsonReader r(answer, "DocumentText");
-    co_return r.stringOr("text");
+    const auto decode = [](const Json &answer) {
+        if (!answer.is_object())
+            throw DecodeError(u"Belge metni: nesne beklenirken başka bir yanıt geldi."_s);
+        return JsonReader(answer, "DocumentText").stringOr("text");
+    };
+    auto call = m_api->getDecoded(std::move(path), {}, decode);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> DocumentRepository::download(DocumentItem item, Progress onProgress)
@@ -241,25 +244,28 @@ QCoro::Task<QByteArray> DocumentRepository::downloadBytes(DocumentItem item, Pro
 QCoro::Task<qint64> DocumentRepository::inboxCount()
 {
     QString path = u"/api/documents/inbox-count"_s;
-    const Json answer = co_await m_api->get(std::move(path));
-    if (!answer.is_object())
-        throw DecodeError(u"Gelen belge sayısı: nesne beklenirken başka bir yanıt geldi."_s);
-    const JsonReader r(answer, "DocumentInboxCount");
-    co_return r.intOr("unseenCount", 0);
+    const auto decode = [](const Json &answer) {
+        if (!answer.is_object())
+            throw DecodeError(u"Gelen belge sayısı: nesne beklenirken başka bir yanıt geldi."_s);
+        return JsonReader(answer, "DocumentInboxCount").intOr("unseenCount", 0);
+    };
+    auto call = m_api->getDecoded(std::move(path), {}, decode);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<DocumentLimits> DocumentRepository::limits()
 {
     QString path = u"/api/documents/limits"_s;
-    const Json answer = co_await m_api->get(std::move(path));
-    co_return DocumentLimits::fromJson(answer);
+    auto call = m_api->getDecoded(std::move(path), {}, &DocumentLimits::fromJson);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<std::vector<UserDocumentActivity>> DocumentRepository::teamActivity()
 {
     QString path = u"/api/documents/team-activity"_s;
-    const Json answer = co_await m_api->get(std::move(path));
-    co_return repo::decodeList<UserDocumentActivity>(answer, &UserDocumentActivity::fromJson, "UserDocumentActivity");
+    const auto decode = [](const Json &answer) { return repo::decodeList<UserDocumentActivity>(answer, &UserDocumentActivity::fromJson, "UserDocumentActivity"); };
+    auto call = m_api->getDecoded(std::move(path), {}, decode);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<DocumentDetail> DocumentRepository::upload(DocumentUpload upload, Progress onProgress)

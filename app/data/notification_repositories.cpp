@@ -12,8 +12,9 @@ QCoro::Task<std::vector<AppNotification>> NotificationRepository::list(bool only
         afterId.reset();
     QString path = u"/api/notifications"_s;
     Query query{{u"onlyUnread"_s, onlyUnread}, {u"afterId"_s, afterId}};
-    const Json answer = co_await m_api->get(std::move(path), std::move(query));
-    co_return repo::decodeList<AppNotification>(answer, &AppNotification::fromJson, "AppNotification");
+    const auto decode = [](const Json &answer) { return repo::decodeList<AppNotification>(answer, &AppNotification::fromJson, "AppNotification"); };
+    auto call = m_api->getDecoded(std::move(path), std::move(query), decode);
+    co_return co_await std::move(call);
 }
 
 qint64 NotificationRepository::countFrom(const Json &answer)
@@ -30,8 +31,8 @@ qint64 NotificationRepository::countFrom(const Json &answer)
 QCoro::Task<qint64> NotificationRepository::unreadCount()
 {
     QString path = u"/api/notifications/unread-count"_s;
-    const Json answer = co_await m_api->get(std::move(path));
-    co_return countFrom(answer);
+    auto call = m_api->getDecoded(std::move(path), {}, &NotificationRepository::countFrom);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<Json> NotificationRepository::markRead(qint64 id)
@@ -49,15 +50,16 @@ QCoro::Task<Json> NotificationRepository::markAllRead()
 QCoro::Task<Dashboard> DashboardRepository::get()
 {
     QString path = u"/api/dashboard"_s;
-    const Json answer = co_await m_api->get(std::move(path));
-    co_return Dashboard::fromJson(answer);
+    auto call = m_api->getDecoded(std::move(path), {}, &Dashboard::fromJson);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<std::vector<LawyerOverview>> DashboardRepository::lawyers()
 {
     QString path = u"/api/dashboard/lawyers"_s;
-    const Json answer = co_await m_api->get(std::move(path));
-    co_return repo::decodeList<LawyerOverview>(answer, &LawyerOverview::fromJson, "LawyerOverview");
+    const auto decode = [](const Json &answer) { return repo::decodeList<LawyerOverview>(answer, &LawyerOverview::fromJson, "LawyerOverview"); };
+    auto call = m_api->getDecoded(std::move(path), {}, decode);
+    co_return co_await std::move(call);
 }
 
 } // namespace kovnel

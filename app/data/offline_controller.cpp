@@ -19,7 +19,7 @@ QCoro::Task<> OfflineSync::replay(OutboxEntry entry)
 {
     std::optional<OrderedJson> body;
     if (entry.govde)
-        body = OrderedJson::parse(entry.govde->toUtf8().toStdString());
+        body = parseOrderedJson(entry.govde->toUtf8());
     if (entry.yontem == u"PUT")
         co_await m_client->put(entry.yol, body.value_or(OrderedJson()));
     else if (entry.yontem == u"DELETE")

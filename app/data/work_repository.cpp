@@ -127,15 +127,16 @@ QCoro::Task<Paged<WorkItem>> WorkRepository::list(WorkFilter filter)
 {
     QString path = u"/api/work-items"_s;
     Query query = filter.toQuery();
-    const Json answer = co_await m_api->get(std::move(path), std::move(query));
-    co_return Paged<WorkItem>::fromJson(answer);
+    const auto decode = [](const Json &answer) { return Paged<WorkItem>::fromJson(answer); };
+    auto call = m_api->getDecoded(std::move(path), std::move(query), decode);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<WorkItemDetail> WorkRepository::get(qint64 id)
 {
     QString path = withId(u"/api/work-items/"_s, id);
-    const Json answer = co_await m_api->get(std::move(path));
-    co_return WorkItemDetail::fromJson(answer);
+    auto call = m_api->getDecoded(std::move(path), {}, &WorkItemDetail::fromJson);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<WorkItemDetail> WorkRepository::create(WorkItemInput input)

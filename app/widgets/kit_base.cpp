@@ -115,9 +115,19 @@ void markDecorative(QWidget *widget)
     widget->setFocusPolicy(Qt::NoFocus);
 }
 
+QString capped(const QString &text, qsizetype maxChars)
+{
+    if (text.size() <= maxChars)
+        return text;
+    qsizetype keep = std::max<qsizetype>(maxChars - 1, 0);
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + QChar(0x2026);
+}
+
 QString elided(const QString &text, const QFont &font, qreal width)
 {
-    return QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+    return QFontMetricsF(font).elidedText(capped(text, maxLineChars), Qt::ElideRight, width);
 }
 
 QFont styleFont(const TextStyle &style, std::optional<qreal> size, std::optional<int> weight)
@@ -362,9 +372,9 @@ void Tappable::focusOutEvent(QFocusEvent *e)
 // ---- KitText ------------------------------------------------------------------------------
 
 KitText::KitText(const QString &text, const TextStyle &style, QWidget *parent)
-    : QWidget(parent), m_text(text), m_style(style)
+    : QWidget(parent), m_text(kit::capped(text, kit::maxTextChars)), m_style(style)
 {
-    setAccessibleName(text);
+    setAccessibleName(m_text);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
@@ -372,8 +382,8 @@ KitText::KitText(const QString &text, const TextStyle &style, QWidget *parent)
 
 void KitText::setText(const QString &text)
 {
-    m_text = text;
-    setAccessibleName(text);
+    m_text = kit::capped(text, kit::maxTextChars);
+    setAccessibleName(m_text);
     updateGeometry();
     update();
 }
@@ -460,7 +470,7 @@ QSize KitText::sizeHint() const
     const QFontMetricsF fm(m_style.font());
     qreal widest = 0;
     for (const QString &line : m_text.split(u'\n'))
-        widest = std::max(widest, fm.horizontalAdvance(line));
+        widest = std::max(widest, fm.horizontalAdvance(kit::capped(line, kit::maxLineChars)));
     const int w = qCeil(widest) + 1;
     if (m_singleLine || m_maxLines <= 1)
         return {w, int(lineHeight())};

@@ -57,6 +57,14 @@ void paintFocusRing(QPainter &p, const QRectF &rect, qreal radius);
 // Marks a drawing as decoration: screen readers skip it, it takes no mouse and no focus.
 inline constexpr char decorativeProperty[] = "kovnelDecorative";
 void markDecorative(QWidget *widget);
+// Texts from a server or a file can be megabytes long; shaping or measuring one of those holds
+// the UI thread for minutes. Labels cut them before anything is laid out: one line never shows
+// more than maxLineChars characters, a text of several lines no more than maxTextChars.
+inline constexpr qsizetype maxLineChars = 1000;
+inline constexpr qsizetype maxTextChars = 20000;
+// `text` cut to at most `maxChars` characters (never inside a surrogate pair), ending in an
+// ellipsis when it was cut.
+QString capped(const QString &text, qsizetype maxChars);
 // Text of one line, cut with an ellipsis to the width.
 QString elided(const QString &text, const QFont &font, qreal width);
 // Font of a style with a replaced size and weight.

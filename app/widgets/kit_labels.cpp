@@ -12,7 +12,7 @@ namespace kovnel {
 // ---- AppTag -------------------------------------------------------------------------------
 
 AppTag::AppTag(const QString &text, KitColor color, KitColor background, bool uppercase, QWidget *parent)
-    : QWidget(parent), m_shown(uppercase ? Fmt::upperTr(text) : text), m_color(std::move(color)),
+    : QWidget(parent), m_shown(uppercase ? Fmt::upperTr(kit::capped(text, kit::maxLineChars)) : kit::capped(text, kit::maxLineChars)), m_color(std::move(color)),
       m_background(std::move(background)), m_uppercase(uppercase)
 {
     setAccessibleName(m_shown);
@@ -185,7 +185,7 @@ SectionTitle::SectionTitle(const QString &title, std::optional<QString> actionLa
 
 KitLink::KitLink(const QString &text, const TextStyle &style, QMargins padding, qreal radius,
                  std::function<void()> onTap, QWidget *parent)
-    : Tappable(parent), m_text(text), m_style(style), m_padding(padding), m_radius(radius)
+    : Tappable(parent), m_text(kit::capped(text, kit::maxLineChars)), m_style(style), m_padding(padding), m_radius(radius)
 {
     setAccessibleName(text);
     setOnTap(std::move(onTap));

@@ -13,14 +13,6 @@ class Deletion : public AccountFixture {
 protected:
     void type(const QString &name, const QString &text) { enter(find<QLineEdit>(name), text); }
     bool buttonEnabled() { return find<QPushButton>(u"hesapSil.dugme"_s)->isEnabled(); }
-    std::string lastBody() const
-    {
-        std::string body;
-        for (const auto &r : server.requestsTo("/api/auth/hesap-silme"))
-            if (r.method == "POST")
-                body = r.body;
-        return body;
-    }
 };
 
 TEST(DeletionText, OfficeTextCountsTheOthersOnlyWhenThereAreAny)
@@ -65,7 +57,7 @@ TEST_F(Deletion, RefusalKeepsTheTextsAndSuccessClosesTheOffice)
     // cancelling sends nothing
     dialogs->answer(false);
     click(u"hesapSil.dugme"_s);
-    EXPECT_TRUE(lastBody().empty());
+    EXPECT_FALSE(server.requestAfter(0, "/api/auth/hesap-silme", "POST"));
     EXPECT_TRUE(dialogs->requests.last().destructive);
     EXPECT_EQ(dialogs->requests.last().title, u"Büro kapatılsın mı?");
     EXPECT_TRUE(buttonEnabled());
@@ -77,6 +69,7 @@ TEST_F(Deletion, RefusalKeepsTheTextsAndSuccessClosesTheOffice)
     EXPECT_TRUE(buttonEnabled());
     EXPECT_EQ(find<QLineEdit>(u"hesapSil.sifre"_s)->text(), u"yanlis");
     EXPECT_TRUE(signedIn());
+    EXPECT_EQ(sentLog.nextBody("/api/auth/hesap-silme", "POST"), R"({"sifre":"yanlis","buroAdi":"  Aydın Hukuk Bürosu "})");
 
     type(u"hesapSil.sifre"_s, u"Kovnel2026!"_s);
     dialogs->answer(true);
@@ -84,7 +77,7 @@ TEST_F(Deletion, RefusalKeepsTheTextsAndSuccessClosesTheOffice)
     ASSERT_TRUE(waitUntil([&] { return !signedIn(); }));
     EXPECT_EQ(dialogs->messages.last(), (ScriptedDialogs::Message{u"Büro kapatıldı."_s, false}));
     // the office name as typed, the password untrimmed
-    EXPECT_EQ(lastBody(), R"({"sifre":"Kovnel2026!","buroAdi":"  Aydın Hukuk Bürosu "})");
+    EXPECT_EQ(sentLog.nextBody("/api/auth/hesap-silme", "POST"), R"({"sifre":"Kovnel2026!","buroAdi":"  Aydın Hukuk Bürosu "})");
     EXPECT_TRUE(secrets->items.value(SessionStore::kAccessToken).isEmpty());
 }
 
@@ -101,7 +94,7 @@ TEST_F(Deletion, AccountOnlySendsNoOfficeName)
     ASSERT_TRUE(waitUntil([&] { return !signedIn(); }));
     EXPECT_EQ(dialogs->requests.last().title, u"Hesap silinsin mi?");
     EXPECT_EQ(dialogs->messages.last().text, u"Hesabınız silindi.");
-    EXPECT_EQ(lastBody(), R"({"sifre":"Kovnel2026!","buroAdi":null})");
+    EXPECT_EQ(sentLog.nextBody("/api/auth/hesap-silme", "POST"), R"({"sifre":"Kovnel2026!","buroAdi":null})");
 }
 
 // The server deleted the account while the page was gone: no message, but the session still

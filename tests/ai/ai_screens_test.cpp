@@ -133,7 +133,7 @@ TEST_F(AiScreensTest, ConversationShowsBubblesStepRunsAnswersAndTheCaseLink)
     EXPECT_FALSE(box->isVisibleTo(steps));
     // The chat opens at its end; the run of steps is scrolled into view before the click.
     list->ensureWidgetVisible(steps->findChild<QWidget *>(u"ai.adimlar"_s));
-    QTest::qWait(10);
+    flushQueued();
     QTest::mouseClick(steps->findChild<QWidget *>(u"ai.adimlar"_s), Qt::LeftButton);
     EXPECT_TRUE(box->isVisibleTo(steps));
     QStringList labels;
@@ -203,7 +203,7 @@ TEST_F(AiScreensTest, CitationOpensTheArticleWindowAndFullTextOpensOnlyWebAddres
     // the one in inline code is not.
     EXPECT_TRUE(md->renderedMarkdown().contains(u"📌 Yenilenen kira dönemlerinde artış, [TBK m. 344](mevzuat:6098/344)"_s));
     EXPECT_TRUE(md->renderedMarkdown().contains(u"`TBK m. 344`"_s));
-    QTest::qWait(20);
+    flushQueued();
     clickLink(md, u"mevzuat:6098/344"_s);
     QDialog *dlg = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dlg = articleWindow()) != nullptr; }));
@@ -223,7 +223,7 @@ TEST_F(AiScreensTest, CitationOpensTheArticleWindowAndFullTextOpensOnlyWebAddres
     for (const char *adres : {"javascript:alert(1)", "file:///etc/passwd"}) {
         SCOPED_TRACE(adres);
         closeArticleWindows();
-        QTest::qWait(20);
+        flushQueued();
         opened.urls.clear();
         const std::string article = std::string(R"({"etiket":"X m. 1","kanunAdi":"X","kanunNo":1,"madde":"1","metin":"m","adres":")") +
                                     adres + R"("})";
@@ -391,7 +391,7 @@ TEST_F(AiScreensTest, ComposerSendRuleChipsAndDictationStandIn)
 
     // Chips: removable while enabled; a disabled composer's chips open their document.
     composer->setEkler({AiEk{7, u"Dilekçe.DOCX"_s}, AiEk{8, u"README"_s}});
-    QTest::qWait(10);
+    flushQueued();
     ASSERT_EQ(composer->chips().size(), 2);
     EXPECT_TRUE(composer->chips()[0]->removable());
     EXPECT_EQ(composer->chips()[1]->icon(), AppStyles::documentIcon(QString()));
@@ -400,7 +400,7 @@ TEST_F(AiScreensTest, ComposerSendRuleChipsAndDictationStandIn)
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(removed[0].documentId, 7);
     composer->setEnabledState(false);
-    QTest::qWait(10);
+    flushQueued();
     ASSERT_EQ(composer->chips().size(), 2);
     EXPECT_FALSE(composer->chips()[0]->removable());
     QTest::mouseClick(composer->chips()[0], Qt::LeftButton);

@@ -2,7 +2,7 @@
 #include "app/features/ai/atiflar.h"
 #include "tests/support/printers.h"
 
-#include <QElapsedTimer>
+#include <ctime>
 #include <QTextBlock>
 #include <gtest/gtest.h>
 
@@ -11,17 +11,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Rendering must end, and in reasonable time, whatever the answer holds.
+// CPU time of this thread in ms: what the work costs, whatever else runs on the machine.
+qint64 threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Rendering must end, and in reasonable time, whatever the answer holds. (The limits tell
+// seconds from minutes; they are no budget.)
 void rendersWithin(const QString &text, const std::vector<AiAtif> &atiflar, int ms, const char *what)
 {
     SCOPED_TRACE(what);
     ProviderContainer container;
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 start = threadCpuMs();
     AiMarkdown md(container, text, atiflar);
     md.resize(800, 400);
     (void)md.heightForWidth(800);
-    EXPECT_LT(clock.elapsed(), ms);
+    EXPECT_LT(threadCpuMs() - start, ms);
 }
 
 } // namespace

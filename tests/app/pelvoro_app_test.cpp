@@ -5,6 +5,9 @@
 #include "tests/data/api_fixture.h"
 #include "tests/support/private_bus.h"
 
+#include <QCoroFuture>
+#include <QPromise>
+
 using namespace kovnel;
 using namespace kovnel::test;
 using namespace Qt::StringLiterals;
@@ -39,6 +42,11 @@ protected:
     QCoro::Task<int> countPoll()
     {
         ++polls;
+        if (holdPolls) {
+            ++openPolls;
+            co_await release->future();
+            --openPolls;
+        }
         co_return 0;
     }
     QString location() { return container.read(routerProvider)->location(); }
@@ -50,6 +58,10 @@ protected:
     ProviderContainer container;
     std::unique_ptr<PelvoroApp> app;
     int polls = 0;
+    // A poll held open until the test releases it, as a server that answers slowly keeps it.
+    bool holdPolls = false;
+    int openPolls = 0;
+    std::shared_ptr<QPromise<void>> release = std::make_shared<QPromise<void>>();
 };
 
 TEST_F(PelvoroAppTest, RestoreAtStartThenThePollRunsOnlyWhileSignedInAndInFront)
@@ -72,6 +84,27 @@ TEST_F(PelvoroAppTest, RestoreAtStartThenThePollRunsOnlyWhileSignedInAndInFront)
     runTask(container.read(authControllerProvider)->signOut());
     EXPECT_FALSE(app->pollTimerActive());
     EXPECT_EQ(location(), u"/login");
+}
+
+TEST_F(PelvoroAppTest, APollStillOpenIsNotStartedAgain)
+{
+    holdPolls = true;
+    release->start();
+    signIn(1);
+    app->start();
+    ASSERT_TRUE(waitUntil([&] { return openPolls == 1; }));
+    // Nothing can be waited for here: the timer fires every 60 ms, and what must not happen is
+    // a second poll while the first is open. Ten intervals give it every chance to.
+    QTest::qWait(600);
+    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(openPolls, 1);
+    app->applicationStateChanged(Qt::ApplicationActive); // coming to the front polls too
+    EXPECT_EQ(polls, 1);
+
+    release->finish();
+    ASSERT_TRUE(waitUntil([&] { return openPolls == 0; }));
+    holdPolls = false;
+    ASSERT_TRUE(waitUntil([&] { return polls >= 3; })); // the timer polls again once it closed
 }
 
 TEST_F(PelvoroAppTest, SignOutEmptiesTheOfflineStoreAndRemovesShownNotifications)

@@ -142,14 +142,6 @@ protected:
         settle();
     }
     // The last request body sent with a method to a path.
-    std::string lastBody(const char *method, const std::string &path) const
-    {
-        std::string body;
-        for (const auto &r : server.requestsTo(path))
-            if (r.method == method)
-                body = r.body;
-        return body;
-    }
     int countOf(const char *method, const std::string &path) const
     {
         int n = 0;

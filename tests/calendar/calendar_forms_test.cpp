@@ -167,7 +167,7 @@ TEST_F(CalendarForms, NewHearingBodyAndRefresh)
                              u"\"location\":null,\"attendingLawyerId\":2,\"notes\":\"Tanık listesi verilecek.\"}"_s
                                  .arg(caseId)
                                  .arg(utc(QDateTime(day, QTime(14, 15), Qt::LocalTime)));
-    EXPECT_EQ(QString::fromStdString(lastBody("POST", "/api/hearings")), expected);
+    EXPECT_EQ(QString::fromStdString(sentLog.nextBody("/api/hearings", "POST")), expected);
     EXPECT_TRUE(dialogs->messages.contains({u"Duruşma eklendi."_s, false}));
     // the calendar below fetches its month again
     EXPECT_TRUE(waitUntil([&] { return int(queriesTo("/api/calendar").size()) > viewsBefore; }));
@@ -242,7 +242,7 @@ TEST_F(CalendarForms, EditKeepsWhatTheListsCannotShow)
     const QString expected = u"{\"caseId\":%1,\"title\":\"%2\",\"scheduledAt\":\"%3\",\"status\":\"%4\",\"location\":null,"
                              u"\"attendingLawyerId\":4,\"notes\":null}"_s.arg(h.caseId)
                                  .arg(h.title, utc(h.scheduledAt), toApi(h.status));
-    EXPECT_EQ(QString::fromStdString(lastBody("PUT", "/api/hearings/" + std::to_string(h.id))), expected);
+    EXPECT_EQ(QString::fromStdString(sentLog.nextBody("/api/hearings/" + std::to_string(h.id), "PUT")), expected);
     EXPECT_TRUE(dialogs->messages.contains({u"Duruşma güncellendi."_s, false}));
 }
 
@@ -404,8 +404,8 @@ TEST_F(CalendarForms, EntryBodyEndAndAllDay)
     EXPECT_EQ(find<CalendarPickerField>(u"entryForm.end"_s)->valueText(), u"Belirtilmedi (bir saat sayılır)");
     click(u"entryForm.submit"_s);
     ASSERT_TRUE(waitUntil([&] { return router->location() == u"/"; }));
-    const QString sent = QString::fromStdString(lastBody("POST", "/api/calendar/entries"));
-    EXPECT_EQ(sent, QString(expected).replace(u"\"endsAt\":\""_s + utc(start.addSecs(3600)) + u'"', u"\"endsAt\":null"_s));
+    const QString body = QString::fromStdString(sentLog.nextBody("/api/calendar/entries", "POST"));
+    EXPECT_EQ(body, QString(expected).replace(u"\"endsAt\":\""_s + utc(start.addSecs(3600)) + u'"', u"\"endsAt\":null"_s));
     EXPECT_TRUE(dialogs->messages.contains({u"Takvime eklendi."_s, false}));
 }
 

@@ -447,7 +447,7 @@ TEST_F(MonthCalendar, BadInputIsDrawnWithoutOverlap)
     ASSERT_EQ(tiles().size(), 300);
     RecordProperty("select_busy_day_ms", std::to_string(selectMs));
     std::fprintf(stderr, "300 cards of a busy day drawn in %lld ms\n", static_cast<long long>(selectMs));
-    QTest::qWait(50);
+    settle();
     int previousBottom = -1;
     for (auto *t : tiles()) {
         const QRect r(t->mapTo(t->window(), QPoint(0, 0)), t->size());

@@ -136,7 +136,7 @@ TEST_F(Sharing, ShareSheetChoosesOnePerson)
     s->findChild<Tappable *>(u"shareSheet.canEdit"_s)->tap();
     QTest::mouseClick(s->shareButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return rowTitles(u"sharing.given."_s).size() == 2; }));
-    EXPECT_EQ(lastBody("POST", "/api/calendar/sharing"), R"({"viewerId":3,"canEdit":true})");
+    EXPECT_EQ(sentLog.nextBody("/api/calendar/sharing", "POST"), R"({"viewerId":3,"canEdit":true})");
     EXPECT_TRUE(dialogs->messages.contains({u"Takvim paylaşıldı."_s, false}));
     auto *row = find<AppRow>(u"sharing.given.3"_s);
     ASSERT_NE(row, nullptr);

@@ -79,14 +79,6 @@ protected:
         settle();
     }
     void submit() { click(u"caseForm.submit"_s); }
-    std::string lastBody(const char *method, const std::string &path) const
-    {
-        std::string body;
-        for (const auto &r : server.requestsTo(path))
-            if (r.method == method)
-                body = r.body;
-        return body;
-    }
     static std::string midnightUtc(QDate day)
     {
         return QDateTime(day, QTime(0, 0), Qt::LocalTime).toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s).toStdString() + "Z";
@@ -256,7 +248,7 @@ TEST_F(CaseForm, CreateSendsTheBodyInOrderAndOpensTheNewCase)
         R"({"fileNumber":"2026/77","title":"Kira tespit davası","clientId":101,"category":"Ticaret","status":"Aktif",)"
         R"("responsibleLawyerId":2,"courtName":null,"courtFileNumber":null,"opposingParty":"Doğu Enerji A.Ş.",)"
         R"("description":null,"openedAt":")" + midnightUtc(QDate::currentDate()) + R"("})";
-    EXPECT_EQ(lastBody("POST", "/api/cases"), expected);
+    EXPECT_EQ(sentLog.nextBody("/api/cases", "POST"), expected);
     // the form's page was replaced: back goes to where the form was opened from
     EXPECT_EQ(router->locations().size(), 2);
     EXPECT_EQ(router->locations().first(), u"/");
@@ -318,6 +310,8 @@ TEST_F(CaseForm, EditKeepsTheCurrentClientAndLawyerSelectable)
     const size_t reads = server.requestsTo("/api/cases/1000").size();
     container->invalidate(caseDetailProvider(1000));
     ASSERT_TRUE(waitUntil([&] { return server.requestsTo("/api/cases/1000").size() > reads; }));
+    // the answer is in and the screen has taken it
+    ASSERT_TRUE(waitUntil([&] { return container->read(caseDetailProvider(1000)).isData(); }));
     settle();
     EXPECT_EQ(find<QLineEdit>(u"caseForm.title"_s)->text(), u"Yeni konu");
 
@@ -325,7 +319,7 @@ TEST_F(CaseForm, EditKeepsTheCurrentClientAndLawyerSelectable)
     Q_EMIT lawyers->activated(0);
     submit();
     ASSERT_TRUE(waitUntil([&] { return router->location() == u"/"; }));
-    const std::string body = lastBody("PUT", "/api/cases/1000");
+    const std::string body = sentLog.nextBody("/api/cases/1000", "PUT");
     EXPECT_NE(body.find(R"("clientId":110,)"), std::string::npos) << body;
     EXPECT_NE(body.find(R"("responsibleLawyerId":null,)"), std::string::npos) << body;
     EXPECT_NE(body.find(R"("title":"Yeni konu",)"), std::string::npos) << body;

@@ -1,3 +1,4 @@
+#include "app/core/debouncer.h"
 #include "app/data/case_providers.h"
 #include "app/data/court_sync_providers.h"
 #include "app/data/home_providers.h"
@@ -13,6 +14,7 @@
 #include "tests/cases/screen_fixture.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
 
@@ -187,10 +189,10 @@ TEST_F(CaseList, SearchWaitsForAPauseAndSubmitGoesAtOnce)
 {
     open();
     const size_t before = listQueries().size();
+    QElapsedTimer typing;
+    typing.start();
     QTest::keyClicks(find<QLineEdit>(u"caseSearch"_s), u"kira"_s);
-    EXPECT_EQ(container->read(caseSearchProvider), u"");
-    QTest::qWait(200);
-    EXPECT_EQ(container->read(caseSearchProvider), u"");
+    EXPECT_TRUE(heldUntil(typing, Debouncer::defaultDelay, [&] { return container->read(caseSearchProvider).isEmpty(); }));
     ASSERT_TRUE(waitUntil([&] { return container->read(caseSearchProvider) == u"kira"; }));
     ASSERT_TRUE(settled());
     EXPECT_EQ(listQueries().size(), before + 1);
@@ -210,22 +212,30 @@ TEST_F(CaseList, SearchWaitsForAPauseAndSubmitGoesAtOnce)
 TEST_F(CaseList, APageClosedWithinThePauseSetsNothing)
 {
     open();
+    QElapsedTimer typing;
+    typing.start();
     QTest::keyClicks(find<QLineEdit>(u"caseSearch"_s), u"ceza"_s);
     router->go(u"/raporlar"_s);
-    QTest::qWait(500);
-    EXPECT_EQ(container->read(caseSearchProvider), u"");
+    // Only a page closed surely within the pause tells; then nothing comes even well after it.
+    const bool closedInTime = typing.elapsed() < Debouncer::defaultDelay.count();
+    QTest::qWait(int(Debouncer::defaultDelay.count()) + 150);
+    if (closedInTime) {
+        EXPECT_EQ(container->read(caseSearchProvider), u"");
+    }
 }
 
 TEST_F(CaseList, EveryFilterChangeReturnsToPageOne)
 {
     open();
+    // Every time from the unfiltered list. (The list asked for just before page 3 may still be on
+    // its way then, and reach the server after it: the page shown tells, not the last request.)
     auto toPage3 = [&] {
         container->set(casePageProvider, 3);
-        ASSERT_TRUE(waitUntil([&] { return container->read(caseListProvider).isData() && !pagerText().isEmpty()
-                                           && value(listQueries().back(), u"page"_s) == u"3"; }));
+        ASSERT_TRUE(waitUntil([&] { return container->read(caseListProvider).isData()
+                                           && pagerText() == u"60 dosyadan 51–60 arası gösteriliyor"; }));
     };
     toPage3();
-    EXPECT_EQ(pagerText(), u"60 dosyadan 51–60 arası gösteriliyor");
+    EXPECT_EQ(value(listQueries().back(), u"page"_s), u"3");
 
     // a status pill
     click(u"caseStatus:2"_s);

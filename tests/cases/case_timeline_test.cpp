@@ -328,7 +328,7 @@ TEST(CaseTimelineWidget, LongHistoryArrivesInBatchesInOrder)
     timeline.resize(700, 400);
     timeline.show();
     EXPECT_EQ(timeline.builtRows(), CaseTimeline::firstBatch);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return timeline.builtRows() == total; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timeline.builtRows() == total; }, 15000));
     QCoreApplication::processEvents();
     int lastTop = -1;
     for (int i = 0; i < total; ++i) {

@@ -74,7 +74,8 @@ protected:
         window->resize(width, height);
         settle();
     }
-    void settle() { QTest::qWait(20); }
+    // Lets the screen take in what was just done (see flushQueued).
+    void settle() { flushQueued(); }
 
     template<typename T = QWidget>
     T *find(const QString &name) const

@@ -36,14 +36,6 @@ protected:
         auto *f = find<FormField>(name + u".field"_s);
         return f ? f->findChild<KitText *>()->text() : QString();
     }
-    std::string lastBody(const char *method, const std::string &path) const
-    {
-        std::string body;
-        for (const auto &r : server.requestsTo(path))
-            if (r.method == method)
-                body = r.body;
-        return body;
-    }
 };
 
 TEST_F(ClientForm, ANameIsNeeded)
@@ -84,7 +76,7 @@ TEST_F(ClientForm, TypeRelabelsAndTheContactTextIsKept)
     find<QPlainTextEdit>(u"clientForm.notes"_s)->setPlainText(u"  "_s);
     click(u"clientForm.submit"_s);
     ASSERT_TRUE(waitUntil([&] { return router->location() == u"/"; }));
-    EXPECT_EQ(lastBody("POST", "/api/clients"),
+    EXPECT_EQ(sentLog.nextBody("/api/clients", "POST"),
               R"({"fullName":"Çağla Öztürk","type":"GercekKisi","identityNumber":"12345678901","phone":null,)"
               R"("email":"cagla@ornek.test","address":null,"contactPerson":"Ali Veli","notes":null,"isActive":true})");
 }
@@ -100,6 +92,8 @@ TEST_F(ClientForm, EditPrefillsOnceAndSendsTheChange)
     const size_t reads = server.requestsTo("/api/clients/104").size();
     container->invalidate(clientDetailProvider(104));
     ASSERT_TRUE(waitUntil([&] { return server.requestsTo("/api/clients/104").size() > reads; }));
+    // the answer is in and the screen has taken it
+    ASSERT_TRUE(waitUntil([&] { return container->read(clientDetailProvider(104)).isData(); }));
     settle();
     EXPECT_EQ(find<QLineEdit>(u"clientForm.name"_s)->text(), u"Boğaziçi Lojistik ve Depolama A.Ş.");
 
@@ -112,6 +106,8 @@ TEST_F(ClientForm, EditPrefillsOnceAndSendsTheChange)
     EXPECT_TRUE(dialogs->messages.last().isError);
     EXPECT_EQ(router->location(), u"/clients/104/edit");
     EXPECT_TRUE(find<QPushButton>(u"clientForm.submit"_s)->isEnabled());
+    const std::string refused = sentLog.nextBody("/api/clients/104", "PUT");
+    EXPECT_NE(refused.find(R"("email":"bozuk adres",)"), std::string::npos) << refused;
 
     // the list and the client's page read the client again after the save
     (void)container->read(clientListProvider);
@@ -120,7 +116,7 @@ TEST_F(ClientForm, EditPrefillsOnceAndSendsTheChange)
     type(u"clientForm.email"_s, QString());
     click(u"clientForm.submit"_s);
     ASSERT_TRUE(waitUntil([&] { return router->location() == u"/"; }));
-    const std::string body = lastBody("PUT", "/api/clients/104");
+    const std::string body = sentLog.nextBody("/api/clients/104", "PUT");
     EXPECT_NE(body.find(R"("fullName":"Boğaziçi Lojistik ve Depolama A.Ş.","type":"TuzelKisi",)"), std::string::npos) << body;
     EXPECT_NE(body.find(R"("email":null,)"), std::string::npos) << body;
     EXPECT_NE(body.find(R"("isActive":false})"), std::string::npos) << body;

@@ -73,7 +73,7 @@ TEST(Debouncer, TheProgramsTimerFiresOnTheEventLoop)
     d.run([&] { ++runs; });
     EXPECT_TRUE(d.isPending());
     EXPECT_EQ(runs, 0); // never at once
-    ASSERT_TRUE(test::waitUntil([&] { return runs == 1; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(test::waitUntil([&] { return runs == 1; }));
     EXPECT_FALSE(d.isPending());
 }
 

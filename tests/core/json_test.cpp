@@ -87,6 +87,42 @@ TEST(Json, ParseRejectsBrokenText)
     }
 }
 
+TEST(Json, LimitsRefuseDeepOrLargeTextsBeforeTheyAreParsed)
+{
+    const auto nested = [](int depth) -> QByteArray { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+    struct Case { const char *name; QByteArray text; JsonLimits limits; bool accepted; };
+    const Case cases[] = {
+        {"at the depth limit", nested(200), {}, true},
+        {"one level deeper", nested(201), {}, false},
+        {"objects and lists mixed", QByteArray(R"({"a":[{"b":[1]}]})"), {.maxDepth = 4}, true},
+        {"mixed, one too deep", QByteArray(R"({"a":[{"b":[1]}]})"), {.maxDepth = 3}, false},
+        {"brackets inside a text", "[\"" + QByteArray(500, '[') + "\"]", {.maxDepth = 2}, true},
+        {"an escaped quote does not end the text", QByteArray(R"(["\"[[[[", 1])"), {.maxDepth = 2}, true},
+        {"an escaped backslash does", QByteArray(R"(["\\", [[[1]]]])"), {.maxDepth = 3}, false},
+        {"at the size limit", QByteArray("[1,2]"), {.maxBytes = 5}, true},
+        {"one byte over", QByteArray("[1,22]"), {.maxBytes = 5}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(withinJsonLimits(c.text, c.limits), c.accepted);
+        if (c.accepted) {
+            EXPECT_NO_THROW(parseJson(c.text, c.limits));
+            EXPECT_NO_THROW(parseOrderedJson(c.text, c.limits));
+            continue;
+        }
+        try {
+            parseJson(c.text, c.limits);
+            ADD_FAILURE() << "parsed";
+        } catch (const DecodeError &e) {
+            EXPECT_EQ(e.message(), u"Sunucudan beklenmeyen bir yanıt geldi.");
+            EXPECT_FALSE(e.detail().isEmpty());
+        }
+        EXPECT_THROW(parseOrderedJson(c.text, c.limits), DecodeError);
+    }
+    // 100,000 deep is refused by the default limits without a parse (and without a crash)
+    EXPECT_THROW(parseJson(nested(100000)), DecodeError);
+}
+
 TEST(IsoDate, ParsesTheForms)
 {
     // TZ is Europe/Istanbul (UTC+3, no summer time since 2016).

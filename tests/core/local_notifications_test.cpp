@@ -3,7 +3,6 @@
 #include "tests/support/private_bus.h"
 #include "tests/support/run_task.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace kovnel;
@@ -55,13 +54,11 @@ TEST_F(LocalNotificationsTest, ShowsPreparesOnceAndHandsTheClickedRoute)
 TEST_F(LocalNotificationsTest, NoServiceFailsFast)
 {
     service.unregisterService(u"org.freedesktop.Notifications"_s);
-    LocalNotifications n(bus.connect(u"program"_s));
-    QElapsedTimer t;
-    t.start();
+    // With a call time-out far beyond runTask's own limit, only failing at once passes.
+    LocalNotifications n(bus.connect(u"program"_s), std::chrono::minutes(10));
     EXPECT_THROW(runTask(n.hazirla()), AppError);
     EXPECT_FALSE(runTask(n.izinIste()));
     EXPECT_THROW(runTask(n.goster(1, u"a"_s, u"b"_s, u"/"_s)), AppError);
-    EXPECT_LT(t.elapsed(), 2000);
     EXPECT_FALSE(n.isPrepared());
 
     LocalNotifications noBus(QDBusConnection::connectToBus(u"unix:path=/nonexistent/kovnel"_s, u"yok"_s));

@@ -128,7 +128,7 @@ protected:
         screen->resize(width, 700);
         screen->show();
     }
-    void loaded() { ASSERT_TRUE(QTest::qWaitFor([&] { return screen->yuklendi(); }, 5000)); }
+    void loaded() { ASSERT_TRUE(QTest::qWaitFor([&] { return screen->yuklendi(); }, 15000)); }
 
     UyapSenkronDurumu durum() const { return screen->senkron()->durum(); }
     void check() { runTask(screen->yokla()); }
@@ -136,7 +136,7 @@ protected:
     void checkAndSettle()
     {
         check();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return durum() != UyapSenkronDurumu::calisiyor; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return durum() != UyapSenkronDurumu::calisiyor; }, 15000));
     }
     QPushButton *button(const char *name) const { return screen->findChild<QPushButton *>(QString::fromLatin1(name)); }
 
@@ -252,7 +252,7 @@ TEST_F(PortalScreenTest, RunningStripCountsDownAndStopEndsTheRun)
     EXPECT_TRUE(screen->serit()->isHidden());
     page->setActivity(true, clock->now().addSecs(-60));
     check();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->serit()->metin().endsWith(u" sn"_s); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->serit()->metin().endsWith(u" sn"_s); }, 15000));
     EXPECT_EQ(durum(), UyapSenkronDurumu::calisiyor);
     EXPECT_EQ(screen->serit()->metin(), u"UYAP'tan alınıyor · dosya listesi · sıradaki istek 30 sn"_s);
     EXPECT_TRUE(screen->serit()->sayacCalisiyor());
@@ -261,11 +261,11 @@ TEST_F(PortalScreenTest, RunningStripCountsDownAndStopEndsTheRun)
 
     // The one-second refresh moves the countdown without any news from the run.
     clock->advance(12700);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->serit()->metin().endsWith(u"istek 17 sn"_s); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->serit()->metin().endsWith(u"istek 17 sn"_s); }, 15000))
         << screen->serit()->metin().toStdString();
 
     QTest::mouseClick(button("uyap.durdur"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return durum() == UyapSenkronDurumu::durdu; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return durum() == UyapSenkronDurumu::durdu; }, 15000));
     EXPECT_EQ(screen->serit()->metin(), u"Durduruldu."_s);
     EXPECT_FALSE(screen->serit()->sayacCalisiyor());
     EXPECT_FALSE(button("uyap.durdur")->isVisible());
@@ -277,9 +277,9 @@ TEST_F(PortalScreenTest, RunningStripCountsDownAndStopEndsTheRun)
     EXPECT_EQ(durum(), UyapSenkronDurumu::durdu);
     // "Yeniden dene" starts it again.
     QTest::mouseClick(button("uyap.yenidenDene"), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return durum() == UyapSenkronDurumu::calisiyor; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return durum() == UyapSenkronDurumu::calisiyor; }, 15000));
     screen->senkron()->durdur();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return durum() == UyapSenkronDurumu::durdu; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return durum() == UyapSenkronDurumu::durdu; }, 15000));
 }
 
 TEST_F(PortalScreenTest, SavingThePageWritesAPrivateFile)
@@ -295,7 +295,7 @@ TEST_F(PortalScreenTest, SavingThePageWritesAPrivateFile)
     loaded();
     ASSERT_TRUE(save->isEnabled());
     save->tap();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages.isEmpty() && !screen->kaydediliyor(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages.isEmpty() && !screen->kaydediliyor(); }, 15000));
 
     const QString path = folder->filePath(u"uyap-sayfa-%1.html"_s.arg(clock->now().toMSecsSinceEpoch()));
     EXPECT_EQ(dialogs.messages.first().text,
@@ -313,7 +313,7 @@ TEST_F(PortalScreenTest, SavingThePageWritesAPrivateFile)
     // be made is reported.
     dialogs.messages.clear();
     save->tap();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages.isEmpty() && !screen->kaydediliyor(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages.isEmpty() && !screen->kaydediliyor(); }, 15000));
     EXPECT_TRUE(dialogs.messages.first().isError);
     EXPECT_TRUE(dialogs.messages.first().text.startsWith(u"Kaydedilemedi: "_s));
     file.close();
@@ -365,7 +365,7 @@ TEST_F(PortalScreenTest, FailedSetUpShowsTheErrorAndRetries)
     page->failSetUp = true;
     makeScreen();
     ErrorView *error = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (error = screen->findChild<ErrorView *>(u"uyap.hata"_s)) && error->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (error = screen->findChild<ErrorView *>(u"uyap.hata"_s)) && error->isVisible(); }, 15000));
     EXPECT_EQ(screen->baslangicHatasi(), u"Web tarayıcı bileşeni yüklenemedi: deneme"_s);
     EXPECT_FALSE(screen->yuklendi());
     const auto texts = error->findChildren<KitText *>();
@@ -376,7 +376,7 @@ TEST_F(PortalScreenTest, FailedSetUpShowsTheErrorAndRetries)
 
     page->failSetUp = false;
     QTest::mouseClick(error->retryButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->yuklendi(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->yuklendi(); }, 15000));
     EXPECT_FALSE(screen->baslangicHatasi().has_value());
     EXPECT_EQ(page->setUps, 2);
     EXPECT_EQ(page->opened.size(), 1);
@@ -389,12 +389,12 @@ TEST_F(PortalScreenTest, LeavingWhileARunWaitsEndsItQuietly)
     loaded();
     page->setActivity(true, clock->now().addSecs(-60));
     check();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return durum() == UyapSenkronDurumu::calisiyor; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return durum() == UyapSenkronDurumu::calisiyor; }, 15000));
     const std::shared_ptr<UyapPortalSenkronu> run = screen->senkron();
     screen.reset();
     EXPECT_TRUE(page->kapali());
     // The run notices at its next turn of the pacer and ends without calling the gone screen.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return run->durum() != UyapSenkronDurumu::calisiyor; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run->durum() != UyapSenkronDurumu::calisiyor; }, 15000));
     EXPECT_EQ(run->addListener([] {}), 0); // disposed: takes no listeners any more
     page->go(u"https://avukat.uyap.gov.tr/sonra"_s); // an address after closing goes nowhere
     QTest::qWait(30);

@@ -304,7 +304,7 @@ TEST_F(Bridges, CreateRotateAndRevokeAndTheKeyIsShownOnlyOnce)
 
     // The keys are nowhere but where the user put them: not in the console, the preferences,
     // the offline store, any message, or a widget still alive.
-    QTest::qWait(50);
+    flushQueued();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QStringList stored;
     for (auto it = prefs->values.begin(); it != prefs->values.end(); ++it)

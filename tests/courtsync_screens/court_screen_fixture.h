@@ -100,10 +100,10 @@ protected:
         for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
             if (auto *area = qobject_cast<QScrollArea *>(p))
                 area->ensureWidgetVisible(w, 0, 0);
-        QTest::qWait(10);
+        flushQueued();
         ASSERT_TRUE(w) << "the control was replaced while it was scrolled into view";
         QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(std::min(w->width() / 2, 30), std::min(w->height() / 2, 20)));
-        QTest::qWait(10);
+        flushQueued();
     }
     std::vector<fake::LoggedRequest> posts(const std::string &path) const
     {

@@ -27,7 +27,7 @@ using CourtSyncPage = CourtScreenFixture;
 // The row shown now: rows of an earlier query wait hidden for their deletion.
 QWidget *shownRow(QWidget *sheet, const QString &name)
 {
-    QTest::qWait(5); // new rows show on the next turn of the event loop
+    flushQueued(); // new rows show on the next turn of the event loop
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (auto *w : sheet->findChildren<QWidget *>(name))
         if (w->isVisibleTo(sheet))

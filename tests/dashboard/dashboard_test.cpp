@@ -357,14 +357,22 @@ TEST_F(HomePage, TilesReplaceTheWorkFilter)
             return bar->value() > 0 && y >= 0 && y < viewport->height() / 2;
         })) << "the board was not scrolled into view";
     }
-    // a new record keeps the reader's place (once the scroll has come to rest)
+    // a new record keeps the reader's place, once the page has come to rest: the scroll has
+    // ended and the board shows the list of the last tile (it may come after the scroll, and
+    // the page's height, so the place, changes with it)
     auto *glide = screen()->findChild<QVariantAnimation *>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_TRUE(glide);
-    ASSERT_TRUE(waitUntil([&] { return glide->state() == QAbstractAnimation::Stopped; }));
+    const auto atRest = [&] {
+        return glide->state() == QAbstractAnimation::Stopped && container->read(dashboardProvider).isData()
+               && container->read(workListProvider)->state().isData() && !visible(u"workSkeletons"_s);
+    };
+    ASSERT_TRUE(waitUntil(atRest));
+    settle();
+    ASSERT_TRUE(atRest());
     const int place = bar->value();
     QTest::keyClick(screen(), Qt::Key_F5);
     ASSERT_TRUE(waitUntil([&] { return container->read(dashboardProvider).isLoading(); }));
-    ASSERT_TRUE(waitUntil([&] { return container->read(dashboardProvider).isData(); }));
+    ASSERT_TRUE(waitUntil(atRest));
     settle();
     EXPECT_EQ(bar->value(), place);
     EXPECT_EQ(myWorkFilter(false, true).scope, u"mine"_s);

@@ -1,5 +1,9 @@
 #include "tests/data/api_fixture.h"
 
+#include "app/data/models/case_records.h"
+#include "app/data/models/paged.h"
+#include "testserver/hostile_office_server.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,6 +15,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using ApiClientTest = ApiFixture;
+
+QCoro::Task<> nobodyToSignOut() { co_return; }
 
 TEST_F(ApiClientTest, QueryDropsNullsEncodesEachValueAndKeysTheCacheByName)
 {
@@ -239,21 +245,155 @@ TEST_F(ApiClientTest, BrokenAnswersEndInApiException)
     server.setFault("GET", "/api/b", {.body = R"({"items":[1,2,)", .dropMidBody = true});
     e = expectApiError(c->get(u"/api/b"_s));
     if (e.statusCode())
-        EXPECT_EQ(e.message(), u"İşlem tamamlanamadı (hata kodu 200).");
+        EXPECT_EQ(e.message(), u"Sunucudan beklenmeyen bir yanıt geldi.");
     else
         EXPECT_EQ(e.message(), u"İşlem tamamlanamadı (hata kodu 0).");
 
+    // a success status never reaches the user as an "error code"
     server.setFault("GET", "/api/c", {.status = 200, .body = "{kırık"});
     e = expectApiError(c->get(u"/api/c"_s));
-    EXPECT_EQ(e.message(), u"İşlem tamamlanamadı (hata kodu 200).");
+    EXPECT_EQ(e.message(), u"Sunucudan beklenmeyen bir yanıt geldi.");
+    EXPECT_EQ(e.statusCode(), 200);
 
     server.setFault("GET", "/api/d", {.status = 200, .body = std::string(4096, 'x'), .contentType = "text/plain"});
     e = expectApiError(c->get(u"/api/d"_s));
     EXPECT_FALSE(e.isConnectionError());
+    EXPECT_EQ(e.message(), u"Sunucudan beklenmeyen bir yanıt geldi.");
 
     // plain text within the limit arrives as text
     server.setFault("GET", "/api/e", {.status = 200, .body = "merhaba", .contentType = "text/plain"});
     EXPECT_EQ(runTask(c->get(u"/api/e"_s)), Json("merhaba"));
+}
+
+// A list answer nested 100,000 deep once killed the program while its offline copy was
+// written out; the reader now refuses anything deeper than real answers go, or larger than
+// the limit, before the parser builds it.
+TEST_F(ApiClientTest, NestingAndSizeBeyondTheLimitsFailAsUnexpectedAnswers)
+{
+    signIn();
+    const auto nested = [](int depth) { return std::string(size_t(depth), '[') + std::string(size_t(depth), ']'); };
+    struct Case { const char *name; std::string body; bool accepted; };
+    const Case cases[] = {
+        {"200 deep", nested(200), true},
+        {"201 deep", nested(201), false},
+        {"100,000 deep", nested(100000), false},
+        {"objects 100,000 deep", [] {
+             std::string s;
+             for (int i = 0; i < 100000; ++i)
+                 s += R"({"a":)";
+             return s + "1" + std::string(100000, '}');
+         }(), false},
+        // brackets inside texts are not nesting
+        {"brackets in a text", "[\"" + std::string(5000, '[') + "\\\"\"]", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setFault("GET", "/api/nested", {.status = 200, .body = c.body, .times = 1});
+        if (c.accepted) {
+            EXPECT_NO_THROW(runTask(client->get(u"/api/nested"_s)));
+            continue;
+        }
+        auto e = expectApiError(client->get(u"/api/nested"_s));
+        EXPECT_EQ(e.message(), u"Sunucudan beklenmeyen bir yanıt geldi.");
+        EXPECT_FALSE(e.isConnectionError());
+    }
+
+    // the same limits hold for a kept copy read back offline
+    runTask(offline->saveResponse(client->cacheKey(u"/api/derin"_s, {}), QString::fromStdString(nested(100000))));
+    server.goOffline();
+    try {
+        runTask(client->get(u"/api/derin"_s));
+        ADD_FAILURE() << "a copy nested 100,000 deep was read";
+    } catch (const AppError &e) {
+        EXPECT_EQ(e.message(), u"Sunucudan beklenmeyen bir yanıt geldi.");
+    }
+    server.goOnline();
+
+    ApiClientOptions small;
+    small.maxAnswerBytes = 2048;
+    auto c = makeClient(true, small);
+    server.setFault("GET", "/api/buyuk", {.status = 200, .body = "[\"" + std::string(64 * 1024, 'x') + "\"]"});
+    auto e = expectApiError(c->get(u"/api/buyuk"_s));
+    EXPECT_EQ(e.message(), u"Sunucudan beklenmeyen bir yanıt geldi.");
+    EXPECT_FALSE(runTask(offline->readResponse(c->cacheKey(u"/api/buyuk"_s, {}))).has_value());
+}
+
+// A proxy's error page with status 200 is an answer that parses (as text) but is no list: it
+// must not replace the last good copy that the screen shows offline.
+TEST_F(ApiClientTest, OnlyAnAnswerThatDecodedIsKeptForOfflineUse)
+{
+    signIn();
+    const auto decode = [](const Json &answer) {
+        if (!answer.is_object() || !answer.contains("items"))
+            throw DecodeError(u"Yanıt çözümlenemedi: Paged bir nesne değil."_s);
+        return answer;
+    };
+    const Json good = runTask(client->getDecoded(u"/api/cases"_s, {}, decode));
+    const QString key = client->cacheKey(u"/api/cases"_s, {});
+    ASSERT_TRUE(runTask(offline->readResponse(key)).has_value());
+
+    server.setFault("GET", "/api/cases",
+                    {.status = 200, .body = "<html><h1>502 Bad Gateway</h1></html>", .contentType = "text/html", .times = 1});
+    try {
+        runTask(client->getDecoded(u"/api/cases"_s, {}, decode));
+        ADD_FAILURE() << "an error page decoded";
+    } catch (const DecodeError &e) {
+        // the user reads a sentence; the record's name is for the console
+        EXPECT_EQ(e.message(), u"Sunucudan beklenmeyen bir yanıt geldi.");
+        EXPECT_TRUE(e.detail().contains(u"Paged"));
+    }
+    EXPECT_EQ(runTask(offline->readResponse(key))->decode(), good);
+
+    server.goOffline();
+    EXPECT_EQ(runTask(client->getDecoded(u"/api/cases"_s, {}, decode)), good);
+    server.goOnline();
+}
+
+// Every hostile answer ends the call with a Turkish sentence: no success code, no record or
+// key name, no message megabytes long, and a drip ends at the request's deadline however
+// often a byte arrives.
+TEST(ApiClientHostile, EveryHostileAnswerEndsInATurkishSentence)
+{
+    fake::HostileOfficeServer hostile;
+    ASSERT_GT(hostile.start(), 0);
+    hostile.setDripInterval(std::chrono::milliseconds(200));
+    auto secrets = std::make_shared<MemorySecretStore>();
+    auto session = std::make_shared<SessionStore>(secrets, std::make_shared<MemoryPreferenceStore>());
+    const auto [access, refresh] = hostile.office().issueTokens(1);
+    secrets->items.insert(SessionStore::kAccessToken, QString::fromStdString(access));
+    secrets->items.insert(SessionStore::kRefreshToken, QString::fromStdString(refresh));
+    ApiClientOptions options;
+    options.baseUrl = QString::fromStdString(hostile.baseUrl());
+    options.offline = std::make_shared<MemoryOfflineStore>();
+    // the deadline is the sum of the three: 7 s; a byte every 200 ms never trips the others
+    options.connectTimeout = std::chrono::milliseconds(3000);
+    options.sendTimeout = std::chrono::milliseconds(1000);
+    options.receiveTimeout = std::chrono::milliseconds(3000);
+    auto client = std::make_shared<ApiClient>(session, [] { return nobodyToSignOut(); }, options);
+    const auto decode = [](const Json &answer) { return Paged<CaseListItem>::fromJson(answer); };
+
+    for (const auto kind : fake::HostileOfficeServer::all()) {
+        SCOPED_TRACE(fake::HostileOfficeServer::name(kind));
+        hostile.answerWith(kind);
+        QString message;
+        try {
+            const auto page = runTask(client->getDecoded(u"/api/cases"_s, {}, decode));
+            // answers that still decode (odd ids, long texts) are fine as long as they arrive
+            EXPECT_TRUE(kind == fake::HostileAnswer::oddIds || kind == fake::HostileAnswer::hugeStrings)
+                << "decoded " << page.items.size() << " items";
+            continue;
+        } catch (const AppError &e) {
+            message = e.message();
+        }
+        EXPECT_FALSE(message.isEmpty());
+        EXPECT_LE(message.size(), 500);
+        for (const char16_t *bad : {u"hata kodu 2", u"Paged", u"CaseListItem", u"JSON", u"<html", u"çözümlenemedi"})
+            EXPECT_FALSE(message.contains(QString::fromUtf16(bad))) << message.toStdString();
+        if (kind == fake::HostileAnswer::drip) {
+            EXPECT_EQ(message, u"Sunucuya ulaşılamadı: bağlantı zaman aşımına uğradı.");
+        }
+    }
+    hostile.stop();
 }
 
 TEST_F(ApiClientTest, RenewalWithAnUnusableAnswerFailsEveryWaiterAndFreesTheSlot)

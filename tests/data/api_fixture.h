@@ -5,6 +5,7 @@
 #include "app/data/api/session_store.h"
 #include "testserver/fake_office_server.h"
 #include "tests/support/fakes.h"
+#include "tests/support/sent_requests.h"
 #include "tests/support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,8 @@ protected:
     QString base() const { return QString::fromStdString(server.baseUrl()); }
 
     fake::FakeOfficeServer server;
+    // What the program sends, one complete request at a time.
+    SentRequests sentLog{server};
     std::shared_ptr<MemorySecretStore> secrets;
     std::shared_ptr<MemoryPreferenceStore> prefs;
     std::shared_ptr<SessionStore> session;

@@ -15,12 +15,6 @@ protected:
     }
 
     AuthStatus status() const { return auth->state().status; }
-    // The body as sent, key order included.
-    std::string lastBody(const std::string &path)
-    {
-        const auto sent = server.requestsTo(path);
-        return sent.empty() ? std::string() : sent.back().body;
-    }
 
     std::shared_ptr<AuthController> auth;
 };
@@ -33,7 +27,7 @@ TEST_F(AuthTest, PasswordSignInTrimsTheAddressOnlyAndKeepsTheProfile)
     EXPECT_TRUE(auth->state().has(u"users.manage"_s));
     EXPECT_FALSE(auth->state().has(u"users.man"_s));
     EXPECT_FALSE(auth->state().has(u"USERS.MANAGE"_s));
-    EXPECT_EQ(lastBody("/api/auth/login"),
+    EXPECT_EQ(sentLog.nextBody("/api/auth/login"),
               R"({"email":"selin@kovnel.test","password":"Kovnel2026!","deviceInfo":"Linux"})");
     EXPECT_TRUE(secrets->items.contains(SessionStore::kAccessToken));
     ASSERT_TRUE(waitUntil([&] { return session->cachedProfile().has_value(); }));
@@ -59,7 +53,7 @@ TEST_F(AuthTest, ForcedPasswordChangeHoldsThePasswordUntilChanged)
     runTask(auth->changePassword(*auth->heldPassword(), u"YeniSifre2026"_s));
     EXPECT_FALSE(auth->state().user->mustChangePassword);
     EXPECT_FALSE(auth->heldPassword().has_value());
-    EXPECT_EQ(Json::parse(lastBody("/api/auth/change-password"))["deviceInfo"], "Linux");
+    EXPECT_EQ(Json::parse(sentLog.nextBody("/api/auth/change-password"))["deviceInfo"], "Linux");
 }
 
 TEST_F(AuthTest, CodeSignInsAndPasswordReset)
@@ -67,10 +61,10 @@ TEST_F(AuthTest, CodeSignInsAndPasswordReset)
     auto e = expectApiError(auth->signIn(u"deniz@kovnel.test"_s, u"Kovnel2026!"_s));
     EXPECT_EQ(e.statusCode(), 428);
     runTask(auth->sifreKoduIste(u" deniz@kovnel.test"_s));
-    EXPECT_EQ(lastBody("/api/auth/password/code"), R"({"email":"deniz@kovnel.test"})");
+    EXPECT_EQ(sentLog.nextBody("/api/auth/password/code"), R"({"email":"deniz@kovnel.test"})");
     runTask(auth->kodlaGiris(u"deniz@kovnel.test"_s, u" 246810 "_s, QString()));
     EXPECT_EQ(status(), AuthStatus::signedIn);
-    EXPECT_EQ(lastBody("/api/auth/login/code"),
+    EXPECT_EQ(sentLog.nextBody("/api/auth/login/code"),
               R"({"email":"deniz@kovnel.test","code":"246810","newPassword":null,"deviceInfo":"Linux"})");
 
     runTask(auth->signOut());
@@ -83,7 +77,7 @@ TEST_F(AuthTest, CodeSignInsAndPasswordReset)
 TEST_F(AuthTest, RegistrationLinkCompletesWithASessionWithAnAddressOrExpires)
 {
     const KayitBeklemesi link = runTask(auth->kayitBaglantisiIste(u" Ece Tan "_s, u"ece@ornek.test "_s));
-    EXPECT_EQ(lastBody("/api/auth/register/link"), R"({"fullName":"Ece Tan","email":"ece@ornek.test"})");
+    EXPECT_EQ(sentLog.nextBody("/api/auth/register/link"), R"({"fullName":"Ece Tan","email":"ece@ornek.test"})");
     EXPECT_FALSE(runTask(auth->kayitBaglantisiniYokla(link)).tamamlandi);
     server.confirmRegistration(link.kayitId, true);
     const auto done = runTask(auth->kayitBaglantisiniYokla(link));
@@ -183,7 +177,7 @@ TEST_F(AuthTest, SignOutWorksWithoutTheServerAndWithoutARefreshToken)
     auto before = container->read(apiClientProvider);
     secrets->items.remove(SessionStore::kRefreshToken);
     runTask(auth->signOut());
-    EXPECT_EQ(lastBody("/api/auth/logout"), R"({"refreshToken":null})");
+    EXPECT_EQ(sentLog.nextBody("/api/auth/logout"), R"({"refreshToken":null})");
     EXPECT_EQ(status(), AuthStatus::signedOut);
     EXPECT_TRUE(before->isRetired());
     EXPECT_NE(container->read(apiClientProvider), before);

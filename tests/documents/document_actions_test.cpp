@@ -413,7 +413,7 @@ TEST_F(Documents, WithoutTheRightsNobodyIsOfferedAndTheServerRefuses)
     auto result = launch(addDocument(window.get(), *container, {}));
     UploadSheet *sheet = waitSheet();
     ASSERT_NE(sheet, nullptr);
-    QTest::qWait(30);
+    flushQueued();
     EXPECT_FALSE(sheet->findChild<QWidget *>(u"uploadSheet.recipients"_s)->isVisibleTo(sheet));
     EXPECT_EQ(sheet->findChild<QPushButton *>(u"uploadSheet.user.2"_s), nullptr);
     clickIn(sheet, u"uploadSheet.submit"_s);

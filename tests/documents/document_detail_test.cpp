@@ -14,11 +14,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -473,18 +474,16 @@ TEST_F(DocumentPreviewTest, TwentyMegabytesShowWithoutHanging)
         big += '\n';
     }
     serveText(4009, big);
-    QElapsedTimer t;
-    t.start();
     showPreview(4009);
     if (auto *e = find<ErrorView>(u"previewError"_s))
         for (auto *k : e->findChildren<KitText *>())
             ADD_FAILURE() << k->text().toStdString();
     ASSERT_TRUE(visible(u"previewText"_s));
-    std::cerr << "20 MB preview shown after " << t.elapsed() << " ms\n";
-    // Most of it is reading the 20 MB answer in this unoptimised build; spacing every line of the
-    // text (what the screen does below 512 KB) would add minutes.
-    // A hang, not a slow machine, is what this catches: other test programs share the cores.
-    EXPECT_LT(t.elapsed(), 90000);
+    // Spacing every line of the text (what the screen does below 512 KB) would take minutes on a
+    // text this long: here the lines keep their plain height.
+    auto *doc = find<QPlainTextEdit>(u"previewText"_s)->document();
+    EXPECT_EQ(doc->firstBlock().blockFormat().lineHeightType(), int(QTextBlockFormat::SingleHeight));
+    EXPECT_EQ(doc->lastBlock().blockFormat().lineHeightType(), int(QTextBlockFormat::SingleHeight));
     EXPECT_EQ(find<QPlainTextEdit>(u"previewText"_s)->document()->characterCount() - 1, QString::fromStdString(big).size());
 }
 

@@ -363,19 +363,23 @@ TEST_F(DocumentListTest, EndlessPagesAppendWithoutRebuilding)
 TEST_F(DocumentListTest, SameQueryReloadKeepsRowsNewFilterShowsSkeletons)
 {
     open(1);
-    DocumentTile *first = tiles().front();
-    server.setFault("GET", "/api/documents", {.delayMs = 300, .times = 2});
+    // The list may delete its tiles when the scope changes: hold the first one weakly.
+    QPointer<DocumentTile> first = tiles().front();
+    // The answers are held long enough for the screen to be looked at while they are awaited.
+    server.setFault("GET", "/api/documents", {.delayMs = 1500, .times = 2});
+    size_t asked = documentListRequests();
     invalidateDocumentData(*container);
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntil([&] { return documentListRequests() > asked; }));
     EXPECT_FALSE(visible(u"documentSkeletons"_s));
+    ASSERT_TRUE(first);
     EXPECT_TRUE(first->isVisible());
     ASSERT_TRUE(settled());
-    EXPECT_EQ(tiles().front(), first);
-    server.setFault("GET", "/api/documents", {.delayMs = 300, .times = 1});
+    EXPECT_EQ(tiles().front(), first.data());
+    server.setFault("GET", "/api/documents", {.delayMs = 1500, .times = 1});
+    asked = documentListRequests();
     find<Tappable>(u"scope:mine"_s)->tap();
-    QTest::qWait(100);
-    EXPECT_TRUE(visible(u"documentSkeletons"_s));
-    EXPECT_FALSE(first->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return documentListRequests() > asked; }));
+    EXPECT_TRUE(waitUntil([&] { return visible(u"documentSkeletons"_s) && (!first || !first->isVisible()); }));
     ASSERT_TRUE(settled());
     EXPECT_FALSE(tiles().isEmpty());
 }

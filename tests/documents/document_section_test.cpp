@@ -57,9 +57,8 @@ TEST_F(DocumentSectionTest, WithoutReadRightTakesNoRoomAndAsksNothing)
 {
     revoke(4, "documents.read");
     open(4, DocumentTarget{.caseId = 1000});
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return section() != nullptr; }));
     DocumentSection *s = section();
-    ASSERT_NE(s, nullptr);
     EXPECT_FALSE(s->isVisible());
     EXPECT_EQ(s->sizeHint(), QSize(0, 0));
     EXPECT_EQ(documentListRequests(), 0u);

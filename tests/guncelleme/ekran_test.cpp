@@ -86,35 +86,30 @@ protected:
 
 TEST_F(Kapi, OpensOrSendsToTheUpdatePage)
 {
+    // The gate's limit is beyond reach where the check must decide, and short where it may not:
+    // which of the two opened it does not depend on how fast the machine is.
+    constexpr auto never = std::chrono::minutes(10);
     struct Case {
         const char *name;
         std::function<void()> setUp;
         AcilisKapisi expected;
-        std::chrono::milliseconds within;
+        std::chrono::milliseconds limit;
     };
     const std::vector<Case> cases{
-        {"nothing newer: opens when the check ends", [&] { platform->calisan = 42; }, AcilisKapisi::acik, 300ms},
-        {"a newer release: the page, without waiting for the download",
-         [&] {
-             fake::Fault yavas;
-             yavas.delayMs = 1500;
-             server.setFault("GET", "/guncelleme/paket/linux/kovnel-1.2.0.tar.gz", yavas);
-         },
-         AcilisKapisi::guncelleme, 300ms},
-        {"a server that does not answer in time: opens",
-         [&] {
-             fake::Fault yavas;
-             yavas.delayMs = 1500;
-             server.setFault("GET", "/api/uygulama/guncelleme", yavas);
-         },
-         AcilisKapisi::acik, 1000ms},
+        {"nothing newer: opens when the check ends", [&] { platform->calisan = 42; }, AcilisKapisi::acik, never},
         {"a failing automatic check: opens",
-         [&] { server.setFault("GET", "/api/uygulama/guncelleme", {500}); }, AcilisKapisi::acik, 300ms},
+         [&] { server.setFault("GET", "/api/uygulama/guncelleme", {500}); }, AcilisKapisi::acik, never},
+        {"a newer release: the page, without waiting for the download",
+         [&] { server.setFault("GET", "/guncelleme/paket/linux/kovnel-1.2.0.tar.gz", {.hang = true}); },
+         AcilisKapisi::guncelleme, never},
+        {"a server that does not answer in time: opens",
+         [&] { server.setFault("GET", "/api/uygulama/guncelleme", {.hang = true}); }, AcilisKapisi::acik, 400ms},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         server.clearFaults();
         platform->calisan = 41;
+        platform->kapiSiniri = c.limit;
         runTask(depo().temizle());
         container->invalidate(guncellemeProvider);
         container->invalidate(acilisKapisiProvider);
@@ -123,11 +118,8 @@ TEST_F(Kapi, OpensOrSendsToTheUpdatePage)
         QElapsedTimer sinceSignIn;
         sinceSignIn.start();
         girisYap();
-        QElapsedTimer t;
-        t.start();
-        ASSERT_TRUE(waitUntil([&] { return kapi() != AcilisKapisi::denetleniyor; }, 3s));
+        ASSERT_TRUE(waitUntil([&] { return kapi() != AcilisKapisi::denetleniyor; }));
         EXPECT_EQ(kapi(), c.expected);
-        EXPECT_LT(t.elapsed(), c.within.count());
         // the wait is never cut short: a coarse timer may end it up to 5 % early
         if (c.name == std::string_view("a server that does not answer in time: opens")) {
             EXPECT_GE(sinceSignIn.elapsed(), platform->kapiSiniri.count());
@@ -135,7 +127,6 @@ TEST_F(Kapi, OpensOrSendsToTheUpdatePage)
         runTask(container->read(authControllerProvider)->signOut());
         EXPECT_EQ(kapi(), AcilisKapisi::denetleniyor);
         server.clearFaults();
-        QTest::qWait(50);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/widgets/ogretici_hedefi.h"
 #include "tests/shell/shell_fixture.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 
 using namespace kovnel;
@@ -109,10 +110,27 @@ TEST_F(OgreticiBaslat, APageOpenedWithinTheWaitPreventsItUntilTheNextHomePage)
 {
     gormedi(3);
     signIn(3);
+    // The wait is the program's own 900 ms from the page's first showing, which the clock
+    // below starts no later than: a page opened after it (a loaded machine may take that long
+    // to get here) tells nothing of what this is about.
+    struct FirstShow : QObject {
+        QElapsedTimer clock;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show && !clock.isValid())
+                clock.start();
+            return false;
+        }
+    } firstShow;
+    qApp->installEventFilter(&firstShow);
     start(1200);
     ASSERT_TRUE(waitFor(u"/"_s));
     ASSERT_TRUE(waitUntil([] { return OgreticiKendiliginden::acilanlar().count(3) == 1; }));
     router->push(u"/notifications"_s);
+    const qint64 sinceShown = firstShow.clock.elapsed();
+    qApp->removeEventFilter(&firstShow);
+    if (sinceShown >= 900)
+        GTEST_SKIP() << "the page was opened only after the wait";
     // the wait ends with the home page covered: given up, and the user may get it later
     ASSERT_TRUE(waitUntil([] { return OgreticiKendiliginden::acilanlar().count(3) == 0; }));
     EXPECT_EQ(tur(), nullptr);

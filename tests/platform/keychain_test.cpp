@@ -1,7 +1,6 @@
 #include "host/platform/keychain_secret_store.h"
 #include "tests/support/run_task.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 using namespace kovnel;
@@ -25,9 +24,8 @@ TEST(WithKeyring, RoundTripsTurkishSecretsAndTreatsMissingAsAbsent)
 
 TEST(WithoutBus, FailsFastInsteadOfHanging)
 {
-    KeychainSecretStore store(u"Kovnel-test"_s);
-    QElapsedTimer t;
-    t.start();
+    // With a time-out far beyond runTask's own limit, only failing at once passes.
+    KeychainSecretStore store(u"Kovnel-test"_s, std::chrono::minutes(10));
     // Turkish only, with what to do; the library's English detail is not shown.
     const QString expected = u"Anahtar zinciri kullanılamıyor, oturum bilgileri güvenle saklanamıyor. Masaüstünüzün "
                              u"anahtar zinciri hizmetinin (örneğin GNOME Anahtarlık) çalıştığından ve kilidinin açık "
@@ -44,7 +42,6 @@ TEST(WithoutBus, FailsFastInsteadOfHanging)
     } catch (const SecretStoreError &e) {
         EXPECT_EQ(e.message(), expected);
     }
-    EXPECT_LT(t.elapsed(), 4000);
 }
 
 } // namespace

@@ -42,14 +42,6 @@ protected:
         });
         return found;
     }
-    std::vector<std::string> bodies(const char *method, const std::string &path) const
-    {
-        std::vector<std::string> out;
-        for (const auto &r : server.requestsTo(path))
-            if (r.method == method)
-                out.push_back(r.body);
-        return out;
-    }
     QString subtitle(const QString &row) const
     {
         auto *r = find<AppRow>(row);
@@ -108,8 +100,9 @@ TEST_F(Console, UsageLimitsAndTheLimitDialog)
     EXPECT_TRUE(d->isVisible());
     QTest::keyClicks(d->field(), u"12,5"_s);
     QTest::mouseClick(d->findChild<QPushButton *>(u"sinir.kaydet"_s), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !bodies("PUT", "/api/platform/ofisler/3/ai-sinir").empty(); }));
-    EXPECT_EQ(bodies("PUT", "/api/platform/ofisler/3/ai-sinir").back(), R"({"aylikUsd":12.5})");
+    const auto own = sentLog.next("/api/platform/ofisler/3/ai-sinir", "PUT");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->body, R"({"aylikUsd":12.5})");
     ASSERT_TRUE(waitUntil([&] { return !dialogs->messages.isEmpty(); }));
     EXPECT_EQ(dialogs->messages.last().text, u"Sınır kaydedildi.");
 
@@ -120,8 +113,9 @@ TEST_F(Console, UsageLimitsAndTheLimitDialog)
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->field()->text(), QString());
     QTest::mouseClick(d->findChild<QPushButton *>(u"sinir.varsayilan"_s), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return !bodies("PUT", "/api/platform/ofisler/1/ai-sinir").empty(); }));
-    EXPECT_EQ(bodies("PUT", "/api/platform/ofisler/1/ai-sinir").back(), R"({"aylikUsd":null})");
+    const auto reset = sentLog.next("/api/platform/ofisler/1/ai-sinir", "PUT");
+    ASSERT_TRUE(reset);
+    EXPECT_EQ(reset->body, R"({"aylikUsd":null})");
 }
 
 TEST_F(Console, ClosingsAskBeforeBeingMarkedDeleted)
@@ -141,14 +135,14 @@ TEST_F(Console, ClosingsAskBeforeBeingMarkedDeleted)
     EXPECT_EQ(dialogs->requests.first().title, u"Yıldırım Hukuk Bürosu");
     EXPECT_FALSE(dialogs->requests.first().destructive);
     EXPECT_EQ(dialogs->requests.first().confirmLabel, u"Silindi");
-    EXPECT_TRUE(bodies("POST", "/api/platform/buro-kapatma/71/tamamlandi").empty());
+    EXPECT_TRUE(server.requestsTo("/api/platform/buro-kapatma/71/tamamlandi").empty());
     dialogs->answer(true);
     click(u"platform.kapatma:71"_s);
     ASSERT_TRUE(waitUntil([&] {
         auto *tag = find<AppTag>(u"platform.kapatma.etiket:71"_s);
         return tag && tag->shownText() == u"SİLİNDİ";
     }));
-    EXPECT_EQ(bodies("POST", "/api/platform/buro-kapatma/71/tamamlandi").size(), 1u);
+    EXPECT_EQ(server.requestsTo("/api/platform/buro-kapatma/71/tamamlandi").size(), 1u);
 }
 
 TEST_F(Console, ChatsListAndAnOperatorOnlyServer)

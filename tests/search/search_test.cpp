@@ -353,9 +353,9 @@ TEST_F(SearchPage, ALateAnswerForAnEarlierTextIsNeverShown)
     // "abc" is on its slow way; "abcd" overtakes it
     type(u"d"_s);
     ASSERT_TRUE(waitUntil([&] { return answered.load() == 3; }));
+    EXPECT_TRUE(waitUntil([&] { return !searching() && rowTitles(u"dosyalar"_s) == QStringList{u"q=abcd"_s}; }));
     settle();
     EXPECT_EQ(rowTitles(u"dosyalar"_s), QStringList{u"q=abcd"_s});
-    EXPECT_FALSE(searching());
 }
 
 TEST_F(SearchPage, ShowsEverySectionAndOpensEachHit)

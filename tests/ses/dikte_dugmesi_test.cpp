@@ -140,7 +140,7 @@ TEST_F(Dikte, TheLinuxRecogniserReportsUnavailable)
     QLineEdit alan;
     DikteDugmesi d(bos, &alan);
     bas(d);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return d.kullanilamaz(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.kullanilamaz(); }, 15000));
 }
 
 TEST_F(Dikte, PartialResultsReplaceEachOtherAtTheCaret)

@@ -3,7 +3,6 @@
 #include "tests/support/run_task.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -224,22 +223,20 @@ TEST(SesMotoru, NewerRequestOrStopEndsTheOldOneWithinAChunk)
     auto eski = motor->oku(cumleler({u"uzun", u"uzun"}), 0);
     auto ilk = runTask(eski->sonraki());
     ASSERT_TRUE(ilk);
-    QElapsedTimer t;
-    t.start();
     auto yeni = motor->oku(cumleler({u"kısa"}), 4);
     // The old stream is closed at once and gets nothing of the new request.
     EXPECT_TRUE(eski->kapali());
     const Alinan eskidenKalan = runTask(topla(eski));
     for (const auto &p : eskidenKalan.parcalar)
         EXPECT_EQ(p.front(), 0.0f);
-    // The old sentence had a second of chunks left: it stopped at its next chunk, its second
-    // sentence never started, and the new request's audio came at once.
+    // The old sentence had a second of chunks left: it stopped at its next chunk (its chunk was
+    // refused, once), its second sentence never started, and the new request's audio came next.
     auto ilkYeni = runTask(yeni->sonraki());
     ASSERT_TRUE(ilkYeni);
     EXPECT_EQ(ilkYeni->front(), 4.0f);
-    EXPECT_LT(t.elapsed(), 300);
     const Alinan y = runTask(topla(yeni));
     EXPECT_EQ(kayit->reddedilen.load(), 1);
+    EXPECT_LT(kayit->uretilen.load(), 200 + 200);
     EXPECT_EQ(y.parcalar.size(), 200u);
 
     // A stop during a sentence: no trailing silence, and the stream ends.
@@ -248,14 +245,13 @@ TEST(SesMotoru, NewerRequestOrStopEndsTheOldOneWithinAChunk)
     motor->durdur();
     const Alinan d = runTask(topla(durdurulan));
     EXPECT_TRUE(std::none_of(d.parcalar.begin(), d.parcalar.end(), sessiz));
-    QTest::qWait(50);
-    EXPECT_EQ(kayit->reddedilen.load(), 2);
+    EXPECT_TRUE(waitUntil([&] { return kayit->reddedilen.load() == 2; }));
 
     // Cancelling the listener stops the worker the same way.
     auto iptalEdilen = motor->oku(cumleler({u"uzun"}), 2);
     ASSERT_TRUE(runTask(iptalEdilen->sonraki()));
     iptalEdilen->iptal();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return kayit->reddedilen.load() == 3; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return kayit->reddedilen.load() == 3; }));
 }
 
 TEST(SesMotoru, SynthesisErrorEndsTheRequestAndTheWorkerGoesOn)
@@ -281,8 +277,7 @@ TEST(SesMotoru, ClosingEndsTheWorker)
     EXPECT_TRUE(akis->kapali());
     // A request on a closed engine fails instead of waiting for ever.
     EXPECT_TRUE(runTask(topla(motor->oku(cumleler({u"yine"}), 1))).hata);
-    QElapsedTimer t;
-    t.start();
     motor.reset(); // joins the worker
-    EXPECT_LT(t.elapsed(), 500);
+    // which had stopped at a chunk, not at the end of its two seconds of them
+    EXPECT_LT(kayit->uretilen.load(), 1000);
 }

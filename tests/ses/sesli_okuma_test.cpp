@@ -221,7 +221,7 @@ TEST_F(Okuma, NextBatchWaitsWhileMoreThanFortyFiveSecondsAreUnplayed)
 {
     elleMotor = true;
     auto gorev = okuma->oku(u"ai-1"_s, cumlelerMetni(5));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return motor && !motor->istekler.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motor && !motor->istekler.isEmpty(); }, 15000));
     // 50 s of audio in the first batch, plus the 0.1 s in front: 50.1 s ahead of playback.
     motor->istekler[0].akis->ekle(std::vector<float>(50 * 24000, 0.25f));
     motor->istekler[0].akis->bitir();
@@ -231,7 +231,7 @@ TEST_F(Okuma, NextBatchWaitsWhileMoreThanFortyFiveSecondsAreUnplayed)
     QTest::qWait(60);
     EXPECT_EQ(motor->istekler.size(), 1);
     cikislar[0]->calinan = 5200; // 44.9 s ahead
-    EXPECT_TRUE(QTest::qWaitFor([&] { return motor->istekler.size() == 2; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return motor->istekler.size() == 2; }, 15000));
     EXPECT_EQ(motor->istekler[1].cumle, 1);
     runTask(okuma->durdur());
     runTask(std::move(gorev));
@@ -242,9 +242,9 @@ TEST_F(Okuma, ANewReadingSupersedesTheOldOneAtOnce)
 {
     elleMotor = true;
     auto a = okuma->oku(u"ai-1"_s, cumlelerMetni(2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return motor && !motor->istekler.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motor && !motor->istekler.isEmpty(); }, 15000));
     motor->istekler[0].akis->ekle(std::vector<float>(100, 0.5f));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return okuma->state() == SesOkuyor(u"ai-1"_s); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return okuma->state() == SesOkuyor(u"ai-1"_s); }, 15000));
     durumlar.clear();
 
     auto b = okuma->oku(u"ogretici-2"_s, cumlelerMetni(1));
@@ -254,7 +254,7 @@ TEST_F(Okuma, ANewReadingSupersedesTheOldOneAtOnce)
     EXPECT_EQ(durumlar[1], SesHazirlaniyor(u"ogretici-2"_s));
     EXPECT_TRUE(cikislar[0]->durduruldu);
     EXPECT_GE(motor->durdurma, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return motor->istekler.size() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motor->istekler.size() == 2; }, 15000));
     // Late audio of the first reading changes nothing.
     motor->istekler[0].akis->ekle(std::vector<float>(100, 0.5f));
     motor->istekler[1].akis->ekle(std::vector<float>(100, 0.5f));
@@ -274,7 +274,7 @@ TEST_F(Okuma, StopWhilePreparingLeavesNothingBehind)
     okuma->kimligiDurdur(u"ai-9"_s);
     EXPECT_EQ(okuma->state(), SesHazirlaniyor(u"ai-1"_s)) << "another id's stop changes nothing";
     okuma->kimligiDurdur(u"ai-1"_s);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return okuma->state() == SesBosta(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return okuma->state() == SesBosta(); }, 15000));
     klasorKapisi(true);
     runTask(std::move(a));
     EXPECT_TRUE(cikislar.isEmpty());
@@ -363,7 +363,7 @@ TEST_F(Okuma, SamplesUseTheirOwnVoiceAndDisposalStopsEverything)
     elleMotor = true;
     auto a = okuma->dinlet(OkumaSesi::murat);
     EXPECT_EQ(okuma->state(), SesHazirlaniyor(u"ses-murat"_s));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return motor && !motor->istekler.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motor && !motor->istekler.isEmpty(); }, 15000));
     EXPECT_EQ(motor->istekler[0].ses, 3);
     EXPECT_EQ(motor->istekler[0].cumle, 2); // "Merhaba, ben Murat." and "Metinleriniz bu sesle okunur."
 

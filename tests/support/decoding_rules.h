@@ -212,7 +212,7 @@ inline void firstBadKeyInReadingOrderFails(const std::vector<RecordCase> &record
                     record.decode(broken);
                     ADD_FAILURE() << "decoded";
                 } catch (const DecodeError &e) {
-                    EXPECT_TRUE(e.message().contains(u'.' + qs(keys[i]) + u" alanı")) << e.what();
+                    EXPECT_TRUE(e.detail().contains(u'.' + qs(keys[i]) + u" alanı")) << e.what();
                 }
             }
         }

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <QTest>
 #include <chrono>
 #include <exception>
@@ -65,6 +66,38 @@ template<typename Pred>
 bool waitUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
     return QTest::qWaitFor(pred, int(timeout.count()));
+}
+
+// Delivers what is already queued (posted events such as layout requests, deferred deletions,
+// zero-time timers) without waiting for anything more: what a click or a change set going in
+// the program itself is done. An answer from a server is waited for by what it changes.
+inline void flushQueued()
+{
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// For "nothing happens before the pause ends" checks: spins the event loop until `until` has
+// passed since `since`, checking pred() all along; false only when it failed at a moment surely
+// inside the pause. A loaded machine may let the pause run out before a check: such a check
+// tells nothing and is not counted, so load can weaken the check but never break it.
+template<typename Pred>
+bool heldUntil(const QElapsedTimer &since, std::chrono::milliseconds until, Pred pred)
+{
+    bool broken = false;
+    (void)QTest::qWaitFor(
+        [&] {
+            const bool held = pred();
+            if (since.elapsed() >= until.count())
+                return true;
+            broken = !held;
+            return broken;
+        },
+        int(until.count()) + 1000);
+    return !broken;
 }
 
 // Like waitUntil, but waits in the event dispatcher instead of sleeping 10 ms between rounds as

@@ -76,14 +76,6 @@ protected:
                 a->trigger();
         settle();
     }
-    std::string lastBody(const char *method, const std::string &path) const
-    {
-        std::string body;
-        for (const auto &r : server.requestsTo(path))
-            if (r.method == method)
-                body = r.body;
-        return body;
-    }
     void type(const QString &name, const QString &text) { enter(find<QLineEdit>(name), text); }
 };
 
@@ -211,7 +203,7 @@ TEST_F(Team, NewEmployeeIsValidatedAndSent)
         EXPECT_EQ(find<FormField>(u"kullanici.eposta.field"_s)->error(),
                   c.emailError ? std::optional<QString>(QString::fromUtf16(c.emailError)) : std::nullopt);
     }
-    EXPECT_TRUE(lastBody("POST", "/api/users").empty());
+    EXPECT_FALSE(server.requestAfter(0, "/api/users", "POST"));
     // the full stop may stand before the at sign; a bar number typed before switching to
     // assistant is still sent; blanks travel as null
     type(u"kullanici.ad"_s, u"  Elif Şahin "_s);
@@ -223,7 +215,7 @@ TEST_F(Team, NewEmployeeIsValidatedAndSent)
     EXPECT_FALSE(find<QPushButton>(u"kullanici.rol:Stajyer"_s)->isChecked());
     click(u"kullanici.kaydet"_s);
     ASSERT_TRUE(waitUntil([&] { return router->location() == u"/"; }));
-    EXPECT_EQ(Json::parse(lastBody("POST", "/api/users")),
+    EXPECT_EQ(Json::parse(sentLog.nextBody("/api/users", "POST")),
               Json::parse(R"({"fullName":"Elif Şahin","email":"elif.sahin@kovnel","role":"Asistan","title":null,"phone":null,"barNumber":"12345"})"));
     EXPECT_EQ(dialogs->messages.last().text,
               u"Çalışan eklendi; şifresini belirlemesi için e-postasına davet gönderildi.");
@@ -247,7 +239,7 @@ TEST_F(Team, EditSendsNoEmailAndCanReopenAnAccount)
     click(u"kullanici.rol:Avukat"_s);
     click(u"kullanici.kaydet"_s);
     ASSERT_TRUE(waitUntil([&] { return router->location() == u"/"; }));
-    EXPECT_EQ(Json::parse(lastBody("PUT", "/api/users/3")),
+    EXPECT_EQ(Json::parse(sentLog.nextBody("/api/users/3", "PUT")),
               Json::parse(R"({"fullName":"Zeynep Demir","role":"Avukat","title":"Stajyer Avukat","phone":null,"barNumber":null,"isActive":true})"));
     EXPECT_EQ(dialogs->messages.last().text, u"Bilgiler güncellendi.");
 }
@@ -331,7 +323,8 @@ TEST_F(PersonWork, SwapsTheSharedFilterAndPutsTheEarlierOneBack)
 {
     openOverBoard(1);
     container->set(workFilterProvider, dashboardChoice());
-    settle();
+    // the board under the page has the dashboard's list before the log starts afresh
+    ASSERT_TRUE(waitUntil([&] { return container->read(workListProvider)->state().isData(); }));
     const std::set<qint64> expected = openWorkOf(2);
     ASSERT_FALSE(expected.empty());
     server.clearLog();

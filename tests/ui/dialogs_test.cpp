@@ -83,7 +83,7 @@ TEST(ShowMessage, ANewMessageReplacesTheShownOne)
     QElapsedTimer t;
     t.start();
     showMessage(&window, u"Kısa"_s);
-    EXPECT_TRUE(test::waitUntil([&] { return !bars.first()->isVisible(); }, std::chrono::seconds(4)));
+    EXPECT_TRUE(test::waitUntil([&] { return !bars.first()->isVisible(); }));
     // a normal message stays two seconds, less the 5 % a coarse timer may fire early
     EXPECT_GE(t.elapsed(), 1850);
 }

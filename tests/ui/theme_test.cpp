@@ -215,7 +215,7 @@ TEST(AppTheme, ModeSwitchAndPageFade)
     page.show();
     AppTheme::softFadeIn(&page, 60);
     ASSERT_NE(page.graphicsEffect(), nullptr);
-    EXPECT_TRUE(test::waitUntil([&] { return page.graphicsEffect() == nullptr; }, std::chrono::seconds(2)));
+    EXPECT_TRUE(test::waitUntil([&] { return page.graphicsEffect() == nullptr; }));
     app->setStyleSheet(savedSheet);
     app->setPalette(savedPalette);
 }

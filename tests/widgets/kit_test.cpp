@@ -404,3 +404,43 @@ TEST(Skeletons, PulseOnlyWhileShownAndCardShapes)
 }
 
 } // namespace
+
+namespace {
+
+// A server text of megabytes once held the UI thread for minutes while labels measured and
+// shaped it: labels keep a bounded part, and cutting never splits a character.
+TEST(Labels, TextsOfMegabytesAreCutBeforeLayout)
+{
+    const QString huge = QString(u"Çok uzun bir sunucu metni "_s).repeated(400000); // 10.4 M characters
+    KitText text(huge, AppText::body);
+    text.setMaxLines(6);
+    EXPECT_LE(text.text().size(), kit::maxTextChars);
+    EXPECT_TRUE(text.text().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(huge.startsWith(text.text().chopped(1)));
+    EXPECT_EQ(text.lineCountFor(300), 6);
+    EXPECT_GT(text.heightForWidth(300), 0);
+    text.setText(huge);
+    EXPECT_LE(text.text().size(), kit::maxTextChars);
+    EXPECT_LE(text.accessibleName().size(), kit::maxTextChars);
+    text.setSingleLine(true);
+    text.resize(300, 30);
+    QImage image(300, 30, QImage::Format_ARGB32);
+    text.render(&image);
+
+    KitLink link(huge, AppText::body, QMargins(), 4, [] {});
+    EXPECT_LE(link.text().size(), kit::maxLineChars);
+
+    struct Case { const char *name; QString text; qsizetype max; QString expected; };
+    const QString smile = QString::fromUcs4(U"ab😀c");
+    const Case cases[] = {
+        {"short stays", u"abc"_s, 3, u"abc"_s},
+        {"cut with an ellipsis", u"abcdef"_s, 4, u"abc…"_s},
+        {"never inside a surrogate pair", smile, 4, u"ab…"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kit::capped(c.text, c.max), c.expected);
+    }
+}
+
+} // namespace

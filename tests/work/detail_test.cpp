@@ -285,12 +285,11 @@ TEST_F(WorkDetailPage, TimeEntriesHandOverCancelAndDelete)
     openItem(id, 1);
     dialogs->answer(QVariant(0));
     press(u"reassign"_s);
-    ASSERT_TRUE(waitUntil([&] { return !bodiesTo(path(id, "/reassign")).empty() && !bodiesTo(path(id, "/reassign")).back().empty(); }));
+    EXPECT_TRUE(lastBodyIs(path(id, "/reassign"), R"({"assignedToId":1,"note":null})"));
     const QStringList people = dialogs->requests.back().items;
     EXPECT_FALSE(people.contains(u"Zeynep Demir"_s));
     EXPECT_EQ(dialogs->requests.back().title, u"İşi kime devredeceksiniz?"_s);
     ASSERT_FALSE(people.isEmpty());
-    EXPECT_TRUE(lastBodyIs(path(id, "/reassign"), R"({"assignedToId":1,"note":null})"));
     ASSERT_TRUE(waitMessage(u"İş "_s + people.first() + u" kişisine devredildi."_s));
 
     // Cancelling asks in the destructive style; deleting leaves the page.

@@ -49,11 +49,6 @@ protected:
         combo->setCurrentIndex(index);
         Q_EMIT combo->activated(index);
     }
-    std::string lastBody(const char *method, const std::string &path) const
-    {
-        const auto bodies = bodiesTo(path, method);
-        return bodies.empty() ? std::string() : bodies.back();
-    }
     qint64 firstCaseId() { return container->read(caseOptionsProvider).value().front().id; }
 };
 
@@ -118,7 +113,7 @@ TEST_F(WorkFormPage, ANewItemForAnInternSendsTheBodyAsIsAndTakesTheFormsPlace)
     click(u"workForm.submit"_s);
     ASSERT_TRUE(waitUntil([this] { return router->location().startsWith(u"/work/5"_s); }));
     const std::string due = formatUtcIso(QDateTime(day, QTime(14, 0), Qt::LocalTime)).toStdString();
-    EXPECT_EQ(lastBody("POST", "/api/work-items"),
+    EXPECT_EQ(sentLog.nextBody("/api/work-items", "POST"),
               R"({"title":"İstinaf dilekçesi","description":null,"kind":"Dilekce","priority":"Acil","caseId":)" +
                   std::to_string(caseId) + R"(,"assignedToId":3,"dueAt":")" + due +
                   R"(","reminderAt":null,"estimatedMinutes":null,"requiresApproval":null})");
@@ -158,7 +153,7 @@ TEST_F(WorkFormPage, EditingSendsTheItemsOwnApprovalAndNeverTheAssignee)
     const int depth = router->depth();
     click(u"workForm.submit"_s);
     ASSERT_TRUE(waitUntil([this, depth] { return router->depth() == depth - 1; }));
-    const std::string body = lastBody("PUT", "/api/work-items/" + std::to_string(id));
+    const std::string body = sentLog.nextBody("/api/work-items/" + std::to_string(id), "PUT");
     EXPECT_EQ(body.find("assignedToId"), std::string::npos);
     EXPECT_NE(body.find(R"("estimatedMinutes":90,"requiresApproval":true})"), std::string::npos) << body;
     EXPECT_NE(body.find(R"({"title":"Yeni başlık",)"), std::string::npos) << body;

@@ -73,15 +73,13 @@ protected:
     }
     std::vector<std::string> bodiesTo(const std::string &path, const char *method = "POST") const
     {
-        // A body still on its way is logged empty; it counts once it has arrived.
         std::vector<std::string> out;
         for (const auto &r : server.requestsTo(path))
-            if (r.method == method && !r.body.empty())
+            if (r.method == method)
                 out.push_back(r.body);
         return out;
     }
-    // Waits until the newest body sent to the path is `expected` (the server may act on a request
-    // a moment before its log holds the body).
+    // Waits until the newest body sent to the path is `expected`.
     ::testing::AssertionResult lastBodyIs(const std::string &path, const std::string &expected, const char *method = "POST")
     {
         if (waitUntil([&] {

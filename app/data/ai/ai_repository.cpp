@@ -24,31 +24,31 @@ AiRepository::AiRepository(std::shared_ptr<ApiClient> client) : m_client(std::mo
 QCoro::Task<AiStatus> AiRepository::status()
 {
     const auto client = m_client;
-    auto call = client->get(u"/api/ai/status"_s);
-    const Json answer = co_await std::move(call);
-    co_return AiStatus::fromJson(answer);
+    auto call = client->getDecoded(u"/api/ai/status"_s, {}, &AiStatus::fromJson);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<std::vector<AiConversationItem>> AiRepository::conversations()
 {
     const auto client = m_client;
-    auto call = client->get(u"/api/ai/conversations"_s);
-    const Json answer = co_await std::move(call);
-    if (!answer.is_array())
-        throw DecodeError(u"Yanıt çözümlenemedi: AiConversationItem listesi bekleniyordu."_s);
-    std::vector<AiConversationItem> out;
-    out.reserve(answer.size());
-    for (const Json &element : answer)
-        out.push_back(AiConversationItem::fromJson(element));
-    co_return out;
+    const auto decode = [](const Json &answer) {
+        if (!answer.is_array())
+            throw DecodeError(u"Yanıt çözümlenemedi: AiConversationItem listesi bekleniyordu."_s);
+        std::vector<AiConversationItem> out;
+        out.reserve(answer.size());
+        for (const Json &element : answer)
+            out.push_back(AiConversationItem::fromJson(element));
+        return out;
+    };
+    auto call = client->getDecoded(u"/api/ai/conversations"_s, {}, decode);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<AiConversation> AiRepository::get(qint64 conversationId)
 {
     const auto client = m_client;
-    auto call = client->get(conversationPath(conversationId));
-    const Json answer = co_await std::move(call);
-    co_return AiConversation::fromJson(answer);
+    auto call = client->getDecoded(conversationPath(conversationId), {}, &AiConversation::fromJson);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<AiConversation> AiRepository::send(QString message, std::optional<qint64> conversationId,
@@ -89,9 +89,8 @@ QCoro::Task<> AiRepository::bildir(qint64 messageId, QString neden)
 QCoro::Task<MevzuatMaddesi> AiRepository::mevzuatMaddesi(qint64 kanunNo, QString madde)
 {
     const auto client = m_client;
-    auto call = client->get(u"/api/ai/mevzuat"_s, {{u"kanun"_s, kanunNo}, {u"madde"_s, madde}});
-    const Json answer = co_await std::move(call);
-    co_return MevzuatMaddesi::fromJson(answer);
+    auto call = client->getDecoded(u"/api/ai/mevzuat"_s, {{u"kanun"_s, kanunNo}, {u"madde"_s, madde}}, &MevzuatMaddesi::fromJson);
+    co_return co_await std::move(call);
 }
 
 } // namespace kovnel

@@ -26,6 +26,12 @@ const QString kConnection = QStringLiteral("Sunucuya bağlanılamadı. İnternet
 const QString kCertificate = QStringLiteral("Sunucu sertifikası doğrulanamadı.");
 const QString kCancelled = QStringLiteral("İstek iptal edildi.");
 
+// A server's message is one sentence or a few; a longer one is cut before any screen lays it out.
+constexpr qsizetype kMaxMessageChars = 500;
+// A copy larger than this is not kept for offline use: writing it out and back would cost more
+// than the screen that wanted it could gain.
+constexpr qsizetype kMaxKeptBytes = 8 * 1024 * 1024;
+
 // Keeping an answer for offline use is a best effort nobody awaits; a failure is written to
 // the log rather than lost.
 QCoro::Task<> logFailure(QCoro::Task<> task, QString what)
@@ -114,7 +120,9 @@ struct ApiClient::Request {
     bool toBytes = false;  // raw body wanted (no decoding)
 };
 
-enum class Failure { none, timeout, connection, certificate, cancelled, badStatus, other };
+// unusable: an answer arrived but cannot be used (cut short, too large); the user is told the
+// answer was unexpected, never the success status it came with.
+enum class Failure { none, timeout, connection, certificate, cancelled, badStatus, unusable, other };
 
 struct ApiClient::Answer {
     std::optional<int> status;
@@ -227,7 +235,7 @@ QString ApiClient::messageFrom(const Json &body, int status)
         if (picked && picked->is_string()) {
             const QString text = qs(picked->get_ref<const std::string &>());
             if (!text.trimmed().isEmpty())
-                return text;
+                return text.size() > kMaxMessageChars ? text.left(kMaxMessageChars - 1) + u'…' : text;
         }
     }
     switch (status) {
@@ -305,6 +313,8 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
     QFile sink;
     QTimer timer;
     timer.setSingleShot(true);
+    QTimer deadline;
+    deadline.setSingleShot(true);
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(nullptr, [](QNetworkReply *r) {
         if (r)
@@ -332,10 +342,14 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
     // this coroutine, in the middle of that signal; defer it to the event loop instead.
     const auto abortLater = [r] { QMetaObject::invokeMethod(r, &QNetworkReply::abort, Qt::QueuedConnection); };
     arm(m_options.connectTimeout);
-    QObject::connect(&timer, &QTimer::timeout, r, [&timedOut, abortLater] {
-        timedOut = true;
-        abortLater();
-    });
+    const bool download = !request.sinkPath.isEmpty() || request.toBytes;
+    deadline.start(download ? m_options.downloadDeadline
+                            : m_options.connectTimeout + request.sendTimeout + request.receiveTimeout);
+    for (QTimer *t : {&timer, &deadline})
+        QObject::connect(t, &QTimer::timeout, r, [&timedOut, abortLater] {
+            timedOut = true;
+            abortLater();
+        });
     QObject::connect(r, &QNetworkReply::uploadProgress, r, [&, r](qint64 sent, qint64 total) {
         if (sent > 0 && !r->isFinished())
             arm(request.sendTimeout);
@@ -375,9 +389,11 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
     if (!r->isFinished())
         co_await r;
     timer.stop();
+    deadline.stop();
     // The lambdas above refer to this frame; nothing may call them once it is gone.
     QObject::disconnect(r, nullptr, r, nullptr);
     QObject::disconnect(&timer, nullptr, nullptr, nullptr);
+    QObject::disconnect(&deadline, nullptr, nullptr, nullptr);
 
     const QVariant st = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (st.isValid())
@@ -410,9 +426,11 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
     if (timedOut && error == QNetworkReply::OperationCanceledError) {
         answer.failure = Failure::timeout;
     } else if (cutShort && error == QNetworkReply::NoError) {
-        answer.failure = Failure::other;
+        qWarning().noquote() << QStringLiteral("Yanıt yarıda kesildi: %1 / %2 bayt (%3)").arg(received).arg(declared).arg(request.path);
+        answer.failure = Failure::unusable;
     } else if (tooLarge) {
-        answer.failure = Failure::other;
+        qWarning().noquote() << QStringLiteral("Yanıt %1 bayttan büyük, okunmadı (%2)").arg(m_options.maxAnswerBytes).arg(request.path);
+        answer.failure = Failure::unusable;
         answer.body.clear();
     } else if (answer.status && *answer.status >= 500) {
         answer.failure = Failure::badStatus;
@@ -447,10 +465,15 @@ ApiException toApiException(const ApiClient::Answer &a)
         return ApiException(kCancelled, a.status, false);
     case Failure::badStatus:
         return ApiException(ApiClient::messageFrom(lenientBody(a.body), *a.status), a.status, false);
+    case Failure::unusable:
+        return ApiException(unexpectedAnswerMessage(), a.status, false);
     case Failure::none:
     case Failure::other:
         break;
     }
+    // A transfer that broke after a success status: the body is not the server's refusal.
+    if (a.status && *a.status >= 200 && *a.status <= 299)
+        return ApiException(unexpectedAnswerMessage(), a.status, false);
     if (a.status)
         return ApiException(ApiClient::messageFrom(lenientBody(a.body), *a.status), a.status, false);
     return ApiException(ApiClient::messageFrom(Json(), 0), std::nullopt, true);
@@ -478,8 +501,10 @@ QCoro::Task<Json> ApiClient::send(Request request)
         if (request.toBytes || !request.sinkPath.isEmpty())
             co_return Json();
         auto decoded = decodeBody(a.body, a.contentType);
-        if (!decoded)
-            throw ApiException(messageFrom(Json(), status), status, false);
+        if (!decoded) {
+            qWarning().noquote() << QStringLiteral("Yanıt JSON olarak okunamadı (%1, %2 bayt)").arg(request.path).arg(a.body.size());
+            throw ApiException(unexpectedAnswerMessage(), status, false);
+        }
         co_return std::move(*decoded);
     }
     Json body;
@@ -584,7 +609,7 @@ QCoro::Task<ApiClient::RefreshOutcome> ApiClient::performRefresh()
     co_return RefreshOutcome::refreshed;
 }
 
-QCoro::Task<Json> ApiClient::get(QString path, Query query, bool cacheable)
+QCoro::Task<ApiClient::Fetched> ApiClient::fetch(QString path, Query query, bool cacheable)
 {
     auto self = shared_from_this();
     const Query clean = cleaned(query);
@@ -598,10 +623,7 @@ QCoro::Task<Json> ApiClient::get(QString path, Query query, bool cacheable)
     try {
         Json answer = co_await send(r);
         reportConnection(true);
-        if (cacheable && m_options.offline && !m_retired && !answer.is_null())
-            logFailure(m_options.offline->saveResponse(cacheKey(path, clean), QString::fromUtf8(dumpJson(answer))),
-                       QStringLiteral("Yanıt çevrimdışı kullanım için saklanamadı: "));
-        co_return answer;
+        co_return Fetched{std::move(answer), true, cacheable, cacheKey(path, clean)};
     } catch (const ApiException &e) {
         if (!e.isConnectionError())
             throw;
@@ -611,9 +633,32 @@ QCoro::Task<Json> ApiClient::get(QString path, Query query, bool cacheable)
     if (cacheable && m_options.offline && !m_retired) {
         const auto cached = co_await m_options.offline->readResponse(cacheKey(path, clean));
         if (cached)
-            co_return cached->decode();
+            co_return Fetched{cached->decode(), false, cacheable, QString()};
     }
     std::rethrow_exception(caught);
+}
+
+void ApiClient::keep(const Fetched &fetched)
+{
+    if (!fetched.fresh || !fetched.cacheable || !m_options.offline || m_retired || fetched.answer.is_null())
+        return;
+    const QByteArray text = dumpJson(fetched.answer);
+    if (text.size() > kMaxKeptBytes) {
+        qWarning().noquote() << QStringLiteral("Yanıt çevrimdışı kullanım için saklanmadı: %1 bayt (%2)")
+                                    .arg(text.size())
+                                    .arg(fetched.cacheKey);
+        return;
+    }
+    logFailure(m_options.offline->saveResponse(fetched.cacheKey, QString::fromUtf8(text)),
+               QStringLiteral("Yanıt çevrimdışı kullanım için saklanamadı: "));
+}
+
+QCoro::Task<Json> ApiClient::get(QString path, Query query, bool cacheable)
+{
+    auto self = shared_from_this();
+    Fetched fetched = co_await fetch(std::move(path), std::move(query), cacheable);
+    keep(fetched);
+    co_return std::move(fetched.answer);
 }
 
 QCoro::Task<Json> ApiClient::post(QString path, std::optional<OrderedJson> body, bool skipAuth,

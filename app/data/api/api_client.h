@@ -4,6 +4,7 @@
 #include "app/core/json.h"
 
 #include <QByteArray>
+#include <QDebug>
 #include <QCoroTask>
 #include <QFuture>
 #include <QPromise>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 class QNetworkAccessManager;
@@ -103,6 +105,10 @@ struct ApiClientOptions {
     std::chrono::milliseconds uploadSendTimeout{300000};
     std::chrono::milliseconds uploadReceiveTimeout{120000};
     std::chrono::milliseconds downloadReceiveTimeout{300000};
+    // The time-outs above end a request that stalls; a server that sends a byte now and then
+    // never stalls, so every request also has an overall deadline: the sum of its connect, send
+    // and receive time-outs, and this for the two downloads, which may rightly take long.
+    std::chrono::milliseconds downloadDeadline{30 * 60 * 1000};
     // Answers above this size are not JSON any screen could use; refusing them keeps a broken
     // or hostile server from filling memory. Downloads to a file stream and have no cap.
     qint64 maxAnswerBytes = 64LL * 1024 * 1024;
@@ -123,6 +129,32 @@ public:
     // Paths are under the base address. A component that may hold "/", "?" or "%" must come
     // percent-encoded (pathComponent); other characters are encoded here.
     QCoro::Task<Json> get(QString path, Query query = {}, bool cacheable = true);
+    // A cacheable read decoded by `decode` (a function of the answer; named before the await,
+    // never a lambda written inside it). The answer is kept for offline use only once it
+    // decoded, so that an answer no screen can use (a proxy's error page with status 200) never
+    // replaces the last good copy; offline, the kept copy is decoded the same way. A decoding
+    // failure reaches the caller as DecodeError, its detail on the console.
+    template<typename Decode>
+    auto getDecoded(QString path, Query query, Decode decode)
+        -> QCoro::Task<std::decay_t<std::invoke_result_t<Decode &, const Json &>>>
+    {
+        auto self = shared_from_this();
+        Fetched fetched = co_await fetch(path, std::move(query), true);
+        std::optional<std::decay_t<std::invoke_result_t<Decode &, const Json &>>> value;
+        try {
+            value.emplace(decode(fetched.answer));
+        } catch (const DecodeError &e) {
+            qWarning().noquote() << QStringLiteral("Yanıt çözümlenemedi (%1): %2").arg(path, e.detail());
+            throw;
+        } catch (const Json::exception &e) {
+            // A decoder that read a value without checking its type: still an unusable answer.
+            const QString detail = QString::fromUtf8(e.what());
+            qWarning().noquote() << QStringLiteral("Yanıt çözümlenemedi (%1): %2").arg(path, detail);
+            throw DecodeError(detail);
+        }
+        keep(fetched);
+        co_return std::move(*value);
+    }
     QCoro::Task<Json> post(QString path, std::optional<OrderedJson> body = std::nullopt, bool skipAuth = false,
                            std::optional<std::chrono::milliseconds> timeout = std::nullopt);
     QCoro::Task<Json> put(QString path, OrderedJson body);
@@ -153,9 +185,18 @@ public:
 
     struct Request;
     struct Answer;
+    // A read's answer, with where it came from: a fresh one may be kept for offline use.
+    struct Fetched {
+        Json answer;
+        bool fresh = false;
+        bool cacheable = false;
+        QString cacheKey;
+    };
     enum class RefreshOutcome { refreshed, rejected, unreachable };
 
 private:
+    QCoro::Task<Fetched> fetch(QString path, Query query, bool cacheable);
+    void keep(const Fetched &fetched);
     QCoro::Task<Json> send(Request request);
     QCoro::Task<Answer> sendOnce(Request request);
     QCoro::Task<> renewSession(std::optional<QString> sentToken);

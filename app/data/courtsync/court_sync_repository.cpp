@@ -73,9 +73,9 @@ QCoro::Task<CourtSyncResult> CourtSyncRepository::import_(std::optional<QString>
 QCoro::Task<Paged<CourtEvent>> CourtSyncRepository::listEvents(CourtEventFilter filter)
 {
     const auto client = m_client;
-    auto call = client->get(u"/api/court-events"_s, filter.toQuery());
-    const Json answer = co_await std::move(call);
-    co_return Paged<CourtEvent>::fromJson(answer);
+    const auto decode = [](const Json &answer) { return Paged<CourtEvent>::fromJson(answer); };
+    auto call = client->getDecoded(u"/api/court-events"_s, filter.toQuery(), decode);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<> CourtSyncRepository::markSeen(qint64 eventId)
@@ -102,9 +102,9 @@ QCoro::Task<qint64> CourtSyncRepository::markAllSeen(std::optional<qint64> caseI
 QCoro::Task<std::vector<CourtCaseLink>> CourtSyncRepository::links()
 {
     const auto client = m_client;
-    auto call = client->get(u"/api/court-sync/links"_s);
-    const Json answer = co_await std::move(call);
-    co_return decodeArray<CourtCaseLink>(answer, "CourtCaseLink");
+    const auto decode = [](const Json &answer) { return decodeArray<CourtCaseLink>(answer, "CourtCaseLink"); };
+    auto call = client->getDecoded(u"/api/court-sync/links"_s, {}, decode);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<CourtCaseLink> CourtSyncRepository::link(qint64 caseId, std::optional<QString> courtFileNumber,
@@ -124,17 +124,16 @@ QCoro::Task<CourtCaseLink> CourtSyncRepository::link(qint64 caseId, std::optiona
 QCoro::Task<CourtSyncState> CourtSyncRepository::status()
 {
     const auto client = m_client;
-    auto call = client->get(u"/api/court-sync/status"_s);
-    const Json answer = co_await std::move(call);
-    co_return CourtSyncState::fromJson(answer);
+    auto call = client->getDecoded(u"/api/court-sync/status"_s, {}, &CourtSyncState::fromJson);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<std::vector<CourtSyncAccount>> CourtSyncRepository::accounts()
 {
     const auto client = m_client;
-    auto call = client->get(u"/api/court-sync/accounts"_s);
-    const Json answer = co_await std::move(call);
-    co_return decodeArray<CourtSyncAccount>(answer, "CourtSyncAccount");
+    const auto decode = [](const Json &answer) { return decodeArray<CourtSyncAccount>(answer, "CourtSyncAccount"); };
+    auto call = client->getDecoded(u"/api/court-sync/accounts"_s, {}, decode);
+    co_return co_await std::move(call);
 }
 
 QCoro::Task<CourtSyncToken> CourtSyncRepository::createAccount(QString name, std::optional<qint64> userId)

@@ -168,7 +168,8 @@ std::optional<AgDurumu> SayfaKanali::agDurumuOku(const QString &text)
     if (text.isEmpty() || text == u"null")
         return std::nullopt;
     const QByteArray bytes = text.toUtf8();
-    const Json o = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+    const Json o = withinJsonLimits(bytes) ? Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false)
+                                           : Json(Json::value_t::discarded);
     if (o.is_discarded() || !o.is_object())
         return std::nullopt;
     AgDurumu d;

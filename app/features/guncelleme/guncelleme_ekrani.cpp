@@ -326,7 +326,8 @@ void GuncellemeSatiri::kur(const GuncellemeDurumu &durum)
     auto *satir = new AppRow(m_baslik, o, this);
     satir->setObjectName(u"guncellemeSatiri.satir"_s);
     if (m_satir) {
-        m_yer->replaceWidget(m_satir, satir);
+        // The layout hands back the old row's item, which it no longer owns.
+        delete m_yer->replaceWidget(m_satir, satir);
         m_satir->hide();
         m_satir->setObjectName(QString());
         m_satir->deleteLater();

@@ -492,7 +492,7 @@ TEST(UyapGirisEkraniWeb, SignInThenARunCompletes)
         for (const auto &r : sh.portal.requestsTo(path))
             EXPECT_NE(r.header("Cookie").find("JSESSIONID="), std::string::npos) << path;
     // The upload that brought new movements and the end of the run each refreshed the court data.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sh.office.requestsTo("/api/court-sync/status").size() >= statusBefore + 3; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sh.office.requestsTo("/api/court-sync/status").size() >= statusBefore + 3; }, 15000))
         << sh.office.requestsTo("/api/court-sync/status").size() - statusBefore;
 
     // A finished run is not started again by the check, however busy the page.

@@ -54,7 +54,8 @@ OkunanHaritasi OkunanDosyalar::oku() const
     if (!text)
         return out;
     const QByteArray utf8 = text->toUtf8();
-    const OrderedJson stored = OrderedJson::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+    const OrderedJson stored = withinJsonLimits(utf8) ? OrderedJson::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false)
+                                                      : OrderedJson(OrderedJson::value_t::discarded);
     if (stored.is_discarded() || !stored.is_object())
         return out;
     for (auto it = stored.begin(); it != stored.end(); ++it) {

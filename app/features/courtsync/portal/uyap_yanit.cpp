@@ -13,33 +13,9 @@ const QString kSessionLost1 = QStringLiteral("PRTL_GNL_10000-2");
 const QString kSessionLost2 = QStringLiteral("PRTL_GNL_10002");
 const QString kLimitPrefix = QStringLiteral("PRTL_GNL_1-1");
 
-// Scans the raw text, so that a body of nothing but brackets is refused before the parser
-// builds millions of nested values for it.
 bool tooDeep(const QByteArray &text)
 {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxDepth)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
+    return !withinJsonLimits(text, {.maxDepth = kMaxDepth});
 }
 
 // The text of an "error" or "errorCode" value as the user should read it.

@@ -80,6 +80,7 @@ OrderedJson parseStrict(const std::string &text)
         }
         return true;
     };
+    checkJsonLimits(QByteArrayView(text.data(), qsizetype(text.size())));
     return OrderedJson::parse(text, check);
 }
 
