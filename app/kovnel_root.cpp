@@ -113,7 +113,7 @@ QCoro::Task<> KovnelRoot::confirmClose(QPointer<QMainWindow> window)
     if (!close && guard && window) {
         close = co_await confirm(window, u"Değişiklikler kaybolacak"_s,
                                  QString::number(waiting) +
-                                     u" değişiklik sunucuya gönderilemedi ve bu cihazda saklanamıyor; program "
+                                     u" değişiklik sunucuya gönderilemedi ve bu bilgisayarda saklanamıyor; program "
                                      "kapanınca kaybolur. Yine de çıkılsın mı?"_s,
                                  u"Çık"_s, u"Vazgeç"_s, true);
     }

@@ -10,6 +10,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
+#include <QSettings>
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <csignal>
@@ -94,8 +95,11 @@ int main(int argc, char **argv)
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Kovnel"));
-    window.resize(1280, 820);
     window.setMinimumSize(390, 600);
+    // Where the lawyer left the window last time; a screen that is gone since is Qt's to handle.
+    const QString geometryKey = QStringLiteral("window/geometry");
+    if (!window.restoreGeometry(QSettings().value(geometryKey).toByteArray()))
+        window.resize(1280, 820);
     window.show();
 
     kovnel::KovnelRoot::Options options;
@@ -109,6 +113,7 @@ int main(int argc, char **argv)
     scheme.watch();
     kovnel::startDetached(run(&root, &window, &scheme), QStringLiteral("Başlatılamadı: "));
     const int code = app.exec();
+    QSettings().setValue(geometryKey, window.saveGeometry());
     // The router's view belongs to the window; let it go before the container does.
     window.takeCentralWidget();
     return code;

@@ -81,6 +81,7 @@ QCoro::Task<> LocalNotifications::goster(qint64 id, QString title, QString body,
     if (reply.isError())
         throw AppError(QStringLiteral("Bildirim gösterilemedi: ") + reply.error().message());
     const uint serviceId = reply.value();
+    m_failureReported = false;
     m_serviceIdByOwnId.insert(id, serviceId);
     m_payloadByServiceId.insert(serviceId, payload);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 namespace kovnel {
 
@@ -30,6 +31,10 @@ public:
     std::optional<QString> dokunulan() const { return m_dokunulan; }
     void setDokunulan(std::optional<QString> payload);
 
+    // True for the first failed display after a good one (or since the start): a desktop without
+    // the service fails every time, and the log needs to hear it once.
+    bool firstFailureSinceShown() { return !std::exchange(m_failureReported, true); }
+
     bool isPrepared() const { return m_prepared; }
     int preparations() const { return m_preparations; }
 
@@ -45,6 +50,7 @@ private:
     int m_timeoutMs;
     bool m_prepared = false;
     bool m_connected = false;
+    bool m_failureReported = false;
     int m_preparations = 0;
     std::optional<QString> m_dokunulan;
     QHash<uint, QString> m_payloadByServiceId; // the service's id -> route

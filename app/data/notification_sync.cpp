@@ -59,14 +59,25 @@ QCoro::Task<int> NotificationSync::calistir(std::shared_ptr<SessionStore> mevcut
             co_return 0;
         std::sort(unread.begin(), unread.end(), [](const auto &a, const auto &b) { return a.id < b.id; });
         const size_t from = unread.size() > kMaxShown ? unread.size() - kMaxShown : 0;
-        for (size_t i = from; i < unread.size(); ++i) {
-            const AppNotification &n = unread[i];
-            co_await notifications->goster(n.id, n.title, n.body, yolBul(n));
-            ++shown;
+        std::optional<QString> notShown;
+        try {
+            for (size_t i = from; i < unread.size(); ++i) {
+                const AppNotification &n = unread[i];
+                co_await notifications->goster(n.id, n.title, n.body, yolBul(n));
+                ++shown;
+            }
+        } catch (const std::exception &e) {
+            notShown = QString::fromUtf8(e.what());
         }
+        // Without a notification service on this desktop they stay in the program's own list;
+        // asking for them again on every poll would only fail the same way.
         co_await store->setLastNotificationId(unread.back().id);
         if (yeniler)
             yeniler(unread);
+        if (notShown && notifications->firstFailureSinceShown())
+            qWarning().noquote() << QStringLiteral("Masaüstü bildirimi gösterilemiyor; bildirimler yalnızca "
+                                                   "programın içinde görünecek: ") +
+                                        *notShown;
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }

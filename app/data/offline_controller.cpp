@@ -34,7 +34,7 @@ QCoro::Task<std::optional<QString>> OfflineSync::recordOrStop(QCoro::Task<> writ
         co_await std::move(write);
     } catch (const OfflineStoreError &e) {
         qWarning().noquote() << QStringLiteral("Giden kuyruğu güncellenemedi: ") + e.message();
-        co_return QStringLiteral("Gönderilen değişiklikler bu cihazda kaydedilemedi, gönderim durduruldu. "
+        co_return QStringLiteral("Gönderilen değişiklikler bu bilgisayarda kaydedilemedi, gönderim durduruldu. "
                                  "Diskte yer açıp yeniden deneyin.");
     }
     co_return std::nullopt;

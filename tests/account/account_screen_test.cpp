@@ -164,7 +164,7 @@ TEST_F(AccountPage, SignOutAsksInTheOrdinaryStyle)
     ASSERT_EQ(dialogs->requests.size(), 1);
     EXPECT_FALSE(dialogs->requests.first().destructive);
     EXPECT_EQ(dialogs->requests.first().message,
-              u"Oturumunuz bu cihazda kapatılacak. Tekrar girerken şifreniz sorulur.");
+              u"Oturumunuz bu bilgisayarda kapatılacak. Tekrar girerken şifreniz sorulur.");
     dialogs->answer(true);
     click(u"hesap.cikis"_s);
     ASSERT_TRUE(waitUntil([&] { return !signedIn(); }));

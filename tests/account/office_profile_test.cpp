@@ -118,7 +118,7 @@ TEST_F(Profile, EmptyDetailsCardStaysAndTheSwitchTurnsOffAtOnce)
     dialogs->answer(false);
     click(u"profil.cikis"_s);
     EXPECT_TRUE(signedIn());
-    EXPECT_EQ(dialogs->requests.last().message, u"Oturumunuz bu cihazda kapatılacak.");
+    EXPECT_EQ(dialogs->requests.last().message, u"Oturumunuz bu bilgisayarda kapatılacak.");
     dialogs->answer(true);
     click(u"profil.cikis"_s);
     ASSERT_TRUE(waitUntil([&] { return !signedIn(); }));

@@ -337,6 +337,29 @@ TEST_F(PortalScreenTest, SaveControlFollowsTheWindowWidth)
     }
 }
 
+TEST_F(PortalScreenTest, PadlockClosedOnlyForAnEncryptedAddress)
+{
+    makeScreen();
+    loaded();
+    auto *closed = screen->findChild<QWidget *>(u"uyap.kilit"_s);
+    auto *open = screen->findChild<QWidget *>(u"uyap.acikKilit"_s);
+    ASSERT_TRUE(closed && open);
+    struct Case {
+        QString address;
+        bool closedShown;
+        bool openShown;
+    };
+    const Case cases[] = {{u"http://avukat.uyap.gov.tr/giris"_s, false, true},
+                          {u"https://avukat.uyap.gov.tr/giris"_s, true, false},
+                          {u"HTTP://ornek.gov.tr/"_s, false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        page->go(c.address);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed->isVisible() == c.closedShown; }));
+        EXPECT_EQ(open->isVisible(), c.openShown);
+    }
+}
+
 TEST_F(PortalScreenTest, FailedSetUpShowsTheErrorAndRetries)
 {
     page->failSetUp = true;

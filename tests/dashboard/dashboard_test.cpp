@@ -582,3 +582,25 @@ TEST_F(HomePage, FailureKeepsThePageCalm)
 }
 
 } // namespace
+
+// At 1400 px the side column holds something for every role that gets one; a user with nothing
+// for it (the intern) gets the whole width for the board instead of an empty half.
+TEST_P(RolePage, WideSideColumnOnlyWithSomethingInIt)
+{
+    const long long user = GetParam();
+    open(user, 1400, true);
+    ASSERT_EQ(layout(), u"genis"_s);
+    QWidget *column = find(u"pano.sagSutun"_s);
+    if (user == kIntern) {
+        EXPECT_EQ(column, nullptr);
+        QWidget *content = find(u"pano.genis"_s);
+        ASSERT_TRUE(content);
+        QWidget *board = find(u"pano.isler"_s);
+        ASSERT_TRUE(board);
+        EXPECT_TRUE(waitUntil([&] { return board->width() > content->width() * 3 / 4; })) << board->width();
+        return;
+    }
+    ASSERT_TRUE(column);
+    EXPECT_TRUE(waitUntil([&] { return shownChild(u"pano.yaklasan.baslik"_s) != nullptr; }));
+    EXPECT_FALSE(shownChild(u"pano.yaklasan.baslik"_s)->visibleRegion().isEmpty());
+}

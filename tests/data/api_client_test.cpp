@@ -572,7 +572,7 @@ TEST_F(ApiClientTest, AQueueableWriteThatCannotBeQueuedSaysItWasNotSaved)
     OrderedJson comment;
     comment["text"] = "Duruşma ertelendi";
     auto e = expectApiError(client->mutateQueueable(comment, u"Yorum"_s, u"/api/work/5/comments"_s));
-    EXPECT_EQ(e.message(), u"Değişiklik kaydedilmedi: sunucuya ulaşılamıyor ve cihazda saklanamadı. "
+    EXPECT_EQ(e.message(), u"Değişiklik kaydedilmedi: sunucuya ulaşılamıyor ve bu bilgisayarda saklanamadı. "
                            u"Bağlantı gelince yeniden deneyin.");
     EXPECT_TRUE(e.isConnectionError());
 }

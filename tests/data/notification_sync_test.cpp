@@ -104,6 +104,51 @@ TEST_F(NotificationSyncTest, SwitchedOffSignedOutOrUnreachableShowsNothing)
     EXPECT_TRUE(fake.sent.isEmpty());
 }
 
+QStringList *g_warnings = nullptr;
+
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg && g_warnings)
+        g_warnings->append(message);
+}
+
+TEST_F(NotificationSyncTest, WithoutADesktopServiceSaysSoOnceAndKeepsAskingTheServer)
+{
+    // The program's side of a bus on which nobody offers the notification service.
+    PrivateBus bare;
+    auto unserved = std::make_shared<LocalNotifications>(bare.connect(u"program"_s));
+    auto pollBare = [&] { return runTask(NotificationSync::calistir(session, unserved, {}, base())); };
+    QStringList warnings;
+    g_warnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+
+    EXPECT_EQ(pollBare(), 0);
+    EXPECT_EQ(session->lastNotificationId(), 18);
+    for (int id = 19; id <= 20; ++id) {
+        SCOPED_TRACE(id);
+        server.withOffice([id](fake::DemoOffice &o) {
+            fake::OJson n;
+            n["id"] = id;
+            n["_userId"] = 1;
+            n["type"] = "Yorum";
+            n["title"] = "Bildirim " + std::to_string(id);
+            n["body"] = "Gövde";
+            n["isRead"] = false;
+            n["createdAt"] = fake::isoFromNow(0);
+            o.notifications.push_back(n);
+        });
+        EXPECT_EQ(pollBare(), 0);
+        EXPECT_NE(server.requestsTo("/api/notifications").back().rawQuery.find("afterId=" + std::to_string(id - 1)),
+                  std::string::npos);
+        EXPECT_EQ(session->lastNotificationId(), id);
+    }
+    qInstallMessageHandler(previous);
+    g_warnings = nullptr;
+    EXPECT_EQ(warnings.filter(u"Masaüstü bildirimi gösterilemiyor"_s).size(), 1) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings.filter(u"Bildirim yoklaması başarısız"_s).isEmpty());
+    EXPECT_EQ(server.requestsTo("/api/notifications").size(), 3u);
+}
+
 TEST(NotificationRoute, FirstMatchWins)
 {
     AppNotification n;

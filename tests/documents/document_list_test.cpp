@@ -279,35 +279,34 @@ TEST_F(DocumentListTest, ClearKeepsSearchAndUploader)
     EXPECT_EQ(emptyText(), u"Bu filtrelere uyan belge yok."_s);
 }
 
-TEST_F(DocumentListTest, SearchFieldSubmitChipAndClose)
+TEST_F(DocumentListTest, SearchFollowsTypingSubmitsOnEnterAndClears)
 {
     open(1);
     EXPECT_FALSE(visible(u"documentSearch"_s));
     click(u"documentSearchToggle"_s);
     ASSERT_TRUE(waitVisible(u"documentSearch"_s));
     auto *field = find<QLineEdit>(u"documentSearch"_s);
+    const size_t before = documentListRequests();
     enter(field, u"kira"_s);
-    settle();
-    EXPECT_EQ(filter().search, std::nullopt) << "typing alone does not search";
-    click(u"documentSearchToggle"_s);
-    EXPECT_FALSE(visible(u"documentSearch"_s));
-    click(u"documentSearchToggle"_s);
-    ASSERT_TRUE(waitVisible(u"documentSearch"_s));
-    EXPECT_EQ(find<QLineEdit>(u"documentSearch"_s)->text(), u"kira"_s);
-
-    QTest::keyClick(find<QLineEdit>(u"documentSearch"_s), Qt::Key_Return);
+    // once the typing pauses, one search for the whole word, no Enter needed
+    ASSERT_TRUE(waitUntil([&] { return filter().search == u"kira"_s; }));
     ASSERT_TRUE(settled());
-    EXPECT_EQ(filter().search, u"kira"_s);
+    EXPECT_EQ(documentListRequests(), before + 1);
     EXPECT_EQ(textOf(u"chip:search"_s), u"\"kira\""_s);
     for (auto *t : tiles())
         EXPECT_TRUE(t->accessibleName().contains(u"Kira"_s, Qt::CaseInsensitive)
                     || t->findChild<KitText *>(u"documentDescription"_s));
+    // Enter searches at once, without waiting for the pause
+    enter(field, u"vekalet"_s);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(filter().search, u"vekalet"_s);
+    ASSERT_TRUE(settled());
     // the chip clears the filter, not the field
     click(u"chip:search"_s);
     ASSERT_TRUE(settled());
     EXPECT_EQ(filter().search, u""_s);
-    EXPECT_EQ(find<QLineEdit>(u"documentSearch"_s)->text(), u"kira"_s);
-    // submitted, then closed: both emptied
+    EXPECT_EQ(find<QLineEdit>(u"documentSearch"_s)->text(), u"vekalet"_s);
+    // searched, then closed: both emptied
     QTest::keyClick(find<QLineEdit>(u"documentSearch"_s), Qt::Key_Return);
     ASSERT_TRUE(settled());
     click(u"documentSearchToggle"_s);

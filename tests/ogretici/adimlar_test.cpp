@@ -47,7 +47,7 @@ TEST(OgreticiAdimlari, OrderOfTheWideAndNarrowListsOnMac)
                           u"kapanis"_s};
     const auto wide = ogreticiAdimlari(OgreticiPlatformu::mac, true);
     EXPECT_EQ(ids(wide), genis);
-    EXPECT_EQ(wide.front().baslik, u"Kovnel'a hoş geldiniz");
+    EXPECT_EQ(wide.front().baslik, u"Kovnel'e hoş geldiniz");
     EXPECT_TRUE(wide.front().metin.contains(u"Mac'inizde"_s));
     EXPECT_EQ(ids(ogreticiAdimlari(OgreticiPlatformu::mac, false)), dar);
 

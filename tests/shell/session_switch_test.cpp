@@ -132,7 +132,7 @@ TEST_F(SessionSwitch, TheAccountPageSignsOutAfterAConfirmation)
     const DialogRequest asked = dialogs->requests.front();
     EXPECT_EQ(asked.kind, DialogRequest::Kind::confirm);
     EXPECT_EQ(asked.title, u"Çıkış yap");
-    EXPECT_EQ(asked.message, u"Oturumunuz bu cihazda kapatılacak. Tekrar girerken şifreniz sorulur.");
+    EXPECT_EQ(asked.message, u"Oturumunuz bu bilgisayarda kapatılacak. Tekrar girerken şifreniz sorulur.");
     EXPECT_EQ(asked.confirmLabel, u"Çıkış yap");
     EXPECT_EQ(asked.cancelLabel, u"Vazgeç");
     EXPECT_FALSE(asked.destructive);

@@ -86,7 +86,7 @@ protected:
 
 TEST_F(OfflineBannerTest, TextsActionsAndColoursFollowTheState)
 {
-    const QString problem = u"Gönderilen değişiklikler bu cihazda kaydedilemedi, gönderim durduruldu."_s;
+    const QString problem = u"Gönderilen değişiklikler bu bilgisayarda kaydedilemedi, gönderim durduruldu."_s;
     const auto inMemory = [](OfflineState s) {
         s.persistent = false;
         return s;

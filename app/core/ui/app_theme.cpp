@@ -1,5 +1,6 @@
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/form_manners.h"
+#include "app/core/ui/themed_style.h"
 
 #include "app/core/ui/app_fonts.h"
 
@@ -11,6 +12,40 @@
 using namespace Qt::StringLiterals;
 
 namespace kovnel {
+
+namespace {
+
+class ThemedStyleSheet : public QObject {
+public:
+    ThemedStyleSheet(QWidget *widget, std::function<QString()> build)
+        : QObject(widget), m_widget(widget), m_build(std::move(build))
+    {
+    }
+    void apply() { m_widget->setStyleSheet(m_build()); }
+
+private:
+    QWidget *m_widget;
+    std::function<QString()> m_build;
+};
+
+ThemedStyleSheet *themedStyleSheetOf(const QWidget *widget)
+{
+    for (QObject *child : widget->children()) {
+        if (auto *themed = dynamic_cast<ThemedStyleSheet *>(child))
+            return themed;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void setThemedStyleSheet(QWidget *widget, std::function<QString()> build)
+{
+    // One builder per widget: a later call replaces the earlier one.
+    delete themedStyleSheetOf(widget);
+    auto *themed = new ThemedStyleSheet(widget, std::move(build));
+    themed->apply();
+}
 
 QString cssColor(const QColor &c)
 {
@@ -224,8 +259,11 @@ void AppTheme::applyMode(QApplication &app, bool dark)
 {
     AdaptiveColor::darkMode = dark;
     (dark ? AppTheme::dark() : AppTheme::light()).apply(app);
-    for (QWidget *w : QApplication::allWidgets())
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (auto *themed = themedStyleSheetOf(w))
+            themed->apply();
         w->update();
+    }
 }
 
 void AppTheme::softFadeIn(QWidget *page, int durationMs)

@@ -30,6 +30,19 @@ QString fileNameFilter(const QStringList &extensions)
     return u"Belgeler ("_s + patterns.join(u' ') + u')';
 }
 
+// The user's own folders, not the folder the program happened to be started from.
+QString startFolder()
+{
+    const QStandardPaths::StandardLocation order[] = {QStandardPaths::DocumentsLocation,
+                                                      QStandardPaths::DownloadLocation, QStandardPaths::HomeLocation};
+    for (const auto location : order) {
+        const QString path = QStandardPaths::writableLocation(location);
+        if (!path.isEmpty() && QFileInfo(path).isDir())
+            return path;
+    }
+    return QDir::homePath();
+}
+
 QCoro::Task<QStringList> askFiles(QWidget *context, FileDialogRequest request)
 {
     if (g_fileDialogSeam)
@@ -37,6 +50,7 @@ QCoro::Task<QStringList> askFiles(QWidget *context, FileDialogRequest request)
     auto *dialog = new QFileDialog(context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setOption(QFileDialog::DontUseNativeDialog, false);
+    dialog->setDirectory(startFolder());
     const QString filter = fileNameFilter(request.extensions);
     if (!filter.isEmpty())
         dialog->setNameFilter(filter);
@@ -53,7 +67,6 @@ QCoro::Task<QStringList> askFiles(QWidget *context, FileDialogRequest request)
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setWindowTitle(u"Kaydet"_s);
-        dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         dialog->selectFile(request.suggestedName);
         if (!request.extensions.isEmpty())
             dialog->setDefaultSuffix(request.extensions.first());

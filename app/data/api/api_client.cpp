@@ -776,7 +776,7 @@ QCoro::Task<std::optional<Json>> ApiClient::mutateQueueable(OrderedJson body, QS
         qWarning().noquote() << QStringLiteral("Değişiklik kuyruğa alınamadı: ") + describeException(std::current_exception());
     }
     if (!queued)
-        throw ApiException(QStringLiteral("Değişiklik kaydedilmedi: sunucuya ulaşılamıyor ve cihazda saklanamadı. "
+        throw ApiException(QStringLiteral("Değişiklik kaydedilmedi: sunucuya ulaşılamıyor ve bu bilgisayarda saklanamadı. "
                                           "Bağlantı gelince yeniden deneyin."),
                            std::nullopt, true);
     co_return std::nullopt;

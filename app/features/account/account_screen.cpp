@@ -253,7 +253,7 @@ void AccountScreen::rebuild()
     }
     if (auth.has(u"hearings.read"_s)) {
         AppRowOptions o;
-        o.subtitle = u"Telefon takviminize ekleyin"_s;
+        o.subtitle = u"Takvim uygulamanıza ekleyin"_s;
         o.leading = new KitIcon(AppIcons::calendarToday, 20, AppColors::ink);
         o.onTap = [this] { push(u"/takvim/paylasim"_s); };
         rows << accountRow(u"hesap.takvim"_s, u"Takvim paylaşımı"_s, chevron(o));
@@ -317,7 +317,7 @@ QCoro::Task<> AccountScreen::pickTheme()
     QList<bool> checked;
     for (ThemeMode m : modes)
         checked << (m == current);
-    const QStringList labels{u"Otomatik — Telefonun ayarına uyar"_s, u"Açık"_s, u"Koyu"_s};
+    const QStringList labels{u"Otomatik — Bilgisayarın ayarına uyar"_s, u"Açık"_s, u"Koyu"_s};
     const std::optional<int> picked = co_await pickIndexFromSheet(this, u"Görünüm"_s, labels, checked);
     if (!guard || !picked || *picked < 0 || *picked >= modes.size())
         co_return;
@@ -331,7 +331,7 @@ QCoro::Task<> AccountScreen::signOut()
 {
     QPointer<AccountScreen> guard(this);
     const bool yes = co_await confirm(this, u"Çıkış yap"_s,
-                                      u"Oturumunuz bu cihazda kapatılacak. Tekrar girerken şifreniz sorulur."_s,
+                                      u"Oturumunuz bu bilgisayarda kapatılacak. Tekrar girerken şifreniz sorulur."_s,
                                       u"Çıkış yap"_s);
     if (!yes || !guard)
         co_return;

@@ -147,10 +147,10 @@ void ProfileScreen::rebuild()
         });
         AppRowOptions o;
         o.leading = new KitIcon(AppIcons::notificationsNone, 20, AppColors::ink);
-        o.subtitle = u"Size iş atandığında ve teslim tarihi yaklaştığında ekranın üstünde bildirim çıkar."_s;
+        o.subtitle = u"Size iş atandığında ve teslim tarihi yaklaştığında ekranın köşesinde bildirim çıkar."_s;
         o.trailing = box;
         o.onTap = [box] { box->toggle(); };
-        settings << profileRow(u"profil.bildirimSatiri"_s, u"Telefon bildirimleri"_s, o);
+        settings << profileRow(u"profil.bildirimSatiri"_s, u"Masaüstü bildirimleri"_s, o);
     }
     if (auth.has(u"hearings.read"_s)) {
         AppRowOptions o;
@@ -201,7 +201,7 @@ void ProfileScreen::rebuild()
 QCoro::Task<> ProfileScreen::signOut()
 {
     QPointer<ProfileScreen> guard(this);
-    const bool yes = co_await confirm(this, u"Çıkış yap"_s, u"Oturumunuz bu cihazda kapatılacak."_s, u"Çıkış yap"_s);
+    const bool yes = co_await confirm(this, u"Çıkış yap"_s, u"Oturumunuz bu bilgisayarda kapatılacak."_s, u"Çıkış yap"_s);
     if (!yes || !guard)
         co_return;
     co_await m_container.read(authControllerProvider)->signOut();

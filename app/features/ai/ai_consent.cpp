@@ -4,6 +4,7 @@
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/files.h"
+#include "app/core/ui/themed_style.h"
 #include "app/data/api/api_client.h"
 #include "app/data/session_providers.h"
 #include "app/features/ai/ai_overlay.h"
@@ -97,7 +98,9 @@ QCoro::Task<std::optional<bool>> yapayZekaRizaPenceresi(QWidget *context)
     const QString link = u"<a href=\"kvkk\" style=\"color:%1; font-weight:700; text-decoration:underline;\">KVKK Aydınlatma Metni</a>"_s.arg(
         cssColor(AppColors::accent));
     sentence->setText(link + u"'ni okudum, kabul ediyorum."_s);
-    sentence->setStyleSheet(u"QLabel { color: %1; background: transparent; }"_s.arg(cssColor(AppColors::ink)));
+    setThemedStyleSheet(sentence, [] {
+        return u"QLabel { color: %1; background: transparent; }"_s.arg(cssColor(AppColors::ink));
+    });
     sentence->setFont(kit::styleFont(AppText::body));
     QObject::connect(sentence, &QLabel::linkActivated, sentence, [sentence](const QString &) { AppLinks::ac(sentence); });
     row->addWidget(sentence, 1);

@@ -403,7 +403,7 @@ QWidget *documentCard(const AiMessage &m, QWidget *parent)
     auto *title = new KitText(name.isEmpty() ? u"Oluşturulan belge"_s : name, AppText::title.withSize(13.5), card);
     title->setMaxLines(2);
     texts->addWidget(title);
-    auto *line = new KitText(u"Belge olarak kaydedildi · açmak için dokunun"_s, AppText::caption, card);
+    auto *line = new KitText(u"Belge olarak kaydedildi · açmak için tıklayın"_s, AppText::caption, card);
     line->setMaxLines(2);
     texts->addWidget(line);
     card->row()->addLayout(texts, 1);

@@ -2,6 +2,7 @@
 
 #include "app/core/app_layout.h"
 #include "app/core/ui/app_theme.h"
+#include "app/core/ui/themed_style.h"
 #include "app/routing/router.h"
 #include "app/widgets/dikte_dugmesi.h"
 #include "app/widgets/kit_bars.h"
@@ -329,8 +330,10 @@ AiComposer::AiComposer(QPlainTextEdit *controller, Options options, QWidget *par
     m_controller->document()->setDocumentMargin(4);
     const TextStyle style = AppText::body.withSize(m_options.compact ? 13 : 14.5).withWeight(500);
     // The theme gives every text box a padding; here the box sizes itself to its lines.
-    m_controller->setStyleSheet(u"QPlainTextEdit { background: transparent; border: none; padding: 0px; %1 color: %2; }"_s.arg(
-        cssFont(style), cssColor(AppColors::ink)));
+    setThemedStyleSheet(m_controller, [style] {
+        return u"QPlainTextEdit { background: transparent; border: none; padding: 0px; %1 color: %2; }"_s.arg(
+            cssFont(style), cssColor(AppColors::ink));
+    });
     m_controller->installEventFilter(this);
     row->addWidget(m_controller, 1, Qt::AlignBottom);
 

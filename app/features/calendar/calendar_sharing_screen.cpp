@@ -5,6 +5,7 @@
 #include "app/core/fmt.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
+#include "app/core/ui/themed_style.h"
 #include "app/core/ui/dialogs.h"
 #include "app/data/calendar_providers.h"
 #include "app/data/team_providers.h"
@@ -287,18 +288,22 @@ void CalendarSharingScreen::renderFeed()
         mono.setStyleHint(QFont::Monospace);
         mono.setPixelSize(12);
         link->setFont(mono);
-        link->setStyleSheet(u"QLabel { background: %1; color: %2; border-radius: 10px; padding: 10px 12px; }"_s.arg(
-            cssColor(AppColors::surfaceHigh), cssColor(AppColors::ink)));
+        setThemedStyleSheet(link, [] {
+            return u"QLabel { background: %1; color: %2; border-radius: 10px; padding: 10px 12px; }"_s.arg(
+                cssColor(AppColors::surfaceHigh), cssColor(AppColors::ink));
+        });
         column->addWidget(link);
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(8);
         auto *copy = textButton(u"Kopyala"_s, u"sharing.copy"_s, content);
         copy->setIcon(QIcon(AppFonts::iconPixmap(CalendarIcons::copy, AppColors::accentDeep.resolved(), 18, 2.0)));
         copy->setIconSize(QSize(18, 18));
-        copy->setStyleSheet(u"QPushButton { background: %1; color: %2; border-radius: 12px; min-height: 48px;"
-                            " padding: 0px 18px; } QPushButton:hover { background: %3; }"_s.arg(
-                                cssColor(AppColors::accentSoft), cssColor(AppColors::accentDeep),
-                                cssColor(AppColors::accentSoft.resolved().darker(106))));
+        setThemedStyleSheet(copy, [] {
+            return u"QPushButton { background: %1; color: %2; border-radius: 12px; min-height: 48px;"
+                                " padding: 0px 18px; } QPushButton:hover { background: %3; }"_s.arg(
+                                    cssColor(AppColors::accentSoft), cssColor(AppColors::accentDeep),
+                                    cssColor(AppColors::accentSoft.resolved().darker(106)));
+        });
         const QString url = f.url;
         connect(copy, &QPushButton::clicked, this, [this, url] {
             QGuiApplication::clipboard()->setText(url);

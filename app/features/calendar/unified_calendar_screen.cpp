@@ -3,6 +3,7 @@
 #include "app/core/async.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/themed_style.h"
 #include "app/data/calendar_providers.h"
 #include "app/data/session_providers.h"
 #include "app/features/calendar/calendar_logic.h"
@@ -109,8 +110,10 @@ QPushButton *addSheetRow(const QString &name, const AppIcon &icon, const QString
     row->setAccessibleName(title);
     row->setCursor(Qt::PointingHandCursor);
     row->setFlat(true);
-    row->setStyleSheet(u"QPushButton { background: transparent; border: none; border-radius: 16px; padding: 0; }"
-                       " QPushButton:hover { background: %1; }"_s.arg(cssColor(AppColors::surfaceHigh)));
+    setThemedStyleSheet(row, [] {
+        return u"QPushButton { background: transparent; border: none; border-radius: 16px; padding: 0; }"
+                           " QPushButton:hover { background: %1; }"_s.arg(cssColor(AppColors::surfaceHigh));
+    });
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(12, 12, 12, 12);
     line->setSpacing(14);

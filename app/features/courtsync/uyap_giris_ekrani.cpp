@@ -622,9 +622,10 @@ void UyapGirisEkrani::ciz()
     }
     m_yuzler->setCurrentWidget(m_icerik);
     m_adresMetni->setText(m_adres.isEmpty() ? u"Yükleniyor…"_s : m_adres);
-    const bool sifreli = m_adres.isEmpty() || QUrl(m_adres).scheme() == u"https"_s;
-    m_kilit->setVisible(sifreli);
-    m_acikKilit->setVisible(!sifreli);
+    // No padlock of either kind before there is an address to vouch for.
+    const bool sifreli = QUrl(m_adres).scheme() == u"https"_s;
+    m_kilit->setVisible(!m_adres.isEmpty() && sifreli);
+    m_acikKilit->setVisible(!m_adres.isEmpty() && !sifreli);
     etkinlik(m_yenile, m_yuklendi);
     kaydetKontrolu();
     QWidget *gorunum = m_tarayici->gorunum();

@@ -981,7 +981,15 @@ QWidget *DashboardScreen::buildWide()
         }
     }
     rightCol->addStretch(1);
-    columns->addWidget(right, 4);
+    // A user with nothing for this column (no court sync, hearings, approvals or office) gets
+    // the whole width for the board rather than an empty half.
+    const bool rightHasContent = v.auth.has(u"courtSync.read"_s) || v.firstLoad || !hearings.empty()
+                                 || (v.record && !v.record->awaitingMyApproval.empty())
+                                 || (v.record && v.record->office);
+    if (rightHasContent)
+        columns->addWidget(right, 4);
+    else
+        delete right;
     col->addLayout(columns);
     col->addStretch(1);
     auto *outer = new QWidget;

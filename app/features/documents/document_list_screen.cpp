@@ -246,7 +246,7 @@ DocumentListScreen::DocumentListScreen(ProviderContainer &container, QWidget *pa
     container.watch(documentListProvider, this, [this](const auto &) { renderList(); });
 }
 
-DocumentListScreen::~DocumentListScreen() = default;
+DocumentListScreen::~DocumentListScreen() { m_debouncer.cancel(); }
 
 void DocumentListScreen::resizeEvent(QResizeEvent *e)
 {
@@ -339,6 +339,13 @@ void DocumentListScreen::renderToolbar()
         m_search->setObjectName(u"documentSearch"_s);
         m_search->setText(m_searchText);
         connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) { m_searchText = t; });
+        // As the case and client lists do: the list follows the typing once it pauses.
+        connect(m_search, &QLineEdit::textEdited, this, [this](const QString &) {
+            m_debouncer.run([this] {
+                if (m_container.read(documentFilterProvider).search.value_or(QString()) != m_searchText)
+                    submitSearch(m_searchText);
+            });
+        });
         m_searchSlot->setContentsMargins(m_searchSlot->contentsMargins().left(), 0, m_searchSlot->contentsMargins().right(), 8);
         m_searchSlot->addWidget(m_search);
         m_search->setFocus();
@@ -406,6 +413,7 @@ void DocumentListScreen::toggleSearch()
 {
     m_searchOpen = !m_searchOpen;
     if (!m_searchOpen) {
+        m_debouncer.cancel();
         const DocumentFilter f = m_container.read(documentFilterProvider);
         if (f.search && !f.search->isEmpty()) {
             m_searchText.clear();
@@ -417,6 +425,7 @@ void DocumentListScreen::toggleSearch()
 
 void DocumentListScreen::submitSearch(const QString &text)
 {
+    m_debouncer.cancel();
     m_searchText = text;
     updateFilter(m_container.read(documentFilterProvider).copyWith({.search = text, .page = 1}));
 }

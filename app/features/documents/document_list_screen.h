@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/debouncer.h"
 #include "app/core/provider.h"
 #include "app/data/document_providers.h"
 
@@ -77,6 +78,7 @@ private:
 
     ProviderContainer &m_container;
     QString m_searchText;
+    Debouncer m_debouncer;
     bool m_searchOpen = false;
     bool m_wide = false;
     int m_tilesBuilt = 0;

@@ -1,6 +1,7 @@
 #include "app/features/documents/document_preview_screen.h"
 
 #include "app/core/ui/app_theme.h"
+#include "app/core/ui/themed_style.h"
 #include "app/core/ui/dialogs.h"
 #include "app/data/document_providers.h"
 #include "app/routing/router.h"
@@ -119,7 +120,9 @@ void DocumentTextPreviewScreen::render()
     mono.setPointSizeF(12.5);
     view->setFont(mono);
     view->document()->setDocumentMargin(20);
-    view->setStyleSheet(u"QPlainTextEdit { background: %1; color: %2; }"_s.arg(cssColor(AppColors::canvas), cssColor(AppColors::ink)));
+    setThemedStyleSheet(view, [] {
+        return u"QPlainTextEdit { background: %1; color: %2; }"_s.arg(cssColor(AppColors::canvas), cssColor(AppColors::ink));
+    });
     view->setPlainText(text); // as received: plain, untrimmed
     if (text.size() <= kPreviewSpacedLimit) {
         QTextCursor all(view->document());

@@ -5,6 +5,7 @@
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_text.h"
 #include "app/core/ui/app_theme.h"
+#include "app/core/ui/themed_style.h"
 #include "app/core/ui/day_picker.h"
 #include "app/core/ui/dialogs.h"
 #include "app/data/report_providers.h"
@@ -352,11 +353,13 @@ QWidget *ResmiGazeteScreen::kapak(const ResmiGazete &gazete)
         auto *ai = gazeteAiButton(u"gazeteOzetle"_s, content);
         ai->setIcon(QIcon(AppFonts::iconPixmap(kGazeteAi, AppColors::inkPanel.resolved(), 18, 2.0)));
         ai->setIconSize(QSize(18, 18));
-        ai->setStyleSheet(u"QPushButton#gazeteOzetle { background: %1; color: %2; border: none; border-radius: 12px;"
-                          " padding: 0px 18px; min-height: 42px; max-height: 42px; %3 }"
-                          " QPushButton#gazeteOzetle:hover { background: %4; }"_s
-                              .arg(cssColor(AppColors::onInkPanel), cssColor(AppColors::inkPanel),
-                                   cssFont(AppText::button), cssColor(AppColors::accentLight)));
+        setThemedStyleSheet(ai, [] {
+            return u"QPushButton#gazeteOzetle { background: %1; color: %2; border: none; border-radius: 12px;"
+                              " padding: 0px 18px; min-height: 42px; max-height: 42px; %3 }"
+                              " QPushButton#gazeteOzetle:hover { background: %4; }"_s
+                                  .arg(cssColor(AppColors::onInkPanel), cssColor(AppColors::inkPanel),
+                                       cssFont(AppText::button), cssColor(AppColors::accentLight));
+        });
         connect(ai, &QPushButton::clicked, this, [this, day] {
             AiLaunch launch;
             launch.kind = AiConversationKind::arama;

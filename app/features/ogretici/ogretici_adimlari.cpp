@@ -77,7 +77,7 @@ struct Satir {
 
 // clang-format off
 constexpr Satir kKatalog[] = {
-    {1, 1, Yalniz::hepsi, u"karsilama", u"Kovnel'a hoş geldiniz",
+    {1, 1, Yalniz::hepsi, u"karsilama", u"Kovnel'e hoş geldiniz",
      u"Bu rehber, {yer} uygulamanın bölümlerini sırayla gezer ve her bölümdeki düğmeleri tek tek gösterir: önce Ana Sayfa, sonra Dosyalar, AI asistanım ve Müvekkiller. İleri diyerek ilerleyin, istediğiniz an Atla diyebilirsiniz. Rehberi daha sonra Hesabım sayfasındaki Bana uygulamayı öğret düğmesiyle yeniden açabilirsiniz.",
      nullptr, u"Ana Sayfa"},
     {2, 2, Yalniz::hepsi, u"ana-sayfa", u"Ana Sayfa",

@@ -2,6 +2,7 @@
 
 #include "app/core/app_error.h"
 #include "app/core/ui/app_theme.h"
+#include "app/core/ui/themed_style.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/file_dialogs.h"
 #include "app/data/api/api_client.h"
@@ -95,9 +96,11 @@ CourtImportProgress::CourtImportProgress(QWidget *parent, const QString &fileNam
     m_bar->setObjectName(u"courtImportBar"_s);
     m_bar->setTextVisible(false);
     m_bar->setFixedHeight(6);
-    m_bar->setStyleSheet(u"QProgressBar { background: %1; border: none; border-radius: 3px; }"
-                         " QProgressBar::chunk { background: %2; border-radius: 3px; }"_s
-                             .arg(cssColor(AppColors::surfaceHigh), cssColor(AppColors::accent)));
+    setThemedStyleSheet(m_bar, [] {
+        return u"QProgressBar { background: %1; border: none; border-radius: 3px; }"
+                             " QProgressBar::chunk { background: %2; border-radius: 3px; }"_s
+                                 .arg(cssColor(AppColors::surfaceHigh), cssColor(AppColors::accent));
+    });
     layout->addWidget(m_bar);
     setFraction(std::nullopt);
 }
@@ -134,8 +137,10 @@ QDialog *makeCourtImportResultDialog(QWidget *context, const CourtSyncResult &r)
         column->addSpacing(12);
         auto *box = new QFrame(content);
         box->setObjectName(u"resultUnmatched"_s);
-        box->setStyleSheet(u"QFrame#resultUnmatched { background: %1; border-radius: 8px; }"_s.arg(
-            cssColor(AppColors::dangerSoft.withOpacity(0.4))));
+        setThemedStyleSheet(box, [] {
+            return u"QFrame#resultUnmatched { background: %1; border-radius: 8px; }"_s.arg(
+                cssColor(AppColors::dangerSoft.withOpacity(0.4)));
+        });
         auto *b = new QVBoxLayout(box);
         b->setContentsMargins(12, 10, 12, 10);
         b->addWidget(plainLabel(QString::number(r.unmatchedFiles)

@@ -5,6 +5,7 @@
 #include "app/core/fmt.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
+#include "app/core/ui/themed_style.h"
 #include "app/data/session_providers.h"
 #include "app/features/courtsync/screens/court_event_actions.h"
 #include "app/features/courtsync/screens/court_event_tile.h"
@@ -168,10 +169,12 @@ void UyapUpdateCard::render()
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(QIcon(AppFonts::iconPixmap(CourtIcons::badge, AppColors::inkPanel.resolved(), 18, 2.0)));
     button->setIconSize(QSize(18, 18));
-    button->setStyleSheet(u"QPushButton#uyapLogin { background: %1; color: %2; border: none; border-radius: 12px;"
-                          " padding: 0px 16px; min-height: 46px; max-height: 46px; %3 } QPushButton#uyapLogin:hover { background: %4; }"_s
-                              .arg(cssColor(AppColors::onInkPanel), cssColor(AppColors::inkPanel),
-                                   cssFont(AppText::button), cssColor(AppColors::accentLight)));
+    setThemedStyleSheet(button, [] {
+        return u"QPushButton#uyapLogin { background: %1; color: %2; border: none; border-radius: 12px;"
+                              " padding: 0px 16px; min-height: 46px; max-height: 46px; %3 } QPushButton#uyapLogin:hover { background: %4; }"_s
+                                  .arg(cssColor(AppColors::onInkPanel), cssColor(AppColors::inkPanel),
+                                       cssFont(AppText::button), cssColor(AppColors::accentLight));
+    });
     connect(button, &QPushButton::clicked, this, [this] {
         if (Router *router = Router::of(this))
             router->push(u"/uyap/giris"_s);

@@ -69,7 +69,7 @@ void sesModeliLisansiniKaydet(LicenseRegistry &registry)
 {
     registry.addCollector([](const LicenseRegistry::Sink &sink) {
         sink({u"Sesli okuma modeli"_s,
-              u"Sesli okuma, aşağıdaki modellerden türetilmiş bir modelle cihazda yapılır:\n"
+              u"Sesli okuma, aşağıdaki modellerden türetilmiş bir modelle bu bilgisayarda yapılır:\n"
               "  Türkçe ses modeli: bu sürümle birlikte dağıtılmaz (model dosyalarıyla birlikte gelir)\n"
               "  Pocket TTS, Kyutai (https://huggingface.co/kyutai/pocket-tts)\n"
               "Lisans: Creative Commons Attribution 4.0 (https://creativecommons.org/licenses/by/4.0/)\n"
