@@ -18,7 +18,9 @@ namespace kovnel {
 // g++ 12 destroys a lambda closure written inside a co_await expression twice, whether the
 // callee takes it as a template parameter or as a std::function made from it: its captures
 // are released twice and the program reads freed memory (ASan reports it as a heap use after
-// free). Other temporaries of the expression (strings, records, tasks) are destroyed once; a
+// free). Other plain temporaries of the expression (strings, records, tasks) are destroyed once,
+// but a temporary made inside a conditional operator (`cond ? std::nullopt : std::optional(x)`)
+// is freed twice like a closure: name it first as well. A
 // closure named in a statement of its own and then passed in, by value or by reference, is
 // safe. Two neighbours of this trap: g++ 12 moves from a member named in `co_return m_member;`
 // (copy it into a local first), and a capturing lambda that is itself a coroutine reads its
