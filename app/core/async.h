@@ -21,8 +21,8 @@ namespace kovnel {
 // free). Other plain temporaries of the expression (strings, records, tasks) are destroyed once,
 // but a temporary made inside a conditional operator (`cond ? std::nullopt : std::optional(x)`)
 // is freed twice like a closure: name it first as well. A closure named in a statement of its
-// own and then passed in, by value or by reference, is safe. Two neighbours of this trap: g++ 12 moves from a member named in `co_return m_member;`
-// (copy it into a local first), and a capturing lambda that is itself a coroutine reads its
+// own and then passed in, by value or by reference, is safe. Two neighbours of this trap: g++ 12
+// moves from a member named in `co_return m_member;` (copy it into a local first), and a capturing lambda that is itself a coroutine reads its
 // captures from a closure that may be gone before the task finishes (capture nothing; take
 // what it needs as parameters, which live in the frame).
 
