@@ -15,16 +15,16 @@ namespace kovnel {
 //     co_await runGuarded(this, action);            // right
 //     co_await runGuarded(this, [repository, id] { ... });   // wrong
 //
-// g++ 12 destroys a lambda closure written inside a co_await expression twice, whether the
-// callee takes it as a template parameter or as a std::function made from it: its captures
-// are released twice and the program reads freed memory (ASan reports it as a heap use after
-// free). Other plain temporaries of the expression (strings, records, tasks) are destroyed once,
-// but a temporary made inside a conditional operator (`cond ? std::nullopt : std::optional(x)`)
-// is freed twice like a closure: name it first as well. A closure named in a statement of its
-// own and then passed in, by value or by reference, is safe. Two neighbours of this trap: g++ 12
-// moves from a member named in `co_return m_member;` (copy it into a local first), and a capturing lambda that is itself a coroutine reads its
-// captures from a closure that may be gone before the task finishes (capture nothing; take
-// what it needs as parameters, which live in the frame).
+// g++ 12 destroys a lambda closure written inside a co_await expression twice, whether the callee
+// takes it as a template parameter or as a std::function made from it: its captures are released
+// twice and the program reads freed memory (ASan reports it as a heap use after free). Other plain
+// temporaries of the expression (strings, records, tasks) are destroyed once, but a temporary made
+// inside a conditional operator (`cond ? std::nullopt : std::optional(x)`) is freed twice like a
+// closure: name it first as well. A closure named in a statement of its own and then passed in, by
+// value or by reference, is safe. Two neighbours of this trap: g++ 12 moves from a member named in
+// `co_return m_member;` (copy it into a local first), and a capturing lambda that is itself a
+// coroutine reads its captures from a closure that may be gone before the task finishes (capture
+// nothing; take what it needs as parameters, which live in the frame).
 
 // Starts a task nobody awaits. A discarded QCoro task swallows its exception, so this one
 // writes it to the console under the given Turkish prefix instead.
