@@ -382,7 +382,12 @@ KitText::KitText(const QString &text, const TextStyle &style, QWidget *parent)
 
 void KitText::setText(const QString &text)
 {
-    m_text = kit::capped(text, kit::maxTextChars);
+    setText(text, kit::maxTextChars);
+}
+
+void KitText::setText(const QString &text, qsizetype maxChars)
+{
+    m_text = kit::capped(text, maxChars);
     forgetLines();
     setAccessibleName(m_text);
     updateGeometry();

@@ -141,6 +141,9 @@ public:
     KitText(const QString &text, const TextStyle &style, QWidget *parent = nullptr);
 
     void setText(const QString &text);
+    // For a text the screen shows whole although it may pass the kit's usual cap (a comment on
+    // its own page): kept up to maxChars, cut with an ellipsis beyond.
+    void setText(const QString &text, qsizetype maxChars);
     QString text() const { return m_text; }
     void setStyle(const TextStyle &style);
     void setColor(const KitColor &color);

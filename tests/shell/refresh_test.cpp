@@ -229,8 +229,6 @@ TEST_F(Refresh, ARefreshKeepsTheRowsTheSearchAndTheScrollPlace)
     ASSERT_TRUE(waitUntil([&] { return shows(u"Alacak davası"_s) && settled(); }));
     auto *scroll = find<QScrollArea>(u"caseScroll"_s);
     ASSERT_NE(scroll, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->maximum() > 100; }));
-    scroll->verticalScrollBar()->setValue(100);
     // a typed search stays as typed, and its list is the one fetched again
     type(u"caseSearch"_s, u"ala"_s);
     ASSERT_TRUE(waitUntil([&] {
@@ -239,6 +237,10 @@ TEST_F(Refresh, ARefreshKeepsTheRowsTheSearchAndTheScrollPlace)
                && container->read(caseListProvider).isData();
     }));
     ASSERT_TRUE(waitUntil([&] { return shows(u"Alacak davası"_s); }));
+    // the page has the height of the search's list now: a place inside it
+    ASSERT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
+    const int place = std::min(100, scroll->verticalScrollBar()->maximum());
+    scroll->verticalScrollBar()->setValue(place);
 
     server.withOffice([](fake::DemoOffice &o) { (*o.caseById(1000))["title"] = "Alacak davası (yeni)"; });
     // the answer comes late, so what the screen shows meanwhile can be looked at
@@ -257,7 +259,7 @@ TEST_F(Refresh, ARefreshKeepsTheRowsTheSearchAndTheScrollPlace)
     ASSERT_TRUE(container->read(caseListProvider).isLoading());
     EXPECT_TRUE(shows(u"Alacak davası"_s));
     EXPECT_FALSE(visible(u"caseSkeletons"_s));
-    EXPECT_EQ(scroll->verticalScrollBar()->value(), 100);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), place);
     server.clearFaults(); // the requests on their way keep their delay
 
     ASSERT_TRUE(waitUntil([&] { return shows(u"Alacak davası (yeni)"_s); }));
@@ -265,7 +267,7 @@ TEST_F(Refresh, ARefreshKeepsTheRowsTheSearchAndTheScrollPlace)
     flushEvents();
     EXPECT_EQ(field(u"caseSearch"_s)->text(), u"ala");
     EXPECT_EQ(find<QScrollArea>(u"caseScroll"_s), scroll);
-    EXPECT_EQ(scroll->verticalScrollBar()->value(), 100);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), place);
 }
 
 TEST_F(Refresh, PickingATabAgainAfterAMinuteRefreshesIt)

@@ -232,7 +232,10 @@ QWidget *commentTile(const WorkComment &c, int index)
     head->addWidget(ago);
     col->addLayout(head);
     // Long comments are shown whole; the page scrolls.
-    col->addWidget(plainText(c.body, AppText::body, 10000, u"commentBody"_s));
+    auto *body = plainText(QString(), AppText::body, 10000, u"commentBody"_s);
+    // A comment is read whole on its item's page, as long as the composer lets it be.
+    body->setText(c.body, 256 * 1024);
+    col->addWidget(body);
     line->addWidget(new AppCard(inner, AppCardOptions{.padding = {12, 10, 12, 10}, .borderColor = AppColors::line,
                                                       .color = AppColors::surface, .radius = 14}),
                     1);
