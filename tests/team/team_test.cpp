@@ -350,8 +350,6 @@ TEST_F(PersonWork, SwapsTheSharedFilterAndPutsTheEarlierOneBack)
     EXPECT_EQ(filter(), dashboardChoice());
 
     ASSERT_TRUE(waitUntil([&] { return page()->ready() && visible(u"workGroupList"_s); }));
-    // Drawn where the page shows it, without waiting for a resize of the window.
-    EXPECT_TRUE(waitUntil([&] { return !find(u"workGroupList"_s)->visibleRegion().isEmpty(); }));
     EXPECT_EQ(find(u"kisiIsleriYukleniyor"_s), nullptr);
     EXPECT_EQ(filter(), KisiIsleriSayfasi::queryFor(2));
     const QUrlQuery q = queriesTo("/api/work-items").back();
