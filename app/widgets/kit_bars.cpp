@@ -4,7 +4,6 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -200,18 +199,6 @@ ContentWidth::ContentWidth(QWidget *child, qreal maxWidth, QWidget *parent)
     QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
-    // The child is not in a layout of ours, so nothing else tells us (or the scroll area
-    // around us) when what it holds grows or shrinks after the first paint.
-    child->installEventFilter(this);
-}
-
-bool ContentWidth::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_child && event->type() == QEvent::LayoutRequest) {
-        updateGeometry();
-        placeChild();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 int ContentWidth::childWidth(int width) const
@@ -242,11 +229,6 @@ int ContentWidth::heightForWidth(int width) const
 }
 
 void ContentWidth::resizeEvent(QResizeEvent *)
-{
-    placeChild();
-}
-
-void ContentWidth::placeChild()
 {
     const int w = childWidth(width());
     m_child->setGeometry((width() - w) / 2, 0, w, qMin(height(), childHeight(width())));

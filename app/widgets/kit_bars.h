@@ -106,10 +106,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void placeChild();
     int childWidth(int width) const;
     int childHeight(int width) const;
     QWidget *m_child;
