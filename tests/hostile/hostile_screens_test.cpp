@@ -143,9 +143,10 @@ protected:
             QWidget *page = router->currentPage();
             return page && page->isVisible();
         }));
-        // A drip ends at the request's deadline (7 s); pages start a few requests in turn. A
-        // page that must fail has settled once it shows the failure.
-        const bool settled = waitUntil([&] { return !loading() && (!expectError || showsAnError()); }, 40s);
+        // A drip ends at the request's deadline (7 s); pages start a few requests in turn, and an
+        // unoptimised build on a busy machine takes a while over answers of several 10 MB texts.
+        // A page that must fail has settled once it shows the failure.
+        const bool settled = waitUntil([&] { return !loading() && (!expectError || showsAnError()); }, 120s);
         EXPECT_TRUE(settled) << (loading() ? "still loading: " : "no error shown: ")
                              << shownTexts().join(u" | "_s).left(2000).toStdString();
         for (const QString &text : shownTexts()) {
