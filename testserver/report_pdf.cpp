@@ -290,6 +290,11 @@ std::optional<std::string> tablePdf(const std::string &title, const std::string 
         "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
     };
+    return pdfFromObjects(objects);
+}
+
+std::string pdfFromObjects(const std::vector<std::string> &objects)
+{
     std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     std::vector<size_t> offsets;
     for (size_t i = 0; i < objects.size(); ++i) {

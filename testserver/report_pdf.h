@@ -14,6 +14,9 @@ namespace kovnel::fake {
 std::optional<std::string> tablePdf(const std::string &title, const std::string &subtitle,
                                     const std::vector<std::vector<std::string>> &rows);
 
+// A PDF file of numbered objects (the first is the catalogue), with its cross-reference table.
+std::string pdfFromObjects(const std::vector<std::string> &objects);
+
 // Where the font is read from.
 extern const char *const kReportFontPath;
 
