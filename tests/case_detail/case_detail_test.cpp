@@ -62,13 +62,10 @@ protected:
     bool loaded() const
     {
         CaseDetailScreen *s = screen();
-        if (!s)
+        if (!s || s->redrawPending())
             return false;
         const auto d = s->data();
         if (!d || !container->read(aiStatusProvider).isData())
-            return false;
-        // Redraws are gathered into one a turn: the page may not have heard of the AI status yet.
-        if (d->aiEnabled != container->read(aiStatusProvider).value().enabled)
             return false;
         if (d->auth.has(u"documents.read"_s) && !d->documents)
             return false;

@@ -75,6 +75,8 @@ public:
     QCoro::Task<> markEventSeen(qint64 eventId);
     // Counts the page's full redraws (for checks that an answer redraws once).
     int redraws() const { return m_redraws; }
+    // True between a change of what the page shows and the redraw that follows in the next turn.
+    bool redrawPending() const { return m_renderPending; }
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
