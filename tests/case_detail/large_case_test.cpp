@@ -1,5 +1,5 @@
-// How quickly a large case comes on screen: main-thread CPU time from the last answer to the
-// first painted frame that shows it, so that a busy machine does not fail the check.
+// A large case on its page and in its history: 500 court events, 200 documents, 100 work
+// items. (How fast: bench_screens and bench_case_timeline.)
 
 #include "app/data/ai_providers.h"
 #include "app/data/case_providers.h"
@@ -11,49 +11,18 @@
 #include "tests/cases/screen_fixture.h"
 #include "testserver/demo_courtsync.h"
 
-#include <QEvent>
-#include <algorithm>
-#include <ctime>
-#include <limits>
-
 using namespace kovnel;
 using namespace kovnel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
-
 std::string isoHoursAgo(int hours)
 {
     return QDateTime::currentDateTimeUtc().addSecs(-3600LL * hours).toString(Qt::ISODate).toStdString();
 }
 
-// Stops the clock once the window has painted a frame made after the last answer arrived.
-class PaintProbe : public QObject {
-public:
-    std::function<bool()> ready;
-    double start = -1;
-    double painted = -1;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::UpdateRequest || start < 0 || painted >= 0 || !ready())
-            return false;
-        watched->removeEventFilter(this);
-        QCoreApplication::sendEvent(watched, event);
-        painted = threadCpuMs();
-        return true;
-    }
-};
-
-class CaseDetailSpeed : public ScreenFixture {
+class LargeCase : public ScreenFixture {
 protected:
     // 500 court events (every fourth with a document), 200 documents and 100 work items on one case.
     void growCase(qint64 caseId)
@@ -94,80 +63,35 @@ protected:
     }
 };
 
-TEST_F(CaseDetailSpeed, ALargeCaseIsPaintedSoonAfterItsLastAnswer)
+TEST_F(LargeCase, ThePageShowsTheFirstPagesOfEachList)
 {
     constexpr qint64 caseId = 1000;
     growCase(caseId);
-    // The page at the given width on a fresh window and container: main-thread CPU from the last
-    // answer to the painted frame, or a negative value when it never painted.
-    auto measure = [&](int width) -> double {
+    for (int width : {1280, 700}) {
+        SCOPED_TRACE(width);
         window.reset();
         router.reset();
         container = std::make_unique<ProviderContainer>();
         container->overrideWith(sessionStoreProvider, std::static_pointer_cast<SessionStore>(session));
         container->overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(offline));
-
-        PaintProbe probe;
-        QObject watches;
         QPointer<CaseDetailScreen> screen;
-        int redrawsAtStart = 0;
-        CourtEventFilter events;
-        events.caseId = caseId;
-        events.pageSize = 50;
-        DocumentTarget target;
-        target.caseId = caseId;
-        auto allIn = [&] {
-            return container->read(caseDetailProvider(caseId)).isData() && container->read(courtEventsProvider(events)).isData() &&
-                   container->read(linkedDocumentsProvider(target.toFilter())).isData() &&
-                   container->read(aiStatusProvider).isData();
-        };
-        auto onAnswer = [&](const auto &) {
-            if (probe.start < 0 && allIn()) {
-                probe.start = threadCpuMs();
-                redrawsAtStart = screen ? screen->redraws() : 0;
-            }
-        };
-        probe.ready = [&] { return screen && screen->redraws() > redrawsAtStart && screen->data(); };
         start(1, [&](const RouteState &) {
-            window->installEventFilter(&probe);
-            // Watched before the page, so the clock starts before the page hears of the answer.
-            container->watch(caseDetailProvider(caseId), &watches, onAnswer);
-            container->watch(courtEventsProvider(events), &watches, onAnswer);
-            container->watch(linkedDocumentsProvider(target.toFilter()), &watches, onAnswer);
-            container->watch(aiStatusProvider, &watches, onAnswer);
             screen = new CaseDetailScreen(*container, caseId);
             return screen.data();
         }, width);
-        if (!waitUntil([&] { return probe.painted >= 0; }, std::chrono::seconds(20))) {
-            ADD_FAILURE() << "the page never painted";
-            return -1;
-        }
-        const double ms = probe.painted - probe.start;
-        std::cout << "[ measured ] case page at " << width << " px, 50 of 500 events, 100 of 200 documents, "
-                  << screen->data()->detail.workItems.size() << " work items: painted " << ms
-                  << " ms of main-thread CPU after the last answer\n";
+        ASSERT_TRUE(waitUntil([&] {
+            return screen && !screen->redrawPending() && screen->data() && screen->data()->documents &&
+                   container->read(aiStatusProvider).isData();
+        }, std::chrono::seconds(20)));
         EXPECT_EQ(screen->data()->courtEvents.size(), 50u);
         EXPECT_EQ(screen->data()->documents->size(), 100u);
-        return ms;
-    };
-    for (int width : {1280, 700}) {
-        SCOPED_TRACE(width);
-        // The budget holds at the best of three tries: other test programs share the cores and
-        // caches, and a run beside them costs this thread two to three times its quiet figure.
-        double best = std::numeric_limits<double>::max();
-        for (int attempt = 0; attempt < 3 && best >= 100.0; ++attempt) {
-            const double ms = measure(width);
-            if (ms < 0)
-                return;
-            best = std::min(best, ms);
-        }
-        EXPECT_LT(best, 100.0);
+        EXPECT_GE(screen->data()->detail.workItems.size(), 100u);
     }
 }
 
-TEST(CaseTimelineSpeed, BuildingTheHistoryOfALargeCase)
+TEST(LargeCaseTimeline, OneEntryPerEventDocumentNotBroughtByAnEventAndWorkItem)
 {
-    CaseDetail detail;
+    kovnel::CaseDetail detail;
     detail.id = 1;
     detail.clientName = u"Ayşe Yılmaz"_s;
     const QDateTime now = QDateTime::currentDateTime();
@@ -197,26 +121,8 @@ TEST(CaseTimelineSpeed, BuildingTheHistoryOfALargeCase)
         w.createdAt = now.addSecs(-3600LL * (7 * i + 3));
         detail.workItems.push_back(w);
     }
-    std::vector<double> runs;
-    size_t entries = 0;
-    for (int run = 0; run < 21; ++run) {
-        const double t0 = threadCpuMs();
-        entries = buildTimeline(events, documents, detail).size();
-        runs.push_back(threadCpuMs() - t0);
-    }
-    std::sort(runs.begin(), runs.end());
-    const double median = runs[runs.size() / 2];
     // 500 events, the 75 documents no event brought, 100 work items and the opening.
-    EXPECT_EQ(entries, 500u + 75u + 100u + 1u);
-#ifdef __OPTIMIZE__
-    const double budget = 1.0;
-#else
-    // An unoptimised build runs this about seven times slower than the shipped one (where the
-    // benchmark program measures it at about 0.2 ms).
-    const double budget = 7.0;
-#endif
-    std::cout << "[ measured ] buildTimeline of " << entries << " entries: median " << median << " ms\n";
-    EXPECT_LT(median, budget);
+    EXPECT_EQ(buildTimeline(events, documents, detail).size(), 500u + 75u + 100u + 1u);
 }
 
 } // namespace

@@ -70,8 +70,8 @@ protected:
     }
 };
 
-// 5,000 documents: the first page is on screen within a frame of its answer, and the next
-// page adds its rows without building the shown ones again.
+// 5,000 documents: the first page is painted after each answer, and the next page adds its
+// rows without building the shown ones again.
 TEST_F(DocumentStressTest, FiveThousandDocuments)
 {
     server.withOffice([](fake::DemoOffice &o) {
@@ -107,11 +107,9 @@ TEST_F(DocumentStressTest, FiveThousandDocuments)
     }
     std::sort(firstPaints.begin(), firstPaints.end());
     const double median = firstPaints[firstPaints.size() / 2];
+    // Its budget (one frame) is bench_screens' to hold: a loaded machine cannot fail it here.
     std::cerr << "5000 documents: first page painted after its answer in " << firstPaints.front() << " to "
               << firstPaints.back() << " ms, median " << median << " ms\n";
-    // The budget is one frame (16 ms) of the main thread's work. This Debug (-O0) build reaches it
-    // in some rounds, not reliably: the test holds it to two frames.
-    EXPECT_LT(median, 32.0);
     ASSERT_TRUE(waitUntil([&] { return tiles().size() == 30; }));
 
     DocumentTile *first = tiles().front();
