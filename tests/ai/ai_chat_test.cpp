@@ -719,7 +719,7 @@ TEST_F(AiChatTest, PetitionAndCasePickerChoicesReachTheSendBody)
     EXPECT_FALSE(sheet->findChild<QWidget *>(u"ai.dosyasiz"_s)); // not offered here
     clickOutside(sheet);
     ASSERT_TRUE(waitUntil([&] { return openOverlay(u"ai.dosyaSeciciPenceresi"_s) == nullptr; }));
-    QTest::qWait(20);
+    flushQueued(); // the task the picker ends resumes on a later turn
     EXPECT_FALSE(c->caseId().has_value());
 
     c->findChild<Tappable *>(u"ai.dosyaSeridi.kart"_s)->tap();

@@ -390,7 +390,8 @@ void CaseList::checkRights(long long user, bool add, bool exportButton, bool res
     resize(900);
     ASSERT_TRUE(waitVisible(u"caseTiles"_s));
     EXPECT_EQ(visible(u"caseAdd"_s), add);
-    EXPECT_EQ(waitUntil([&] { return visible(u"courtStrip"_s); }, std::chrono::milliseconds(strip ? 5000 : 300)), strip);
+    // Shown: waited for however long it takes; not shown: a short look is all a check can do.
+    EXPECT_EQ(waitUntil([&] { return visible(u"courtStrip"_s); }, strip ? std::chrono::seconds(10) : std::chrono::milliseconds(300)), strip);
 }
 
 TEST_F(CaseList, ThePartnerSeesEveryControl) { checkRights(1, true, true, true, true); }

@@ -51,6 +51,10 @@ private:
     QElapsedTimer &m_clock;
 };
 
+// Each answer over 5,000 documents costs the unoptimised fake server seconds of work, and a
+// machine running many tests at once gives it a fraction of a core.
+constexpr std::chrono::seconds kLargeArchive{60};
+
 class DocumentStressTest : public DocumentScreenFixture {
 protected:
     void openList(long long user = 1)
@@ -94,7 +98,7 @@ TEST_F(DocumentStressTest, FiveThousandDocuments)
     });
     FirstTilePaint painted(clock);
     openList();
-    ASSERT_TRUE(waitUntil([&] { return painted.at > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return painted.at > 0; }, kLargeArchive));
     EXPECT_EQ(container->read(documentListProvider)->state().value().totalCount, 5000);
     // The median of several fresh first pages (a change of scope builds a new list each time).
     std::vector<double> firstPaints{(painted.at - answered) / 1e6};
@@ -102,7 +106,7 @@ TEST_F(DocumentStressTest, FiveThousandDocuments)
         answered = -1;
         painted.at = -1;
         container->set(documentFilterProvider, DocumentFilter{}.copyWith({.scope = i % 2 ? u"all"_s : u"mine"_s}));
-        ASSERT_TRUE(waitUntil([&] { return painted.at > 0 && answered > 0; }));
+        ASSERT_TRUE(waitUntil([&] { return painted.at > 0 && answered > 0; }, kLargeArchive));
         firstPaints.push_back((painted.at - answered) / 1e6);
     }
     std::sort(firstPaints.begin(), firstPaints.end());
@@ -110,7 +114,7 @@ TEST_F(DocumentStressTest, FiveThousandDocuments)
     // Its budget (one frame) is bench_screens' to hold: a loaded machine cannot fail it here.
     std::cerr << "5000 documents: first page painted after its answer in " << firstPaints.front() << " to "
               << firstPaints.back() << " ms, median " << median << " ms\n";
-    ASSERT_TRUE(waitUntil([&] { return tiles().size() == 30; }));
+    ASSERT_TRUE(waitUntil([&] { return tiles().size() == 30; }, kLargeArchive));
 
     DocumentTile *first = tiles().front();
     const int builtBefore = list()->tilesBuilt();
@@ -118,7 +122,7 @@ TEST_F(DocumentStressTest, FiveThousandDocuments)
     QElapsedTimer page;
     page.start();
     bar->setValue(bar->maximum());
-    ASSERT_TRUE(waitUntil([&] { return tiles().size() == 60; }));
+    ASSERT_TRUE(waitUntil([&] { return tiles().size() == 60; }, kLargeArchive));
     std::cerr << "5000 documents: page 2 appended in " << page.elapsed() << " ms (request included)\n";
     EXPECT_EQ(list()->tilesBuilt() - builtBefore, 30) << "page 2 built only its own 30 rows";
     EXPECT_EQ(tiles().front(), first);
