@@ -16,6 +16,7 @@
 #include "app/core/ui/file_dialogs.h"
 #include "app/features/documents/upload/document_actions.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_rows.h"
 #include "testserver/demo_ai.h"
 #include "tests/shell/shell_fixture.h"
@@ -435,6 +436,41 @@ TEST_F(AiChatTest, AConversationThatCannotBeOpenedEndsTheLoadingWithItsError)
         }
         EXPECT_EQ(shownBody(c)->objectName(), u"ai.bosSohbet"_s);
         EXPECT_TRUE(c->findChild<AiErrorStrip *>());
+    }
+}
+
+// A question or a system note megabytes long: the label gets the beginning, cut before it is
+// laid out (a 10 MB label holds the window for minutes).
+TEST_F(AiChatTest, MegabyteMessagesAreCutBeforeTheyAreLaidOut)
+{
+    const struct {
+        long long conversation;
+        const char *role;
+    } cases[] = {{1, "Kullanici"}, {2, "Sistem"}};
+    giveConsent();
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.role);
+        std::string huge;
+        while (huge.size() < 10u * 1024 * 1024)
+            huge += std::string(k.role) + " iletisi, kiracının temerrüdü nedeniyle tahliye; ";
+        const QString start = QString::fromLatin1(k.role) + u" iletisi, kira"_s;
+        server.withOffice([&](fake::DemoOffice &o) {
+            fake::AiDemo::Conversation *c = o.ai->find(k.conversation, 1);
+            ASSERT_NE(c, nullptr);
+            c->json["messages"].push_back(o.ai->message(k.role, huge, 2));
+            c->json["messages"].push_back(o.ai->message("Asistan", "Kısa bir yanıt.", 1));
+        });
+        AiChatView *c = openChat(u"/ai/"_s + QString::number(k.conversation));
+        ASSERT_TRUE(c);
+        QLabel *shown = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QLabel *l : c->findChildren<QLabel *>())
+                if (l->isVisible() && l->text().startsWith(start))
+                    shown = l;
+            return idle(c) && shown;
+        }));
+        EXPECT_LE(shown->text().size(), kit::maxTextChars);
+        EXPECT_TRUE(shown->text().endsWith(u"…"_s)) << shown->text().right(40).toStdString();
     }
 }
 
