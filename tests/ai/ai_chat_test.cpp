@@ -666,6 +666,50 @@ TEST_F(AiChatTest, ClosingTheChatMidPollStopsReadingWithoutALateUpdate)
     EXPECT_EQ(reads(id), settled);
 }
 
+namespace {
+
+// A pause between two reads that lasts until the test lets it go.
+QCoro::Task<> heldPause(FirstOutcome<bool> release, std::shared_ptr<int> started)
+{
+    ++*started;
+    const QFuture<bool> f = release.future();
+    co_await f;
+}
+
+} // namespace
+
+TEST_F(AiChatTest, ClosingTheChatMidAnswerEndsItsWaitWithoutTheServer)
+{
+    giveConsent();
+    server.withOffice([](fake::DemoOffice &o) { o.ai->answerDelay = std::chrono::hours(1); });
+    // Only the view's going can end the wait: its pause outlasts the test.
+    const FirstOutcome<bool> release;
+    const auto started = std::make_shared<int>(0);
+    AiChatPacing pacing = container->read(aiChatPacingProvider);
+    pacing.wait = [release, started](std::chrono::milliseconds) { return heldPause(release, started); };
+    container->overrideWith(aiChatPacingProvider, pacing);
+    start(kChatPageWidth);
+    router->go(u"/"_s);
+    router->push(u"/ai/sohbet"_s);
+    AiChatView *c = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (c = chat()) != nullptr; }));
+    QPointer<AiChatView> guard(c);
+
+    auto sending = c->send(u"Uzun bir araştırma yap."_s);
+    ASSERT_TRUE(waitUntil([&] { return *started == 1; }));
+    ASSERT_TRUE(c->conversationId());
+    const qint64 id = *c->conversationId();
+    EXPECT_TRUE(c->busy());
+    router->pop();
+    ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+    EXPECT_TRUE(waitUntil([&] { return sending.isReady(); })) << "the send is still waiting for a view that is gone";
+    EXPECT_EQ(reads(id), 0);
+    EXPECT_EQ(*started, 1);
+
+    release(true);
+    flushEvents();
+}
+
 TEST_F(AiChatTest, PetitionAndCasePickerChoicesReachTheSendBody)
 {
     giveConsent();

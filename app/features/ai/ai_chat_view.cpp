@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
+#include <QCoroFuture>
 #include <QCoroTimer>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +43,18 @@ QCoro::Task<> chatPause(std::chrono::milliseconds ms)
     timer.setSingleShot(true);
     timer.start(ms);
     co_await timer;
+}
+
+// Runs one of the pacing's pauses and settles `over` when it ends (true) or fails.
+QCoro::Task<> chatPauseInto(std::function<QCoro::Task<>(std::chrono::milliseconds)> wait,
+                            std::chrono::milliseconds ms, FirstOutcome<bool> over)
+{
+    try {
+        auto pause = wait(ms);
+        co_await std::move(pause);
+    } catch (...) {
+    }
+    over(true);
 }
 
 QString chatFailureText(const std::exception &e)
@@ -163,7 +176,12 @@ AiChatView::AiChatView(ProviderContainer &container, AiLaunch launch, Options op
     render();
 }
 
-AiChatView::~AiChatView() = default;
+AiChatView::~AiChatView()
+{
+    // Settled here, the wait resumes from the event loop, when nothing of the view is left.
+    if (auto pause = std::exchange(m_pause, std::nullopt))
+        (*pause)(false);
+}
 
 // ---- state ----------------------------------------------------------------------------------
 
@@ -369,9 +387,14 @@ QCoro::Task<std::optional<AiConversation>> AiChatView::bekle(qint64 id)
     while (guard) {
         if (pacing.clock->now() >= deadline)
             break;
-        co_await pacing.wait(pacing.interval);
+        FirstOutcome<bool> over;
+        m_pause = over;
+        startDetached(chatPauseInto(pacing.wait, pacing.interval, over), u"Yapay zekâ beklemesi bitmedi: "_s);
+        const QFuture<bool> paused = over.future();
+        co_await paused;
         if (!guard)
             break;
+        m_pause.reset();
         try {
             auto repo = m_container.read(aiRepositoryProvider);
             const AiConversation read = co_await repo->get(id);

@@ -5,6 +5,7 @@
 // reading the conversation again while it works, and then refreshes what the assistant may
 // have changed and follows the link it offered.
 
+#include "app/core/async.h"
 #include "app/core/clock.h"
 #include "app/core/provider.h"
 #include "app/data/ai/ai_launch.h"
@@ -129,6 +130,9 @@ private:
     QSet<qint64> m_yeniler;
     std::optional<AiConversationKind> m_kind;
     std::optional<qint64> m_caseId;
+    // The pause between two reads under way; the view ends it when it goes, so the wait's
+    // coroutine resumes and ends rather than staying suspended after the view.
+    std::optional<FirstOutcome<bool>> m_pause;
     std::optional<qint64> m_watchedCase;
     struct ListShown {
         std::vector<AiMessage> messages;
