@@ -37,14 +37,6 @@ namespace {
 
 constexpr int kChatMaxWidth = 820;
 
-QCoro::Task<> chatPause(std::chrono::milliseconds ms)
-{
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(ms);
-    co_await timer;
-}
-
 // Runs one of the pacing's pauses and settles `over` when it ends (true) or fails.
 QCoro::Task<> chatPauseInto(std::function<QCoro::Task<>(std::chrono::milliseconds)> wait,
                             std::chrono::milliseconds ms, FirstOutcome<bool> over)
@@ -79,7 +71,6 @@ std::vector<AiMessage>::const_iterator chatAfterLastUserMessage(const std::vecto
 const Provider<AiChatPacing> aiChatPacingProvider{"aiChatPacing", [](Ref) {
                                                       AiChatPacing p;
                                                       p.clock = std::make_shared<SystemClock>();
-                                                      p.wait = chatPause;
                                                       return p;
                                                   }};
 
@@ -389,7 +380,10 @@ QCoro::Task<std::optional<AiConversation>> AiChatView::bekle(qint64 id)
             break;
         FirstOutcome<bool> over;
         m_pause = over;
-        startDetached(chatPauseInto(pacing.wait, pacing.interval, over), u"Yapay zekâ beklemesi bitmedi: "_s);
+        if (pacing.wait)
+            startDetached(chatPauseInto(pacing.wait, pacing.interval, over), u"Yapay zekâ beklemesi bitmedi: "_s);
+        else
+            QTimer::singleShot(pacing.interval, this, [over] { over(true); });
         const QFuture<bool> paused = over.future();
         co_await paused;
         if (!guard)

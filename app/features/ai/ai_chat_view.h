@@ -37,6 +37,7 @@ struct CaseAiAction;
 // Tests move time by hand.
 struct AiChatPacing {
     std::shared_ptr<const Clock> clock;
+    // Empty: a timer of the chat view's own, which goes with the view.
     std::function<QCoro::Task<>(std::chrono::milliseconds)> wait;
     std::chrono::milliseconds interval{2500};
     std::chrono::seconds deadline{1800};
