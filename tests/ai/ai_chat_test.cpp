@@ -702,6 +702,64 @@ TEST_F(AiChatTest, ClosingTheChatMidPollStopsReadingWithoutALateUpdate)
     EXPECT_EQ(reads(id), settled);
 }
 
+namespace {
+
+// A pause between two reads that lasts until the test lets it go.
+QCoro::Task<> heldPause(FirstOutcome<bool> release, std::shared_ptr<int> started)
+{
+    ++*started;
+    const QFuture<bool> f = release.future();
+    co_await f;
+}
+
+} // namespace
+
+TEST_F(AiChatTest, ClosingTheChatMidAnswerEndsItsWaitWithoutTheServer)
+{
+    struct Case {
+        const char *name;
+        bool ownPause; // else the chat view's own timer, set to an hour
+    };
+    const Case cases[] = {{"a pause of the pacing's own that outlasts the test", true},
+                          {"the view's timer", false}};
+    giveConsent();
+    server.withOffice([](fake::DemoOffice &o) { o.ai->answerDelay = std::chrono::hours(1); });
+    start(kChatPageWidth);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        // Only the view's going can end the wait.
+        const FirstOutcome<bool> release;
+        const auto started = std::make_shared<int>(0);
+        AiChatPacing pacing = container->read(aiChatPacingProvider);
+        pacing.interval = std::chrono::hours(1);
+        pacing.wait = nullptr;
+        if (k.ownPause)
+            pacing.wait = [release, started](std::chrono::milliseconds) { return heldPause(release, started); };
+        container->overrideWith(aiChatPacingProvider, pacing);
+        server.clearLog();
+        router->go(u"/"_s);
+        router->push(u"/ai/sohbet"_s);
+        AiChatView *c = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (c = chat()) != nullptr; }));
+        QPointer<AiChatView> guard(c);
+
+        auto sending = c->send(u"Uzun bir araştırma yap."_s);
+        ASSERT_TRUE(waitUntil([&] { return c->conversationId().has_value(); }));
+        const qint64 id = *c->conversationId();
+        if (k.ownPause) {
+            ASSERT_TRUE(waitUntil([&] { return *started == 1; }));
+        }
+        EXPECT_TRUE(c->busy());
+        router->pop();
+        ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+        EXPECT_TRUE(waitUntil([&] { return sending.isReady(); })) << "the send is still waiting for a view that is gone";
+        EXPECT_EQ(reads(id), 0);
+
+        release(true);
+        flushEvents();
+    }
+}
+
 TEST_F(AiChatTest, PetitionAndCasePickerChoicesReachTheSendBody)
 {
     giveConsent();
