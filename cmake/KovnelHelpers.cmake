@@ -87,11 +87,16 @@ function(kovnel_add_test name)
       list(APPEND _sanitizer_env "ASAN_OPTIONS=alloc_dealloc_mismatch=0:new_delete_type_mismatch=0")
     endif()
   endif()
+  # The environment goes in front of the test as `env VAR=value...`: the discovered tests'
+  # properties pass through a generated script that splits a list given as one value, so an
+  # ENVIRONMENT property would keep only its first variable.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env
+    QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 TZ=Europe/Istanbul LC_ALL=C.UTF-8
+    ${_sanitizer_env} ${ARG_ENVIRONMENT})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${name}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1;TZ=Europe/Istanbul;LC_ALL=C.UTF-8;${_sanitizer_env};${ARG_ENVIRONMENT}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${name})
 endfunction()
 
 # Adds every direct sub-folder of the calling folder that has a CMakeLists.txt, so that new
