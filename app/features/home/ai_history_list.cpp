@@ -322,6 +322,7 @@ void AiHistoryList::rebuild()
     const QObjectList children = m_content->children();
     for (QObject *child : children)
         if (auto *old = qobject_cast<QWidget *>(child)) {
+            dropFocusWithin(old);
             old->hide();
             old->setParent(nullptr);
             old->deleteLater();
