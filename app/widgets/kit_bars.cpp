@@ -3,6 +3,7 @@
 #include "app/widgets/kit_labels.h"
 
 #include <QFontMetricsF>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -199,6 +200,74 @@ ContentWidth::ContentWidth(QWidget *child, qreal maxWidth, QWidget *parent)
     QSizePolicy sp(QSizePolicy::Expanding, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
+    // The child is not in a layout of ours, so nothing else tells us (or the scroll area around
+    // us) when what it holds grows or shrinks after the first paint.
+    child->installEventFilter(this);
+}
+
+bool ContentWidth::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_child && event->type() == QEvent::LayoutRequest)
+        followLater();
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ContentWidth::event(QEvent *event)
+{
+    // A child without a layout of its own that changes its size hint asks us, its parent.
+    if (event->type() == QEvent::LayoutRequest)
+        followLater();
+    return QWidget::event(event);
+}
+
+void ContentWidth::followLater()
+{
+    if (m_followPending)
+        return;
+    // On the next turn, not now: a widget put into a shown layout is shown by a call Qt queues,
+    // so a body rebuilt in place is missing from the layout until then. Until we follow, the
+    // height given last is the answer, so that nothing asking in between (the scroll area around
+    // us) takes the gap for a shrink and clamps its place.
+    m_followPending = true;
+    QMetaObject::invokeMethod(this, &ContentWidth::follow, Qt::QueuedConnection);
+}
+
+namespace {
+
+// Whether Qt is yet to show a widget put into a shown layout (it does so by a queued call):
+// such a widget counts as absent in the layout until then. Only shown widgets are looked into.
+bool showPending(const QWidget *widget)
+{
+    for (const QObject *object : widget->children()) {
+        const auto *child = qobject_cast<const QWidget *>(object);
+        if (!child || child->isWindow())
+            continue;
+        if (child->isHidden() ? !child->testAttribute(Qt::WA_WState_ExplicitShowHide) : showPending(child))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ContentWidth::childSettling() const
+{
+    return m_child->isVisible() && showPending(m_child);
+}
+
+void ContentWidth::follow()
+{
+    // A widget that nobody shows stays hidden for good: a few turns at most are waited for.
+    if (childSettling() && m_waited < 2) {
+        ++m_waited;
+        QMetaObject::invokeMethod(this, &ContentWidth::follow, Qt::QueuedConnection);
+        return;
+    }
+    m_waited = 0;
+    m_followPending = false;
+    m_given.clear();
+    updateGeometry();
+    placeChild();
 }
 
 int ContentWidth::childWidth(int width) const
@@ -209,7 +278,12 @@ int ContentWidth::childWidth(int width) const
 int ContentWidth::childHeight(int width) const
 {
     const int w = childWidth(width);
-    return m_child->hasHeightForWidth() ? m_child->heightForWidth(w) : m_child->sizeHint().height();
+    const auto given = m_given.constFind(w);
+    if (given != m_given.cend() && (m_followPending || childSettling()))
+        return *given;
+    const int h = m_child->hasHeightForWidth() ? m_child->heightForWidth(w) : m_child->sizeHint().height();
+    m_given.insert(w, h);
+    return h;
 }
 
 QSize ContentWidth::sizeHint() const
@@ -229,6 +303,11 @@ int ContentWidth::heightForWidth(int width) const
 }
 
 void ContentWidth::resizeEvent(QResizeEvent *)
+{
+    placeChild();
+}
+
+void ContentWidth::placeChild()
 {
     const int w = childWidth(width());
     m_child->setGeometry((width() - w) / 2, 0, w, qMin(height(), childHeight(width())));

@@ -2,6 +2,7 @@
 
 #include "app/widgets/kit_base.h"
 
+#include <QHash>
 #include <QList>
 #include <optional>
 
@@ -105,13 +106,23 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void followLater();
+    void follow();
+    bool childSettling() const;
+    void placeChild();
     int childWidth(int width) const;
     int childHeight(int width) const;
     QWidget *m_child;
     qreal m_maxWidth;
+    bool m_followPending = false;
+    int m_waited = 0;
+    // The child's heights last given, by width: kept until the child has settled.
+    mutable QHash<int, int> m_given;
 };
 
 } // namespace kovnel

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -587,12 +588,20 @@ void KitIcon::paintEvent(QPaintEvent *)
     kit::paintIcon(p, m_icon, rect(), m_size, m_token ? m_token->resolved() : m_plain);
 }
 
+void dropFocusWithin(QWidget *widget)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (widget && focus && (focus == widget || widget->isAncestorOf(focus)))
+        focus->clearFocus();
+}
+
 void clearLayout(QLayout *layout)
 {
     if (!layout)
         return;
     while (QLayoutItem *item = layout->takeAt(0)) {
         if (QWidget *w = item->widget()) {
+            dropFocusWithin(w);
             w->hide();
             w->deleteLater();
         }

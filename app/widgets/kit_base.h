@@ -214,4 +214,9 @@ private:
 // of the event loop (a signal of theirs may be running), inner layouts go with it.
 void clearLayout(QLayout *layout);
 
+// Takes the keyboard focus from a widget about to be hidden, or from a widget inside it. Hidden
+// while focused, a widget hands the focus on along the chain, and a scroll area around it
+// scrolls to whichever widget takes it: a list built anew would jump away from its place.
+void dropFocusWithin(QWidget *widget);
+
 } // namespace kovnel

@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -332,6 +334,53 @@ TEST_F(CaseList, PagerMovesBetweenPages)
     container->set(caseSearchProvider, u"2025/277"_s);
     ASSERT_TRUE(settled());
     EXPECT_EQ(pagerText(), u"1 dosyadan 1–1 arası gösteriliyor");
+}
+
+TEST_F(CaseList, AListThatShrinksOrGrowsFromTheBottomIsDrawnInView)
+{
+    open();
+    auto *scroll = find<QScrollArea>(u"caseScroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    // Some row of the list lies in the view, and the page is as tall as what it holds, so that
+    // scrolling to its end reaches the pager.
+    auto rowInView = [&] {
+        for (auto *row : find<AppDataTable>(u"caseTable"_s)->rows())
+            if (!row->visibleRegion().isEmpty())
+                return true;
+        return false;
+    };
+    auto pageFitsItsContent = [&] {
+        QWidget *page = scroll->widget();
+        return page->height() == std::max(scroll->viewport()->height(), page->heightForWidth(page->width()));
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        const char16_t *pager;
+    };
+    const Step steps[] = {
+        {"closed cases", [&] { click(u"caseStatus:3"_s); }, u"10 dosyadan 1–10 arası gösteriliyor"},
+        {"every case again", [&] { click(u"caseStatus:0"_s); }, u"60 dosyadan 1–25 arası gösteriliyor"},
+        {"page 3",
+         [&] { QTest::mouseClick(find<TablePager>(u"casePager"_s)->numberButtons()[2], Qt::LeftButton); },
+         u"60 dosyadan 51–60 arası gösteriliyor"},
+        {"page 1", [&] { QTest::mouseClick(find<TablePager>(u"casePager"_s)->numberButtons()[0], Qt::LeftButton); },
+         u"60 dosyadan 1–25 arası gösteriliyor"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_TRUE(waitUntil([&] { return pageFitsItsContent(); }));
+        bar->setValue(bar->maximum());
+        step.act();
+        ASSERT_TRUE(settled());
+        ASSERT_TRUE(waitUntil([&] { return pagerText() == QString::fromUtf16(step.pager); }));
+        EXPECT_TRUE(waitUntil([&] { return rowInView() && pageFitsItsContent(); }))
+            << "page " << scroll->widget()->height() << ", view " << scroll->viewport()->height() << ", scrolled "
+            << bar->value() << " of " << bar->maximum();
+        bar->setValue(bar->maximum());
+        EXPECT_TRUE(waitUntil([&] { return !find(u"casePager"_s)->visibleRegion().isEmpty(); }));
+    }
 }
 
 TEST_F(CaseList, TableTilesAndNarrowLayoutByWidth)

@@ -268,12 +268,25 @@ TEST_F(CourtSyncPage, LinkingThroughTheCasePickerSheet)
     ASSERT_NE(sheet, nullptr);
     auto *picker = sheet->findChild<CourtCasePickerSheet *>();
     ASSERT_EQ(picker->shown().size(), 60u) << "every case option before a query";
+    // The sheet stays packed whatever the list holds: the title sits as far above the search as
+    // with every option shown, and what is listed is shown whole.
+    auto titleToSearch = [&] {
+        return picker->searchField()->mapTo(sheet, QPoint(0, 0)).y()
+               - sheet->findChild<KitText *>(u"casePickerTitle"_s)->mapTo(sheet, QPoint(0, 0)).y();
+    };
+    auto shownWhole = [&](QWidget *w) {
+        return w && w->isVisible() && w->visibleRegion().boundingRect() == w->rect()
+               && sheet->rect().contains(QRect(w->mapTo(sheet, QPoint(0, 0)), w->size()));
+    };
+    const int packed = titleToSearch();
     enter(picker->searchField(), u"zzzz"_s);
     ASSERT_TRUE(waitUntil([&] { return !picker->isSearching(); })); // asked of the server
     EXPECT_TRUE(picker->shown().empty());
     auto *none = qobject_cast<KitText *>(shownRow(sheet, u"casePickerEmpty"_s));
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->text(), u"Eşleşen dosya yok.");
+    EXPECT_TRUE(waitUntil([&] { return titleToSearch() == packed && shownWhole(none); }))
+        << titleToSearch() << " against " << packed;
     enter(picker->searchField(), fileNumber);
     ASSERT_TRUE(waitUntil([&] { return !picker->isSearching(); }));
     ASSERT_FALSE(picker->shown().empty());
@@ -283,6 +296,8 @@ TEST_F(CourtSyncPage, LinkingThroughTheCasePickerSheet)
     EXPECT_TRUE(searched) << "the query goes to the server, beyond the first page";
     auto *row = shownRow(sheet, u"casePick:"_s + QString::number(caseId));
     ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return titleToSearch() == packed && shownWhole(row); }))
+        << titleToSearch() << " against " << packed;
     tap(row);
     ASSERT_TRUE(waitUntil([&] { return !messages().isEmpty(); }));
     ASSERT_EQ(posts("/api/court-sync/links").size(), 1u);

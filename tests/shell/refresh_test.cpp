@@ -270,6 +270,58 @@ TEST_F(Refresh, ARefreshKeepsTheRowsTheSearchAndTheScrollPlace)
     EXPECT_EQ(scroll->verticalScrollBar()->value(), place);
 }
 
+TEST_F(Refresh, AListRefreshedKeepsItsScrollPlace)
+{
+    struct Case {
+        const char *name;
+        QString location;
+        std::string path;
+        QString row; // shown in the list, so that it has loaded
+    };
+    const Case cases[] = {
+        {"AI history", u"/ai"_s, "/api/ai/conversations", u"Tahliye taahhüdü geçerliliği"_s},
+        {"a person's work", u"/ekip/isler/2?ad=Mehmet"_s, "/api/work-items", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(c.location, {});
+        ASSERT_TRUE(waitUntil([&] { return requestCount(c.path) > 0 && settled(); }));
+        if (!c.row.isEmpty()) {
+            ASSERT_TRUE(waitUntil([&] { return shows(c.row); }));
+        }
+        // the page's own scroll area: the largest one shown
+        QScrollArea *scroll = nullptr;
+        for (auto *a : router->currentPage()->findChildren<QScrollArea *>())
+            if (a->isVisible() && (!scroll || a->height() > scroll->height()))
+                scroll = a;
+        ASSERT_NE(scroll, nullptr);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; })) << "nothing to scroll";
+        const int place = bar->maximum() / 2;
+        ASSERT_GT(place, 0);
+        bar->setValue(place);
+        flushEvents();
+        // a row in view was clicked: it holds the focus when the list is built again
+        QWidget *focused = nullptr;
+        for (auto *w : scroll->widget()->findChildren<QWidget *>())
+            if (w->isVisible() && (w->focusPolicy() & Qt::ClickFocus) && !w->visibleRegion().isEmpty()
+                && !qobject_cast<QLineEdit *>(w)) {
+                focused = w;
+                break;
+            }
+        if (focused)
+            focused->setFocus();
+
+        const size_t before = requestCount(c.path);
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        ASSERT_TRUE(waitUntil([&] { return requestCount(c.path) > before; }));
+        ASSERT_TRUE(waitUntil([&] { return settled(); }));
+        flushEvents();
+        EXPECT_EQ(bar->value(), place);
+        EXPECT_GE(bar->maximum(), place);
+    }
+}
+
 TEST_F(Refresh, PickingATabAgainAfterAMinuteRefreshesIt)
 {
     open(u"/"_s, u"Müvekkiller"_s);

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeZone>
 
 using namespace kovnel;
@@ -281,6 +282,32 @@ TEST_F(SidebarHistoryShell, DeleteAsksFirstThenRemovesTheConversation)
     ASSERT_TRUE(waitUntil([&] { return listHasRows() && !shownIds().contains(id); }));
     EXPECT_EQ(size_t(shownIds().size()), before - 1);
     EXPECT_EQ(runTask(container->future(aiConversationsProvider)).size(), before - 1);
+}
+
+TEST_F(SidebarHistoryShell, ARefreshKeepsTheScrollPlace)
+{
+    signIn(1);
+    start(1200, 1100);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    ASSERT_TRUE(waitUntil([&] { return listHasRows() && sidebar()->history()->isExpanded(); }));
+    auto *scroll = list()->findChild<QScrollArea *>(u"aiHistoryScroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+    const int place = bar->maximum() / 2;
+    ASSERT_GT(place, 0);
+    bar->setValue(place);
+    // a row had been tapped: it holds the focus when the list is built again
+    list()->rows().at(3)->setFocus();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const size_t before = server.requestsTo("/api/ai/conversations").size();
+        container->invalidate(aiConversationsProvider);
+        ASSERT_TRUE(waitUntil([&] { return server.requestsTo("/api/ai/conversations").size() > before
+                                           && container->read(aiConversationsProvider).isData(); }));
+        flushEvents();
+        EXPECT_EQ(bar->value(), place);
+    }
 }
 
 TEST_F(SidebarHistoryShell, FailureShowsRetryAndLowWindowsScrollTheHistoryWithTheGroups)

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -188,6 +189,50 @@ TEST_F(UdfViewer, SheetMeasures)
     ekran.resize(500, 900);
     QApplication::processEvents();
     EXPECT_EQ(ekran.kagit()->width(), alan->viewport()->width() - 24 + 2);
+}
+
+TEST_F(UdfViewer, ZoomKeepsTheParagraphAtTheTopOfTheView)
+{
+    UdfEkrani ekran(u"a.udf"_s, UdfBelgesi::coz(dilekce(30)), {});
+    ekran.resize(1000, 700);
+    ekran.show();
+    auto *alan = ekran.findChild<QScrollArea *>(u"udf.kaydirma"_s);
+    ASSERT_NE(alan, nullptr);
+    QScrollBar *cubuk = alan->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi() && cubuk->maximum() > 0; }));
+    QTextEdit *metin = ekran.kagit()->metin();
+    // The paragraph at the top edge of the view, found through the text edit.
+    auto ustteki = [&] {
+        const QPoint ust = metin->viewport()->mapFrom(alan->viewport(), QPoint(0, 0));
+        const int sol = qRound(metin->document()->rootFrame()->frameFormat().leftMargin()) + 2;
+        return metin->cursorForPosition(QPoint(sol, ust.y() + 2)).block().blockNumber();
+    };
+    struct Durum {
+        const char *ne;
+        double yer; // share of the scroll range
+        std::function<void()> adim;
+    };
+    const Durum durumlar[] = {
+        {"zoom in, middle", 0.4, [&] { ekran.buyut(); }},
+        {"zoom in twice, middle", 0.5, [&] { ekran.buyut(); ekran.buyut(); }},
+        {"zoom out, middle", 0.3, [&] { ekran.kucult(); }},
+        {"zoom out three times, near the end", 0.85, [&] { ekran.kucult(); ekran.kucult(); ekran.kucult(); }},
+        {"zoom in, near the start", 0.1, [&] { ekran.buyut(); }},
+    };
+    for (const Durum &d : durumlar) {
+        SCOPED_TRACE(d.ne);
+        cubuk->setValue(int(cubuk->maximum() * d.yer));
+        QApplication::processEvents();
+        const int paragraf = ustteki();
+        ASSERT_GT(paragraf, 0);
+        const double olcek = ekran.olcek();
+        d.adim();
+        ASSERT_NE(ekran.olcek(), olcek);
+        EXPECT_EQ(ustteki(), paragraf);
+        // and stays there once the events of the new layout have run
+        flushQueued();
+        EXPECT_EQ(ustteki(), paragraf);
+    }
 }
 
 TEST_F(UdfViewer, PaperStaysBlackOnWhiteAndRunsPickTheirFamily)

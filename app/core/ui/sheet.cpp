@@ -106,6 +106,9 @@ Sheet::Sheet(QWidget *context, const QString &objectName, Options options)
     }
     if (m_window)
         m_window->installEventFilter(this);
+    // What the panel holds may grow or shrink while it is shown (results arriving, a list
+    // filtered): the panel follows, instead of keeping its old height and spreading its rows.
+    m_panel->installEventFilter(this);
 }
 
 QScrollArea *Sheet::scrollFor(QWidget *content)
@@ -150,6 +153,16 @@ void Sheet::place()
     // The window as it is, dimmed, lies under the panel.
     m_backdrop = m_window->grab();
     setGeometry(QRect(m_window->mapToGlobal(QPoint(0, 0)), m_window->size()));
+    fitPanel();
+    m_placing = false;
+}
+
+void Sheet::fitPanel()
+{
+    if (!m_window) {
+        place();
+        return;
+    }
     const bool bottom = m_options.placement == Placement::bottom;
     const int w = std::min(m_options.maxWidth, bottom ? width() : width() - 48);
     const int room = bottom ? int(height() * (m_heightShare ? *m_heightShare : m_options.maxHeightShare))
@@ -160,7 +173,22 @@ void Sheet::place()
     const int h = m_heightShare && bottom ? room : std::clamp(panelHeightFor(w), std::min(120, room), std::max(room, 1));
     m_panel->setGeometry((width() - w) / 2, bottom ? height() - h : (height() - h) / 2, w, h);
     placeCloseButton();
-    m_placing = false;
+}
+
+void Sheet::fitLater()
+{
+    if (m_fitPending || !isVisible())
+        return;
+    // On the next turn: the rows put into the panel just now are shown (and so measured) then.
+    m_fitPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_fitPending = false;
+            if (isVisible() && !m_placing)
+                fitPanel();
+        },
+        Qt::QueuedConnection);
 }
 
 void Sheet::placeCloseButton()
@@ -175,6 +203,8 @@ bool Sheet::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
         place();
+    else if (watched == m_panel && event->type() == QEvent::LayoutRequest)
+        fitLater();
     return QDialog::eventFilter(watched, event);
 }
 

@@ -65,6 +65,9 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    // Fits the panel to its content within the window already covered.
+    void fitPanel();
+    void fitLater();
     void placeCloseButton();
 
     QWidget *m_window = nullptr;
@@ -75,6 +78,7 @@ private:
     QPixmap m_backdrop;
     std::optional<qreal> m_heightShare;
     bool m_placing = false;
+    bool m_fitPending = false;
 };
 
 } // namespace kovnel

@@ -322,6 +322,7 @@ void AiHistoryList::rebuild()
     const QObjectList children = m_content->children();
     for (QObject *child : children)
         if (auto *old = qobject_cast<QWidget *>(child)) {
+            dropFocusWithin(old);
             old->hide();
             old->setParent(nullptr);
             old->deleteLater();
@@ -346,6 +347,7 @@ void AiHistoryList::rebuild()
         }
         if (!m_options.shrinkWrap)
             column->addStretch();
+        showRowsNow();
         updateGeometry();
         return;
     }
@@ -391,7 +393,19 @@ void AiHistoryList::rebuild()
     }
     if (!m_options.shrinkWrap)
         column->addStretch();
+    showRowsNow();
     updateGeometry();
+}
+
+void AiHistoryList::showRowsNow()
+{
+    // Shown now rather than on Qt's later turn: until then the list measures without its rows,
+    // and the scroll area around it would take that for a shrink and clamp its place.
+    if (!m_content->isVisible())
+        return;
+    for (QWidget *w : m_content->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            w->show();
 }
 
 } // namespace kovnel

@@ -120,6 +120,7 @@ public:
 
 private:
     void rebuild();
+    void showRowsNow();
 
     ProviderContainer &m_container;
     Options m_options;

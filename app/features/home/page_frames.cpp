@@ -79,6 +79,15 @@ public:
     CardArea(QWidget *child, qreal maxWidth) : m_child(child), m_maxWidth(maxWidth)
     {
         child->setParent(this);
+        // Empty widgets over the card's corners, where the page is cut away. A scroll area
+        // in the page moves what is on screen instead of drawing it again, corners included
+        // (the cut does not stop it), and so left pieces of the card's corner along its edge
+        // when scrolled. Qt draws again what lies under a widget above the one scrolled.
+        for (QWidget *&corner : m_corners) {
+            corner = new QWidget(this);
+            corner->setAttribute(Qt::WA_TransparentForMouseEvents);
+            corner->setFocusPolicy(Qt::NoFocus);
+        }
     }
     QRect card() const
     {
@@ -114,19 +123,31 @@ private:
         if (c.isEmpty()) {
             m_child->setGeometry(rect());
             m_child->clearMask();
+            for (QWidget *corner : m_corners)
+                corner->hide();
             return;
         }
         const QRect inner = c.adjusted(1, 1, -1, -1);
         m_child->setGeometry(inner);
         // The page is clipped to the card's rounded corners.
         QPainterPath path;
-        path.addRoundedRect(QRectF(0, 0, inner.width(), inner.height()), 19, 19);
+        path.addRoundedRect(QRectF(0, 0, inner.width(), inner.height()), kInnerRadius, kInnerRadius);
         m_child->setMask(QRegion(path.toFillPolygon().toPolygon()));
+        const QSize corner(kInnerRadius + 1, kInnerRadius + 1);
+        const QPoint far(inner.right() - corner.width() + 1, inner.bottom() - corner.height() + 1);
+        const QPoint places[] = {inner.topLeft(), {far.x(), inner.top()}, {inner.left(), far.y()}, far};
+        for (int i = 0; i < 4; ++i) {
+            m_corners[i]->setGeometry(QRect(places[i], corner));
+            m_corners[i]->show();
+            m_corners[i]->raise();
+        }
         update();
     }
 
+    static constexpr int kInnerRadius = 19;
     QWidget *m_child;
     qreal m_maxWidth;
+    QWidget *m_corners[4] = {};
 };
 
 WidePageFrame::WidePageFrame(ProviderContainer &container, QString selected, QWidget *child, qreal maxWidth,

@@ -273,12 +273,16 @@ void CourtCasePickerSheet::render()
         m_rows->addWidget(row);
     }
     m_rows->addStretch(1);
-    m_rows->parentWidget()->adjustSize();
-    const int wanted = m_rows->parentWidget()->sizeHint().height();
+    // Shown now rather than on Qt's later turn, so that the list is measured with its rows; the
+    // sheet follows the new height by itself.
+    QWidget *list = m_rows->parentWidget();
+    if (list->isVisible())
+        for (int i = 0; i < m_rows->count(); ++i)
+            if (QWidget *w = m_rows->itemAt(i)->widget())
+                w->show();
+    list->adjustSize();
+    const int wanted = list->sizeHint().height();
     m_scroll->setFixedHeight(std::min(std::max(wanted, 60), m_maxListHeight));
-    // The sheet follows the list's height, whenever the rows arrive.
-    if (auto *sheet = qobject_cast<QDialog *>(window()))
-        placeCourtSheet(sheet);
 }
 
 QCoro::Task<std::optional<CaseListItem>> pickCaseForCourtEvent(QWidget *context, CourtEvent event,

@@ -26,7 +26,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryFile>
+#include <QAbstractTextDocumentLayout>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextEdit>
 #include <QThread>
 #include <QVBoxLayout>
@@ -282,7 +285,45 @@ void UdfEkrani::olcekDegisti()
 {
     m_kucult->setEnabled(m_olcek > 0.8);
     m_buyut->setEnabled(m_olcek < 2.4);
+    const std::optional<OkumaYeri> yer = okumaYeri();
     yerlestir(true);
+    if (yer)
+        okumaYerineDon(*yer);
+}
+
+int UdfEkrani::gorunenUst() const
+{
+    // The sheet's text does not scroll by itself: its own coordinates are the document's.
+    return -m_kagit->metin()->viewport()->mapTo(m_kaydirma->viewport(), QPoint(0, 0)).y();
+}
+
+std::optional<UdfEkrani::OkumaYeri> UdfEkrani::okumaYeri() const
+{
+    QTextEdit *metin = m_kagit->metin();
+    const int ust = gorunenUst();
+    if (!isVisible() || m_dizilenOlcek <= 0 || ust <= 0)
+        return std::nullopt;
+    const double sol = metin->document()->rootFrame()->frameFormat().leftMargin();
+    const int konum = metin->document()->documentLayout()->hitTest(QPointF(sol + 1, ust), Qt::FuzzyHit);
+    if (konum < 0)
+        return std::nullopt;
+    QTextCursor imlec(metin->document());
+    imlec.setPosition(konum);
+    return OkumaYeri{konum, (ust - metin->cursorRect(imlec).top()) / m_dizilenOlcek};
+}
+
+void UdfEkrani::okumaYerineDon(const OkumaYeri &yer)
+{
+    // The scroll area takes the sheet's new size now, not on a later turn, so the place can be
+    // set within the new range.
+    QEvent istek(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_kaydirma, &istek);
+    QTextEdit *metin = m_kagit->metin();
+    QTextCursor imlec(metin->document());
+    imlec.setPosition(std::min(yer.konum, metin->document()->characterCount() - 1));
+    const int hedef = metin->cursorRect(imlec).top() + qRound(yer.satirdaKayma * m_olcek);
+    QScrollBar *cubuk = m_kaydirma->verticalScrollBar();
+    cubuk->setValue(cubuk->value() + hedef - gorunenUst());
 }
 
 void UdfEkrani::yerlestir(bool yenidenDiz)

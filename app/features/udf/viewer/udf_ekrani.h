@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class QScrollArea;
 class QTextEdit;
 
@@ -85,7 +87,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The character at the top of the view and how far into its line the view begins, in
+    // unscaled points.
+    struct OkumaYeri {
+        int konum = 0;
+        double satirdaKayma = 0;
+    };
     void olcekDegisti();
+    int gorunenUst() const;
+    std::optional<OkumaYeri> okumaYeri() const;
+    void okumaYerineDon(const OkumaYeri &yer);
     void yerlestir(bool yenidenDiz);
     QCoro::Task<> arkadaDiz();
     void pdfDurumu(bool yaziliyor);
