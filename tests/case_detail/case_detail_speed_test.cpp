@@ -10,10 +10,10 @@
 #include "app/features/documents/upload/document_target.h"
 #include "tests/cases/screen_fixture.h"
 #include "testserver/demo_courtsync.h"
+#include "tests/support/thread_cpu_time.h"
 
 #include <QEvent>
 #include <algorithm>
-#include <ctime>
 #include <limits>
 
 using namespace kovnel;
@@ -22,12 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
+double threadCpuMsExact() { return double(threadCpuNs()) / 1e6; }
 
 std::string isoHoursAgo(int hours)
 {
@@ -48,7 +43,7 @@ protected:
             return false;
         watched->removeEventFilter(this);
         QCoreApplication::sendEvent(watched, event);
-        painted = threadCpuMs();
+        painted = threadCpuMsExact();
         return true;
     }
 };
@@ -123,7 +118,7 @@ TEST_F(CaseDetailSpeed, ALargeCaseIsPaintedSoonAfterItsLastAnswer)
         };
         auto onAnswer = [&](const auto &) {
             if (probe.start < 0 && allIn()) {
-                probe.start = threadCpuMs();
+                probe.start = threadCpuMsExact();
                 redrawsAtStart = screen ? screen->redraws() : 0;
             }
         };
@@ -200,9 +195,9 @@ TEST(CaseTimelineSpeed, BuildingTheHistoryOfALargeCase)
     std::vector<double> runs;
     size_t entries = 0;
     for (int run = 0; run < 21; ++run) {
-        const double t0 = threadCpuMs();
+        const double t0 = threadCpuMsExact();
         entries = buildTimeline(events, documents, detail).size();
-        runs.push_back(threadCpuMs() - t0);
+        runs.push_back(threadCpuMsExact() - t0);
     }
     std::sort(runs.begin(), runs.end());
     const double median = runs[runs.size() / 2];

@@ -11,6 +11,7 @@
 #include "tests/support/run_task.h"
 #include "tests/udf/udf_fixture.h"
 #include "testserver/demo_udf.h"
+#include "tests/support/thread_cpu_time.h"
 
 #include <QScopeGuard>
 #include <QApplication>
@@ -32,7 +33,6 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <ctime>
 #include <limits>
 #include <memory>
 #include <iostream>
@@ -533,24 +533,19 @@ TEST_F(UdfViewer, FiftyPagesReachTheFirstPaintQuickly)
     // The budget is for the work this thread does, at its best of three tries: other test
     // programs share the machine's cores and caches, and their load must not fail a budget the
     // viewer keeps.
-    const auto islemciMs = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-    };
     qint64 enIyi = std::numeric_limits<qint64>::max();
     std::unique_ptr<UdfEkrani> ekranSahibi;
     for (int deneme = 0; deneme < 3 && enIyi >= 300; ++deneme) {
         ekranSahibi.reset();
         QElapsedTimer t;
         t.start();
-        const qint64 islemciBasi = islemciMs();
+        const qint64 islemciBasi = threadCpuMs();
         ekranSahibi = std::make_unique<UdfEkrani>(u"uzun.udf"_s, UdfBelgesi::coz(bayt), bayt);
         ekranSahibi->resize(1280, 900);
         ekranSahibi->show();
         while (!ekranSahibi->kagit()->boyandi() && t.elapsed() < 5000)
             QApplication::processEvents();
-        const qint64 ms = islemciMs() - islemciBasi;
+        const qint64 ms = threadCpuMs() - islemciBasi;
         std::cout << "[ bench ] 50-page UDF: bytes to first painted sheet " << ms << " ms of CPU, "
                   << t.elapsed() << " ms on the clock" << std::endl;
         ASSERT_TRUE(ekranSahibi->kagit()->boyandi());
