@@ -3,6 +3,7 @@
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/offline_banner.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -139,6 +140,56 @@ EmptyView::EmptyView(const QString &message, const AppIcon &icon, std::optional<
         outer->addWidget(m_button, 0, Qt::AlignHCenter);
     }
     outer->addStretch(1);
+}
+
+namespace {
+
+void drop(QWidget *&w)
+{
+    if (w) {
+        w->hide();
+        w->deleteLater();
+        w = nullptr;
+    }
+}
+
+} // namespace
+
+RecordFormStates::RecordFormStates(QBoxLayout *root, QWidget *form, QString name)
+    : m_root(root), m_form(form), m_name(std::move(name))
+{
+}
+
+void RecordFormStates::showForm()
+{
+    drop(m_loading);
+    drop(m_error);
+    m_form->show();
+}
+
+void RecordFormStates::showLoading()
+{
+    m_form->hide();
+    drop(m_error);
+    if (m_loading)
+        return;
+    m_loading = new QWidget;
+    m_loading->setObjectName(m_name + QStringLiteral("Loading"));
+    auto *l = new QVBoxLayout(m_loading);
+    l->addStretch();
+    l->addWidget(new KitSpinner(28, 3, m_loading), 0, Qt::AlignCenter);
+    l->addStretch();
+    m_root->addWidget(m_loading);
+}
+
+void RecordFormStates::showError(QWidget *page)
+{
+    m_form->hide();
+    drop(m_loading);
+    drop(m_error);
+    m_error = page;
+    m_error->setObjectName(m_name + QStringLiteral("Error"));
+    m_root->addWidget(m_error);
 }
 
 ErrorView::ErrorView(const QString &message, std::function<void()> retry, QWidget *parent) : QWidget(parent)

@@ -8,6 +8,7 @@
 #include <QVariantAnimation>
 #include <optional>
 
+class QBoxLayout;
 class QPushButton;
 
 namespace kovnel {
@@ -74,6 +75,25 @@ public:
 
 private:
     QPushButton *m_button = nullptr;
+};
+
+// The states of a form that edits a stored record, in the page's layout: a spinner while the
+// record loads, an error page when it cannot, then the form.
+class RecordFormStates {
+public:
+    // name: "caseForm" names the states "caseFormLoading" and "caseFormError".
+    RecordFormStates(QBoxLayout *root, QWidget *form, QString name);
+    void showForm();
+    void showLoading();
+    // page: the error page with its own title bar; it replaces an older one.
+    void showError(QWidget *page);
+
+private:
+    QBoxLayout *m_root;
+    QWidget *m_form;
+    QString m_name;
+    QWidget *m_loading = nullptr;
+    QWidget *m_error = nullptr;
 };
 
 // A heading row with an optional trailing element.

@@ -9,11 +9,11 @@
 #include "app/features/guncelleme/guncelleme.h"
 #include "app/widgets/kit_base.h"
 #include "tests/cases/screen_fixture.h"
+#include "tests/support/thread_cpu_time.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QVBoxLayout>
-#include <ctime>
 #include <iostream>
 
 using namespace kovnel;
@@ -21,15 +21,6 @@ using namespace kovnel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The main thread's own CPU time: waiting for the server costs none of it, and other programs
-// on the machine do not add to it.
-qint64 panoMainThreadCpuNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 qint64 panoRssKb()
 {
@@ -53,7 +44,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (at < 0 && e->type() == QEvent::Paint && o->objectName() == u"pano.siradaki" && m_ready())
-            at = panoMainThreadCpuNs();
+            at = threadCpuNs();
         return false;
     }
 
@@ -85,7 +76,7 @@ TEST_F(DashboardBench, SignInToFilledPage)
         warm.grab();
     }
     PanoPaintAfter paint(filled);
-    const qint64 before = panoMainThreadCpuNs();
+    const qint64 before = threadCpuNs();
     start(1, [this](const RouteState &) { return new DashboardScreen(*container); }, 1280 + 272, true);
     ASSERT_TRUE(waitUntil([&] { return paint.at >= 0; })) << "the filled page was never painted";
     const double ms = double(paint.at - before) / 1e6;

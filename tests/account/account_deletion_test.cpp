@@ -11,7 +11,6 @@ namespace {
 
 class Deletion : public AccountFixture {
 protected:
-    void type(const QString &name, const QString &text) { enter(find<QLineEdit>(name), text); }
     bool buttonEnabled() { return find<QPushButton>(u"hesapSil.dugme"_s)->isEnabled(); }
 };
 

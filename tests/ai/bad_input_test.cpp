@@ -1,23 +1,16 @@
 #include "app/features/ai/ai_markdown.h"
 #include "app/features/ai/atiflar.h"
 #include "tests/support/printers.h"
+#include "tests/support/thread_cpu_time.h"
 
-#include <ctime>
 #include <QTextBlock>
 #include <gtest/gtest.h>
 
 using namespace kovnel;
+using namespace kovnel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// CPU time of this thread in ms: what the work costs, whatever else runs on the machine.
-qint64 threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // Rendering must end, and in reasonable time, whatever the answer holds. (The limits tell
 // seconds from minutes; they are no budget.)

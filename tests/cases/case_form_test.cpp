@@ -32,22 +32,6 @@ protected:
         settle();
     }
     CaseFormScreen *form() const { return qobject_cast<CaseFormScreen *>(router->currentPage()); }
-    void type(const QString &name, const QString &text)
-    {
-        auto *e = find<QLineEdit>(name);
-        ASSERT_NE(e, nullptr) << name.toStdString();
-        enter(e, text);
-    }
-    QString error(const QString &name) const { return visible(name + u".error"_s) ? textOf(name + u".error"_s) : QString(); }
-    void choose(const QString &comboName, qint64 id)
-    {
-        auto *combo = find<QComboBox>(comboName);
-        ASSERT_NE(combo, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return combo->findData(QVariant::fromValue(id)) >= 0; }));
-        const int index = combo->findData(QVariant::fromValue(id));
-        combo->setCurrentIndex(index);
-        Q_EMIT combo->activated(index);
-    }
     // The client picker's sheet and what it holds.
     template<typename T = QWidget>
     T *inPicker(const QString &name) const

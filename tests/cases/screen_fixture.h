@@ -9,6 +9,7 @@
 #include "tests/data/program_fixture.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,6 +143,25 @@ protected:
         if (auto *b = qobject_cast<QAbstractButton *>(w))
             return b->text();
         return QString();
+    }
+    // Types into the page's field of this name.
+    void type(const QString &name, const QString &text)
+    {
+        auto *e = find<QLineEdit>(name);
+        ASSERT_NE(e, nullptr) << name.toStdString();
+        enter(e, text);
+    }
+    // The error shown under a form field; empty while none shows.
+    QString error(const QString &name) const { return visible(name + u".error"_s) ? textOf(name + u".error"_s) : QString(); }
+    // Chooses the entry for `id` once the combo box holds it, as a user would.
+    void choose(const QString &comboName, qint64 id)
+    {
+        auto *combo = find<QComboBox>(comboName);
+        ASSERT_NE(combo, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return combo->findData(QVariant::fromValue(id)) >= 0; }));
+        const int index = combo->findData(QVariant::fromValue(id));
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
     }
     // The decoded query values of the requests to a path, in order.
     std::vector<QUrlQuery> queriesTo(const std::string &path) const

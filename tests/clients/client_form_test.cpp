@@ -25,12 +25,6 @@ protected:
         router->push(location);
         ASSERT_TRUE(waitVisible(u"clientForm.name"_s));
     }
-    void type(const QString &name, const QString &text)
-    {
-        auto *e = find<QLineEdit>(name);
-        ASSERT_NE(e, nullptr) << name.toStdString();
-        enter(e, text);
-    }
     QString fieldLabel(const QString &name) const
     {
         auto *f = find<FormField>(name + u".field"_s);

@@ -6,6 +6,7 @@
 #include "app/features/documents/document_section.h"
 #include "app/widgets/kit_base.h"
 #include "tests/documents/document_fixture.h"
+#include "tests/support/thread_cpu_time.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QScrollArea>
 #include <QPushButton>
 #include <QScrollBar>
-#include <ctime>
 #include <iostream>
 
 using namespace kovnel;
@@ -23,15 +23,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Notes when the first document card is painted.
-// The main thread's own CPU time: what the screen costs between an answer and its paint, whatever
-// else the machine runs (other test programs share its cores).
-qint64 mainThreadCpuNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 class FirstTilePaint : public QObject {
 public:
     explicit FirstTilePaint(QElapsedTimer &clock) : m_clock(clock) { qApp->installEventFilter(this); }
@@ -42,7 +33,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (at < 0 && e->type() == QEvent::Paint && qobject_cast<DocumentTile *>(o))
-            at = mainThreadCpuNs();
+            at = threadCpuNs();
 
         return false;
     }
@@ -94,7 +85,7 @@ TEST_F(DocumentStressTest, FiveThousandDocuments)
     // registered before the screen's own watch, so it learns of the answer first
     container->watch(documentListProvider, &probe, [&](const auto &state) {
         if (answered < 0 && state.isData())
-            answered = mainThreadCpuNs();
+            answered = threadCpuNs();
     });
     FirstTilePaint painted(clock);
     openList();

@@ -3,14 +3,15 @@
 #include "app/features/ses/engine/turkce_normal.h"
 
 #include "tests/ses/qstring_yazdir.h"
+#include "tests/support/thread_cpu_time.h"
 
 #include <QElapsedTimer>
-#include <ctime>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
 using namespace kovnel;
+using namespace kovnel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -19,21 +20,6 @@ namespace {
 // count. Generous for a debug build; a pattern that re-scans a long run from every position
 // takes minutes on these sizes, not seconds.
 constexpr qint64 kSinirMs = 10000;
-
-class CpuSaati {
-public:
-    void start() { m_bas = simdi(); }
-    qint64 elapsed() const { return (simdi() - m_bas) / 1'000'000; }
-
-private:
-    static qint64 simdi()
-    {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-    }
-    qint64 m_bas = 0;
-};
 
 struct Girdi { const char *ad; QString metin; };
 
@@ -101,8 +87,7 @@ TEST(KotuGirdi, EveryPublicStepReturnsTextInTime)
 {
     for (const Girdi &g : kotuGirdiler()) {
         SCOPED_TRACE(g.ad);
-        CpuSaati saat;
-        saat.start();
+        ThreadCpuTimer saat;
         const QString h = hukukMetniniAc(g.metin);
         const QString n = turkceNormallestir(g.metin);
         const QString m = markdowndanDuzMetne(g.metin);
@@ -112,7 +97,7 @@ TEST(KotuGirdi, EveryPublicStepReturnsTextInTime)
         const QStringList u = ses::uzunuBol(g.metin);
         ilkKelimeyiKoru(g.metin);
         sonNoktalama(g.metin);
-        const qint64 gecen = saat.elapsed();
+        const qint64 gecen = saat.elapsedMs();
         EXPECT_LT(gecen, kSinirMs);
         for (const auto &cumle : o) {
             ASSERT_FALSE(cumle.metin.isEmpty());
@@ -136,10 +121,9 @@ TEST(KotuGirdi, OneMegabyteOfLegalText)
                              u"HMK m. 119/1 uyarınca ₺1.250 ve %9 faiz ile 15/03/2024 tarihinde saat 09:30'da karar "
                              u"verilmiştir. Av. A. Yılmaz, CMR hükümlerine göre 5 kg/m² ve 90 km/sa hesapladı.\n"_s;
     const QString metin = tekrar(paragraf, 1'000'000);
-    CpuSaati saat;
-    saat.start();
+    ThreadCpuTimer saat;
     const auto cumleler = okumaCumleleri(metin);
-    EXPECT_LT(saat.elapsed(), 4 * kSinirMs);
+    EXPECT_LT(saat.elapsedMs(), 4 * kSinirMs);
     const qsizetype tekrarSayisi = metin.size() / paragraf.size();
     ASSERT_EQ(metin.size(), tekrarSayisi * paragraf.size());
     EXPECT_EQ(cumleler.size(), tekrarSayisi * okumaCumleleri(paragraf).size());

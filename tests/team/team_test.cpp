@@ -76,7 +76,6 @@ protected:
                 a->trigger();
         settle();
     }
-    void type(const QString &name, const QString &text) { enter(find<QLineEdit>(name), text); }
 };
 
 // The views per set of rights: workload with menus for a manager, workload with chevrons for a

@@ -2,10 +2,10 @@
 #include "app/features/udf/reader/udf_belgesi.h"
 #include "tests/support/run_task.h"
 #include "tests/udf/udf_fixture.h"
+#include "tests/support/thread_cpu_time.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <ctime>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -350,31 +350,14 @@ UdfBelgesi tekParagraf(qsizetype parcaSayisi, const QString &parcaMetni)
     return b;
 }
 
-// CPU seconds of this thread: what the work costs, whatever else runs on the machine. (The
-// limits below tell seconds from minutes; they are no budget.)
-class IslemciSaati {
-public:
-    void restart() { m_bas = simdi(); }
-    qint64 saniye() const { return (simdi() - m_bas) / 1'000'000'000; }
-
-private:
-    static qint64 simdi()
-    {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-    }
-    qint64 m_bas = simdi();
-};
-
 } // namespace
 
 TEST(UdfPdf, AParagraphOfManyRunsIsLaidOutOnceAndOversizedOnesAreRefusedAtOnce)
 {
     // 20,000 short runs, the most a paragraph may hold: formatted in seconds, not minutes.
-    IslemciSaati t;
+    ThreadCpuTimer t; // the limits below tell seconds from minutes; they are no budget
     const QByteArray pdf = udfPdfBaytlari(tekParagraf(20'000, u"söz "_s), u"x"_s);
-    EXPECT_LE(t.saniye(), 10);
+    EXPECT_LE(t.elapsedSeconds(), 10);
     EXPECT_GE(sayfaSayisi(pdf), 10);
     EXPECT_TRUE(sayfaMetni(pdf, 1).contains(u"söz söz"_s));
 
@@ -403,7 +386,7 @@ TEST(UdfPdf, AParagraphOfManyRunsIsLaidOutOnceAndOversizedOnesAreRefusedAtOnce)
         } catch (const UdfPdfHatasi &e) {
             EXPECT_EQ(e.message(), u"UDF belgesinin içeriği okunamadı.");
         }
-        EXPECT_LE(t.saniye(), 3);
+        EXPECT_LE(t.elapsedSeconds(), 3);
     }
 }
 

@@ -23,7 +23,6 @@ protected:
         ASSERT_TRUE(waitVisible(u"workForm.submit"_s));
     }
     void typeTitle(const QString &text) { enter(find<QLineEdit>(u"workForm.title"_s), text); }
-    QString errorOf(const QString &name) const { return visible(name + u".error"_s) ? textOf(name + u".error"_s) : QString(); }
     QString fieldError(const QString &name) const
     {
         auto *f = find<FormField>(name + u".field"_s);
@@ -39,15 +38,6 @@ protected:
             return container->read(assignableUsersProvider).isData() && container->read(caseOptionsProvider).isData();
         }));
         settle();
-    }
-    void choose(const QString &comboName, qint64 id)
-    {
-        auto *combo = find<QComboBox>(comboName);
-        ASSERT_NE(combo, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return combo->findData(QVariant::fromValue(id)) >= 0; }));
-        const int index = combo->findData(QVariant::fromValue(id));
-        combo->setCurrentIndex(index);
-        Q_EMIT combo->activated(index);
     }
     qint64 firstCaseId() { return container->read(caseOptionsProvider).value().front().id; }
 };
@@ -75,7 +65,7 @@ TEST_F(WorkFormPage, ChecksRunWhenSaving)
             choose(u"workForm.assignee"_s, 2);
         click(u"workForm.submit"_s);
         EXPECT_EQ(fieldError(u"workForm.title"_s), QString::fromUtf8(r.titleError));
-        EXPECT_EQ(errorOf(u"workForm.assignee"_s), QString::fromUtf8(r.assigneeError));
+        EXPECT_EQ(error(u"workForm.assignee"_s), QString::fromUtf8(r.assigneeError));
     }
     EXPECT_TRUE(bodiesTo("/api/work-items").empty());
 }

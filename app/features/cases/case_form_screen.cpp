@@ -91,17 +91,6 @@ QCoro::Task<> saveCase(ContainerLink link, std::shared_ptr<CaseRepository> repo,
         c->invalidate(clientDetailProvider(*clientId));
 }
 
-QWidget *centredSpinner()
-{
-    auto *page = new QWidget;
-    page->setObjectName(u"caseFormLoading"_s);
-    auto *l = new QVBoxLayout(page);
-    l->addStretch();
-    l->addWidget(new KitSpinner(28, 3, page), 0, Qt::AlignCenter);
-    l->addStretch();
-    return page;
-}
-
 } // namespace
 
 CaseFormScreen::CaseFormScreen(ProviderContainer &container, std::optional<qint64> id, std::optional<qint64> clientId,
@@ -116,6 +105,7 @@ CaseFormScreen::CaseFormScreen(ProviderContainer &container, std::optional<qint6
         m_openedAt = QDateTime(QDate::currentDate(), QTime(0, 0), Qt::LocalTime);
     m_form = buildForm();
     m_root->addWidget(m_form);
+    m_states.emplace(m_root, m_form, u"caseForm"_s);
     if (!id)
         m_fileNumber->edit()->setText(QString::number(QDate::currentDate().year()) + u'/');
 
@@ -215,42 +205,24 @@ void CaseFormScreen::showState()
         return;
     }
     const auto detail = m_container.read(caseDetailProvider(*m_id));
-    auto drop = [](QWidget *&w) {
-        if (w) {
-            w->hide();
-            w->deleteLater();
-            w = nullptr;
-        }
-    };
     if (detail.hasData() && !detail.isError()) {
         // Copied once: a later reload of the case leaves what the user typed alone.
         if (!m_prefilled)
             prefill(detail.value());
-        drop(m_loading);
-        drop(m_error);
-        m_form->show();
+        m_states->showForm();
         return;
     }
     if (m_prefilled) // a failed refresh after the form was filled keeps the form
         return;
-    m_form->hide();
-    if (detail.isError()) {
-        drop(m_loading);
-        drop(m_error);
-        m_error = new QWidget;
-        m_error->setObjectName(u"caseFormError"_s);
-        QVBoxLayout *column = openedPageColumn(m_error, u"Dosyayı düzenle"_s);
-        const qint64 id = *m_id;
-        column->addWidget(new ErrorView(detail.errorMessage(), [this, id] { m_container.invalidate(caseDetailProvider(id)); }),
-                          1);
-        m_root->addWidget(m_error);
+    if (!detail.isError()) {
+        m_states->showLoading();
         return;
     }
-    drop(m_error);
-    if (!m_loading) {
-        m_loading = centredSpinner();
-        m_root->addWidget(m_loading);
-    }
+    auto *page = new QWidget;
+    QVBoxLayout *column = openedPageColumn(page, u"Dosyayı düzenle"_s);
+    const qint64 id = *m_id;
+    column->addWidget(new ErrorView(detail.errorMessage(), [this, id] { m_container.invalidate(caseDetailProvider(id)); }), 1);
+    m_states->showError(page);
 }
 
 void CaseFormScreen::prefill(const CaseDetail &d)

@@ -2,6 +2,7 @@
 
 #include "app/core/provider.h"
 #include "app/data/models/case_records.h"
+#include "app/widgets/common_views.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -83,8 +84,7 @@ private:
     bool m_prefilled = false;
 
     QVBoxLayout *m_root = nullptr;
-    QWidget *m_loading = nullptr;
-    QWidget *m_error = nullptr;
+    std::optional<RecordFormStates> m_states;
     QWidget *m_form = nullptr;
     FormField *m_fileNumber = nullptr;
     FormField *m_title = nullptr;

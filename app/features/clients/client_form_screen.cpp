@@ -66,6 +66,7 @@ ClientFormScreen::ClientFormScreen(ProviderContainer &container, std::optional<q
     m_root->setSpacing(0);
     m_form = buildForm();
     m_root->addWidget(m_form);
+    m_states.emplace(m_root, m_form, u"clientForm"_s);
     m_changes = new UnsavedChanges(this, [this] { return QVariantList{int(m_type)}; });
     if (!id)
         m_changes->markClean();
@@ -173,46 +174,29 @@ void ClientFormScreen::setType(ClientType type)
 
 void ClientFormScreen::showState()
 {
-    if (!m_id)
-        return;
-    const auto detail = m_container.read(clientDetailProvider(*m_id));
-    auto drop = [](QWidget *&w) {
-        if (w) {
-            w->hide();
-            w->deleteLater();
-            w = nullptr;
-        }
-    };
-    if (detail.hasData() && !detail.isError()) {
-        if (!m_prefilled)
-            prefill(detail.value());
-        drop(m_loading);
-        drop(m_error);
+    if (!m_id) {
         m_form->show();
         return;
     }
-    if (m_prefilled)
-        return;
-    m_form->hide();
-    drop(m_loading);
-    drop(m_error);
-    if (detail.isError()) {
-        m_error = new QWidget;
-        m_error->setObjectName(u"clientFormError"_s);
-        QVBoxLayout *column = openedPageColumn(m_error, u"Müvekkili düzenle"_s);
-        const qint64 id = *m_id;
-        column->addWidget(
-            new ErrorView(detail.errorMessage(), [this, id] { m_container.invalidate(clientDetailProvider(id)); }), 1);
-        m_root->addWidget(m_error);
+    const auto detail = m_container.read(clientDetailProvider(*m_id));
+    if (detail.hasData() && !detail.isError()) {
+        // Copied once: a later reload of the client leaves what the user typed alone.
+        if (!m_prefilled)
+            prefill(detail.value());
+        m_states->showForm();
         return;
     }
-    m_loading = new QWidget;
-    m_loading->setObjectName(u"clientFormLoading"_s);
-    auto *l = new QVBoxLayout(m_loading);
-    l->addStretch();
-    l->addWidget(new KitSpinner(28, 3, m_loading), 0, Qt::AlignCenter);
-    l->addStretch();
-    m_root->addWidget(m_loading);
+    if (m_prefilled) // a failed refresh after the form was filled keeps the form
+        return;
+    if (!detail.isError()) {
+        m_states->showLoading();
+        return;
+    }
+    auto *page = new QWidget;
+    QVBoxLayout *column = openedPageColumn(page, u"Müvekkili düzenle"_s);
+    const qint64 id = *m_id;
+    column->addWidget(new ErrorView(detail.errorMessage(), [this, id] { m_container.invalidate(clientDetailProvider(id)); }), 1);
+    m_states->showError(page);
 }
 
 void ClientFormScreen::prefill(const ClientDetail &c)

@@ -2,6 +2,7 @@
 
 #include "app/core/provider.h"
 #include "app/data/models/case_records.h"
+#include "app/widgets/common_views.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -45,8 +46,7 @@ private:
 
     QVBoxLayout *m_root = nullptr;
     QWidget *m_form = nullptr;
-    QWidget *m_loading = nullptr;
-    QWidget *m_error = nullptr;
+    std::optional<RecordFormStates> m_states;
     QVBoxLayout *m_typeSlot = nullptr;
     FormField *m_name = nullptr;
     FormField *m_identity = nullptr;

@@ -142,17 +142,6 @@ QCoro::Task<> saveWork(ContainerLink link, std::shared_ptr<WorkRepository> repo,
         invalidateWorkData(*c, saved->caseId, saved->id);
 }
 
-QWidget *centredSpinnerPage()
-{
-    auto *page = new QWidget;
-    page->setObjectName(u"workFormLoading"_s);
-    auto *l = new QVBoxLayout(page);
-    l->addStretch();
-    l->addWidget(new KitSpinner(28, 3, page), 0, Qt::AlignCenter);
-    l->addStretch();
-    return page;
-}
-
 } // namespace
 
 WorkFormScreen::WorkFormScreen(ProviderContainer &container, std::optional<qint64> id, std::optional<qint64> caseId,
@@ -169,6 +158,7 @@ WorkFormScreen::WorkFormScreen(ProviderContainer &container, std::optional<qint6
     m_root->setSpacing(0);
     m_form = buildForm();
     m_root->addWidget(m_form);
+    m_states.emplace(m_root, m_form, u"workForm"_s);
     m_changes = new UnsavedChanges(this, [this] {
         return QVariantList{m_caseId.value_or(0), m_assignedToId.value_or(0), int(m_kind), int(m_priority),
                             m_dueAt.value_or(QDateTime()), m_reminderAt.value_or(QDateTime()),
@@ -321,42 +311,24 @@ void WorkFormScreen::showState()
         return;
     }
     const auto detail = m_container.read(workDetailProvider(*m_id));
-    auto drop = [](QWidget *&w) {
-        if (w) {
-            w->hide();
-            w->deleteLater();
-            w = nullptr;
-        }
-    };
     if (detail.hasData() && !detail.isError()) {
         // Copied once: a later reload of the item leaves what the user typed alone.
         if (!m_prefilled)
             prefill(detail.value());
-        drop(m_loading);
-        drop(m_error);
-        m_form->show();
+        m_states->showForm();
         return;
     }
-    if (m_prefilled)
+    if (m_prefilled) // a failed refresh after the form was filled keeps the form
         return;
-    m_form->hide();
-    if (detail.isError()) {
-        drop(m_loading);
-        drop(m_error);
-        m_error = new QWidget;
-        m_error->setObjectName(u"workFormError"_s);
-        QVBoxLayout *column = openedPageColumn(m_error, u"İşi düzenle"_s);
-        const qint64 id = *m_id;
-        column->addWidget(new ErrorView(detail.errorMessage(), [this, id] { m_container.invalidate(workDetailProvider(id)); }),
-                          1);
-        m_root->addWidget(m_error);
+    if (!detail.isError()) {
+        m_states->showLoading();
         return;
     }
-    drop(m_error);
-    if (!m_loading) {
-        m_loading = centredSpinnerPage();
-        m_root->addWidget(m_loading);
-    }
+    auto *page = new QWidget;
+    QVBoxLayout *column = openedPageColumn(page, u"İşi düzenle"_s);
+    const qint64 id = *m_id;
+    column->addWidget(new ErrorView(detail.errorMessage(), [this, id] { m_container.invalidate(workDetailProvider(id)); }), 1);
+    m_states->showError(page);
 }
 
 void WorkFormScreen::prefill(const WorkItemDetail &d)

@@ -3,6 +3,7 @@
 #include "app/core/provider.h"
 #include "app/data/work_providers.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/common_views.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -86,8 +87,7 @@ private:
 
     QVBoxLayout *m_root = nullptr;
     QWidget *m_form = nullptr;
-    QWidget *m_loading = nullptr;
-    QWidget *m_error = nullptr;
+    std::optional<RecordFormStates> m_states;
     KitText *m_pageTitle = nullptr;
     FormField *m_title = nullptr;
     QPlainTextEdit *m_description = nullptr;

@@ -9,6 +9,7 @@
 #include "app/data/team_providers.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/kit_chips.h"
 #include "app/widgets/kit_labels.h"
 
 #include <QCloseEvent>
@@ -31,71 +32,6 @@ namespace kovnel {
 namespace {
 
 constexpr AppIcon kUploadIcon{0xe2c6, "file_upload"};
-
-// Chips left to right, wrapping to the next row when the width runs out.
-class ChipFlowLayout final : public QLayout {
-public:
-    explicit ChipFlowLayout(QWidget *parent, int gap = 8) : QLayout(parent), m_gap(gap)
-    {
-        setContentsMargins(0, 0, 0, 0);
-    }
-    ~ChipFlowLayout() override
-    {
-        while (QLayoutItem *item = takeAt(0))
-            delete item;
-    }
-    void addItem(QLayoutItem *item) override { m_items.push_back(item); }
-    int count() const override { return int(m_items.size()); }
-    QLayoutItem *itemAt(int i) const override { return i >= 0 && i < count() ? m_items[size_t(i)] : nullptr; }
-    QLayoutItem *takeAt(int i) override
-    {
-        if (i < 0 || i >= count())
-            return nullptr;
-        QLayoutItem *item = m_items[size_t(i)];
-        m_items.erase(m_items.begin() + i);
-        return item;
-    }
-    Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-    void setGeometry(const QRect &rect) override
-    {
-        QLayout::setGeometry(rect);
-        arrange(rect, true);
-    }
-    QSize sizeHint() const override { return minimumSize(); }
-    QSize minimumSize() const override
-    {
-        QSize s;
-        for (QLayoutItem *item : m_items)
-            s = s.expandedTo(item->minimumSize());
-        return s;
-    }
-
-private:
-    int arrange(const QRect &rect, bool apply) const
-    {
-        int x = rect.x(), y = rect.y(), rowHeight = 0;
-        for (QLayoutItem *item : m_items) {
-            if (item->isEmpty())
-                continue;
-            const QSize hint = item->sizeHint();
-            if (x > rect.x() && x + hint.width() > rect.right() + 1) {
-                x = rect.x();
-                y += rowHeight + m_gap;
-                rowHeight = 0;
-            }
-            if (apply)
-                item->setGeometry(QRect(QPoint(x, y), QSize(std::min(hint.width(), rect.width()), hint.height())));
-            x += hint.width() + m_gap;
-            rowHeight = std::max(rowHeight, hint.height());
-        }
-        return y + rowHeight - rect.y();
-    }
-
-    std::vector<QLayoutItem *> m_items;
-    int m_gap;
-};
 
 KitText *fieldLabel(const QString &text, QWidget *parent)
 {
@@ -267,7 +203,7 @@ UploadSheet::UploadSheet(QWidget *window, ProviderContainer &container, Document
     col->addWidget(fieldLabel(u"Belge türü"_s, content));
     col->addSpacing(10);
     auto *kinds = new QWidget(content);
-    auto *kindFlow = new ChipFlowLayout(kinds);
+    auto *kindFlow = new WrapLayout(kinds);
     for (DocumentKind k : enumMembers<DocumentKind>) {
         QPushButton *c = chip(label(k), u"uploadSheet.kind."_s + toApi(k), kinds);
         c->setChecked(k == m_kind);
@@ -383,7 +319,7 @@ void UploadSheet::showRecipients()
     m_recipientsLayout->addWidget(note);
     m_recipientsLayout->addSpacing(10);
     auto *chips = new QWidget(m_recipients);
-    auto *flow = new ChipFlowLayout(chips);
+    auto *flow = new WrapLayout(chips);
     for (const UserSummary &u : others) {
         QPushButton *c = chip(u.fullName, u"uploadSheet.user."_s + QString::number(u.id), chips);
         UserAvatar avatar(u, 11);
