@@ -31,6 +31,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -459,6 +460,17 @@ DashboardScreen::DashboardScreen(ProviderContainer &container, QWidget *parent) 
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     root->addWidget(m_scroll);
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!m_placing)
+            m_place = value;
+    });
+    // A range that grows back gives the place again; the bar's own clamp after a shrink
+    // follows this and then changes nothing.
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int max) {
+        const QScopedValueRollback placing(m_placing, true);
+        bar->setValue(std::min(m_place, max));
+    });
     m_board = new WorkBoard(container, this);
     m_board->setObjectName(u"pano.isler"_s);
     m_board->hide();
@@ -536,12 +548,12 @@ void DashboardScreen::render()
     m_board->setParent(this);
     m_ai->hide();
     m_ai->setParent(this);
+    const QScopedValueRollback placing(m_placing, true);
     if (m_content) {
         m_scroll->takeWidget();
         m_content->hide();
         m_content->deleteLater();
     }
-    const int scrollY = m_scroll->verticalScrollBar()->value();
     m_content = m_wide ? buildWide() : buildNarrow();
     m_content->setProperty("yerlesim", m_wide ? u"genis"_s : u"dar"_s);
     m_scroll->setWidget(m_content);
@@ -551,8 +563,8 @@ void DashboardScreen::render()
     // content has its height
     if (m_content->layout())
         m_content->layout()->activate();
-    m_scroll->verticalScrollBar()->setValue(scrollY);
-    QTimer::singleShot(0, this, [this, scrollY] { m_scroll->verticalScrollBar()->setValue(scrollY); });
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    bar->setValue(std::min(m_place, bar->maximum()));
 }
 
 namespace {

@@ -79,6 +79,10 @@ private:
     WorkBoard *m_board;
     QWidget *m_ai;
     QVariantAnimation *m_scrollAnimation = nullptr;
+    // Where the reader scrolled to, apart from the bar's value: a page rebuilt by an answer is
+    // briefly shorter, and the bar it clamps must not become the place kept for the next build.
+    int m_place = 0;
+    bool m_placing = false;
     bool m_wide = false;
     bool m_sidebar = false;
     bool m_built = false;
