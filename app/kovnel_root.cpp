@@ -1,5 +1,6 @@
 #include "app/kovnel_root.h"
 
+#include "app/core/app_error.h"
 #include "app/data/notification_sync.h"
 #include "app/data/session_providers.h"
 #include "app/features/courtsync/portal/uyap_tempo_provider.h"
@@ -40,7 +41,9 @@ QCoro::Task<> KovnelRoot::start(StartupSeams seams, QMainWindow *window)
         co_return;
     m_stores = stores;
 
-    m_notifications = std::make_shared<LocalNotifications>(m_options.bus);
+    if (!seams.notifications)
+        throw AppError(u"Başlangıçta masaüstü bildirimleri verilmedi."_s);
+    m_notifications = seams.notifications;
     std::optional<QString> notifyFailure;
     try {
         co_await m_notifications->hazirla();
