@@ -3,6 +3,7 @@
 #include "app/core/app_error.h"
 #include "app/data/notification_sync.h"
 #include "app/data/session_providers.h"
+#include "app/features/auth/splash_screen.h"
 #include "app/features/courtsync/portal/uyap_tempo_provider.h"
 #include "app/features/guncelleme/guncelleme_ekrani.h"
 #include "app/router_provider.h"
@@ -85,7 +86,8 @@ QCoro::Task<> KovnelRoot::start(StartupSeams seams, QMainWindow *window)
     // start gate checks, or the update page.
     if (win) {
         Router *router = m_container->read(routerProvider).get();
-        win->setCentralWidget(new GuncellemeKatmani(*m_container, router->view()));
+        ProviderContainer *c = m_container.get();
+        win->setCentralWidget(new GuncellemeKatmani(*m_container, router->view(), [c] { return new SplashScreen(*c); }));
         guardWindowClose(win, router);
     }
     m_app->start();
