@@ -531,8 +531,8 @@ TEST_F(HomePage, AskAiBox)
 // tiles wait with the hearing card.
 TEST_F(HomePage, FirstLoadShowsPlaceholders)
 {
-    // the first answer comes late
-    server.setFault("GET", "/api/dashboard", {.delayMs = 900, .times = 1});
+    // the first answer comes only when the checks are done
+    server.setFault("GET", "/api/dashboard", {.times = 1, .held = true});
     start(kLawyer, [this](const RouteState &) { return new DashboardScreen(*container); }, 800, false);
     ASSERT_TRUE(waitUntil([&] { return screen() && layout() == u"dar"_s; }));
     QWidget *band = find(u"pano.bant"_s);
@@ -545,8 +545,9 @@ TEST_F(HomePage, FirstLoadShowsPlaceholders)
     resize(1500);
     ASSERT_TRUE(waitUntil([&] { return layout() == u"genis"_s; }));
     EXPECT_FALSE(find(u"pano.sagSutun"_s)->findChildren<SkeletonCard *>().isEmpty());
-    EXPECT_TRUE(container->read(dashboardProvider).isLoading()) << "the answer came before the checks";
+    EXPECT_TRUE(container->read(dashboardProvider).isLoading());
     // and when it comes, the placeholders give way
+    server.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return container->read(dashboardProvider).isData(); }));
     EXPECT_TRUE(waitUntil([&] { return find(u"pano.sagSutun"_s)->findChildren<SkeletonCard *>().isEmpty(); }));
 }

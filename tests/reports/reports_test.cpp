@@ -267,7 +267,8 @@ TEST_F(Reports, EachDownloadKeepsItsOwnBusyMark)
 {
     open();
     ASSERT_TRUE(waitUntil([&] { return card(u"is-ozeti"_s) != nullptr; }));
-    server.setFault("GET", "/api/reports/is-ozeti", {.delayMs = 900});
+    // The longer download is held until the shorter one has ended, however slow the machine.
+    server.setFault("GET", "/api/reports/is-ozeti", {.held = true});
     server.setFault("GET", "/api/reports/zaman-kayitlari", {.delayMs = 200});
     press(u"is-ozeti"_s, u"rapor.excel"_s);
     EXPECT_TRUE(card(u"is-ozeti"_s)->isBusy());
@@ -282,6 +283,7 @@ TEST_F(Reports, EachDownloadKeepsItsOwnBusyMark)
     EXPECT_FALSE(card(u"zaman-kayitlari"_s)->isBusy());
     EXPECT_TRUE(card(u"is-ozeti"_s)->isBusy());
     EXPECT_TRUE(opened[0].path.endsWith(u".pdf"_s));
+    server.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return opened.size() == 2; }));
     EXPECT_FALSE(card(u"is-ozeti"_s)->isBusy());
     EXPECT_TRUE(opened[1].path.endsWith(u".xlsx"_s));

@@ -376,7 +376,12 @@ TEST_F(PersonWork, SwapsTheSharedFilterAndPutsTheEarlierOneBack)
     router->pop();
     EXPECT_TRUE(waitUntil([&] { return filter() == dashboardChoice(); }));
     ASSERT_TRUE(homeBoard);
-    EXPECT_TRUE(waitUntil([&] { return value(queriesTo("/api/work-items").back(), u"search"_s) == u"kira"_s; }));
+    // Requests are logged as they end, so the "mine" one may end after this one: none asked for
+    // "kira" before the page went, so any one that does is the dashboard's choice coming back.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto all = queriesTo("/api/work-items");
+        return std::any_of(all.begin(), all.end(), [&](const QUrlQuery &q) { return value(q, u"search"_s) == u"kira"_s; });
+    }));
 
     // Opened again for the same person it starts from the person's query, not from "mine".
     router->push(u"/ekip/isler/2?ad=Av.%20Mehmet%20Kaya"_s);

@@ -510,17 +510,25 @@ TEST_F(UdfViewer, PickingAndShowing)
         f.close();
         ScriptedFileDialogs secici;
         secici.answer(QStringList{yol});
+        // The file is read on a worker: the viewer is closed as soon as it is there.
         QPointer<UdfEkrani> acilan;
-        QTimer::singleShot(50, [&] {
+        bool goruldu = false;
+        QTimer bakici;
+        bakici.setInterval(5);
+        QObject::connect(&bakici, &QTimer::timeout, [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *e = qobject_cast<UdfEkrani *>(w))
+                if (auto *e = qobject_cast<UdfEkrani *>(w); e && e->isVisible())
                     acilan = e;
-            if (acilan) {
+            if (acilan && !goruldu) {
+                goruldu = true;
+                bakici.stop();
                 EXPECT_EQ(acilan->dosyaAdi(), u"Bilirkişi Raporu.udf"_s);
                 acilan->close();
             }
         });
-        runTask(udfSecVeAc(&cagiran), std::chrono::seconds(5));
+        bakici.start();
+        runTask(udfSecVeAc(&cagiran));
+        EXPECT_TRUE(goruldu);
         EXPECT_EQ(secici.requests.first().extensions, QStringList{u"udf"_s});
         EXPECT_TRUE(acilan.isNull()); // closed and deleted
         QApplication::processEvents();
