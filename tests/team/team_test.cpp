@@ -380,7 +380,7 @@ TEST_F(PersonWork, SwapsTheSharedFilterAndPutsTheEarlierOneBack)
     // "kira" before the page went, so any one that does is the dashboard's choice coming back.
     EXPECT_TRUE(waitUntil([&] {
         const auto all = queriesTo("/api/work-items");
-        return std::any_of(all.begin(), all.end(), [&](const QUrlQuery &q) { return value(q, u"search"_s) == u"kira"_s; });
+        return std::any_of(all.begin(), all.end(), [&](const QUrlQuery &asked) { return value(asked, u"search"_s) == u"kira"_s; });
     }));
 
     // Opened again for the same person it starts from the person's query, not from "mine".
