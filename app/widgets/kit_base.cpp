@@ -26,7 +26,8 @@ void installFactory();
 // object, which owns it.
 class TabKeyWatch : public QObject {
 public:
-    using QObject::QObject;
+    static constexpr const char *kName = "kovnelTabKeyWatch";
+    explicit TabKeyWatch(QObject *parent) : QObject(parent) { setObjectName(QString::fromLatin1(kName)); }
     bool tabKeyNow() const { return m_tabKeyNow; }
     bool eventFilter(QObject *, QEvent *e) override
     {
@@ -46,8 +47,10 @@ private:
 
 TabKeyWatch *tabKeyWatch()
 {
+    // By name: without its own meta-object, findChild<TabKeyWatch *> would match any child.
     QCoreApplication *app = QCoreApplication::instance();
-    return app ? app->findChild<TabKeyWatch *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    QObject *child = app ? app->findChild<QObject *>(QString::fromLatin1(TabKeyWatch::kName), Qt::FindDirectChildrenOnly) : nullptr;
+    return dynamic_cast<TabKeyWatch *>(child);
 }
 
 void watchTabKey()
