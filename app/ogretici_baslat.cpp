@@ -36,8 +36,10 @@ QCoro::Task<> ogreticiyiAc(ContainerLink link)
         co_return; // nothing to lay the tour over; not marked as seen either
 
     const bool genis = AppLayout::hasSidebar(gorunum);
-    std::vector<OgreticiAdimi> adimlar = ogreticiAdimlari(OgreticiPlatformu::bilgisayar, genis);
-    const auto kullanici = c->read(authControllerProvider)->state().user;
+    const AuthState yetki = c->read(authControllerProvider)->state();
+    std::vector<OgreticiAdimi> adimlar = ogreticiAdimlari(OgreticiPlatformu::bilgisayar, genis,
+                                                          [yetki](const QString &y) { return yetki.has(y); });
+    const auto kullanici = yetki.user;
     std::shared_ptr<SessionStore> oturum = c->read(sessionStoreProvider);
     std::function<void()> kapaninca;
     if (kullanici) {

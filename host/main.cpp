@@ -6,6 +6,7 @@
 #include "host/platform/dbus_local_notifications.h"
 #include "host/platform/keychain_secret_store.h"
 #include "host/platform/settings_preference_store.h"
+#include "host/platform/window_place.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -98,10 +99,7 @@ int main(int argc, char **argv)
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Kovnel"));
     window.setMinimumSize(390, 600);
-    // Where the lawyer left the window last time; a screen that is gone since is Qt's to handle.
-    const QString geometryKey = QStringLiteral("window/geometry");
-    if (!window.restoreGeometry(QSettings().value(geometryKey).toByteArray()))
-        window.resize(1280, 820);
+    kovnel::restoreWindowPlace(QSettings(), window, QSize(1280, 820));
     window.show();
 
     kovnel::KovnelRoot::Options options;
@@ -115,7 +113,8 @@ int main(int argc, char **argv)
     scheme.watch();
     kovnel::startDetached(run(&root, &window, &scheme), QStringLiteral("Başlatılamadı: "));
     const int code = app.exec();
-    QSettings().setValue(geometryKey, window.saveGeometry());
+    QSettings settings;
+    kovnel::saveWindowPlace(settings, window);
     // The router's view belongs to the window; let it go before the container does.
     window.takeCentralWidget();
     return code;

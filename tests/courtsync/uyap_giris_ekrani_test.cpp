@@ -360,6 +360,40 @@ TEST_F(PortalScreenTest, PadlockClosedOnlyForAnEncryptedAddress)
     }
 }
 
+// Starting the browser holds the program for a while the first time: the page's bar and its
+// progress sign are on the screen before it starts, not a window left black or half drawn.
+TEST_F(PortalScreenTest, ShowsItsFrameAndProgressBeforeTheBrowserStarts)
+{
+    struct Painted : QObject {
+        QStringList seen;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && !seen.contains(o->objectName()))
+                seen << o->objectName();
+            return false;
+        }
+    } painted;
+    QStringList atStart;
+    qApp->installEventFilter(&painted);
+    const auto remove = qScopeGuard([&] { qApp->removeEventFilter(&painted); });
+    tempo = UyapTempo::create(std::make_shared<TercihTempoKaydi>(prefs), {clock, clockSleep(clock), [](qint64) { return qint64(0); }});
+    container.overrideWith(uyapTempoProvider, tempo);
+    UyapGirisEkrani::Seams seams;
+    seams.tarayiciYap = [this, &atStart, &painted] {
+        atStart = painted.seen;
+        return std::static_pointer_cast<GomuluTarayici>(page);
+    };
+    seams.clock = clock;
+    seams.kayitKlasoru = folder->path();
+    seams.baslangic = QUrl(u"https://avukat.uyap.gov.tr/"_s);
+    screen = std::make_unique<UyapGirisEkrani>(container, seams);
+    screen->resize(1000, 700);
+    screen->show();
+    loaded();
+    for (const char *name : {"uyap.cubuk", "uyap.adres", "uyap.yukleniyor"})
+        EXPECT_TRUE(atStart.contains(QString::fromLatin1(name))) << name << " in " << atStart.join(u", "_s).toStdString();
+}
+
 TEST_F(PortalScreenTest, FailedSetUpShowsTheErrorAndRetries)
 {
     page->failSetUp = true;

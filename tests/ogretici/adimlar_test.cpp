@@ -124,7 +124,9 @@ TEST(OgreticiAdimlari, PlatformWordsAreFilledIn)
                     ->metin.endsWith(u"seçersiniz. Windows bilgisayar uygulamasını da buradan indirebilirsiniz."_s));
     EXPECT_TRUE(bul(ogreticiAdimlari(OgreticiPlatformu::mac, true), u"hesap"_s)->metin.endsWith(u"seçersiniz."_s));
     EXPECT_EQ(bul(ogreticiAdimlari(OgreticiPlatformu::mac, false), u"takvim"_s)->metin,
-              u"Duruşmalar, randevular ve süreler tek takvimde toplanır. İsterseniz bu takvimi kullandığınız takvim uygulamasına de ekleyebilirsiniz."_s);
+              u"Duruşmalar, randevular ve süreler tek takvimde toplanır. İsterseniz bu takvimi kullandığınız takvim uygulamasına da ekleyebilirsiniz."_s);
+    EXPECT_TRUE(bul(ogreticiAdimlari(OgreticiPlatformu::android, false), u"takvim"_s)
+                    ->metin.endsWith(u"telefonunuzun kendi takvimine de ekleyebilirsiniz."_s));
     EXPECT_TRUE(bul(ogreticiAdimlari(OgreticiPlatformu::android, false), u"bildirimler"_s)
                     ->metin.endsWith(u"Profilim bölümünden açıp kapatabilirsiniz."_s));
     EXPECT_EQ(bul(ogreticiAdimlari(OgreticiPlatformu::mac, true), u"uyap"_s)->metin,
@@ -150,4 +152,83 @@ TEST(OgreticiAdimlari, PlatformWordsAreFilledIn)
             EXPECT_EQ(size_t(list.size()), adimlar.size());
         }
     EXPECT_EQ(toString(OgreticiPlatformu::mac), u"OgreticiPlatformu.mac");
+}
+
+TEST(OgreticiAdimlari, EachRoleGetsTheStepsAndButtonsItsScreensShow)
+{
+    const QStringList avukat{u"cases.read"_s,      u"cases.write"_s,     u"clients.read"_s,    u"clients.write"_s,
+                             u"hearings.read"_s,   u"hearings.write"_s,  u"documents.read"_s,  u"documents.write"_s,
+                             u"documents.share"_s, u"work.create"_s,     u"reports.read"_s,    u"courtSync.read"_s};
+    const QStringList stajyer{u"cases.read"_s, u"clients.read"_s, u"hearings.read"_s, u"documents.read"_s,
+                              u"work.create"_s};
+    const QStringList asistan{u"cases.read"_s, u"clients.read"_s, u"hearings.read"_s, u"documents.read"_s};
+    struct Case {
+        const char *name;
+        std::optional<QStringList> yetkiler; // none: every right
+        bool genis;
+        QStringList eksik; // the steps of the full list this user is not shown
+        QStringList isSonu, dosyaSonu, muvekkilSonu; // how "isler", "dosya-ayrintisi" and the client step end
+    };
+    const QString isAta = u"; Yeni iş ata düğmesiyle bir çalışma arkadaşınıza iş verirsiniz."_s;
+    const QString suzgec = u"teslim gününe göre daraltırsınız."_s;
+    const Case cases[] = {
+        {"partner, wide", std::nullopt, true, {}, {isAta},
+         {u"sekmelerde durur; belge yüklemek ve yeni iş atamak da o ekrandan yapılır."_s},
+         {u"burada. Düzenle düğmesiyle bilgilerini değiştirir, Yeni dosya düğmesiyle bu müvekkile dosya açarsınız."_s}},
+        {"lawyer, wide", avukat, true, {u"sorumlu"_s}, {isAta},
+         {u"sekmelerde durur; belge yüklemek ve yeni iş atamak da o ekrandan yapılır."_s},
+         {u"burada. Düzenle düğmesiyle bilgilerini değiştirir, Yeni dosya düğmesiyle bu müvekkile dosya açarsınız."_s}},
+        {"lawyer, narrow", avukat, false, {}, {isAta}, {u"sekmelerde durur; belge yüklemek ve yeni iş atamak da o ekrandan yapılır."_s},
+         {u"açılır. O müvekkil için yeni dosyayı da oradan açarsınız."_s}},
+        {"intern, wide", stajyer, true,
+         {u"dosya-ekle"_s, u"disa-aktar"_s, u"sorumlu"_s, u"uyap"_s, u"muvekkil-ekle"_s}, {isAta},
+         {u"sekmelerde durur; yeni iş atamak da o ekrandan yapılır."_s}, {u"dosyaları burada."_s}},
+        {"intern, narrow", stajyer, false, {u"uyap-karti"_s, u"dosya-ekle"_s, u"uyap"_s, u"muvekkil-ekle"_s}, {isAta},
+         {u"sekmelerde durur; yeni iş atamak da o ekrandan yapılır."_s}, {u"belgeleri açılır."_s}},
+        {"assistant, wide", asistan, true,
+         {u"dosya-ekle"_s, u"disa-aktar"_s, u"sorumlu"_s, u"uyap"_s, u"muvekkil-ekle"_s}, {suzgec},
+         {u"yapay zekâ çalışmaları da ayrı sekmelerde durur."_s}, {u"dosyaları burada."_s}},
+        {"assistant, narrow", asistan, false, {u"uyap-karti"_s, u"dosya-ekle"_s, u"uyap"_s, u"muvekkil-ekle"_s},
+         {suzgec}, {u"yapay zekâ çalışmaları da ayrı sekmelerde durur."_s}, {u"belgeleri açılır."_s}},
+        // no right to any office row: the office group is not in the sidebar either
+        {"no rights, wide", QStringList{}, true,
+         {u"dosyalar"_s, u"dosya-ekle"_s, u"disa-aktar"_s, u"dosya-ara"_s, u"dosya-durumu"_s, u"sorumlu"_s,
+          u"dosya-ayrintisi"_s, u"ofis"_s, u"uyap"_s, u"muvekkiller"_s, u"muvekkil-ekle"_s, u"muvekkil-ara"_s,
+          u"muvekkil-turu"_s, u"muvekkil-ayrintisi"_s, u"muvekkil-paneli"_s},
+         {suzgec}, {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto hepsi = ogreticiAdimlari(OgreticiPlatformu::bilgisayar, c.genis);
+        const auto adimlar = ogreticiAdimlari(OgreticiPlatformu::bilgisayar, c.genis, [&](const QString &y) {
+            return !c.yetkiler || c.yetkiler->contains(y);
+        });
+        QStringList beklenen = ids(hepsi);
+        for (const QString &e : c.eksik)
+            EXPECT_TRUE(beklenen.removeOne(e)) << e.toStdString();
+        EXPECT_EQ(ids(adimlar), beklenen);
+        const auto sonu = [&](const char16_t *id, const QStringList &beklenenSon) {
+            const OgreticiAdimi *a = bul(adimlar, QString::fromUtf16(id));
+            ASSERT_EQ(a != nullptr, !beklenenSon.isEmpty()) << QString::fromUtf16(id).toStdString();
+            if (a) {
+                EXPECT_TRUE(a->metin.endsWith(beklenenSon.front())) << a->metin.toStdString();
+            }
+        };
+        sonu(u"isler", c.isSonu);
+        sonu(u"dosya-ayrintisi", c.dosyaSonu);
+        sonu(c.genis ? u"muvekkil-paneli" : u"muvekkil-ayrintisi", c.muvekkilSonu);
+        // what a user may not do is not offered in any card
+        for (const auto &[ifade, yetki] : {std::pair{u"Yeni iş ata"_s, u"work.create"_s},
+                                          std::pair{u"iş atamak"_s, u"work.create"_s},
+                                          std::pair{u"belge yüklemek"_s, u"documents.write"_s},
+                                          std::pair{u"Düzenle düğmesi"_s, u"clients.write"_s},
+                                          std::pair{u"Yeni dosya düğmesi"_s, u"cases.write"_s},
+                                          std::pair{u"yeni dosyayı"_s, u"cases.write"_s}}) {
+            if (!c.yetkiler || c.yetkiler->contains(yetki))
+                continue;
+            for (const auto &a : adimlar) {
+                EXPECT_FALSE(a.metin.contains(ifade)) << a.id.toStdString() << ": " << ifade.toStdString();
+            }
+        }
+    }
 }

@@ -50,7 +50,8 @@ TEST_F(OgreticiBaslat, OpensByItselfOnceAndCountsAsSeenWhenSkipped)
     start(1200);
     ASSERT_TRUE(waitFor(u"/"_s));
     ASSERT_TRUE(kartta(0));
-    EXPECT_EQ(tur()->kart()->sayac(), u"1 / 30");
+    // a lawyer sees every step but the partner's filter by responsible lawyer
+    EXPECT_EQ(tur()->kart()->sayac(), u"1 / 29");
     // a Linux computer is not called a Mac anywhere in the tour
     for (const auto &a : tur()->adimlar())
         EXPECT_FALSE(a.metin.contains(u"Mac"_s)) << a.id.toStdString();
@@ -169,7 +170,8 @@ TEST_F(OgreticiBaslat, FromTheAccountPageTheShellGoesHomeFirst)
 TEST_F(OgreticiBaslat, WalksTheRealShellOverTheTargetsItHas)
 {
     // an intern: no court portal, so no "UYAP" tab, and none of the steps that need rights an
-    // intern lacks; the home page, the case and client lists and the AI home carry the others
+    // intern lacks, nor numbers for them; the home page, the case and client lists and the AI
+    // home carry the others
     gormedi(3);
     signIn(3);
     start(1280); // the client panel needs a content area of 900 beside the sidebar
@@ -192,31 +194,31 @@ TEST_F(OgreticiBaslat, WalksTheRealShellOverTheTargetsItHas)
         ASSERT_TRUE(waitUntil([&] { return !k || k->kapandi() || k->adim() != once; }, std::chrono::seconds(30)));
     }
     EXPECT_EQ(gezilen, (QStringList{
-                           u"1 / 30 karsilama Ana Sayfa"_s,
-                           u"2 / 30 ana-sayfa Ana Sayfa"_s,
-                           u"3 / 30 arama Ana Sayfa"_s,
-                           u"4 / 30 ai-kutusu Ana Sayfa"_s,
-                           u"5 / 30 isler Ana Sayfa"_s, // the work board's heading
-                           u"6 / 30 bildirimler Ana Sayfa"_s,
-                           u"7 / 30 hesap Ana Sayfa"_s,
-                           u"8 / 30 calisma Ana Sayfa"_s,
-                           u"9 / 30 dosyalar Dosyalar"_s,
-                           u"12 / 30 dosya-ara Dosyalar"_s,
-                           u"13 / 30 dosya-durumu Dosyalar"_s,
-                           u"15 / 30 dosya-ayrintisi Dosyalar"_s,
-                           u"16 / 30 asistan AI"_s,
-                           u"17 / 30 gecmis AI"_s,
-                           u"18 / 30 ai-arastirma AI"_s,
-                           u"19 / 30 ai-dilekce AI"_s,
-                           u"20 / 30 ai-dosya AI"_s,
-                           u"21 / 30 ai-yazi AI"_s,
-                           u"22 / 30 ofis AI"_s,
-                           u"24 / 30 muvekkiller Müvekkiller"_s,
-                           u"26 / 30 muvekkil-ara Müvekkiller"_s,
-                           u"27 / 30 muvekkil-turu Müvekkiller"_s,
-                           u"28 / 30 muvekkil-ayrintisi Müvekkiller"_s,
-                           u"29 / 30 muvekkil-paneli Müvekkiller"_s,
-                           u"30 / 30 kapanis Ana Sayfa"_s,
+                           u"1 / 25 karsilama Ana Sayfa"_s,
+                           u"2 / 25 ana-sayfa Ana Sayfa"_s,
+                           u"3 / 25 arama Ana Sayfa"_s,
+                           u"4 / 25 ai-kutusu Ana Sayfa"_s,
+                           u"5 / 25 isler Ana Sayfa"_s, // the work board's heading
+                           u"6 / 25 bildirimler Ana Sayfa"_s,
+                           u"7 / 25 hesap Ana Sayfa"_s,
+                           u"8 / 25 calisma Ana Sayfa"_s,
+                           u"9 / 25 dosyalar Dosyalar"_s,
+                           u"10 / 25 dosya-ara Dosyalar"_s,
+                           u"11 / 25 dosya-durumu Dosyalar"_s,
+                           u"12 / 25 dosya-ayrintisi Dosyalar"_s,
+                           u"13 / 25 asistan AI"_s,
+                           u"14 / 25 gecmis AI"_s,
+                           u"15 / 25 ai-arastirma AI"_s,
+                           u"16 / 25 ai-dilekce AI"_s,
+                           u"17 / 25 ai-dosya AI"_s,
+                           u"18 / 25 ai-yazi AI"_s,
+                           u"19 / 25 ofis AI"_s,
+                           u"20 / 25 muvekkiller Müvekkiller"_s,
+                           u"21 / 25 muvekkil-ara Müvekkiller"_s,
+                           u"22 / 25 muvekkil-turu Müvekkiller"_s,
+                           u"23 / 25 muvekkil-ayrintisi Müvekkiller"_s,
+                           u"24 / 25 muvekkil-paneli Müvekkiller"_s,
+                           u"25 / 25 kapanis Ana Sayfa"_s,
                        }));
     // the AI tab was opened on its home, and the tour ended on "Ana Sayfa"
     EXPECT_EQ(container->read(aiSelectionProvider), std::nullopt);
@@ -224,27 +226,45 @@ TEST_F(OgreticiBaslat, WalksTheRealShellOverTheTargetsItHas)
     EXPECT_TRUE(waitUntil([&] { return goruldu(3); }));
 }
 
-// The partner holds every right, so no step may be skipped for a missing control.
-class OgreticiOrtak : public OgreticiBaslat, public ::testing::WithParamInterface<int> {};
+// Whatever the user's rights, the tour holds just the steps whose control that user's screens
+// show: none is passed over for a missing control, the numbers run 1..N without a gap and the
+// first card already says N; no card speaks of a button the user lacks.
+class OgreticiRolleri : public OgreticiBaslat, public ::testing::WithParamInterface<std::tuple<int, int>> {};
 
-TEST_P(OgreticiOrtak, IsShownEveryStep)
+TEST_P(OgreticiRolleri, CountsAndDescribesOnlyTheStepsShown)
 {
-    gormedi(1);
-    signIn(1);
-    start(GetParam());
+    const auto [kullanici, genislik] = GetParam();
+    gormedi(kullanici);
+    signIn(kullanici);
+    start(genislik);
     ASSERT_TRUE(waitFor(u"/"_s));
     ASSERT_TRUE(kartta(0));
+
+    // the buttons the user lacks, by the words a card would use for them
+    const AuthState yetki = container->read(authControllerProvider)->state();
+    QStringList olmayan;
+    for (const auto &[ifade, gereken] : {std::pair{u"Yeni iş ata"_s, u"work.create"_s},
+                                         std::pair{u"iş atamak"_s, u"work.create"_s},
+                                         std::pair{u"belge yüklemek"_s, u"documents.write"_s},
+                                         std::pair{u"Düzenle düğmesi"_s, u"clients.write"_s},
+                                         std::pair{u"Yeni dosya düğmesi"_s, u"cases.write"_s},
+                                         std::pair{u"yeni dosyayı"_s, u"cases.write"_s}})
+        if (!yetki.has(gereken))
+            olmayan << ifade;
 
     QPointer<OgreticiKatmani> k = tur();
     const int toplam = int(k->adimlar().size());
     ASSERT_GT(toplam, 15);
-    QStringList sayaclar, eksik;
+    QStringList sayaclar, eksik, yanlis;
     while (k && !k->kapandi()) {
         const int once = k->adim();
         const auto &a = k->adimlar()[size_t(once)];
         sayaclar << k->kart()->sayac();
         if (a.hedef && (!k->hedef() || k->hedef()->isEmpty()))
             eksik << a.id;
+        for (const QString &ifade : olmayan)
+            if (a.metin.contains(ifade))
+                yanlis << a.id + u": "_s + ifade;
         tus(Qt::Key_Right);
         ASSERT_TRUE(waitUntil([&] { return !k || k->kapandi() || k->adim() != once; }, std::chrono::seconds(30)));
     }
@@ -253,9 +273,15 @@ TEST_P(OgreticiOrtak, IsShownEveryStep)
         beklenen << QString::number(i) + u" / "_s + QString::number(toplam);
     EXPECT_EQ(sayaclar, beklenen);
     EXPECT_TRUE(eksik.isEmpty()) << eksik.join(u", "_s).toStdString();
-    EXPECT_TRUE(waitUntil([&] { return goruldu(1); }));
+    EXPECT_TRUE(yanlis.isEmpty()) << yanlis.join(u"; "_s).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return goruldu(kullanici); }));
 }
 
-// wide enough for every wide control, the client panel included (a content area of 900 beside
-// the sidebar), and narrow
-INSTANTIATE_TEST_SUITE_P(GenisVeDar, OgreticiOrtak, ::testing::Values(1280, 700));
+// partner, lawyer, intern and assistant; wide enough for every wide control, the client panel
+// included (a content area of 900 beside the sidebar), and narrow
+INSTANTIATE_TEST_SUITE_P(KullaniciVeGenislik, OgreticiRolleri,
+                         ::testing::Combine(::testing::Values(1, 2, 3, 4), ::testing::Values(1280, 700)),
+                         [](const auto &p) {
+                             return "kullanici" + std::to_string(std::get<0>(p.param)) + "_" +
+                                    std::to_string(std::get<1>(p.param));
+                         });

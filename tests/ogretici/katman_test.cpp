@@ -180,34 +180,37 @@ TEST_F(Katman, WalksTheWideListSkippingMissingTabsAndTargets)
     EXPECT_EQ(katman->kart()->x(), qRound(katman->delik()->right() + 48));
     EXPECT_NE(katman->kart()->geriDugmesi(), nullptr);
 
-    // "arama" has no target: skipped
+    // "arama" has no target: skipped, and left out of the count
     tus(Qt::Key_Return);
-    ASSERT_TRUE(gosterildi(3));
-    EXPECT_EQ(sayac(), u"4 / 30");
+    ASSERT_TRUE(gosterildi(2));
+    EXPECT_EQ(katman->adimlar()[2].id, u"ai-kutusu");
+    EXPECT_EQ(sayac(), u"3 / 29");
 
-    // on to "ofis" (22 / 30), which keeps the "AI" tab
-    while (katman && katman->adim() < 21) {
+    // on to "ofis", which keeps the "AI" tab
+    while (katman && katman->adim() < 20) {
         const int once = katman->adim();
         tus(Qt::Key_Enter);
         ASSERT_TRUE(waitUntil([&] { return katman->adim() > once; })) << once;
     }
-    ASSERT_TRUE(gosterildi(21));
-    EXPECT_EQ(sayac(), u"22 / 30");
+    ASSERT_TRUE(gosterildi(20));
+    EXPECT_EQ(katman->adimlar()[20].id, u"ofis");
+    EXPECT_EQ(sayac(), u"21 / 29");
     EXPECT_EQ(istenen, (QStringList{u"Ana Sayfa"_s, u"Dosyalar"_s, u"AI"_s}));
 
-    // the "UYAP" tab is not offered: its step is passed over both ways
+    // the "UYAP" tab is not offered: its step goes, and the numbers close up both ways
     tus(Qt::Key_Right);
-    ASSERT_TRUE(gosterildi(23));
-    EXPECT_EQ(sayac(), u"24 / 30");
+    ASSERT_TRUE(gosterildi(21));
+    EXPECT_EQ(katman->adimlar()[21].id, u"muvekkiller");
+    EXPECT_EQ(sayac(), u"22 / 28");
     EXPECT_EQ(istenen.back(), u"Müvekkiller");
     tus(Qt::Key_Left);
-    ASSERT_TRUE(gosterildi(21));
-    EXPECT_EQ(sayac(), u"22 / 30");
+    ASSERT_TRUE(gosterildi(20));
+    EXPECT_EQ(sayac(), u"21 / 28");
 
     // a held key does not step on
     tus(Qt::Key_Right, true);
     QCoreApplication::processEvents();
-    EXPECT_EQ(katman->adim(), 21);
+    EXPECT_EQ(katman->adim(), 20);
     EXPECT_EQ(kapanma, 0);
 }
 
@@ -259,14 +262,29 @@ TEST_F(Katman, EveryWayOfClosingClosesOnce)
 
 TEST_F(Katman, SkippingPastEitherEnd)
 {
-    // backward past the first step shows the current step again
-    kur({adim(u"a"_s, u"yok.a"_s), adim(u"b"_s, u"var.b"_s), adim(u"c"_s, u"yok.c"_s)}, {u"yok.a"_s, u"yok.c"_s});
+    // a missing first step is neither shown nor counted
+    kur({adim(u"a"_s, u"yok.a"_s), adim(u"b"_s, u"var.b"_s), adim(u"c"_s, u"var.c"_s), adim(u"d"_s, u"yok.d"_s)},
+        {u"yok.a"_s, u"yok.d"_s});
     ac();
+    ASSERT_TRUE(gosterildi(0));
+    EXPECT_EQ(katman->adimlar()[0].id, u"b");
+    EXPECT_EQ(sayac(), u"1 / 3");
+    EXPECT_EQ(katman->kart()->geriDugmesi(), nullptr);
+    tus(Qt::Key_Right);
     ASSERT_TRUE(gosterildi(1));
+    EXPECT_EQ(sayac(), u"2 / 3");
+
+    // backward past the first step, whose control has gone meanwhile, shows the current step
+    // again, numbered as the first
+    for (auto *w : window->findChildren<QLabel *>())
+        if (w->text() == u"var.b")
+            delete w;
     QSignalSpy shown(katman.data(), &OgreticiKatmani::adimGosterildi);
     tus(Qt::Key_Left);
     ASSERT_TRUE(waitUntil([&] { return shown.count() == 1; }));
-    EXPECT_EQ(shown.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(shown.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(katman->adimlar()[0].id, u"c");
+    EXPECT_EQ(sayac(), u"1 / 2");
     EXPECT_EQ(kapanma, 0);
 
     // forward past the last one closes the tour
@@ -291,15 +309,19 @@ TEST_F(Katman, PressingOnDuringASkipDoesNotHoldTheTourBack)
     int basma = 1;
     QElapsedTimer t;
     t.start();
-    while (katman && katman->adim() < 5 && t.elapsed() < 10000) {
+    // the missing steps leave the list: "f" comes second
+    const auto bekliyor = [&] { return katman && katman->adim() < 1; };
+    while (bekliyor() && t.elapsed() < 10000) {
         QTest::qWait(10);
-        if (katman && katman->adim() < 5) {
+        if (bekliyor()) {
             tus(Qt::Key_Right);
             ++basma;
         }
     }
     ASSERT_TRUE(katman);
-    EXPECT_GE(katman->adim(), 5) << basma << " presses";
+    ASSERT_GE(katman->adim(), 1) << basma << " presses";
+    EXPECT_EQ(katman->adimlar().size(), 3u);
+    EXPECT_EQ(katman->adimlar()[size_t(katman->adim())].id, katman->adim() == 1 ? u"f" : u"g");
 }
 
 TEST_F(Katman, CurtainTakesClicksAndWheelEvents)

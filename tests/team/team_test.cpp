@@ -1,13 +1,13 @@
-#include "app/data/document_providers.h"
 #include "app/data/session_providers.h"
+#include "app/data/document_providers.h"
 #include "app/data/team_providers.h"
 #include "app/data/work_providers.h"
+#include "app/features/auth/auth_form.h"
 #include "app/features/team/person_work_page.h"
 #include "app/features/team/team_screen.h"
 #include "app/features/team/user_form_screen.h"
 #include "app/features/work/work_board.h"
 #include "app/widgets/common_views.h"
-#include "app/widgets/kit_form.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_selectors.h"
 #include "tests/cases/screen_fixture.h"
@@ -380,7 +380,7 @@ TEST_F(PersonWork, SwapsTheSharedFilterAndPutsTheEarlierOneBack)
     // "kira" before the page went, so any one that does is the dashboard's choice coming back.
     EXPECT_TRUE(waitUntil([&] {
         const auto all = queriesTo("/api/work-items");
-        return std::any_of(all.begin(), all.end(), [&](const QUrlQuery &asked) { return value(asked, u"search"_s) == u"kira"_s; });
+        return std::any_of(all.begin(), all.end(), [&](const QUrlQuery &sent) { return value(sent, u"search"_s) == u"kira"_s; });
     }));
 
     // Opened again for the same person it starts from the person's query, not from "mine".

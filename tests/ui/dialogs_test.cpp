@@ -348,6 +348,12 @@ TEST(RealDialogs, SheetRowsAndDismiss)
         ASSERT_NE(row, nullptr);
         EXPECT_FALSE(d->findChild<QPushButton *>(u"sheet-row-0"_s)->icon().isNull()); // the current one
         EXPECT_TRUE(row->icon().isNull());
+        // every row as tall as its text and padding ask: none squeezed until its label is cut away
+        for (int i = 0; i < 3; ++i) {
+            auto *r = d->findChild<QPushButton *>(u"sheet-row-%1"_s.arg(i));
+            EXPECT_GE(r->height(), r->sizeHint().height()) << i;
+            EXPECT_TRUE(r->isVisible() && !r->visibleRegion().isEmpty()) << i;
+        }
         QTest::mouseClick(row, Qt::LeftButton);
     });
     EXPECT_EQ(test::runTask(pickFromSheet(&window, u"Durum"_s, items, std::optional<QString>(u"Açık"_s), label)),

@@ -8,9 +8,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -43,14 +49,51 @@ QString startFolder()
     return QDir::homePath();
 }
 
-QCoro::Task<QStringList> askFiles(QWidget *context, FileDialogRequest request)
+// Qt's own dialog (used where the desktop offers none) writes its size, kind and date columns
+// in the system's locale and with words Debian's Turkish catalogue lacks ("3 bytes", "Folder",
+// "16 Dec 2026 10:00:00"); these three columns are written in Turkish here. A native dialog
+// does not use the proxy and speaks the desktop's own language.
+class TurkishFileColumns final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+        const bool folder = files->isDir(source);
+        switch (index.column()) {
+        case 1:
+            return folder ? QString() : turkish.formattedDataSize(files->size(source), 1, QLocale::DataSizeTraditionalFormat);
+        case 2:
+            return folder ? u"Klasör"_s : QIdentityProxyModel::data(index, role);
+        default: {
+            const QDateTime modified = files->lastModified(source);
+            return modified.isValid() ? turkish.toString(modified, u"d MMM yyyy HH:mm") : QString();
+        }
+        }
+    }
+};
+
+} // namespace
+
+QFileDialog *newFileDialog(QWidget *parent, const FileDialogRequest &request)
 {
-    if (g_fileDialogSeam)
-        co_return g_fileDialogSeam->answer(request);
-    auto *dialog = new QFileDialog(context ? context->window() : nullptr);
+    auto *dialog = new QFileDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setOption(QFileDialog::DontUseNativeDialog, false);
+    dialog->setProxyModel(new TurkishFileColumns(dialog));
     dialog->setDirectory(startFolder());
+    // Qt's own narrow columns would cut the Turkish dates and kinds short.
+    if (auto *details = dialog->findChild<QTreeView *>(u"treeView"_s)) {
+        const QFontMetrics metrics(details->font());
+        details->header()->resizeSection(1, metrics.horizontalAdvance(u"000,0 MB"_s) + 24);
+        details->header()->resizeSection(2, metrics.horizontalAdvance(u"düz metin belgesi"_s) + 24);
+        details->header()->resizeSection(3, metrics.horizontalAdvance(u"00 Ara 0000 00:00"_s) + 24);
+    }
     const QString filter = fileNameFilter(request.extensions);
     if (!filter.isEmpty())
         dialog->setNameFilter(filter);
@@ -72,6 +115,16 @@ QCoro::Task<QStringList> askFiles(QWidget *context, FileDialogRequest request)
             dialog->setDefaultSuffix(request.extensions.first());
         break;
     }
+    return dialog;
+}
+
+namespace {
+
+QCoro::Task<QStringList> askFiles(QWidget *context, FileDialogRequest request)
+{
+    if (g_fileDialogSeam)
+        co_return g_fileDialogSeam->answer(request);
+    QFileDialog *dialog = newFileDialog(context ? context->window() : nullptr, request);
     QPointer<QFileDialog> guard(dialog);
     const int result = co_await openAndWait(dialog);
     QStringList chosen;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace kovnel {
@@ -55,6 +56,11 @@ private:
     QList<Answer> m_pending;
     FileDialogSeam *m_previous = nullptr;
 };
+
+// The dialog the pickers below show for `request`, not yet shown: it starts in the user's
+// documents (else downloads, else home) folder and, where Qt draws it itself, lists the files
+// in Turkish. The caller owns it.
+QFileDialog *newFileDialog(QWidget *parent, const FileDialogRequest &request);
 
 // One file to open, filtered to the extensions; none when cancelled.
 QCoro::Task<std::optional<QString>> dosyaSec(QWidget *context, QStringList extensions);

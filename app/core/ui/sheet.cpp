@@ -31,7 +31,9 @@ public:
         const QWidget *content = widget();
         const int inner = width - 2 * frameWidth();
         const int h = content->hasHeightForWidth() ? content->heightForWidth(inner) : -1;
-        return std::max(h, content->minimumSizeHint().height()) + 2 * frameWidth();
+        // The size the content asks for, not the least it bears: buttons styled with no minimum
+        // height would otherwise be squeezed until their labels are cut away.
+        return std::max(h, content->sizeHint().height()) + 2 * frameWidth();
     }
     QSize sizeHint() const override
     {

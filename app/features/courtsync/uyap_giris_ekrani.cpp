@@ -13,6 +13,7 @@
 #include "app/widgets/offline_banner.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
 #include <cstring>
 
@@ -185,37 +187,79 @@ void etkinlik(QWidget *w, bool etkin)
 
 } // namespace
 
+namespace {
+
+// Where the browser library may lie, best first: the installed copy beside the program; the
+// builder's build tree only when the program itself runs from that tree, so an installed
+// program never loads a stale build.
+QStringList tarayiciAdaylari()
+{
+    const QString programKlasoru = QCoreApplication::applicationDirPath();
+    QStringList adaylar{programKlasoru + u"/../lib/kovnel/libkovnel_courtsync_tarayici.so"_s,
+                        programKlasoru + u"/libkovnel_courtsync_tarayici.so"_s};
+#if defined(KOVNEL_TARAYICI_YOLU) && defined(KOVNEL_BUILD_TREE)
+    const QString buildTree = QDir::cleanPath(QString::fromUtf8(KOVNEL_BUILD_TREE)) + u'/';
+    if (QDir::cleanPath(programKlasoru).append(u'/').startsWith(buildTree))
+        adaylar << QString::fromUtf8(KOVNEL_TARAYICI_YOLU);
+#endif
+    return adaylar;
+}
+
+struct TarayiciKutuphanesi {
+    WebTarayiciFabrikasi fabrika = nullptr;
+    QString hata;
+};
+
+// Maps the library (and with it the web engine's, the largest part of the program). It touches
+// no widget, so it may run off the UI thread.
+TarayiciKutuphanesi tarayiciKutuphanesiniYukle(const QStringList &adaylar)
+{
+    TarayiciKutuphanesi sonuc;
+    for (const QString &aday : adaylar) {
+        if (!QFileInfo::exists(aday))
+            continue;
+        QLibrary kutuphane(aday);
+        if (!kutuphane.load()) {
+            sonuc.hata = kutuphane.errorString();
+            continue;
+        }
+        sonuc.fabrika = reinterpret_cast<WebTarayiciFabrikasi>(kutuphane.resolve(kWebTarayiciFabrikasi));
+        if (sonuc.fabrika)
+            return sonuc;
+        sonuc.hata = kutuphane.errorString();
+    }
+    return sonuc;
+}
+
+// Loaded once and never unloaded: the web engine cannot be started twice in a process. UI
+// thread only.
+WebTarayiciFabrikasi &webTarayiciFabrikasi()
+{
+    static WebTarayiciFabrikasi fabrika = nullptr;
+    return fabrika;
+}
+
+} // namespace
+
+QCoro::Task<> webTarayiciHazirla()
+{
+    if (webTarayiciFabrikasi())
+        co_return;
+    QFuture<TarayiciKutuphanesi> yukleme = QtConcurrent::run(tarayiciKutuphanesiniYukle, tarayiciAdaylari());
+    const TarayiciKutuphanesi kutuphane = co_await yukleme;
+    if (kutuphane.fabrika)
+        webTarayiciFabrikasi() = kutuphane.fabrika;
+}
+
 std::shared_ptr<GomuluTarayici> webTarayiciYukle()
 {
-    // Loaded once and never unloaded: the web engine cannot be started twice in a process.
-    static WebTarayiciFabrikasi fabrika = nullptr;
+    WebTarayiciFabrikasi &fabrika = webTarayiciFabrikasi();
     if (!fabrika) {
-        // The installed copy beside the program first; the builder's build tree only when the
-        // program itself runs from that tree, so an installed program never loads a stale build.
-        const QString programKlasoru = QCoreApplication::applicationDirPath();
-        QStringList adaylar{programKlasoru + u"/../lib/kovnel/libkovnel_courtsync_tarayici.so"_s,
-                            programKlasoru + u"/libkovnel_courtsync_tarayici.so"_s};
-#if defined(KOVNEL_TARAYICI_YOLU) && defined(KOVNEL_BUILD_TREE)
-        const QString buildTree = QDir::cleanPath(QString::fromUtf8(KOVNEL_BUILD_TREE)) + u'/';
-        if (QDir::cleanPath(programKlasoru).append(u'/').startsWith(buildTree))
-            adaylar << QString::fromUtf8(KOVNEL_TARAYICI_YOLU);
-#endif
-        QString sonHata;
-        for (const QString &aday : adaylar) {
-            if (!QFileInfo::exists(aday))
-                continue;
-            QLibrary kutuphane(aday);
-            if (!kutuphane.load()) {
-                sonHata = kutuphane.errorString();
-                continue;
-            }
-            fabrika = reinterpret_cast<WebTarayiciFabrikasi>(kutuphane.resolve(kWebTarayiciFabrikasi));
-            if (fabrika)
-                break;
-            sonHata = kutuphane.errorString();
-        }
-        if (!fabrika)
-            throw TarayiciHatasi(u"Web tarayıcı bileşeni yüklenemedi"_s + (sonHata.isEmpty() ? u"."_s : u": "_s + sonHata));
+        const TarayiciKutuphanesi kutuphane = tarayiciKutuphanesiniYukle(tarayiciAdaylari());
+        if (!kutuphane.fabrika)
+            throw TarayiciHatasi(u"Web tarayıcı bileşeni yüklenemedi"_s +
+                                 (kutuphane.hata.isEmpty() ? u"."_s : u": "_s + kutuphane.hata));
+        fabrika = kutuphane.fabrika;
     }
     return std::shared_ptr<GomuluTarayici>(fabrika());
 }
@@ -418,8 +462,10 @@ UyapGirisEkrani::UyapGirisEkrani(ProviderContainer &container, Seams seams, QWid
     setObjectName(u"uyap.girisEkrani"_s);
     if (!m_seams.clock)
         m_seams.clock = std::make_shared<SystemClock>();
-    if (!m_seams.tarayiciYap)
+    if (!m_seams.tarayiciYap) {
         m_seams.tarayiciYap = [] { return webTarayiciYukle(); };
+        m_webMotoru = true;
+    }
     if (m_seams.kayitKlasoru.isEmpty())
         m_seams.kayitKlasoru = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     m_baslangic = m_seams.baslangic.value_or(QUrl(builtInPortalUrl() + u"/"_s));
@@ -480,6 +526,7 @@ UyapGirisEkrani::UyapGirisEkrani(ProviderContainer &container, Seams seams, QWid
     auto *beklemeSira = new QVBoxLayout(m_bekleme);
     auto *cark = new KitSpinner(28, 3, m_bekleme);
     cark->setObjectName(u"uyap.yukleniyor"_s);
+    m_cark = cark;
     cark->setFixedSize(40, 40);
     beklemeSira->addStretch(1);
     beklemeSira->addWidget(cark, 0, Qt::AlignHCenter);
@@ -505,8 +552,34 @@ UyapGirisEkrani::UyapGirisEkrani(ProviderContainer &container, Seams seams, QWid
     m_yuzler->addWidget(m_hataYuzu);
 
     ciz();
-    // The bar and the progress indicator show first; the page is set up on the next turn.
-    QTimer::singleShot(0, this, [this] { kur(); });
+    // The browser's first start holds the program for a moment: the page is set up only once
+    // the bar and the progress sign are on the screen.
+    m_cark->installEventFilter(this);
+}
+
+bool UyapGirisEkrani::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_cark && event->type() == QEvent::Paint && !m_kurulumBasladi) {
+        m_kurulumBasladi = true;
+        m_cark->removeEventFilter(this);
+        // On the next turn, after this frame has gone to the screen.
+        QTimer::singleShot(0, this, [this] {
+            startDetached(ilkKurulum(QPointer<UyapGirisEkrani>(this)), u"UYAP sayfası kurulamadı: "_s);
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCoro::Task<> UyapGirisEkrani::ilkKurulum(QPointer<UyapGirisEkrani> self)
+{
+    // The web engine's libraries are mapped off the UI thread, so the progress sign keeps
+    // turning while they load.
+    if (self && self->m_webMotoru) {
+        auto hazirlik = webTarayiciHazirla();
+        co_await std::move(hazirlik);
+    }
+    if (self)
+        self->kur();
 }
 
 UyapGirisEkrani::~UyapGirisEkrani()

@@ -36,6 +36,9 @@ class KitText;
 // Loads the web engine's browser library (once per process) and makes a browser; throws
 // TarayiciHatasi when the library cannot be loaded.
 std::shared_ptr<GomuluTarayici> webTarayiciYukle();
+// Loads the web engine's browser library on a worker thread, once per process, so that the
+// first webTarayiciYukle finds it ready; a failure is left for webTarayiciYukle to report.
+QCoro::Task<> webTarayiciHazirla();
 
 // The running text of the status strip: progress over the open files (or the file list while
 // their number is unknown) and the whole seconds until the next portal request, when 1 or more.
@@ -116,8 +119,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static QCoro::Task<> ilkKurulum(QPointer<UyapGirisEkrani> self);
     void kur();
     void senkronDegisti();
     void ciz();
@@ -155,6 +160,9 @@ private:
     SenkronSeridi *m_serit;
     QStackedLayout *m_govde;
     QWidget *m_bekleme;
+    QWidget *m_cark = nullptr;
+    bool m_webMotoru = false; // the browser is the web engine's (not a stand-in)
+    bool m_kurulumBasladi = false;
 };
 
 } // namespace kovnel

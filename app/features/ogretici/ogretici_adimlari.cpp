@@ -1,6 +1,8 @@
 #include "app/features/ogretici/ogretici_adimlari.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <string_view>
 
 namespace kovnel {
 
@@ -30,8 +32,9 @@ constexpr const char16_t *kPortalMasaustu =
 constexpr const char16_t *kPortalTarayici = u"UYAP'a giriş, tarayıcınızın yeni bir sekmesinde açılır.";
 constexpr const char16_t *kMasaustuBildirim = u" Uygulama açıkken bilgisayarınızın köşesinde de bildirim çıkar.";
 constexpr const char16_t *kIndirme = u" Windows bilgisayar uygulamasını da buradan indirebilirsiniz.";
-constexpr const char16_t *kTelefonTakvimi = u"telefonunuzun kendi takvimine";
-constexpr const char16_t *kTakvimUygulamasi = u"kullandığınız takvim uygulamasına";
+// With the particle that follows, which takes the vowel of the word before it.
+constexpr const char16_t *kTelefonTakvimi = u"telefonunuzun kendi takvimine de";
+constexpr const char16_t *kTakvimUygulamasi = u"kullandığınız takvim uygulamasına da";
 constexpr const char16_t *kTelefonBildirim =
     u" Telefon bildirimlerini Hesabım sayfasındaki Profilim bölümünden açıp kapatabilirsiniz.";
 
@@ -87,7 +90,7 @@ constexpr Satir kKatalog[] = {
      u"Dosya, müvekkil, belge ve iş aramak için. Yazmaya başladığınız anda sonuçlar gelir; kanun maddelerini ve içtihatları da buradan arayabilirsiniz.",
      u"ana.ara", u"Ana Sayfa"},
     {0, 4, Yalniz::hepsi, u"takvim", u"Takvim",
-     u"Duruşmalar, randevular ve süreler tek takvimde toplanır. İsterseniz bu takvimi {takvim} de ekleyebilirsiniz.",
+     u"Duruşmalar, randevular ve süreler tek takvimde toplanır. İsterseniz bu takvimi {takvim} ekleyebilirsiniz.",
      u"ana.takvim", u"Ana Sayfa"},
     {4, 7, Yalniz::hepsi, u"ai-kutusu", u"AI'a sorun",
      u"Ne yapmak istediğinizi bu kutuya yazın; asistan ilgili dosyayı bulur, gerekirse sizi doğru ekrana götürür. Konuşarak yazmak için kutunun yanındaki mikrofon simgesine {dokunun}.",
@@ -96,7 +99,7 @@ constexpr Satir kKatalog[] = {
      u"Dosyalarınızın UYAP'tan en son ne zaman güncellendiği ve gelen yeni hareketler bu kartta görünür. Güncelle düğmesi UYAP ekranını açar; adınıza kayıtlı dosyaları uygulamaya almak için oradan UYAP'a giriş yaparsınız.",
      u"ana.uyap", u"Ana Sayfa"},
     {5, 9, Yalniz::hepsi, u"isler", u"İşler",
-     u"Size verilen ve sizin verdiğiniz işler burada, ayrı sekmelerde durur. Yanındaki süzgeç düğmesiyle listeyi duruma, önceliğe ya da teslim gününe göre daraltırsınız; Yeni iş ata düğmesiyle bir çalışma arkadaşınıza iş verirsiniz.",
+     u"Size verilen ve sizin verdiğiniz işler burada, ayrı sekmelerde durur. Yanındaki süzgeç düğmesiyle listeyi duruma, önceliğe ya da teslim gününe göre daraltırsınız{isAta}.",
      u"ana.isler", u"Ana Sayfa"},
     {6, 0, Yalniz::hepsi, u"bildirimler", u"Bildirimler",
      u"Yeni bir tebligat geldiğinde, duruşma yaklaştığında ya da size bir iş verildiğinde burada görürsünüz.{masaustu}",
@@ -135,7 +138,7 @@ constexpr Satir kKatalog[] = {
      u"Dosyaları sorumlu avukata göre süzer; her avukatın elindeki dosyaları ayrı ayrı görürsünüz.",
      u"dosyalar.sorumlu", u"Dosyalar"},
     {15, 15, Yalniz::hepsi, u"dosya-ayrintisi", u"Dosya ayrıntısı",
-     u"Bir dosyaya {dokununca} dosyanın özeti açılır: taraflar, duruşmalar, sıradaki adım ve notlar. İşler, belgeler, hareketler ve yapay zekâ çalışmaları da ayrı sekmelerde durur; belge yüklemek ve yeni iş atamak da o ekrandan yapılır.",
+     u"Bir dosyaya {dokununca} dosyanın özeti açılır: taraflar, duruşmalar, sıradaki adım ve notlar. İşler, belgeler, hareketler ve yapay zekâ çalışmaları da ayrı sekmelerde durur{dosyaIslemleri}.",
      u"dosyalar.ilk", u"Dosyalar"},
     {16, 16, Yalniz::hepsi, u"asistan", u"AI asistanım",
      u"Yapay zekâ asistanınız. Belge inceletebilir, dilekçe ve sözleşme taslağı hazırlatabilir, mevzuat ve içtihat araştırması yaptırabilirsiniz. Asistan dayandığı kaynakları gösterir; son karar her zaman sizindir.",
@@ -181,10 +184,10 @@ constexpr Satir kKatalog[] = {
      u"Bir müvekkile {dokununca} bilgileri yandaki panelde açılır; pencere darsa ayrı bir sayfada açılır.",
      u"muvekkil.ilk", u"Müvekkiller"},
     {0, 26, Yalniz::hepsi, u"muvekkil-ayrintisi", u"Müvekkil ayrıntısı",
-     u"Bir müvekkile {dokununca} iletişim bilgileri, dosyaları ve belgeleri açılır. O müvekkil için yeni dosyayı da oradan açarsınız.",
+     u"Bir müvekkile {dokununca} iletişim bilgileri, dosyaları ve belgeleri açılır.{muvekkilDosyasi}",
      u"muvekkil.ilk", u"Müvekkiller"},
     {29, 0, Yalniz::hepsi, u"muvekkil-paneli", u"Müvekkil paneli",
-     u"Seçili müvekkilin iletişim bilgileri ve dosyaları burada. Düzenle düğmesiyle bilgilerini değiştirir, Yeni dosya düğmesiyle bu müvekkile dosya açarsınız.",
+     u"Seçili müvekkilin iletişim bilgileri ve dosyaları burada.{panelDugmeleri}",
      u"muvekkil.panel", u"Müvekkiller"},
     {0, 27, Yalniz::android, u"geri", u"Geri tuşu",
      u"Telefonunuzun geri tuşu açık bir sayfayı kapatır; ana sekmelerdeyken sizi Ana Sayfa'ya getirir. Uygulama yalnızca Ana Sayfa'dayken kapanır.",
@@ -198,7 +201,84 @@ constexpr Satir kKatalog[] = {
 };
 // clang-format on
 
-QString doldur(const char16_t *sablon, const Ifadeler &f)
+// The rights under which the screens show a step's control: a step is for a user holding any
+// one of them. Controls not named here are shown to everyone.
+struct HedefYetkisi {
+    const char16_t *hedef;
+    std::initializer_list<const char16_t *> yetkiler;
+};
+const HedefYetkisi kHedefYetkileri[] = {
+    {u"ana.takvim", {u"hearings.read"}},
+    {u"ana.uyap", {u"courtSync.read"}},
+    {u"nav.UYAP", {u"courtSync.read"}},
+    {u"nav.Dosyalar", {u"cases.read"}},
+    {u"dosyalar.yeni", {u"cases.write"}},
+    {u"dosyalar.disa-aktar", {u"reports.read"}},
+    {u"dosyalar.uyap", {u"courtSync.read"}},
+    {u"dosyalar.ara", {u"cases.read"}},
+    {u"dosyalar.durum", {u"cases.read"}},
+    {u"dosyalar.sorumlu", {u"oversight.read"}},
+    {u"dosyalar.ilk", {u"cases.read"}},
+    // The sidebar's office group has a row for any of these.
+    {u"menu.grup.Ofis",
+     {u"clients.read", u"hearings.read", u"courtSync.read", u"documents.read", u"users.read", u"reports.read"}},
+    {u"nav.Müvekkiller", {u"clients.read"}},
+    {u"muvekkil.yeni", {u"clients.write"}},
+    {u"muvekkil.ara", {u"clients.read"}},
+    {u"muvekkil.tur", {u"clients.read"}},
+    {u"muvekkil.ilk", {u"clients.read"}},
+    {u"muvekkil.panel", {u"clients.read"}},
+};
+
+using Yetkili = std::function<bool(const QString &)>;
+
+bool gorur(const Satir &s, const Yetkili &yetkili)
+{
+    if (!s.hedef)
+        return true;
+    for (const HedefYetkisi &h : kHedefYetkileri) {
+        if (std::u16string_view(h.hedef) != std::u16string_view(s.hedef))
+            continue;
+        return std::any_of(h.yetkiler.begin(), h.yetkiler.end(),
+                           [&](const char16_t *y) { return yetkili(QString::fromUtf16(y)); });
+    }
+    return true;
+}
+
+// The sentences that name a button: only for those who have it.
+QString dugmeler(const Yetkili &yetkili, const QString &yer)
+{
+    const auto var = [&](const char16_t *y) { return yetkili(QString::fromUtf16(y)); };
+    if (yer == u"{isAta}")
+        return var(u"work.create") ? u"; Yeni iş ata düğmesiyle bir çalışma arkadaşınıza iş verirsiniz"_s : QString();
+    if (yer == u"{dosyaIslemleri}") {
+        const bool belge = var(u"documents.write");
+        const bool is = var(u"work.create");
+        if (belge && is)
+            return u"; belge yüklemek ve yeni iş atamak da o ekrandan yapılır"_s;
+        if (belge)
+            return u"; belge yüklemek de o ekrandan yapılır"_s;
+        if (is)
+            return u"; yeni iş atamak da o ekrandan yapılır"_s;
+        return {};
+    }
+    if (yer == u"{panelDugmeleri}") {
+        const bool duzenle = var(u"clients.write");
+        const bool dosya = var(u"cases.write");
+        if (duzenle && dosya)
+            return u" Düzenle düğmesiyle bilgilerini değiştirir, Yeni dosya düğmesiyle bu müvekkile dosya açarsınız."_s;
+        if (duzenle)
+            return u" Düzenle düğmesiyle bilgilerini değiştirirsiniz."_s;
+        if (dosya)
+            return u" Yeni dosya düğmesiyle bu müvekkile dosya açarsınız."_s;
+        return {};
+    }
+    if (yer == u"{muvekkilDosyasi}")
+        return var(u"cases.write") ? u" O müvekkil için yeni dosyayı da oradan açarsınız."_s : QString();
+    return {};
+}
+
+QString doldur(const char16_t *sablon, const Ifadeler &f, const Yetkili &yetkili)
 {
     QString s = QString::fromUtf16(sablon);
     s.replace(u"{yer}"_s, QString::fromUtf16(f.yer));
@@ -210,6 +290,8 @@ QString doldur(const char16_t *sablon, const Ifadeler &f)
     s.replace(u"{indirme}"_s, QString::fromUtf16(f.indirme));
     s.replace(u"{takvim}"_s, QString::fromUtf16(f.takvim));
     s.replace(u"{telefon}"_s, QString::fromUtf16(f.telefon));
+    for (const QString &yer : {u"{isAta}"_s, u"{dosyaIslemleri}"_s, u"{panelDugmeleri}"_s, u"{muvekkilDosyasi}"_s})
+        s.replace(yer, dugmeler(yetkili, yer));
     return s;
 }
 
@@ -238,6 +320,11 @@ QString konumIfadesi(OgreticiPlatformu platformu) { return QString::fromUtf16(if
 
 std::vector<OgreticiAdimi> ogreticiAdimlari(OgreticiPlatformu platformu, bool genis)
 {
+    return ogreticiAdimlari(platformu, genis, [](const QString &) { return true; });
+}
+
+std::vector<OgreticiAdimi> ogreticiAdimlari(OgreticiPlatformu platformu, bool genis, const Yetkili &yetkili)
+{
     const Ifadeler f = ifadeler(platformu);
     std::vector<const Satir *> secilen;
     for (const Satir &s : kKatalog) {
@@ -245,7 +332,7 @@ std::vector<OgreticiAdimi> ogreticiAdimlari(OgreticiPlatformu platformu, bool ge
         if (sira == 0)
             continue;
         if ((s.yalniz == Yalniz::android && platformu != P::android)
-            || (s.yalniz == Yalniz::iphone && platformu != P::iphone))
+            || (s.yalniz == Yalniz::iphone && platformu != P::iphone) || !gorur(s, yetkili))
             continue;
         secilen.push_back(&s);
     }
@@ -255,7 +342,7 @@ std::vector<OgreticiAdimi> ogreticiAdimlari(OgreticiPlatformu platformu, bool ge
     std::vector<OgreticiAdimi> out;
     out.reserve(secilen.size());
     for (const Satir *s : secilen)
-        out.push_back({QString::fromUtf16(s->id), QString::fromUtf16(s->baslik), doldur(s->metin, f),
+        out.push_back({QString::fromUtf16(s->id), QString::fromUtf16(s->baslik), doldur(s->metin, f, yetkili),
                        s->hedef ? std::optional<QString>(QString::fromUtf16(s->hedef)) : std::nullopt,
                        QString::fromUtf16(s->sekme)});
     return out;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,7 +27,14 @@ struct OgreticiAdimi {
     friend bool operator==(const OgreticiAdimi &, const OgreticiAdimi &) = default;
 };
 
-// The steps in order, for the wide layout (with the sidebar) or the narrow one (bottom bar).
+// The steps in order, for the wide layout (with the sidebar) or the narrow one (bottom bar), for
+// a user holding every right.
 std::vector<OgreticiAdimi> ogreticiAdimlari(OgreticiPlatformu platformu, bool genis);
+
+// The same for a user whose rights `yetkili` answers ("cases.write", ...): the steps whose
+// control that user's screens do not show are left out, and the texts name only the buttons
+// that user has, so the counter runs 1..N over what the user is shown.
+std::vector<OgreticiAdimi> ogreticiAdimlari(OgreticiPlatformu platformu, bool genis,
+                                            const std::function<bool(const QString &)> &yetkili);
 
 } // namespace kovnel

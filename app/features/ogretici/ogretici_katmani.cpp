@@ -255,8 +255,6 @@ QCoro::Task<> OgreticiKatmani::git(int index, bool ileriYonde)
         co_return;
     QPointer<OgreticiKatmani> self(this);
     const int surum = ++m_surum;
-    const int yon = ileriYonde ? 1 : -1;
-    const int toplam = int(m_adimlar.size());
     m_ileriAraniyor = ileriYonde;
     // Whatever ends this walk (a card, the close, a newer walk) ends the search it marked.
     struct AramaBitti {
@@ -268,11 +266,11 @@ QCoro::Task<> OgreticiKatmani::git(int index, bool ileriYonde)
                 katman->m_ileriAraniyor = false;
         }
     } aramaBitti{self, surum};
-    while (index >= 0 && index < toplam) {
+    while (index >= 0 && index < int(m_adimlar.size())) {
         const OgreticiAdimi adim = m_adimlar[size_t(index)];
         // A tab this user or this layout does not offer.
         if (adim.sekme != kAnaSayfa && !OgreticiHedefleri::baglam(u"nav."_s + adim.sekme)) {
-            index += yon;
+            index = birak(index, ileriYonde);
             continue;
         }
         co_await sekmeyiAc(adim.sekme);
@@ -295,12 +293,23 @@ QCoro::Task<> OgreticiKatmani::git(int index, bool ileriYonde)
         }
         if (!self || m_surum != surum)
             co_return;
-        index += yon;
+        index = birak(index, ileriYonde);
     }
     if (ileriYonde)
         kapat();
     else
         co_await git(m_adim, true); // nothing before: the shown step again
+}
+
+int OgreticiKatmani::birak(int index, bool ileriYonde)
+{
+    // The step leaves the list for the rest of the tour, so the counter numbers only the cards
+    // this user is shown: no gaps, and the last card's number is the total.
+    m_adimlar.erase(m_adimlar.begin() + index);
+    if (index < m_adim)
+        --m_adim;
+    // Forward, the next step has moved into this place.
+    return ileriYonde ? index : index - 1;
 }
 
 void OgreticiKatmani::goster(int index, std::optional<QRect> hedef)

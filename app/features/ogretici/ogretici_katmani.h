@@ -110,6 +110,8 @@ protected:
 
 private:
     QCoro::Task<> git(int index, bool ileriYonde);
+    // Drops the step at `index`, which this user is not shown; gives the index to look at next.
+    int birak(int index, bool ileriYonde);
     void goster(int index, std::optional<QRect> hedef);
     QCoro::Task<> gorunurYap(QString anahtar);
     QCoro::Task<> sekmeyiAc(QString sekme);
