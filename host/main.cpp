@@ -16,12 +16,17 @@
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <csignal>
+#include <exception>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+// A quit asked for while the program starts waits for the start to end: its middle holds the
+// offline database open, and a start that never resumes would never close it.
+bool g_started = false;
+bool g_quitAsked = false;
 
 void onTerminate(int)
 {
@@ -40,7 +45,10 @@ void quitOnTerminate(QCoreApplication *app)
     QObject::connect(notifier, &QSocketNotifier::activated, app, [app] {
         char byte = 0;
         [[maybe_unused]] const auto n = ::read(g_signalPipe[1], &byte, 1);
-        app->quit();
+        if (g_started)
+            app->quit();
+        else
+            g_quitAsked = true;
     });
     struct sigaction action {};
     action.sa_handler = onTerminate;
@@ -70,8 +78,19 @@ QCoro::Task<> run(kovnel::KovnelRoot *root, QMainWindow *window, kovnel::ColorSc
     seams.secrets = std::make_shared<kovnel::KeychainSecretStore>(QStringLiteral("Kovnel"));
     seams.preferences = std::make_shared<kovnel::SettingsPreferenceStore>();
     seams.notifications = std::make_shared<kovnel::DbusLocalNotifications>();
-    co_await root->start(seams, window);
-    co_await followColorScheme(root, scheme);
+    std::exception_ptr failure;
+    try {
+        co_await root->start(seams, window);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    g_started = true;
+    if (g_quitAsked)
+        QCoreApplication::quit();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!g_quitAsked)
+        co_await followColorScheme(root, scheme);
 }
 
 } // namespace

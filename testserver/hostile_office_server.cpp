@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 namespace kovnel::fake {
 
@@ -73,17 +74,45 @@ void nullObjects(J &j)
     }
 }
 
+// Stands for a long text in an answer until the answer is written out.
+constexpr std::string_view kLongTextMark = "\"kovnel-hostile-long-text\"";
+
+// The 10 MB text, written as JSON once: written anew for every answer (byte by byte, checking
+// the UTF-8) it took an unoptimised server seconds per answer on a busy machine, often longer
+// than the client waits for the first byte.
+const std::string &longTextJson()
+{
+    static const std::string written = J(longText(10 * 1024 * 1024)).dump();
+    return written;
+}
+
 void hugeStrings(J &j, int &left)
 {
     if (left <= 0)
         return;
     if (j.is_string()) {
-        j = longText(10 * 1024 * 1024);
+        j = std::string(kLongTextMark.substr(1, kLongTextMark.size() - 2));
         --left;
     } else if (j.is_structured()) {
         for (J &e : j)
             hugeStrings(e, left);
     }
+}
+
+// The answer as JSON text, each mark replaced by the long text.
+std::string withLongTexts(const J &j)
+{
+    const std::string small = j.dump();
+    const std::string &text = longTextJson();
+    std::string out;
+    size_t from = 0;
+    for (size_t at; (at = small.find(kLongTextMark, from)) != std::string::npos; from = at + kLongTextMark.size()) {
+        out.reserve(out.size() + (at - from) + text.size());
+        out.append(small, from, at - from);
+        out += text;
+    }
+    out.append(small, from);
+    return out;
 }
 
 bool isIdKey(const std::string &key)
@@ -296,7 +325,7 @@ void HostileOfficeServer::handle(const httplib::Request &req, httplib::Response 
         if (json) {
             int left = 3;
             hugeStrings(real, left);
-            sendJson(res.status, real);
+            res.set_content(withLongTexts(real), "application/json; charset=utf-8");
         }
         return;
     case HostileAnswer::oddIds:
@@ -348,9 +377,12 @@ void HostileOfficeServer::handle(const httplib::Request &req, httplib::Response 
         });
         return;
     }
-    case HostileAnswer::hugeErrorTitle:
-        sendJson(500, J{{"title", longText(5 * 1024 * 1024)}, {"status", 500}});
+    case HostileAnswer::hugeErrorTitle: {
+        static const std::string written = J{{"title", longText(5 * 1024 * 1024)}, {"status", 500}}.dump();
+        res.status = 500;
+        res.set_content(written, "application/json; charset=utf-8");
         return;
+    }
     }
 }
 

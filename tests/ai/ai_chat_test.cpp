@@ -719,7 +719,7 @@ TEST_F(AiChatTest, PetitionAndCasePickerChoicesReachTheSendBody)
     EXPECT_FALSE(sheet->findChild<QWidget *>(u"ai.dosyasiz"_s)); // not offered here
     clickOutside(sheet);
     ASSERT_TRUE(waitUntil([&] { return openOverlay(u"ai.dosyaSeciciPenceresi"_s) == nullptr; }));
-    QTest::qWait(20);
+    flushQueued(); // the task the picker ends resumes on a later turn
     EXPECT_FALSE(c->caseId().has_value());
 
     c->findChild<Tappable *>(u"ai.dosyaSeridi.kart"_s)->tap();
@@ -786,7 +786,14 @@ TEST_F(AiChatTest, EmptyChatAndHeaderByKindAndCase)
         router->go(u"/"_s);
         AiChatView *c = openChat(k.location);
         ASSERT_TRUE(c);
-        ASSERT_TRUE(waitUntil([&] { return c->findChild<KitText *>(u"ai.bos.baslik"_s) != nullptr; }));
+        // The empty page is drawn while the AI's state and the case still load, then again
+        // once they arrive.
+        const bool withCase = k.location.contains(u"caseId"_s);
+        ASSERT_TRUE(waitUntil([&] {
+            return container->read(aiStatusProvider).isData() &&
+                   (!withCase || container->read(caseDetailProvider(1001)).isData()) &&
+                   c->findChild<KitText *>(u"ai.bos.baslik"_s) != nullptr;
+        }));
         EXPECT_EQ(c->header()->titleText()->text(), k.headerTitle);
         EXPECT_EQ(c->header()->subline() != nullptr, k.subline);
         EXPECT_EQ(c->findChild<KitText *>(u"ai.bos.baslik"_s)->text(), k.title);
@@ -805,7 +812,9 @@ TEST_F(AiChatTest, EmptyChatAndHeaderByKindAndCase)
     container->invalidate(aiStatusProvider);
     router->go(u"/"_s);
     AiChatView *c = openChat(u"/ai/sohbet"_s);
-    ASSERT_TRUE(waitUntil([&] { return c->findChild<QWidget *>(u"ai.not"_s) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return container->read(aiStatusProvider).isData() && c->findChild<QWidget *>(u"ai.not"_s) != nullptr;
+    }));
     EXPECT_EQ(c->findChild<KitText *>(u"ai.not.metin"_s)->text(), u"AI şu anda kullanılamıyor."_s);
     EXPECT_FALSE(c->findChild<QWidget *>(u"ai.ornek-0"_s));
     EXPECT_EQ(c->textBox()->placeholderText(), u"AI şu anda kapalı"_s);

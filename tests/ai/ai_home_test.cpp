@@ -240,7 +240,7 @@ TEST_F(AiHomeTest, CaseTasksAskForACaseFirst)
     ASSERT_TRUE(waitUntil([&] { return (sheet = shownOverlay(u"ai.dosyaSeciciPenceresi"_s)) != nullptr; }));
     sheet->reject();
     ASSERT_TRUE(waitUntil([&] { return shownOverlay(u"ai.dosyaSeciciPenceresi"_s) == nullptr; }));
-    QTest::qWait(20);
+    flushQueued(); // the task the picker ends resumes on a later turn
     EXPECT_FALSE(selection());
     EXPECT_TRUE(home() && home()->isVisible());
 }

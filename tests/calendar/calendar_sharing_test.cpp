@@ -243,7 +243,8 @@ TEST_F(Sharing, FailedFeedLeavesThePageWorking)
     server.setFault("GET", "/api/users/assignable", {.status = 500, .body = R"({"title":"Hata"})"});
     container->invalidate(assignableUsersProvider);
     click(u"sharing.add"_s);
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return container->read(assignableUsersProvider).hasError(); }));
+    flushQueued();
     EXPECT_EQ(sheet(), nullptr);
     EXPECT_TRUE(dialogs->messages.isEmpty());
 }

@@ -202,8 +202,8 @@ TEST_F(CaseList, SearchWaitsForAPauseAndSubmitGoesAtOnce)
     enter(find<QLineEdit>(u"caseSearch"_s), u" tespit "_s, false);
     QTest::keyClick(find<QLineEdit>(u"caseSearch"_s), Qt::Key_Return);
     EXPECT_EQ(container->read(caseSearchProvider), u"kira tespit");
+    EXPECT_FALSE(qobject_cast<CaseListScreen *>(router->currentPage())->searchPending()) << "nothing waits for the pause";
     ASSERT_TRUE(settled());
-    QTest::qWait(450);
     EXPECT_EQ(listQueries().size(), before + 2);
     EXPECT_EQ(value(listQueries().back(), u"search"_s), u"kira tespit");
     EXPECT_EQ(find<QLineEdit>(u"caseSearch"_s)->text(), u"kira tespit ");
@@ -215,10 +215,12 @@ TEST_F(CaseList, APageClosedWithinThePauseSetsNothing)
     QElapsedTimer typing;
     typing.start();
     QTest::keyClicks(find<QLineEdit>(u"caseSearch"_s), u"ceza"_s);
+    QPointer<QWidget> page = router->currentPage();
     router->go(u"/raporlar"_s);
-    // Only a page closed surely within the pause tells; then nothing comes even well after it.
+    // Only a page closed surely within the pause tells; then nothing comes once it is gone.
     const bool closedInTime = typing.elapsed() < Debouncer::defaultDelay.count();
-    QTest::qWait(int(Debouncer::defaultDelay.count()) + 150);
+    ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
+    flushQueued();
     if (closedInTime) {
         EXPECT_EQ(container->read(caseSearchProvider), u"");
     }
@@ -388,7 +390,8 @@ void CaseList::checkRights(long long user, bool add, bool exportButton, bool res
     resize(900);
     ASSERT_TRUE(waitVisible(u"caseTiles"_s));
     EXPECT_EQ(visible(u"caseAdd"_s), add);
-    EXPECT_EQ(waitUntil([&] { return visible(u"courtStrip"_s); }, std::chrono::milliseconds(strip ? 5000 : 300)), strip);
+    // Shown: waited for however long it takes; not shown: a short look is all a check can do.
+    EXPECT_EQ(waitUntil([&] { return visible(u"courtStrip"_s); }, strip ? std::chrono::seconds(10) : std::chrono::milliseconds(300)), strip);
 }
 
 TEST_F(CaseList, ThePartnerSeesEveryControl) { checkRights(1, true, true, true, true); }

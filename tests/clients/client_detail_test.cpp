@@ -221,9 +221,13 @@ TEST_F(ClientPage, CasesInTheServersOrderAndWhereTheyLead)
 
 TEST_F(ClientPage, LoadingFailureRetryAndRefresh)
 {
-    server.setFault("GET", "/api/clients/103", {.status = 404, .body = R"({"title":"Müvekkil bulunamadı."})", .delayMs = 150, .times = 1});
+    // Held until the loading state was seen: a loaded machine may take longer than any delay to look.
+    server.setFault("GET", "/api/clients/103",
+                    {.status = 404, .body = R"({"title":"Müvekkil bulunamadı."})", .times = 1, .held = true});
     start(2, [this](const RouteState &) { return new ClientDetailScreen(*container, 103); }, 700, false);
     ASSERT_TRUE(waitVisible(u"clientLoading"_s));
+    ASSERT_TRUE(waitUntil([&] { return server.heldRequests() > 0; }));
+    server.releaseHeld();
     ASSERT_TRUE(waitVisible(u"clientError"_s));
     EXPECT_TRUE(errorText().contains(u"Müvekkil bulunamadı."_s)) << errorText().toStdString();
     EXPECT_TRUE(visible(u"clientEdit"_s));

@@ -14,6 +14,7 @@ namespace {
 // Providers used by the tests; counters show how often bodies ran.
 int g_builds = 0;
 int g_fetches = 0;
+int g_fetchesEnded = 0; // however they ended: answered, failed or dropped with their container
 int g_disposed = 0;
 
 const Provider<QString> storeProvider{"store", [](Ref) -> QString {
@@ -30,9 +31,14 @@ const StateProvider<int> pageProvider{"page", [](Ref ref) {
                                           return 1;
                                       }};
 
+struct CountsTheEnd {
+    ~CountsTheEnd() { ++g_fetchesEnded; }
+};
+
 QCoro::Task<QString> fetchList(Ref ref)
 {
     ++g_fetches;
+    const CountsTheEnd end;
     const QString client = ref.watch(clientProvider);
     const QString search = ref.watch(searchProvider);
     const int page = ref.watch(pageProvider);
@@ -46,6 +52,7 @@ const FutureProvider<QString> listProvider{"list", fetchList};
 QCoro::Task<QString> fetchDetail(Ref ref, int id)
 {
     ++g_fetches;
+    const CountsTheEnd end;
     ref.watch(clientProvider);
     co_await QCoro::sleepFor(1ms);
     co_return u"dosya-%1"_s.arg(id);
@@ -68,8 +75,10 @@ const ControllerProvider<Counter> counterProvider{"counter", [](Ref) { return st
 
 class ProviderTest : public ::testing::Test {
 protected:
-    void SetUp() override { g_builds = g_fetches = g_disposed = 0; }
+    void SetUp() override { g_builds = g_fetches = g_fetchesEnded = g_disposed = 0; }
 };
+
+bool fetchesEnded() { return waitUntil([] { return g_fetchesEnded == g_fetches; }); }
 
 TEST_F(ProviderTest, MissingOverrideFailsEveryDependentWithItsMessage)
 {
@@ -140,7 +149,7 @@ TEST_F(ProviderTest, NoWatcherMeansNoFetchUntilRead)
     EXPECT_EQ(runTask(c.future(listProvider)), u"depo-istemci||1");
     EXPECT_EQ(g_fetches, 1);
     c.set(searchProvider, u"x"_s); // nobody watches the list: it only becomes stale
-    QTest::qWait(20);
+    flushQueued();
     EXPECT_EQ(g_fetches, 1);
     EXPECT_EQ(runTask(c.future(listProvider)), u"depo-istemci|x|1");
     EXPECT_EQ(g_fetches, 2);
@@ -220,7 +229,7 @@ TEST_F(ProviderTest, LateResultOfASupersededFetchIsDropped)
     c.set(searchProvider, u"bir"_s);
     c.set(searchProvider, u"iki"_s);
     ASSERT_TRUE(waitUntil([&] { return !data.empty() && data.back() == u"depo-istemci|iki|1"; }));
-    QTest::qWait(20);
+    ASSERT_TRUE(fetchesEnded());
     EXPECT_EQ(data, std::vector<QString>{u"depo-istemci|iki|1"_s});
 }
 
@@ -242,7 +251,7 @@ TEST_F(ProviderTest, ResettingDependentsForgetsTheirValuesWithoutFetchingAgain)
 
     // Quietly: nothing is told and nothing is fetched, though a watcher is still there.
     c.resetDependents(storeProvider, false);
-    QTest::qWait(20);
+    flushQueued();
     EXPECT_EQ(told, toldBefore);
     EXPECT_EQ(g_fetches, fetches);
     // The next read starts from nothing: no earlier data while it loads.
@@ -256,7 +265,7 @@ TEST_F(ProviderTest, ResettingDependentsForgetsTheirValuesWithoutFetchingAgain)
     c.set(searchProvider, u"eski"_s);
     const int toldAtReset = told;
     c.resetDependents(storeProvider, false);
-    QTest::qWait(20);
+    ASSERT_TRUE(fetchesEnded());
     EXPECT_EQ(told, toldAtReset);
     EXPECT_FALSE(c.read(listProvider).hasData());
     ASSERT_TRUE(waitUntil([&] { return c.read(listProvider).isData(); }));
@@ -326,7 +335,7 @@ TEST_F(ProviderTest, ContainerEndDisposesValuesAndPendingFetchesDoNothing)
         EXPECT_EQ(g_disposed, 0);
     }
     EXPECT_EQ(g_disposed, 1);
-    QTest::qWait(20); // the fetch finishes into nothing
+    EXPECT_TRUE(fetchesEnded()) << "the fetch finishes into nothing";
 }
 
 } // namespace

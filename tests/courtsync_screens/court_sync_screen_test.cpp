@@ -173,7 +173,8 @@ TEST_F(CourtSyncPage, OkunduFollowsTheLoadedRowsAndMarksEverything)
     server.clearLog();
     server.setFault("POST", "/api/court-events/seen-all", {.status = 500, .body = R"({"title":"Olmadı"})"});
     click(u"courtMarkAll"_s);
-    QTest::qWait(150);
+    ASSERT_TRUE(waitUntil([&] { return posts("/api/court-events/seen-all").size() == 1; }));
+    QTest::qWait(50); // the refusal reaching the page: what must follow is nothing
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_TRUE(queriesTo("/api/court-events").empty());
 }
@@ -212,7 +213,8 @@ TEST_F(CourtSyncPage, OpeningMarksSeenThenGoesToTheCase)
     const CourtEvent other = pick(false, true);
     server.setFault("POST", "/api/court-events/" + std::to_string(other.id) + "/seen", {.status = 500, .body = "{}"});
     tap(tileOf(other.id));
-    QTest::qWait(150);
+    ASSERT_TRUE(waitUntil([&] { return posts("/api/court-events/" + std::to_string(other.id) + "/seen").size() == 1; }));
+    QTest::qWait(50); // the refusal reaching the page: what must follow is nothing
     EXPECT_EQ(router->locations().size(), 1);
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_FALSE(demo([&](fake::CourtSyncDemo &d) { return (*d.event(other.id))["isSeen"].get<bool>(); }));

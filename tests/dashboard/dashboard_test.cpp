@@ -316,8 +316,11 @@ TEST_P(RolePage, CountsAndCardsOfEachRole)
     ASSERT_EQ(layout(), u"genis"_s);
     EXPECT_EQ(bool(shownChild(u"pano.avukatlar.baslik"_s)), user == kPartner);
     EXPECT_EQ(bool(shownChild(u"pano.kimdeNeVar"_s)), user == kPartner);
-    EXPECT_EQ(waitUntil([&] { return shownChild(u"pano.uyapBandi"_s) != nullptr; }, std::chrono::milliseconds(500)),
-              user != kIntern);
+    // Shown: waited for however long it takes; not shown: a short look is all a check can do.
+    if (user != kIntern)
+        EXPECT_TRUE(waitUntil([&] { return shownChild(u"pano.uyapBandi"_s) != nullptr; }));
+    else
+        EXPECT_FALSE(waitUntil([&] { return shownChild(u"pano.uyapBandi"_s) != nullptr; }, std::chrono::milliseconds(500)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, RolePage, ::testing::Values(kPartner, kLawyer, kIntern));

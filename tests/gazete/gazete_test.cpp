@@ -136,13 +136,25 @@ protected:
             out << (q.hasQueryItem(u"tarih"_s) ? value(q, u"tarih"_s) : u"-"_s);
         return out;
     }
+    // The issue of the day the page shows has arrived (the page asks for it afresh each time).
+    bool issueSettled() const
+    {
+        QWidget *page = router->currentPage();
+        auto *screen = qobject_cast<ResmiGazeteScreen *>(page);
+        if (!screen && page)
+            screen = page->findChild<ResmiGazeteScreen *>();
+        return screen && !container->read(resmiGazeteProvider(screen->chosenDay())).isLoading();
+    }
     void tapTool(const QString &name)
     {
         auto *b = find<Tappable>(name);
         ASSERT_TRUE(b) << name.toStdString();
         ASSERT_TRUE(b->isEnabled()) << name.toStdString();
         b->tap();
-        ASSERT_TRUE(waitUntil([&] { return !visible(u"gazeteYukleniyor"_s) && waitLoaded(); }));
+        settle(); // a day picked in the dialog reaches the page on a later turn
+        ASSERT_TRUE(waitUntil([&] {
+            return issueSettled() && !visible(u"gazeteYukleniyor"_s) && (visible(u"gazeteKapak"_s) || visible(u"gazeteHata"_s));
+        }));
         settle();
     }
     bool enabled(const QString &name) const

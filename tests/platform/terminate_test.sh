@@ -17,10 +17,9 @@ for sig in TERM INT; do
     XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen KOVNEL_SERVER_URL=http://127.0.0.1:9 \
     "$program" >"$home/out" 2>&1 &
   pid=$!
-  # the store is open once its log exists
-  for _ in $(seq 1 300); do
-    [ -e "$db-wal" ] && break
-    kill -0 "$pid" 2>/dev/null || break
+  # the store is open once its log exists (however long a loaded machine takes: ctest's time-out
+  # ends a program that never gets there)
+  while [ ! -e "$db-wal" ] && kill -0 "$pid" 2>/dev/null; do
     sleep 0.1
   done
   if [ ! -e "$db-wal" ]; then

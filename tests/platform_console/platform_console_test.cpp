@@ -59,13 +59,25 @@ TEST_F(Console, MonthPickerStopsAtTheCurrentMonth)
     EXPECT_FALSE(find(u"platform.sonrakiAy"_s)->isEnabled());
     auto asked = [&] { return value(queriesTo("/api/platform/ai-kullanim").back(), u"ay"_s); };
     EXPECT_EQ(asked(), platformMonthText(month));
+    // Requests are logged as they end, and quick steps overlap: the month asked for since the
+    // `from`th request, whichever ended last.
+    auto askedSince = [&](size_t from, const QString &ay) {
+        const auto all = queriesTo("/api/platform/ai-kullanim");
+        return std::any_of(all.begin() + qsizetype(std::min(from, all.size())), all.end(),
+                           [&](const QUrlQuery &q) { return value(q, u"ay"_s) == ay; });
+    };
     // back as far as January and one more: December of the year before
+    const size_t first = queriesTo("/api/platform/ai-kullanim").size();
     for (int i = 0; i < month.month(); ++i)
         click(u"platform.oncekiAy"_s);
-    ASSERT_TRUE(waitUntil([&] { return asked() == u"%1-12"_s.arg(month.year() - 1); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return queriesTo("/api/platform/ai-kullanim").size() >= first + size_t(month.month()) &&
+               askedSince(first, u"%1-12"_s.arg(month.year() - 1));
+    }));
     EXPECT_TRUE(find(u"platform.sonrakiAy"_s)->isEnabled());
+    const size_t before = queriesTo("/api/platform/ai-kullanim").size();
     click(u"platform.sonrakiAy"_s);
-    ASSERT_TRUE(waitUntil([&] { return asked() == u"%1-01"_s.arg(month.year()); }));
+    ASSERT_TRUE(waitUntil([&] { return askedSince(before, u"%1-01"_s.arg(month.year())); }));
 }
 
 TEST_F(Console, UsageLimitsAndTheLimitDialog)

@@ -60,7 +60,7 @@ protected:
     void bas(DikteDugmesi &d)
     {
         d.tap();
-        QTest::qWait(1);
+        flushQueued();
     }
     ProviderContainer container;
     std::shared_ptr<SahteTanima> tanima;

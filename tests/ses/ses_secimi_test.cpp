@@ -66,7 +66,7 @@ TEST_F(SesSecimiTest, TappingARowChoosesStoresAndPlaysItsSample)
     EXPECT_TRUE(secim.satir(OkumaSesi::zeynep)->secili());
 
     secim.satir(OkumaSesi::murat)->tap();
-    QTest::qWait(1);
+    ASSERT_TRUE(waitUntil([&] { return !okuma->istekler.isEmpty() && prefs->string(u"okuma_sesi"_s) == u"murat"_s; }));
     EXPECT_EQ(container.read(okumaSesiProvider)->state(), OkumaSesi::murat);
     EXPECT_EQ(prefs->string(u"okuma_sesi"_s), u"murat"_s);
     EXPECT_EQ(okuma->istekler, QStringList{u"dinlet murat"_s});
@@ -83,13 +83,13 @@ TEST_F(SesSecimiTest, PlayButtonsPlayOrStopWithoutChoosing)
     EXPECT_TRUE(secim.satir(OkumaSesi::zeynep)->caliyor()) << "preparing counts as sounding";
     EXPECT_EQ(secim.satir(OkumaSesi::elif)->dugme()->toolTip(), u"Örneği dinle"_s);
     secim.satir(OkumaSesi::elif)->dugme()->tap();
-    QTest::qWait(1);
+    ASSERT_TRUE(waitUntil([&] { return !okuma->istekler.isEmpty(); }));
     EXPECT_EQ(okuma->istekler, QStringList{u"dinlet elif"_s});
     EXPECT_EQ(container.read(okumaSesiProvider)->state(), OkumaSesi::zeynep);
     EXPECT_FALSE(secim.satir(OkumaSesi::zeynep)->caliyor());
 
     secim.satir(OkumaSesi::elif)->dugme()->tap();
-    QTest::qWait(1);
+    ASSERT_TRUE(waitUntil([&] { return okuma->istekler.size() == 2; }));
     EXPECT_EQ(okuma->istekler.last(), u"durdur"_s);
 
     okuma->yayinlaDisaridan(SesHatasi(u"ses-can"_s));
@@ -102,12 +102,12 @@ TEST_F(SesSecimiTest, ClosingStopsOnlyASample)
         SesSecimi secim(container);
         okuma->yayinlaDisaridan(SesOkuyor(u"ai-4"_s));
     }
-    QTest::qWait(1);
+    flushQueued();
     EXPECT_TRUE(okuma->istekler.isEmpty());
     {
         SesSecimi secim(container);
         okuma->yayinlaDisaridan(SesOkuyor(u"ses-defne"_s));
     }
-    QTest::qWait(1);
+    ASSERT_TRUE(waitUntil([&] { return !okuma->istekler.isEmpty(); }));
     EXPECT_EQ(okuma->istekler, QStringList{u"durdur"_s});
 }

@@ -269,12 +269,16 @@ TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
                         return false;
                 return true;
             };
-            int shown = 0;
-            for (KitText *t : router->currentPage()->findChildren<KitText *>())
-                shown += t->isVisible() && t->text() == c.title && inPage(t);
-            for (QLabel *l : router->currentPage()->findChildren<QLabel *>())
-                shown += l->isVisible() && l->text() == c.title && inPage(l);
-            EXPECT_EQ(shown, 1);
+            const auto shown = [&] {
+                int n = 0;
+                for (KitText *t : router->currentPage()->findChildren<KitText *>())
+                    n += t->isVisible() && t->text() == c.title && inPage(t);
+                for (QLabel *l : router->currentPage()->findChildren<QLabel *>())
+                    n += l->isVisible() && l->text() == c.title && inPage(l);
+                return n;
+            };
+            // A page that loads draws its heading once it has what to put under it.
+            EXPECT_TRUE(waitUntil([&] { return shown() == 1; })) << shown();
         }
     }
     // a conversation's route on a wide window: the chat moves to the AI tab of the home shell

@@ -63,7 +63,7 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
 
 // Spins the event loop until pred() holds or the time runs out; returns pred().
 template<typename Pred>
-bool waitUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+bool waitUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {
     return QTest::qWaitFor(pred, int(timeout.count()));
 }
@@ -104,7 +104,7 @@ bool heldUntil(const QElapsedTimer &since, std::chrono::milliseconds until, Pred
 // QTest::qWaitFor does: a large upload moves one socket buffer per round, so a 32 MiB file would
 // take twenty seconds to leave. Deferred deletions are not sent while it waits.
 template<typename Pred>
-bool waitInLoop(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+bool waitInLoop(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {
     if (pred())
         return true;

@@ -146,12 +146,16 @@ TEST_F(Team, ClosingAnAccountMovesItToThePassiveSection)
     (void)container->read(assignableUsersProvider);
     dialogs->answer(true);
     trigger(3, u"deactivate"_s);
-    ASSERT_TRUE(waitVisible(u"ekip.pasif:3"_s));
+    // The people and their workload load again each on its own: the page is drawn anew for each.
+    ASSERT_TRUE(waitUntil([&] {
+        return container->read(usersProvider(true)).isData() && container->read(teamWorkloadProvider).isData() &&
+               visible(u"ekip.pasif:3"_s);
+    }));
     EXPECT_EQ(dialogs->messages.last().text, u"Hesap kapatıldı.");
     EXPECT_EQ(find(u"ekip.kart:3"_s), nullptr);
     // a closed account's menu has no "Hesabı kapat"
     EXPECT_EQ(menuItems(3), (QStringList{u"edit"_s, u"invite"_s}));
-    EXPECT_GT(server.requestsTo("/api/users/assignable").size(), assignable);
+    EXPECT_TRUE(waitUntil([&] { return server.requestsTo("/api/users/assignable").size() > assignable; }));
 
     trigger(2, u"invite"_s);
     ASSERT_TRUE(waitUntil([&] { return dialogs->messages.last().text.contains(u"mehmet@kovnel.test"); }));

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -32,8 +31,6 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <ctime>
-#include <limits>
 #include <memory>
 #include <iostream>
 
@@ -535,42 +532,17 @@ TEST_F(UdfViewer, PickingAndShowing)
     }
 }
 
-TEST_F(UdfViewer, FiftyPagesReachTheFirstPaintQuickly)
+TEST_F(UdfViewer, FiftyPagesReachTheFirstPaintAndZoom)
 {
+    // How soon: bench_screens.
     const QByteArray bayt = dilekce(340); // about fifty A4 pages
-    // The budget is for the work this thread does, at its best of three tries: other test
-    // programs share the machine's cores and caches, and their load must not fail a budget the
-    // viewer keeps.
-    const auto islemciMs = [] {
-        timespec ts{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-        return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-    };
-    qint64 enIyi = std::numeric_limits<qint64>::max();
-    std::unique_ptr<UdfEkrani> ekranSahibi;
-    for (int deneme = 0; deneme < 3 && enIyi >= 300; ++deneme) {
-        ekranSahibi.reset();
-        QElapsedTimer t;
-        t.start();
-        const qint64 islemciBasi = islemciMs();
-        ekranSahibi = std::make_unique<UdfEkrani>(u"uzun.udf"_s, UdfBelgesi::coz(bayt), bayt);
-        ekranSahibi->resize(1280, 900);
-        ekranSahibi->show();
-        while (!ekranSahibi->kagit()->boyandi() && t.elapsed() < 5000)
-            QApplication::processEvents();
-        const qint64 ms = islemciMs() - islemciBasi;
-        std::cout << "[ bench ] 50-page UDF: bytes to first painted sheet " << ms << " ms of CPU, "
-                  << t.elapsed() << " ms on the clock" << std::endl;
-        ASSERT_TRUE(ekranSahibi->kagit()->boyandi());
-        enIyi = std::min(enIyi, ms);
-    }
-    EXPECT_LT(enIyi, 300);
-    UdfEkrani &ekran = *ekranSahibi;
-    QElapsedTimer t;
+    UdfEkrani ekran(u"uzun.udf"_s, UdfBelgesi::coz(bayt), bayt);
+    ekran.resize(1280, 900);
+    ekran.show();
+    ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi(); }));
     // A zoom step lays the model out again without the bytes.
-    t.start();
     ekran.buyut();
-    std::cout << "[ bench ] zoom step " << t.elapsed() << " ms" << std::endl;
+    EXPECT_DOUBLE_EQ(ekran.olcek(), UdfEkrani::ilkOlcek + UdfEkrani::adim);
 }
 
 TEST_F(UdfViewer, DemoServerServesReadableUdfFiles)

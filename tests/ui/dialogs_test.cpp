@@ -29,11 +29,6 @@ QCoro::Task<> failWithAppError()
     throw AppError(u"Sunucuya şu anda ulaşılamıyor. Bağlantı gelince yeniden denenecek."_s);
 }
 QCoro::Task<> failWithPlainError() { throw std::runtime_error("disk dolu"); co_return; }
-QCoro::Task<> slowFailure()
-{
-    co_await QCoro::sleepFor(std::chrono::milliseconds(50));
-    throw AppError(u"Kayıt bulunamadı."_s);
-}
 
 TEST(RunGuarded, ShowsTheRightMessageAndReturnsTheOutcome)
 {
@@ -49,16 +44,27 @@ TEST(RunGuarded, ShowsTheRightMessageAndReturnsTheOutcome)
                           {u"Beklenmeyen bir hata oluştu: disk dolu"_s, true}}));
 }
 
+// The screen goes away while the action waits, whatever the machine's load: a timer of its own
+// could fire together with the action's and leave the screen's deletion still queued.
+QCoro::Task<> closeWhileWaiting(QWidget *screen, bool fail)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    delete screen;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    if (fail)
+        throw AppError(u"Kayıt bulunamadı."_s);
+}
+
 TEST(RunGuarded, ScreenClosedWhileRunningShowsNothing)
 {
     ScriptedDialogs dialogs;
-    auto *screen = new QWidget;
-    QTimer::singleShot(10, screen, [screen] { screen->deleteLater(); });
-    EXPECT_FALSE(test::runTask(runGuarded(screen, slowFailure)));
-    auto *other = new QWidget;
-    QTimer::singleShot(0, other, [other] { other->deleteLater(); });
-    auto slowSuccess = []() -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(50)); };
-    EXPECT_TRUE(test::runTask(runGuarded(other, slowSuccess, u"Kaydedildi."_s)));
+    for (const bool fail : {true, false}) {
+        SCOPED_TRACE(fail);
+        auto *screen = new QWidget;
+        EXPECT_EQ(test::runTask(runGuarded(screen, [screen, fail] { return closeWhileWaiting(screen, fail); },
+                                           u"Kaydedildi."_s)),
+                  !fail);
+    }
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 

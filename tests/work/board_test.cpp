@@ -193,7 +193,7 @@ TEST_F(WorkBoardScreen, ThePersonSectionNeedsTheRightToSeeEveryone)
         click(u"workFilterButton"_s);
         ASSERT_TRUE(waitUntil([] { return topLevel(u"workFilterSheet"_s) != nullptr; }));
         const bool shown = waitUntil([] { return inTopLevel(u"workFilterSheet"_s, u"filter.assignee"_s) != nullptr; },
-                                     std::chrono::milliseconds(user == 1 ? 5000 : 300));
+                                     user == 1 ? std::chrono::milliseconds(10000) : std::chrono::milliseconds(300));
         EXPECT_EQ(shown, user == 1);
         topLevel<WorkFilterSheet>(u"workFilterSheet"_s)->reject();
         settle();

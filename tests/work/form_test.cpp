@@ -146,8 +146,13 @@ TEST_F(WorkFormPage, EditingSendsTheItemsOwnApprovalAndNeverTheAssignee)
 
     // A refresh of the item while the form is open leaves the typed title alone.
     typeTitle(u"Yeni başlık"_s);
+    const std::string itemPath = "/api/work-items/" + std::to_string(id);
+    const size_t reads = server.requestsTo(itemPath).size();
     container->invalidate(workDetailProvider(id));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitUntil([&] {
+        return server.requestsTo(itemPath).size() > reads && container->read(workDetailProvider(id)).isData();
+    }));
+    flushQueued();
     EXPECT_EQ(textOf(u"workForm.title"_s), u"Yeni başlık"_s);
 
     const int depth = router->depth();

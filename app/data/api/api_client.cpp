@@ -638,10 +638,38 @@ QCoro::Task<ApiClient::Fetched> ApiClient::fetch(QString path, Query query, bool
     std::rethrow_exception(caught);
 }
 
+namespace {
+
+// How long the value is written as JSON, at least: the bytes of its texts and keys alone.
+// Counting stops once past `limit`.
+qsizetype jsonTextBytesAtLeast(const Json &value, qsizetype limit, qsizetype sum = 0)
+{
+    if (value.is_string())
+        return sum + qsizetype(value.get_ref<const std::string &>().size());
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end() && sum <= limit; ++it)
+            sum = jsonTextBytesAtLeast(it.value(), limit, sum + qsizetype(it.key().size()));
+    } else if (value.is_array()) {
+        for (auto it = value.begin(); it != value.end() && sum <= limit; ++it)
+            sum = jsonTextBytesAtLeast(*it, limit, sum);
+    }
+    return sum;
+}
+
+} // namespace
+
 void ApiClient::keep(const Fetched &fetched)
 {
     if (!fetched.fresh || !fetched.cacheable || !m_options.offline || m_retired || fetched.answer.is_null())
         return;
+    // An answer surely too large is not written out only to be measured: tens of megabytes
+    // of text took seconds.
+    if (const qsizetype atLeast = jsonTextBytesAtLeast(fetched.answer, kMaxKeptBytes); atLeast > kMaxKeptBytes) {
+        qWarning().noquote() << QStringLiteral("Yanıt çevrimdışı kullanım için saklanmadı: en az %1 bayt (%2)")
+                                    .arg(atLeast)
+                                    .arg(fetched.cacheKey);
+        return;
+    }
     const QByteArray text = dumpJson(fetched.answer);
     if (text.size() > kMaxKeptBytes) {
         qWarning().noquote() << QStringLiteral("Yanıt çevrimdışı kullanım için saklanmadı: %1 bayt (%2)")

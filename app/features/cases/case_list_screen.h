@@ -42,6 +42,8 @@ public:
 
     bool isWide() const { return m_wide; }
     bool showsTable() const { return m_table; }
+    // Typed text still waits for the pause before it is searched.
+    bool searchPending() const { return m_debouncer.isPending(); }
     // Content at least this wide shows the table (and the toolbar in one row).
     static constexpr int tableMinWidth = 900;
 

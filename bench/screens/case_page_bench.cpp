@@ -1,5 +1,6 @@
 // How quickly a large case comes on screen: main-thread CPU time from the last answer to the
-// first painted frame that shows it, so that a busy machine does not fail the check.
+// first painted frame that shows it (budget: 100 ms at 1280 and 700 px). The history's own
+// build is measured by bench_case_timeline.
 
 #include "app/data/ai_providers.h"
 #include "app/data/case_providers.h"
@@ -163,60 +164,6 @@ TEST_F(CaseDetailSpeed, ALargeCaseIsPaintedSoonAfterItsLastAnswer)
         }
         EXPECT_LT(best, 100.0);
     }
-}
-
-TEST(CaseTimelineSpeed, BuildingTheHistoryOfALargeCase)
-{
-    CaseDetail detail;
-    detail.id = 1;
-    detail.clientName = u"Ayşe Yılmaz"_s;
-    const QDateTime now = QDateTime::currentDateTime();
-    detail.openedAt = now.addDays(-900);
-    std::vector<DocumentItem> documents(200);
-    for (int i = 0; i < 200; ++i) {
-        documents[size_t(i)].id = 700000 + i;
-        documents[size_t(i)].fileName = u"Ek belge "_s + QString::number(i) + u".pdf"_s;
-        documents[size_t(i)].sizeText = u"120 KB"_s;
-        documents[size_t(i)].createdAt = now.addSecs(-3600LL * (5 * i + 2));
-    }
-    std::vector<CourtEvent> events(500);
-    for (int i = 0; i < 500; ++i) {
-        CourtEvent &e = events[size_t(i)];
-        e.id = 800000 + i;
-        e.title = u"Ara karar"_s;
-        e.occurredAt = now.addSecs(-3600LL * (3 * i + 1));
-        if (i % 4 == 0)
-            e.documentId = 700000 + i / 4;
-        if (i % 7 == 0)
-            e.hearingId = 5000 + i;
-    }
-    for (int i = 0; i < 100; ++i) {
-        WorkItem w;
-        w.id = 900000 + i;
-        w.title = u"Ek iş "_s + QString::number(i);
-        w.createdAt = now.addSecs(-3600LL * (7 * i + 3));
-        detail.workItems.push_back(w);
-    }
-    std::vector<double> runs;
-    size_t entries = 0;
-    for (int run = 0; run < 21; ++run) {
-        const double t0 = threadCpuMs();
-        entries = buildTimeline(events, documents, detail).size();
-        runs.push_back(threadCpuMs() - t0);
-    }
-    std::sort(runs.begin(), runs.end());
-    const double median = runs[runs.size() / 2];
-    // 500 events, the 75 documents no event brought, 100 work items and the opening.
-    EXPECT_EQ(entries, 500u + 75u + 100u + 1u);
-#ifdef __OPTIMIZE__
-    const double budget = 1.0;
-#else
-    // An unoptimised build runs this about seven times slower than the shipped one (where the
-    // benchmark program measures it at about 0.2 ms).
-    const double budget = 7.0;
-#endif
-    std::cout << "[ measured ] buildTimeline of " << entries << " entries: median " << median << " ms\n";
-    EXPECT_LT(median, budget);
 }
 
 } // namespace
