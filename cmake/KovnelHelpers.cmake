@@ -79,10 +79,11 @@ function(kovnel_add_test name)
       set(_ubsan ${_supp}/ubsan-web-view.supp)
     endif()
     set(_sanitizer_env "LSAN_OPTIONS=suppressions=${_supp}/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${_ubsan}")
-    # QtWebEngine's allocator frees with free() what its own code allocated with new: a programme
-    # that shows a web view cannot be checked for that mismatch (ours included).
+    # QtWebEngine's allocator frees with free() what its own code allocated with new, and its
+    # web contents delete objects through a base of another size: a programme that shows a web
+    # view cannot be checked for those two mismatches (ours included).
     if(ARG_WEB_VIEW)
-      list(APPEND _sanitizer_env "ASAN_OPTIONS=alloc_dealloc_mismatch=0")
+      list(APPEND _sanitizer_env "ASAN_OPTIONS=alloc_dealloc_mismatch=0:new_delete_type_mismatch=0")
     endif()
   endif()
   gtest_discover_tests(${name}

@@ -414,6 +414,7 @@ void KitText::setText(const QString &text, qsizetype maxChars)
 void KitText::setStyle(const TextStyle &style)
 {
     m_style = style;
+    m_font.reset();
     forgetLines();
     updateGeometry();
     update();
@@ -450,21 +451,25 @@ void KitText::setSingleLine(bool single)
 
 qreal KitText::lineHeight() const
 {
-    return qCeil(m_style.lineHeightPixels());
+    return qCeil(m_style.lineHeight ? m_style.size * *m_style.lineHeight : QFontMetricsF(currentFont()).lineSpacing());
 }
 
-void KitText::forgetLines()
+void KitText::forgetLines() const
 {
     m_wrapped.clear();
+    m_naturalWidth.reset();
+}
+
+const QFont &KitText::currentFont() const
+{
+    if (!m_font)
+        m_font = m_style.font();
+    return *m_font;
 }
 
 QStringList KitText::linesFor(qreal width) const
 {
-    const QFont font = m_style.font();
-    if (!(font == m_wrappedFont)) {
-        m_wrapped.clear();
-        m_wrappedFont = font;
-    }
+    const QFont &font = currentFont();
     for (const WrappedLines &known : m_wrapped) {
         if (known.width == width)
             return known.lines;
@@ -478,8 +483,12 @@ QStringList KitText::linesFor(qreal width) const
 
 QStringList KitText::wrapLines(qreal width, const QFont &font) const
 {
-    if (m_singleLine || m_maxLines == 1 || width <= 0)
+    if (m_singleLine || m_maxLines == 1 || width <= 0) {
+        // A text that fits is shown as it is: eliding would shape it once more.
+        if (m_naturalWidth && *m_naturalWidth <= width && !m_text.contains(u'\n') && m_text.size() <= kit::maxLineChars)
+            return {m_text};
         return {kit::elided(m_text, font, qMax<qreal>(width, 0))};
+    }
     // A line break of the text starts a new line (the layout breaks only at its own separator).
     QString text = m_text;
     text.replace(u'\n', QChar::LineSeparator);
@@ -515,11 +524,15 @@ int KitText::lineCountFor(int width) const
 
 QSize KitText::sizeHint() const
 {
-    const QFontMetricsF fm(m_style.font());
-    qreal widest = 0;
-    for (const QString &line : m_text.split(u'\n'))
-        widest = std::max(widest, fm.horizontalAdvance(kit::capped(line, kit::maxLineChars)));
-    const int w = qCeil(widest) + 1;
+    const QFont &font = currentFont();
+    if (!m_naturalWidth) {
+        const QFontMetricsF fm(font);
+        qreal widest = 0;
+        for (const QString &line : m_text.split(u'\n'))
+            widest = std::max(widest, fm.horizontalAdvance(kit::capped(line, kit::maxLineChars)));
+        m_naturalWidth = widest;
+    }
+    const int w = qCeil(*m_naturalWidth) + 1;
     if (m_singleLine || m_maxLines <= 1)
         return {w, int(lineHeight())};
     // Wrapped text asks for the lines it needs at the width it can have, so that a layout that
@@ -556,7 +569,7 @@ void KitText::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(m_style.font());
+    p.setFont(currentFont());
     p.setPen(m_color ? m_color->resolved() : m_style.resolvedColor(palette().color(QPalette::WindowText)));
     const qreal lh = lineHeight();
     const QStringList lines = linesFor(width());

@@ -166,7 +166,9 @@ protected:
 private:
     QStringList linesFor(qreal width) const;
     QStringList wrapLines(qreal width, const QFont &font) const;
-    void forgetLines();
+    // The style's font, made once per style.
+    const QFont &currentFont() const;
+    void forgetLines() const;
     qreal lineHeight() const;
 
     // Layouts ask for the height at a few widths over and over, and every paint needs the lines
@@ -176,7 +178,10 @@ private:
         QStringList lines;
     };
     mutable std::vector<WrappedLines> m_wrapped;
-    mutable QFont m_wrappedFont;
+    // The width of the widest line unwrapped: every sizeHint asks for it, and measuring shapes
+    // the whole text.
+    mutable std::optional<qreal> m_naturalWidth;
+    mutable std::optional<QFont> m_font;
 
     QString m_text;
     TextStyle m_style;

@@ -109,6 +109,16 @@ int main(int argc, char **argv)
     auto *sidebar = new QWidget;
     sidebar->setFixedWidth(272);
     row->addWidget(sidebar);
+    // The answer's arrival is seen by a watcher made before the screen's own, and the window is
+    // painted by a call queued by one made after it: after what the screen queued for itself
+    // (showing the new rows, laying them out).
+    qint64 arrived = 0, built = 0, painted = 0;
+    bool measuring = false;
+    QObject early;
+    container.watch(clientListProvider, &early, [&](const AsyncValue<Paged<ClientListItem>> &v) {
+        if (measuring && v.isData() && !v.isLoading())
+            arrived = clock.nsecsElapsed();
+    });
     auto *screen = new ClientsScreen(container);
     row->addWidget(screen, 1);
     window.resize(1440, 900);
@@ -123,35 +133,31 @@ int main(int argc, char **argv)
         return 1;
     QTest::qWait(100);
 
-    // The answer's arrival is seen by a watcher made before the screen's own; once every watcher
-    // has run, the window is painted at once.
-    qint64 arrived = 0, painted = 0;
-    bool measuring = false;
-    QObject early;
     const auto paintNext = [&] {
         QMetaObject::invokeMethod(
             &window,
             [&] {
+                built = clock.nsecsElapsed();
                 window.repaint();
                 painted = clock.nsecsElapsed();
                 measuring = false;
             },
             Qt::QueuedConnection);
     };
-    container.watch(clientListProvider, &early, [&](const AsyncValue<Paged<ClientListItem>> &v) {
-        if (measuring && v.isData() && !v.isLoading()) {
-            arrived = clock.nsecsElapsed();
+    QObject late;
+    container.watch(clientListProvider, &late, [&](const AsyncValue<Paged<ClientListItem>> &v) {
+        if (measuring && v.isData() && !v.isLoading())
             paintNext();
-        }
     });
 
-    Stats answer, complete;
+    Stats answer, building, complete;
     for (int i = 0; i < rounds; ++i) {
         measuring = true;
         container.invalidate(clientListProvider);
         if (!waitFor([&] { return !measuring; }))
             return 1;
         answer.add((painted - arrived) / 1e6);
+        building.add((built - arrived) / 1e6);
         if (!waitFor(listed))
             return 1;
         complete.add((clock.nsecsElapsed() - arrived) / 1e6);
@@ -181,15 +187,18 @@ int main(int argc, char **argv)
             }))
             return 1;
         container.invalidate(clientDetailProvider(kBusyClient));
-        QObject panelWatch;
+        QObject panelEarly, panelLate;
         measuring = true;
-        container.watch(clientDetailProvider(kBusyClient), &panelWatch, [&](const AsyncValue<ClientDetail> &v) {
-            if (measuring && v.isData() && !v.isLoading()) {
+        container.watch(clientDetailProvider(kBusyClient), &panelEarly, [&](const AsyncValue<ClientDetail> &v) {
+            if (measuring && v.isData() && !v.isLoading())
                 arrived = clock.nsecsElapsed();
-                paintNext();
-            }
         });
         container.set(selectedClientIdProvider, std::optional<qint64>(kBusyClient));
+        // The panel made by that choice watches its client now: this one comes after it.
+        container.watch(clientDetailProvider(kBusyClient), &panelLate, [&](const AsyncValue<ClientDetail> &v) {
+            if (measuring && v.isData() && !v.isLoading())
+                paintNext();
+        });
         if (!waitFor([&] { return !measuring; }))
             return 1;
         panel.add((painted - arrived) / 1e6);
@@ -198,6 +207,7 @@ int main(int argc, char **argv)
 
     std::printf("client list, 2,000 clients in the office, %zu rows listed, %d rounds\n", rowCount, rounds);
     answer.print("answer -> table painted:");
+    building.print("  of which before the paint (rows built, shown, laid out):");
     complete.print("answer -> every row built:");
     choose.print("another client chosen -> painted:");
     panel.print("panel answer (999 cases) -> painted:");

@@ -94,7 +94,10 @@ TEST_F(DashboardBench, SignInToFilledPage)
               << " MB\n";
     EXPECT_LT(ms, 300.0);
     EXPECT_GT(rss, 0);
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer's shadow memory and quarantine are resident too.
     EXPECT_LT(rss, 150 * 1024);
+#endif
 }
 
 } // namespace

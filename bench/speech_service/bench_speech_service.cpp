@@ -1,8 +1,11 @@
 // Read-aloud through the desktop speech service when the voice model is absent: a private
 // speech-dispatcher with espeak-ng's Turkish voice, its audio sent to libao's null output.
 // Measures, for a 100-word Turkish text:
-//   - from "Dinle" to the first sound (the service reporting that it speaks; budget 300 ms), for the
-//     first reading of a run (connecting to the service included) and for later ones;
+//   - from "Dinle" to the first sound (the service reporting that it speaks; budget 300 ms) for the
+//     first reading of a run, on fresh controllers: pressed once the controller had got ready after
+//     its button appeared (connected to the service ahead), pressed the moment the button appeared,
+//     and pressed on a controller never made ready (connecting at the press);
+//   - the same for later readings;
 //   - from a superseding "Dinle" to the old text's speech reported cancelled;
 //   - from "Durdur" to the idle state.
 #include "app/core/app_error.h"
@@ -34,6 +37,40 @@ QCoro::Task<std::shared_ptr<KonusmaMotoru>> noEngine(QString)
 {
     throw SesMotoruHatasi(u"model yok"_s);
     co_return std::shared_ptr<KonusmaMotoru>();
+}
+
+// The desktop service's start, noting when it has settled.
+QCoro::Task<std::shared_ptr<SpeechService>> notedStart(SpeechServiceStarter inner, std::shared_ptr<bool> settled)
+{
+    try {
+        auto task = inner();
+        std::shared_ptr<SpeechService> s = co_await std::move(task);
+        *settled = true;
+        co_return s;
+    } catch (...) {
+        *settled = true;
+        throw;
+    }
+}
+
+struct Controller {
+    std::shared_ptr<DeviceReadAloud> okuma;
+    std::shared_ptr<bool> serviceSettled;
+};
+
+Controller freshController()
+{
+    Controller c{nullptr, std::make_shared<bool>(false)};
+    DeviceReadAloud::Parcalar p;
+    p.modelKlasoru = noModel;
+    p.motorBaslat = noEngine;
+    p.cikis = [] { return std::shared_ptr<SesCikisi>(); };
+    p.secilenSes = [] { return OkumaSesi::zeynep; };
+    const SpeechServiceStarter desktop = desktopSpeechService();
+    auto settled = c.serviceSettled;
+    p.speechService = [desktop, settled] { return notedStart(desktop, settled); };
+    c.okuma = std::make_shared<DeviceReadAloud>(std::move(p));
+    return c;
 }
 
 bool waitFor(const std::function<bool()> &condition)
@@ -80,49 +117,80 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    DeviceReadAloud::Parcalar p;
-    p.modelKlasoru = noModel;
-    p.motorBaslat = noEngine;
-    p.cikis = [] { return std::shared_ptr<SesCikisi>(); };
-    p.secilenSes = [] { return OkumaSesi::zeynep; };
-    p.speechService = desktopSpeechService();
-    auto okuma = std::make_shared<DeviceReadAloud>(std::move(p));
-
-    auto speaking = [&](const QString &id) { return [&okuma, id] { return okuma->state() == SesOkuyor(id); }; };
     QElapsedTimer clock;
-    std::vector<double> first, later, superseded, stopped;
-    for (int i = 0; i < 21; ++i) {
-        const QString id = u"ai-%1"_s.arg(i);
+    // Starts a reading; the time to its first sound, or -1 when it never spoke.
+    auto pressAndTime = [&clock](const std::shared_ptr<DeviceReadAloud> &okuma, const QString &id) {
         clock.start();
         startDetached(okuma->oku(id, kText), u"okunamadı: "_s);
-        if (!waitFor(speaking(id))) {
+        if (!waitFor([&] { return okuma->state() == SesOkuyor(id); }))
+            return -1.0;
+        return double(clock.nsecsElapsed()) / 1e6;
+    };
+    auto stop = [](const std::shared_ptr<DeviceReadAloud> &okuma) {
+        startDetached(okuma->durdur(), u"durdurulamadı: "_s);
+        waitFor([&] { return okuma->state() == SesBosta(); });
+    };
+
+    // First readings, each on a controller of its own with a connection of its own.
+    enum Kind { afterReady, atOnce, unprepared };
+    constexpr int kRuns = 5;
+    std::vector<double> first[3];
+    for (int run = 0; run < kRuns; ++run) {
+        for (Kind kind : {afterReady, atOnce, unprepared}) {
+            Controller fresh = freshController();
+            if (kind != unprepared)
+                fresh.okuma->prepare();
+            if (kind == afterReady && !waitFor([&] { return *fresh.serviceSettled; })) {
+                std::printf("the service never connected\n");
+                return 1;
+            }
+            const double ms = pressAndTime(fresh.okuma, u"ai-first-%1-%2"_s.arg(run).arg(int(kind)));
+            if (ms < 0) {
+                std::printf("a first reading never began to speak (state %d)\n", int(fresh.okuma->state().tur));
+                return 1;
+            }
+            first[kind].push_back(ms);
+            stop(fresh.okuma);
+            fresh.okuma->kapatilirken();
+        }
+    }
+
+    Controller one = freshController();
+    auto okuma = one.okuma;
+    okuma->prepare();
+    std::vector<double> later, superseded, stopped;
+    for (int i = 0; i < 21; ++i) {
+        const double ms = pressAndTime(okuma, u"ai-%1"_s.arg(i));
+        if (ms < 0) {
             std::printf("reading %d never began to speak (state %d)\n", i, int(okuma->state().tur));
             return 1;
         }
-        (i == 0 ? first : later).push_back(double(clock.nsecsElapsed()) / 1e6);
+        if (i > 0)
+            later.push_back(ms);
 
         // A second "Dinle" while the first speaks: the new text is heard once the old is cancelled.
-        const QString next = u"ogretici-%1"_s.arg(i);
-        clock.start();
-        startDetached(okuma->oku(next, kText), u"okunamadı: "_s);
-        if (!waitFor(speaking(next))) {
+        const double nextMs = pressAndTime(okuma, u"ogretici-%1"_s.arg(i));
+        if (nextMs < 0) {
             std::printf("superseding reading %d never began to speak\n", i);
             return 1;
         }
-        superseded.push_back(double(clock.nsecsElapsed()) / 1e6);
+        superseded.push_back(nextMs);
 
         clock.start();
-        startDetached(okuma->durdur(), u"durdurulamadı: "_s);
-        waitFor([&] { return okuma->state() == SesBosta(); });
+        stop(okuma);
         stopped.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    std::printf("Dinle -> first sound, first reading (connecting to the service): %.1f ms (budget 300)\n", first[0]);
-    std::printf("Dinle -> first sound, later readings, median of %zu: %.1f ms, worst %.1f ms (budget 300)\n",
-                later.size(), median(later), *std::max_element(later.begin(), later.end()));
-    std::printf("superseding Dinle -> its first sound, median of %zu: %.1f ms, worst %.1f ms\n", superseded.size(),
-                median(superseded), *std::max_element(superseded.begin(), superseded.end()));
-    std::printf("Durdur -> idle, median of %zu: %.2f ms, worst %.2f ms\n", stopped.size(), median(stopped),
-                *std::max_element(stopped.begin(), stopped.end()));
+    auto line = [](const char *what, const std::vector<double> &v) {
+        std::printf("%s, median of %zu: %.1f ms, best %.1f ms, worst %.1f ms\n", what, v.size(), median(v),
+                    *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+    };
+    line("Dinle -> first sound, first reading, pressed once the controller was ready (budget 300)",
+         first[afterReady]);
+    line("Dinle -> first sound, first reading, pressed the moment its button appeared", first[atOnce]);
+    line("Dinle -> first sound, first reading, controller never made ready", first[unprepared]);
+    line("Dinle -> first sound, later readings (budget 300)", later);
+    line("superseding Dinle -> its first sound", superseded);
+    line("Durdur -> idle", stopped);
     okuma->kapatilirken();
     return 0;
 }

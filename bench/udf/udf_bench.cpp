@@ -5,17 +5,21 @@
 // each alone (--benchmark_filter) for its peak memory ("tepe_MB", the process's high-water mark).
 #include "app/features/udf/pdf/udf_pdf.h"
 #include "app/features/udf/reader/udf_belgesi.h"
+#include "app/features/udf/viewer/udf_icerik.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <quazip.h>
 #include <quazipfile.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -289,23 +293,24 @@ void dusmancaPdf(benchmark::State &state, const QByteArray &dosya)
     kovnel::udfTinosYukle();
     tepeyiSifirla();
     bool reddedildi = false;
-    double sayfa = 0;
+    QByteArray pdf;
     for (auto _ : state) {
         std::optional<kovnel::UdfBelgesi> belge;
         reddedildi = oku(dosya, &belge);
         if (reddedildi)
             continue;
         try {
-            sayfa = sayfalar(kovnel::udfPdfBaytlari(*belge, u"x.pdf"_s));
+            pdf = kovnel::udfPdfBaytlari(*belge, u"x.pdf"_s);
         } catch (const kovnel::UdfHatasi &) {
             reddedildi = true;
         } catch (const kovnel::UdfPdfHatasi &) {
             reddedildi = true;
         }
     }
-    state.counters["reddedildi"] = reddedildi;
-    state.counters["sayfa"] = sayfa;
     state.counters["tepe_MB"] = tepeMB();
+    state.counters["reddedildi"] = reddedildi;
+    // Counted outside the timing: a search through a thousand pages of PDF is not the export's.
+    state.counters["sayfa"] = sayfalar(pdf);
 }
 
 void BM_DusmancaKirkKirilmazParagrafPdf(benchmark::State &state) { dusmancaPdf(state, kirkKirilmazParagraf()); }
@@ -313,6 +318,46 @@ BENCHMARK(BM_DusmancaKirkKirilmazParagrafPdf)->Unit(benchmark::kMillisecond)->It
 
 void BM_DusmancaUzunDilekcePdf(benchmark::State &state) { dusmancaPdf(state, uzunDilekce()); }
 BENCHMARK(BM_DusmancaUzunDilekcePdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The export alone, of the long document already read.
+void BM_UzunDilekcePdfDizgi(benchmark::State &state)
+{
+    const kovnel::UdfBelgesi belge = kovnel::UdfBelgesi::coz(uzunDilekce());
+    kovnel::udfTinosYukle();
+    QByteArray pdf;
+    for (auto _ : state)
+        pdf = kovnel::udfPdfBaytlari(belge, u"x.pdf"_s);
+    state.counters["sayfa"] = sayfalar(pdf);
+}
+BENCHMARK(BM_UzunDilekcePdfDizgi)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The viewer's sheet for a document already read: the text document built and laid out at
+// the width of a 1280 px window, as the viewer does for every width and zoom step.
+void gorunumDokumani(benchmark::State &state, const QByteArray &dosya)
+{
+    const kovnel::UdfBelgesi belge = kovnel::UdfBelgesi::coz(dosya);
+    const kovnel::UdfSayfaOlculeri olculer = kovnel::udfSayfaOlculeri(belge.sayfa, 1.0, 1200);
+    tepeyiSifirla();
+    double yukseklik = 0;
+    double kurulumMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        std::unique_ptr<QTextDocument> doc(kovnel::udfIcerikDokumani(belge, 1.0, olculer, nullptr));
+        kurulumMs += double(t.nsecsElapsed()) / 1e6;
+        yukseklik = doc->size().height();
+    }
+    // the share of building the document; the rest is laying it out
+    state.counters["kurulum_ms"] = kurulumMs / double(state.iterations());
+    state.counters["yukseklik_px"] = yukseklik;
+    state.counters["tepe_MB"] = tepeMB();
+}
+
+void BM_UdfGorunumElliSayfa(benchmark::State &state) { gorunumDokumani(state, udf()); }
+BENCHMARK(BM_UdfGorunumElliSayfa)->Unit(benchmark::kMillisecond);
+
+void BM_DusmancaUzunDilekceGorunum(benchmark::State &state) { gorunumDokumani(state, uzunDilekce()); }
+BENCHMARK(BM_DusmancaUzunDilekceGorunum)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "app/core/ui/file_dialogs.h"
 #include "app/features/documents/upload/document_actions.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_rows.h"
 #include "testserver/demo_ai.h"
 #include "tests/shell/shell_fixture.h"
@@ -438,6 +439,41 @@ TEST_F(AiChatTest, AConversationThatCannotBeOpenedEndsTheLoadingWithItsError)
     }
 }
 
+// A question or a system note megabytes long: the label gets the beginning, cut before it is
+// laid out (a 10 MB label holds the window for minutes).
+TEST_F(AiChatTest, MegabyteMessagesAreCutBeforeTheyAreLaidOut)
+{
+    const struct {
+        long long conversation;
+        const char *role;
+    } cases[] = {{1, "Kullanici"}, {2, "Sistem"}};
+    giveConsent();
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.role);
+        std::string huge;
+        while (huge.size() < 10u * 1024 * 1024)
+            huge += std::string(k.role) + " iletisi, kiracının temerrüdü nedeniyle tahliye; ";
+        const QString start = QString::fromLatin1(k.role) + u" iletisi, kira"_s;
+        server.withOffice([&](fake::DemoOffice &o) {
+            fake::AiDemo::Conversation *c = o.ai->find(k.conversation, 1);
+            ASSERT_NE(c, nullptr);
+            c->json["messages"].push_back(o.ai->message(k.role, huge, 2));
+            c->json["messages"].push_back(o.ai->message("Asistan", "Kısa bir yanıt.", 1));
+        });
+        AiChatView *c = openChat(u"/ai/"_s + QString::number(k.conversation));
+        ASSERT_TRUE(c);
+        QLabel *shown = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QLabel *l : c->findChildren<QLabel *>())
+                if (l->isVisible() && l->text().startsWith(start))
+                    shown = l;
+            return idle(c) && shown;
+        }));
+        EXPECT_LE(shown->text().size(), kit::maxTextChars);
+        EXPECT_TRUE(shown->text().endsWith(u"…"_s)) << shown->text().right(40).toStdString();
+    }
+}
+
 TEST_F(AiChatTest, TheCasePickerListsAtMostSixtyMatchesAndShowsItsFailure)
 {
     start(1200);
@@ -664,6 +700,64 @@ TEST_F(AiChatTest, ClosingTheChatMidPollStopsReadingWithoutALateUpdate)
     const int settled = reads(id);
     QTest::qWait(200);
     EXPECT_EQ(reads(id), settled);
+}
+
+namespace {
+
+// A pause between two reads that lasts until the test lets it go.
+QCoro::Task<> heldPause(FirstOutcome<bool> release, std::shared_ptr<int> started)
+{
+    ++*started;
+    const QFuture<bool> f = release.future();
+    co_await f;
+}
+
+} // namespace
+
+TEST_F(AiChatTest, ClosingTheChatMidAnswerEndsItsWaitWithoutTheServer)
+{
+    struct Case {
+        const char *name;
+        bool ownPause; // else the chat view's own timer, set to an hour
+    };
+    const Case cases[] = {{"a pause of the pacing's own that outlasts the test", true},
+                          {"the view's timer", false}};
+    giveConsent();
+    server.withOffice([](fake::DemoOffice &o) { o.ai->answerDelay = std::chrono::hours(1); });
+    start(kChatPageWidth);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        // Only the view's going can end the wait.
+        const FirstOutcome<bool> release;
+        const auto started = std::make_shared<int>(0);
+        AiChatPacing pacing = container->read(aiChatPacingProvider);
+        pacing.interval = std::chrono::hours(1);
+        pacing.wait = nullptr;
+        if (k.ownPause)
+            pacing.wait = [release, started](std::chrono::milliseconds) { return heldPause(release, started); };
+        container->overrideWith(aiChatPacingProvider, pacing);
+        server.clearLog();
+        router->go(u"/"_s);
+        router->push(u"/ai/sohbet"_s);
+        AiChatView *c = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (c = chat()) != nullptr; }));
+        QPointer<AiChatView> guard(c);
+
+        auto sending = c->send(u"Uzun bir araştırma yap."_s);
+        ASSERT_TRUE(waitUntil([&] { return c->conversationId().has_value(); }));
+        const qint64 id = *c->conversationId();
+        if (k.ownPause) {
+            ASSERT_TRUE(waitUntil([&] { return *started == 1; }));
+        }
+        EXPECT_TRUE(c->busy());
+        router->pop();
+        ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+        EXPECT_TRUE(waitUntil([&] { return sending.isReady(); })) << "the send is still waiting for a view that is gone";
+        EXPECT_EQ(reads(id), 0);
+
+        release(true);
+        flushEvents();
+    }
 }
 
 TEST_F(AiChatTest, PetitionAndCasePickerChoicesReachTheSendBody)

@@ -9,6 +9,7 @@
 #include "app/widgets/kit_rows.h"
 #include "testserver/demo_ai.h"
 #include "tests/cases/screen_fixture.h"
+#include "tests/support/no_desktop_speech.h"
 
 #include <QCoroTimer>
 #include <QPlainTextEdit>
@@ -38,6 +39,7 @@ protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
+        withoutDesktopSpeech(*container);
         // The chat reads the conversation again every 20 ms instead of 2.5 s.
         AiChatPacing pacing;
         pacing.clock = std::make_shared<SystemClock>();

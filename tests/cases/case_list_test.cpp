@@ -285,6 +285,35 @@ TEST_F(CaseList, EveryFilterChangeReturnsToPageOne)
     EXPECT_EQ(textOf(u"caseResponsible"_s), u"Sorumlu: Tümü");
 }
 
+// Another filter: the rows on screen stay (not built again from the same items) until the
+// answer comes, then the table is built once from it.
+TEST_F(CaseList, AnotherFilterKeepsTheRowsUntilItsAnswer)
+{
+    open();
+    ASSERT_TRUE(waitVisible(u"caseRow:1000"_s));
+    QPointer<AppDataTable> before = find<AppDataTable>(u"caseTable"_s);
+    ASSERT_NE(before, nullptr);
+    QPointer<TableLine> firstRow = before->rows().first();
+    const int rowsBefore = int(before->rows().size());
+    const auto tables = [&] { return screen()->findChildren<AppDataTable *>(); };
+
+    server.setFault("GET", "/api/cases", {.held = true});
+    click(u"caseStatus:2"_s);
+    ASSERT_TRUE(waitUntil([&] { return server.heldRequests() > 0 && container->read(caseListProvider).isLoading(); }));
+    ASSERT_TRUE(before && firstRow);
+    EXPECT_TRUE(firstRow->isVisible());
+    EXPECT_EQ(int(before->rows().size()), rowsBefore);
+    EXPECT_EQ(tables(), QList<AppDataTable *>{before.data()});
+
+    server.clearFaults();
+    server.releaseHeld();
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(waitUntil([&] { return !before && !firstRow; }));
+    ASSERT_EQ(tables().size(), 1);
+    EXPECT_EQ(tables().first()->rows().size(), 10);
+    EXPECT_EQ(pagerText(), u"10 dosyadan 1–10 arası gösteriliyor");
+}
+
 TEST_F(CaseList, PagerMovesBetweenPages)
 {
     open();

@@ -211,7 +211,8 @@ TEST_F(ClientList, LongListCompletesInOrderAndChoosingKeepsTheRows)
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(waitUntil([&] { return table->rows().size() == 98; }));
     ASSERT_TRUE(container->read(clientListProvider).isData());
-    const auto &items = container->read(clientListProvider).value().items;
+    // a copy: the value read is a temporary
+    const auto items = container->read(clientListProvider).value().items;
     ASSERT_EQ(items.size(), 98u);
     const QList<TableLine *> rows = table->rows();
     for (int i = 0; i < rows.size(); ++i) {

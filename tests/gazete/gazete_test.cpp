@@ -385,6 +385,39 @@ TEST_F(GazeteTest, ItemTextScannedNoticeAndSummaries)
                   + kalem.baslik + u"\" "_s + kalem.adres);
 }
 
+// An item's text is shown whole up to the length of a long regulation; megabytes from the
+// server are cut before they are laid out (a 10 MB label holds the window for minutes).
+TEST_F(GazeteTest, ALongTextIsShownWholeAndMegabytesAreCut)
+{
+    const struct {
+        const char *name;
+        qsizetype size;
+        bool whole;
+    } cases[] = {{"a long regulation", 90000, true}, {"megabytes", 2 * 1024 * 1024, false}};
+    open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        while (qsizetype(text.size()) < c.size)
+            text += "Madde 1 - Bu Yönetmeliğin amacı, kiracının temerrüdü hâlinde izlenecek usulü belirlemektir. ";
+        const Json answer{{"adres", "https://x.gov.tr/a.htm"}, {"metin", text}, {"okunabilir", true}};
+        server.setFault("GET", "/api/resmi-gazete/metin", {.status = 200, .body = answer.dump(), .times = 1});
+        router->push(u"/resmi-gazete/metin"_s, kalemOf(u"YÜRÜTME VE İDARE BÖLÜMÜ"_s, u"YÖNETMELİK"_s, u"Uzun"_s));
+        // Megabytes to read and decode take a while in an unoptimised build.
+        ASSERT_TRUE(waitUntil([&] { return visible(u"gazeteMetin"_s); }, std::chrono::minutes(2)));
+        const QString shown = find<QLabel>(u"gazeteMetin"_s)->text();
+        if (c.whole) {
+            EXPECT_EQ(shown, QString::fromStdString(text));
+        } else {
+            EXPECT_LE(shown.size(), 100000);
+            EXPECT_TRUE(shown.startsWith(u"Madde 1 - Bu Yönetmeliğin amacı"_s));
+            EXPECT_TRUE(shown.endsWith(u"…"_s));
+        }
+        router->pop();
+        ASSERT_TRUE(waitLoaded());
+    }
+}
+
 // Only web addresses leave the program; anything else the server hands over is refused.
 TEST_F(GazeteTest, SiteOpensOnlyWebAddresses)
 {

@@ -14,6 +14,7 @@
 #include "app/widgets/kit_base.h"
 #include "app/widgets/offline_banner.h"
 #include "testserver/hostile_office_server.h"
+#include "tests/support/no_desktop_speech.h"
 #include "tests/support/fakes.h"
 #include "tests/support/run_task.h"
 
@@ -56,6 +57,7 @@ protected:
             runTask(session->setOgreticiGoruldu(id));
         qputenv("KOVNEL_SERVER_URL", hostile.baseUrl().c_str());
         container = std::make_unique<ProviderContainer>();
+        withoutDesktopSpeech(*container);
         container->overrideWith(sessionStoreProvider, std::static_pointer_cast<SessionStore>(session));
         container->overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(offline));
         // Short time-outs keep a drip to seven seconds (the deadline is their sum), long enough

@@ -3,6 +3,7 @@
 #include "app/features/ogretici/ogretici_katmani.h"
 #include "app/features/ses/okuma/sesli_oku_dugmesi.h"
 #include "app/widgets/ogretici_hedefi.h"
+#include "tests/support/no_desktop_speech.h"
 #include "tests/support/printers.h"
 #include "tests/support/run_task.h"
 
@@ -30,18 +31,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QCoro::Task<std::shared_ptr<SpeechService>> noSpeechService()
-{
-    throw SesMotoruHatasi(u"speech-dispatcher kurulu değil"_s);
-    co_return std::shared_ptr<SpeechService>();
-}
-
 // A stand-in for the home shell: a 272 px navigation column with the tabs on offer and the
 // sidebar's sections, and a stack of tab pages, each a scroll area holding the targets of its
 // tab's steps. Targets named in `eksik` are left out.
 class Katman : public ::testing::Test {
 public:
-    void SetUp() override { container = std::make_unique<ProviderContainer>(); }
+    void SetUp() override
+    {
+        container = std::make_unique<ProviderContainer>();
+        withoutDesktopSpeech(*container);
+    }
     void TearDown() override
     {
         delete katman.data();
@@ -432,7 +431,6 @@ TEST_F(Katman, ResizingMovesTheHoleAndTheCard)
 TEST_F(Katman, NarrowWindowCardAndReadAloudButton)
 {
     dialogs = std::make_unique<ScriptedDialogs>();
-    container->overrideWith(speechServiceProvider, SpeechServiceStarter(noSpeechService));
     kur({adim(u"karsilama"_s, std::nullopt), adim(u"b"_s, std::nullopt)}, {}, {u"Ana Sayfa"_s}, {360, 640});
     ac();
     ASSERT_TRUE(gosterildi(0));

@@ -28,8 +28,10 @@ public:
         co_return;
     }
     void kimligiDurdur(const QString &kimlik) override { istekler << u"kimligiDurdur "_s + kimlik; }
+    void prepare() override { ++prepares; }
     void yayinlaDisaridan(SesliOkumaDurumu d) { yayinla(std::move(d)); }
     QStringList istekler;
+    int prepares = 0;
 };
 
 class OkuDugmesi : public ::testing::Test {
@@ -49,6 +51,8 @@ protected:
 TEST_F(OkuDugmesi, LooksFollowTheSharedStateOfItsOwnReading)
 {
     SesliOkuDugmesi dugme(container, u"ogretici-ana-sayfa"_s, u"Ana Sayfa. Metin"_s, true);
+    EXPECT_EQ(okuma->prepares, 1) << "a button that appears gets the controller ready";
+    EXPECT_TRUE(okuma->istekler.isEmpty());
     struct Case {
         const char *name;
         SesliOkumaDurumu durum;

@@ -1,8 +1,10 @@
 #include "app/core/fmt.h"
+#include "app/core/json.h"
 #include "app/features/platform/platform_ekrani.h"
 #include "app/features/platform/platform_sohbet_ekrani.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "tests/cases/screen_fixture.h"
@@ -199,6 +201,50 @@ TEST_F(Console, WatchedChatShowsHostileContentAsText)
     EXPECT_NE(find<QLabel>(u"sohbet.mesaj:3.metin"_s), nullptr);
     // a very long line stays within the page
     EXPECT_LE(find<QLabel>(u"sohbet.mesaj:2.metin"_s)->width(), 800);
+}
+
+// A server that sends megabytes in a conversation: every label gets the beginning, cut before it
+// is laid out (a 10 MB label holds the window for minutes).
+TEST_F(Console, MegabyteTextsInAChatAreCut)
+{
+    // Two megabytes each: the network layer refuses a compressed answer that unpacks to more
+    // than ten with the ratio of a repeated sentence.
+    std::string huge;
+    while (huge.size() < 2u * 1024 * 1024)
+        huge += "Çok uzun bir ileti metni, kiracının temerrüdü nedeniyle tahliye; ";
+    auto message = [&](const char *role, const char *tool) {
+        return Json{{"rol", role}, {"icerik", huge}, {"arac", tool ? Json(tool) : Json()},
+                    {"createdAt", "2025-03-01T09:30:00Z"}};
+    };
+    auto short_ = [](const char *role) {
+        return Json{{"rol", role}, {"icerik", "Kısa bir yanıt."}, {"arac", nullptr}, {"createdAt", "2025-03-01T09:31:00Z"}};
+    };
+    const Json chat{{"baslik", "Uzun iletiler"}, {"hesap", huge}, {"silindi", false},
+                    {"mesajlar", Json::array({message("Kullanici", nullptr), message("Arac", "belge_oku"), short_("Asistan")})}};
+    server.setFault("GET", "/api/platform/izlenen-sohbetler/904", {.status = 200, .body = chat.dump(), .times = 1});
+    open(1, u"/platform/sohbet/904"_s);
+    // Megabytes to read and decode take a while in an unoptimised build.
+    ASSERT_TRUE(waitUntil([&] { return visible(u"sohbet.mesaj:2.metin"_s) || visible(u"sohbet.hata"_s); },
+                          std::chrono::minutes(2)));
+    ASSERT_FALSE(visible(u"sohbet.hata"_s)) << textOf(u"sohbet.hata"_s).toStdString();
+    const QString start = u"Çok uzun bir ileti metni, kira"_s;
+    const struct {
+        const char *label;
+        qsizetype limit;
+    } cases[] = {
+        {"sohbet.hesap", kit::maxTextChars},
+        {"sohbet.mesaj:0.metin", kit::maxTextChars},
+        {"sohbet.mesaj:1", 2 * kit::maxLineChars},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        auto *label = find<QLabel>(QString::fromLatin1(c.label));
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->text().size(), c.limit);
+        EXPECT_TRUE(label->text().contains(start)) << label->text().left(80).toStdString();
+    }
+    for (QLabel *l : router->currentPage()->findChildren<QLabel *>())
+        EXPECT_LE(l->text().size(), kit::maxTextChars) << l->objectName().toStdString();
 }
 
 TEST_F(Console, RemovedUntitledChatAndAFailedRead)

@@ -36,8 +36,10 @@ public:
         co_return;
     }
     void kimligiDurdur(const QString &k) override { istekler << u"kimligiDurdur "_s + k; }
+    void prepare() override { ++prepares; }
     void yayinlaDisaridan(SesliOkumaDurumu d) { yayinla(std::move(d)); }
     QStringList istekler;
+    int prepares = 0;
 };
 
 class SesSecimiTest : public ::testing::Test {
@@ -64,6 +66,7 @@ TEST_F(SesSecimiTest, TappingARowChoosesStoresAndPlaysItsSample)
     EXPECT_EQ(sira, (QStringList{u"ses-zeynep"_s, u"ses-elif"_s, u"ses-defne"_s, u"ses-murat"_s, u"ses-can"_s,
                                  u"ses-emre"_s}));
     EXPECT_TRUE(secim.satir(OkumaSesi::zeynep)->secili());
+    EXPECT_EQ(okuma->prepares, 1) << "the samples' first press finds the controller ready";
 
     secim.satir(OkumaSesi::murat)->tap();
     ASSERT_TRUE(waitUntil([&] { return !okuma->istekler.isEmpty() && prefs->string(u"okuma_sesi"_s) == u"murat"_s; }));

@@ -1,3 +1,4 @@
+#include "app/core/app_error.h"
 #include "app/core/async.h"
 #include "app/features/ses/engine/okuma_metni.h"
 #include "app/features/ses/okuma/device_read_aloud.h"
@@ -65,10 +66,7 @@ protected:
         states.clear();
         engineStarts = outputs = serviceStarts = 0;
         DeviceReadAloud::Parcalar p;
-        p.modelKlasoru = []() -> QCoro::Task<QString> {
-            throw AppError(u"assets/ses/manifest.json okunamadı"_s);
-            co_return QString();
-        };
+        p.modelKlasoru = [this] { return modelFolder(); };
         p.motorBaslat = [this](QString) { return startEngine(); };
         p.cikis = [this] {
             ++outputs;
@@ -78,6 +76,19 @@ protected:
         p.speechService = [this] { return startService(); };
         okuma = std::make_shared<DeviceReadAloud>(std::move(p));
         okuma->setChangeHook([this] { states.append(okuma->state()); });
+    }
+
+    QCoro::Task<QString> modelFolder()
+    {
+        ++modelSearches;
+        if (modelGate) {
+            const QFuture<bool> f = modelGate->future();
+            co_await f;
+        }
+        ++modelSearchesEnded;
+        if (!modelPresent)
+            throw AppError(u"assets/ses/manifest.json okunamadı"_s);
+        co_return u"/tmp/ses"_s;
     }
 
     QCoro::Task<std::shared_ptr<KonusmaMotoru>> startEngine()
@@ -117,8 +128,11 @@ protected:
     std::shared_ptr<FakeService> service;
     QList<SesliOkumaDurumu> states;
     OkumaSesi chosen = OkumaSesi::zeynep;
-    int engineStarts = 0, outputs = 0, serviceStarts = 0;
+    int engineStarts = 0, outputs = 0, serviceStarts = 0, modelSearches = 0, modelSearchesEnded = 0;
     bool serviceFails = false;
+    bool modelPresent = false;
+    // Set: the model search ends only when the test settles it.
+    std::optional<FirstOutcome<bool>> modelGate;
 };
 
 const QString kTwoSentences = u"Duruşma 12 Mart'ta saat 10.30'da. Müvekkile TBK md. 49 hatırlatılacak."_s;
@@ -127,7 +141,7 @@ const QString kTwoSentences = u"Duruşma 12 Mart'ta saat 10.30'da. Müvekkile TB
 
 TEST_F(ServiceReading, StatesFollowTheServiceFromPreparingToTheEnd)
 {
-    enum class Step { speaking, ended, failed, stop };
+    enum class Step { speaking, ended, failed, stop, speakingAndEnded };
     struct Case {
         const char *name;
         QList<Step> steps;
@@ -141,6 +155,8 @@ TEST_F(ServiceReading, StatesFollowTheServiceFromPreparingToTheEnd)
         {"fails while reading", {Step::speaking, Step::failed}, {T::hazirlaniyor, T::okuyor, T::hata}},
         // A service that reports the end without its beginning still ends the reading.
         {"ends unheard", {Step::ended}, {T::hazirlaniyor, T::bosta}},
+        // Both reports arrive before the reading looks again.
+        {"begins and ends at once", {Step::speakingAndEnded}, {T::hazirlaniyor, T::okuyor, T::bosta}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,6 +172,10 @@ TEST_F(ServiceReading, StatesFollowTheServiceFromPreparingToTheEnd)
                 ASSERT_TRUE(QTest::qWaitFor([&] { return okuma->state() == SesOkuyor(u"ai-7"_s); }, 5000));
                 break;
             case Step::ended:
+                spoken->markEnded();
+                break;
+            case Step::speakingAndEnded:
+                spoken->markSpeaking();
                 spoken->markEnded();
                 break;
             case Step::failed:
@@ -274,6 +294,60 @@ TEST_F(ServiceReading, ATextWithoutSentencesEndsIdleWithoutSpeaking)
     EXPECT_EQ(kinds(), (QList<T>{T::hazirlaniyor, T::bosta}));
     ASSERT_TRUE(service);
     EXPECT_TRUE(service->said.isEmpty());
+}
+
+TEST_F(ServiceReading, AButtonShownConnectsAheadSoThePressFindsTheServiceReady)
+{
+    struct Case {
+        const char *name;
+        bool model;
+        bool fails;
+        bool closeWhileSearching;
+        int startsAhead;
+        int startsAfterPress; // -1: no press
+    };
+    const QList<Case> cases = {
+        {"no model: one connection ahead, used by the press", false, false, false, 1, 1},
+        {"model installed: neither the service nor the engine is started ahead", true, false, false, 0, -1},
+        {"service unreachable ahead: the press tries again", false, true, false, 1, 2},
+        {"closed while the model is searched: nothing is started", false, false, true, 0, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        modelPresent = c.model;
+        serviceFails = c.fails;
+        modelSearches = modelSearchesEnded = 0;
+        modelGate.reset();
+        if (c.closeWhileSearching)
+            modelGate.emplace();
+        SetUp();
+
+        okuma->prepare();
+        okuma->prepare();
+        EXPECT_EQ(modelSearches, 1) << "every later button finds the controller prepared";
+        if (c.closeWhileSearching) {
+            okuma->kapatilirken();
+            (*modelGate)(true);
+        }
+        // What follows the search runs on from its end, before the wait sees it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return modelSearchesEnded == 1; }, 5000));
+        okuma->prepare();
+        EXPECT_EQ(modelSearches, 1);
+        EXPECT_EQ(serviceStarts, c.startsAhead);
+        EXPECT_EQ(engineStarts, 0);
+        EXPECT_TRUE(states.isEmpty()) << "getting ready is not a reading";
+        if (c.startsAfterPress < 0)
+            continue;
+
+        serviceFails = false;
+        auto task = begin(u"ai-1"_s, kTwoSentences);
+        ASSERT_TRUE(service && service->said.size() == 1) << "the press did not reach a service";
+        EXPECT_EQ(serviceStarts, c.startsAfterPress);
+        service->said[0].spoken->markSpeaking();
+        service->said[0].spoken->markEnded();
+        runTask(std::move(task));
+        EXPECT_EQ(kinds(), (QList<T>{T::hazirlaniyor, T::okuyor, T::bosta}));
+    }
 }
 
 TEST(ServiceVoices, EachReadingVoiceMapsToAServiceVoice)

@@ -5,6 +5,7 @@
 #include "app/router_provider.h"
 #include "app/routing/router.h"
 #include "tests/data/program_fixture.h"
+#include "tests/support/no_desktop_speech.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,6 +22,7 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
+        withoutDesktopSpeech(*container);
         container->overrideWith(registrationPollIntervalProvider, std::chrono::milliseconds(40));
         dialogs = std::make_unique<ScriptedDialogs>();
         // The demo users have seen the guided tour, so it does not cover the shell in tests

@@ -15,6 +15,10 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("TZ"))
         qputenv("TZ", "Europe/Istanbul");
     ::tzset();
+    // Never the desktop's speech service: a read-aloud button connects to it as soon as it is
+    // shown, and speech-dispatcher would be started for it. Tests that need one start their own.
+    qputenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent/kovnel-tests/speechd.sock");
+    qputenv("SPEECHD_CMD", "/bin/false");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("kovnel-tests"));

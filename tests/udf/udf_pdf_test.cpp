@@ -430,6 +430,11 @@ void tepeBellegiSifirla()
 
 TEST(UdfPdf, MemoryStaysFlatWithThePageCount)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // AddressSanitizer keeps freed memory back to catch late uses: the high-water mark then
+    // grows with everything ever allocated, which is what this measures.
+    GTEST_SKIP() << "the resident peak means nothing under AddressSanitizer";
+#endif
     // Warm-up: fonts and the writer's one-time state.
     udfPdfBaytlari(dilekce(false, 4), u"x"_s);
     tepeBellegiSifirla();

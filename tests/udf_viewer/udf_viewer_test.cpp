@@ -29,6 +29,7 @@
 #include <QTextTable>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QThreadPool>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -543,6 +544,38 @@ TEST_F(UdfViewer, FiftyPagesReachTheFirstPaintAndZoom)
     // A zoom step lays the model out again without the bytes.
     ekran.buyut();
     EXPECT_DOUBLE_EQ(ekran.olcek(), UdfEkrani::ilkOlcek + UdfEkrani::adim);
+}
+
+// A long document is built on a worker: nothing is built on the window's thread, and the sheet
+// ends at the last scale asked for, whatever was asked while a build ran.
+TEST_F(UdfViewer, ALongDocumentIsBuiltOnAWorkerAtTheLastScaleAskedFor)
+{
+    UdfYazici y;
+    QString els;
+    for (int i = 0; i < UdfEkrani::arkadaDizmeSiniri / 2 + 1; ++i)
+        els += y.paragraf({u"Satır %1"_s.arg(i)});
+    const UdfBelgesi belge = UdfBelgesi::coz(y.udf(els));
+    {
+        UdfEkrani ekran(u"uzun.udf"_s, belge, {});
+        ekran.resize(1280, 900);
+        ekran.show();
+        EXPECT_TRUE(ekran.diziliyor());
+        EXPECT_TRUE(ekran.kagit()->metin()->document()->isEmpty());
+        ekran.buyut(); // asked for while the first build runs
+        ekran.buyut();
+        ASSERT_TRUE(waitUntil([&] { return !ekran.diziliyor(); }, std::chrono::minutes(2)));
+        QTextDocument *doc = ekran.kagit()->metin()->document();
+        EXPECT_EQ(doc->defaultFont().pixelSize(), qRound(12 * ekran.olcek()));
+        EXPECT_TRUE(doc->toPlainText().contains(u"Satır %1"_s.arg(UdfEkrani::arkadaDizmeSiniri / 2)));
+        EXPECT_EQ(ekran.kagit()->height(), qCeil(doc->size().height()) + 2);
+
+        // closed while a build runs: the build's document goes with it
+        ekran.kucult();
+        EXPECT_TRUE(ekran.diziliyor());
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
 }
 
 TEST_F(UdfViewer, DemoServerServesReadableUdfFiles)

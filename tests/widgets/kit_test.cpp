@@ -279,7 +279,23 @@ TEST(KitTextWrapping, KeptLinesFollowEveryChangeOfTextStyleAndLimits)
         {"single line", [](KitText &t) { t.setSingleLine(true); }},
         {"wrapping again", [](KitText &t) { t.setSingleLine(false); }},
         {"short text", [](KitText &t) { t.setText(u"Kısa"_s); }},
+        {"a name on one line",
+         [](KitText &t) {
+             t.setText(u"Av. Ayşe Yılmaz Öztürk"_s);
+             t.setSingleLine(true);
+         }},
+        {"smaller font", [](KitText &t) { t.setStyle(AppText::body); }},
         {"line breaks", [](KitText &t) { t.setText(u"Birinci satır\nİkinci satır\nÜçüncü"_s); }},
+    };
+    // What is drawn at a width: a shown line must be the one a fresh label would cut.
+    const auto picture = [](KitText &t, int w) {
+        // the height the lines asked for at an earlier width is not what this picture is about
+        t.setMinimumHeight(0);
+        t.resize(w, std::max(t.heightForWidth(w), 1));
+        QImage image(t.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        t.render(&image);
+        return image;
     };
     const std::vector<int> widths{640, 180, 90, 640, 300};
     const auto start = [] {
@@ -302,6 +318,7 @@ TEST(KitTextWrapping, KeptLinesFollowEveryChangeOfTextStyleAndLimits)
             SCOPED_TRACE(w);
             EXPECT_EQ(kept->lineCountFor(w), fresh->lineCountFor(w));
             EXPECT_EQ(kept->heightForWidth(w), fresh->heightForWidth(w));
+            EXPECT_TRUE(picture(*kept, w) == picture(*fresh, w));
             countsSeen.insert(kept->lineCountFor(w));
         }
         EXPECT_EQ(kept->sizeHint(), fresh->sizeHint());

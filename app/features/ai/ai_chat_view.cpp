@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtDebug>
+#include <QCoroFuture>
 #include <QCoroTimer>
 
 using namespace Qt::StringLiterals;
@@ -36,12 +37,16 @@ namespace {
 
 constexpr int kChatMaxWidth = 820;
 
-QCoro::Task<> chatPause(std::chrono::milliseconds ms)
+// Runs one of the pacing's pauses and settles `over` when it ends (true) or fails.
+QCoro::Task<> chatPauseInto(std::function<QCoro::Task<>(std::chrono::milliseconds)> wait,
+                            std::chrono::milliseconds ms, FirstOutcome<bool> over)
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(ms);
-    co_await timer;
+    try {
+        auto pause = wait(ms);
+        co_await std::move(pause);
+    } catch (...) {
+    }
+    over(true);
 }
 
 QString chatFailureText(const std::exception &e)
@@ -66,7 +71,6 @@ std::vector<AiMessage>::const_iterator chatAfterLastUserMessage(const std::vecto
 const Provider<AiChatPacing> aiChatPacingProvider{"aiChatPacing", [](Ref) {
                                                       AiChatPacing p;
                                                       p.clock = std::make_shared<SystemClock>();
-                                                      p.wait = chatPause;
                                                       return p;
                                                   }};
 
@@ -163,7 +167,12 @@ AiChatView::AiChatView(ProviderContainer &container, AiLaunch launch, Options op
     render();
 }
 
-AiChatView::~AiChatView() = default;
+AiChatView::~AiChatView()
+{
+    // Settled here, the wait resumes from the event loop, when nothing of the view is left.
+    if (auto pause = std::exchange(m_pause, std::nullopt))
+        (*pause)(false);
+}
 
 // ---- state ----------------------------------------------------------------------------------
 
@@ -369,9 +378,17 @@ QCoro::Task<std::optional<AiConversation>> AiChatView::bekle(qint64 id)
     while (guard) {
         if (pacing.clock->now() >= deadline)
             break;
-        co_await pacing.wait(pacing.interval);
+        FirstOutcome<bool> over;
+        m_pause = over;
+        if (pacing.wait)
+            startDetached(chatPauseInto(pacing.wait, pacing.interval, over), u"Yapay zekâ beklemesi bitmedi: "_s);
+        else
+            QTimer::singleShot(pacing.interval, this, [over] { over(true); });
+        const QFuture<bool> paused = over.future();
+        co_await paused;
         if (!guard)
             break;
+        m_pause.reset();
         try {
             auto repo = m_container.read(aiRepositoryProvider);
             const AiConversation read = co_await repo->get(id);

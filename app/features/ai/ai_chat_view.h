@@ -5,6 +5,7 @@
 // reading the conversation again while it works, and then refreshes what the assistant may
 // have changed and follows the link it offered.
 
+#include "app/core/async.h"
 #include "app/core/clock.h"
 #include "app/core/provider.h"
 #include "app/data/ai/ai_launch.h"
@@ -36,6 +37,7 @@ struct CaseAiAction;
 // Tests move time by hand.
 struct AiChatPacing {
     std::shared_ptr<const Clock> clock;
+    // Empty: a timer of the chat view's own, which goes with the view.
     std::function<QCoro::Task<>(std::chrono::milliseconds)> wait;
     std::chrono::milliseconds interval{2500};
     std::chrono::seconds deadline{1800};
@@ -129,6 +131,9 @@ private:
     QSet<qint64> m_yeniler;
     std::optional<AiConversationKind> m_kind;
     std::optional<qint64> m_caseId;
+    // The pause between two reads under way; the view ends it when it goes, so the wait's
+    // coroutine resumes and ends rather than staying suspended after the view.
+    std::optional<FirstOutcome<bool>> m_pause;
     std::optional<qint64> m_watchedCase;
     struct ListShown {
         std::vector<AiMessage> messages;

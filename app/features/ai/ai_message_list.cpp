@@ -11,6 +11,7 @@
 #include "app/features/ai/ai_widgets.h"
 #include "app/features/ses/okuma/sesli_oku_dugmesi.h"
 #include "app/routing/router.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/offline_banner.h"
@@ -145,7 +146,7 @@ namespace {
 
 QLabel *plainLabel(const QString &text, const TextStyle &style, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(kit::capped(text, kit::maxTextChars), parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -248,7 +249,7 @@ public:
                 flow->addWidget(new AiEkCipi(ek, {}, true, chips));
             column->addWidget(chips);
         }
-        const QString text = userMessageText(m.content);
+        const QString text = kit::capped(userMessageText(m.content), kit::maxTextChars);
         if (!text.trimmed().isEmpty()) {
             const TextStyle style = AppText::body.withSize(14).withWeight(500);
             auto *label = plainLabel(text, style, AppColors::onInkPanel, bubble);

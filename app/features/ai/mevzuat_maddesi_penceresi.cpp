@@ -7,6 +7,7 @@
 #include "app/data/ai/ai_repository.h"
 #include "app/data/ai_providers.h"
 #include "app/features/ai/atiflar.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/offline_banner.h"
 
@@ -96,7 +97,8 @@ void MevzuatMaddesiPenceresi::render()
         law->setMaxLines(2);
         m_column->addWidget(law);
         m_column->addSpacing(12);
-        auto *text = new QLabel(m.metin, this);
+        const QString metin = kit::capped(m.metin, kit::maxTextChars);
+        auto *text = new QLabel(metin, this);
         text->setObjectName(u"mevzuat.metin"_s);
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
@@ -105,7 +107,7 @@ void MevzuatMaddesiPenceresi::render()
         text->setStyleSheet(u"QLabel { %1 color: %2; background: transparent; }"_s.arg(
             cssFont(AppText::body.withSize(14).withWeight(400)), cssColor(AppColors::ink)));
         // Line height 1.6 as in answers.
-        text->setText(m.metin);
+        text->setText(metin);
         auto *scroll = new QScrollArea(this);
         scroll->setObjectName(u"mevzuat.kaydirma"_s);
         scroll->setFrameShape(QFrame::NoFrame);

@@ -201,6 +201,7 @@ void CaseListScreen::build()
         m_searchText = m_search->text();
     clearLayout(layout());
     m_headingSlot = m_pillsSlot = m_courtSlot = m_bodySlot = nullptr;
+    m_rows = nullptr;
     m_responsibleSlot = nullptr;
     m_search = nullptr;
     m_toolbar = nullptr;
@@ -458,9 +459,14 @@ void CaseListScreen::renderBody()
 {
     if (!m_bodySlot)
         return;
+    const auto list = m_container.read(caseListProvider);
+    // A new answer is on its way (another filter, page or search): the rows on screen stay as they
+    // are until it comes, rather than being built again from the same items.
+    if (m_rows && list.isLoading() && list.hasData() && !list.hasError())
+        return;
     setUpdatesEnabled(false);
     clearLayout(m_bodySlot);
-    const auto list = m_container.read(caseListProvider);
+    m_rows = nullptr;
     if (list.isError()) {
         auto *error = new ErrorView(list.errorMessage(), [this] { refresh(); });
         error->setObjectName(u"caseError"_s);
@@ -481,7 +487,8 @@ void CaseListScreen::renderBody()
         m_bodySlot->addWidget(empty);
     } else {
         const Paged<CaseListItem> &page = list.value();
-        m_bodySlot->addWidget(m_table ? buildTable(page.items) : buildTiles(page.items));
+        m_rows = m_table ? buildTable(page.items) : buildTiles(page.items);
+        m_bodySlot->addWidget(m_rows);
         m_bodySlot->addSpacing(14);
         const int current = m_container.read(casePageProvider);
         auto *pager = new TablePager(

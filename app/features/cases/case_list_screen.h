@@ -82,6 +82,8 @@ private:
     QHBoxLayout *m_responsibleSlot = nullptr;
     QVBoxLayout *m_courtSlot = nullptr;
     QVBoxLayout *m_bodySlot = nullptr;
+    // The rows in the body, while they are the ones of the last answer.
+    QPointer<QWidget> m_rows;
     QPointer<AppSearchField> m_search;
     QPointer<QWidget> m_toolbar;
 };

@@ -15,6 +15,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/offline_banner.h"
@@ -47,6 +48,10 @@ QCoro::Task<ResmiGazeteMetni> fetchGazeteMetni(Ref ref, QString adres)
 }
 
 constexpr qreal kGazeteColumn = 1240;
+// An item's text is laid out as one label: long enough for a whole regulation, short enough
+// that opening it or resizing the window does not hold the window for long. A server that sends
+// megabytes gets the beginning, cut with an ellipsis.
+constexpr qsizetype kMetinSiniri = 5 * kit::maxTextChars;
 constexpr AppIcon kGazeteAi{0xe65f, "auto_awesome"};
 
 void gazeteClear(QLayout *layout)
@@ -512,7 +517,7 @@ void ResmiGazeteMetinScreen::render()
     col->addWidget(heading);
     col->addSpacing(16);
     if (metin.okunabilir) {
-        auto *text = new QLabel(metin.metin);
+        auto *text = new QLabel(kit::capped(metin.metin, kMetinSiniri));
         text->setObjectName(u"gazeteMetin"_s);
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);

@@ -8,6 +8,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_form.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
@@ -110,13 +111,13 @@ QString sinirBaslangici(const PlatformOfis &office)
 SinirPenceresi::SinirPenceresi(const PlatformOfis &office, QWidget *parent) : QDialog(parent)
 {
     setObjectName(u"sinirPenceresi"_s);
-    setWindowTitle(office.ad);
+    setWindowTitle(kit::capped(office.ad, kit::maxLineChars));
     setModal(true);
     setMinimumWidth(360);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(24, 20, 24, 16);
     col->setSpacing(12);
-    auto *title = new QLabel(office.ad, this);
+    auto *title = new QLabel(kit::capped(office.ad, kit::maxLineChars), this);
     title->setTextFormat(Qt::PlainText);
     title->setFont(AppText::title.font());
     col->addWidget(title);

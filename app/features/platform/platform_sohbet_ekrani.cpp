@@ -3,6 +3,7 @@
 #include "app/core/fmt.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_form.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/offline_banner.h"
@@ -18,8 +19,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Selectable plain text: the operator may copy what was written, nothing in it is interpreted.
-QLabel *chatText(const QString &text, qreal size, const AdaptiveColor &color, int maxLines = 0)
+QLabel *chatText(const QString &full, qreal size, const AdaptiveColor &color, int maxLines = 0)
 {
+    // A message of megabytes would hold the window for minutes while the label lays it out.
+    const QString text = kit::capped(full, maxLines > 0 ? kit::maxLineChars * maxLines : kit::maxTextChars);
     auto *label = new QLabel;
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

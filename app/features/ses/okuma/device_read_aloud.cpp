@@ -5,7 +5,6 @@
 #include "app/features/ses/okuma/service_voices.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QDebug>
 #include <QTimer>
@@ -73,6 +72,7 @@ void DeviceReadAloud::baslangiciBirak(std::shared_ptr<Baslangic> b)
 // One start of the speech service shared by every reading that waits for it.
 struct DeviceReadAloud::ServiceStart {
     FirstOutcome<bool> done;
+    bool finished = false;
     std::shared_ptr<SpeechService> service;
     std::exception_ptr error;
 };
@@ -85,11 +85,40 @@ QCoro::Task<> DeviceReadAloud::startService(std::shared_ptr<ServiceStart> s, Spe
     } catch (...) {
         s->error = std::current_exception();
     }
+    s->finished = true;
     s->done(true);
+}
+
+QCoro::Task<> DeviceReadAloud::prepareService(std::weak_ptr<DeviceReadAloud> weak,
+                                              std::function<QCoro::Task<QString>()> modelFolder)
+{
+    bool noModel = false;
+    try {
+        auto search = modelFolder();
+        co_await std::move(search);
+    } catch (const std::exception &) {
+        noModel = true;
+    }
+    auto self = weak.lock();
+    if (!self || self->m_closed || !noModel || self->m_serviceStart)
+        co_return;
+    self->m_serviceStart = std::make_shared<ServiceStart>();
+    startDetached(startService(self->m_serviceStart, self->m.speechService), u"Konuşma hizmeti başlatılamadı: "_s);
+}
+
+void DeviceReadAloud::prepare()
+{
+    if (m_prepared || m_closed || !m.speechService || !m.modelKlasoru)
+        return;
+    m_prepared = true;
+    startDetached(prepareService(weak_from_this(), m.modelKlasoru), u"Konuşma hizmeti hazırlanamadı: "_s);
 }
 
 QCoro::Task<std::shared_ptr<SpeechService>> DeviceReadAloud::serviceReady()
 {
+    // A start that failed before any reading waited for it (one made ahead) is tried again.
+    if (m_serviceStart && m_serviceStart->finished && m_serviceStart->error)
+        m_serviceStart.reset();
     if (!m_serviceStart) {
         m_serviceStart = std::make_shared<ServiceStart>();
         startDetached(startService(m_serviceStart, m.speechService), u"Konuşma hizmeti başlatılamadı: "_s);
@@ -257,7 +286,13 @@ QCoro::Task<> DeviceReadAloud::serviceReading(QString kimlik, QString metin, Oku
             }
             if (spoken->state() == SpokenText::State::failed)
                 throw SesMotoruHatasi(spoken->error());
-            co_await qCoro(spoken.get(), &SpokenText::changed);
+            // Not a signal awaited directly: that resumes through a queued call per emission, and
+            // a text that begins and ends at once would resume this frame again after it is gone.
+            FirstOutcome<bool> changed;
+            const auto conn = QObject::connect(spoken.get(), &SpokenText::changed, [changed] { changed(true); });
+            const QFuture<bool> f = changed.future();
+            co_await f;
+            QObject::disconnect(conn);
         }
     } catch (...) {
         hata = std::current_exception();
@@ -302,6 +337,7 @@ void DeviceReadAloud::kimligiDurdur(const QString &kimlik)
 
 void DeviceReadAloud::kapatilirken()
 {
+    m_closed = true;
     ++m_nesil;
     if (m_motor)
         m_motor->durdur();

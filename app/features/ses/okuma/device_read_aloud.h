@@ -38,6 +38,9 @@ public:
     QCoro::Task<> dinlet(OkumaSesi ses) override;
     QCoro::Task<> durdur() override;
     void kimligiDurdur(const QString &kimlik) override;
+    // Without the model, connects to the speech service ahead of the first reading: connecting
+    // lists every voice of the service, which takes seconds.
+    void prepare() override;
 
     // The container closes: stop without waiting, and close the worker once its start is done.
     void kapatilirken();
@@ -49,6 +52,8 @@ private:
     QCoro::Task<> serviceReading(QString kimlik, QString metin, OkumaSesi ses, quint64 nesil);
     QCoro::Task<std::shared_ptr<SpeechService>> serviceReady();
     static QCoro::Task<> startService(std::shared_ptr<ServiceStart> s, SpeechServiceStarter starter);
+    static QCoro::Task<> prepareService(std::weak_ptr<DeviceReadAloud> weak,
+                                        std::function<QCoro::Task<QString>()> modelFolder);
     static QCoro::Task<> baslat(std::shared_ptr<Baslangic> b, Parcalar parcalar, QString klasor);
     QCoro::Task<std::shared_ptr<KonusmaMotoru>> motorHazir(QString klasor);
     void baslangiciBirak(std::shared_ptr<Baslangic> b);
@@ -60,6 +65,8 @@ private:
     std::shared_ptr<ServiceStart> m_serviceStart;
     std::shared_ptr<SpeechService> m_service;
     bool m_serviceNoted = false;
+    bool m_prepared = false;
+    bool m_closed = false;
     quint64 m_nesil = 0;
 };
 

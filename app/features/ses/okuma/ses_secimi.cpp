@@ -115,6 +115,8 @@ SesSecimi::SesSecimi(ProviderContainer &container, QWidget *parent)
     : QWidget(parent), m_container(container), m_okuma(container.read(sesliOkumaProvider))
 {
     setObjectName(u"sesSecimi"_s);
+    if (m_okuma)
+        m_okuma->prepare();
     auto *sutun = new QVBoxLayout(this);
     sutun->setContentsMargins(0, 0, 0, 0);
     sutun->setSpacing(0);

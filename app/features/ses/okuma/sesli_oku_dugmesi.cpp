@@ -31,6 +31,8 @@ SesliOkuDugmesi::SesliOkuDugmesi(ProviderContainer &container, QString kimlik, Q
 {
     setObjectName(u"sesliOku"_s);
     setOnTap([this] { basildi(); });
+    if (m_okuma)
+        m_okuma->prepare();
     container.watch(sesliOkumaProvider, this, [this](const SesliOkumaDurumu &d) {
         m_durum = d;
         setAccessibleName(etiket());

@@ -43,6 +43,9 @@ public:
     virtual void kimligiDurdur(const QString &kimlik) = 0;
     // Reads the voice's sample sentence under "ses-" + its name, with that voice.
     virtual QCoro::Task<> dinlet(OkumaSesi ses);
+    // A read-aloud button has appeared: get ready so that its first reading can start at once.
+    // Reads nothing and publishes no state; later calls change nothing.
+    virtual void prepare() {}
 
 protected:
     SesliOkuma() : Notifier(SesBosta()) {}

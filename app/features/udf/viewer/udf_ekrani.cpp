@@ -28,6 +28,7 @@
 #include <QTemporaryFile>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
@@ -65,6 +66,23 @@ QString hataMetni(const std::exception &e)
     if (const auto *a = dynamic_cast<const AppError *>(&e))
         return a->message();
     return QString::fromUtf8(e.what());
+}
+
+// Blocks and runs of the model: what building the sheet costs grows with them.
+qsizetype ogeSayisi(const UdfBloklar &bloklar)
+{
+    qsizetype n = 0;
+    for (const UdfBlokPtr &b : bloklar) {
+        ++n;
+        if (b->tur() == UdfBlok::Tur::paragraf) {
+            n += static_cast<const UdfParagraf &>(*b).parcalar.size();
+        } else if (b->tur() == UdfBlok::Tur::tablo) {
+            for (const UdfSatir &satir : static_cast<const UdfTablo &>(*b).satirlar)
+                for (const UdfHucre &hucre : satir.hucreler)
+                    n += ogeSayisi(hucre.bloklar);
+        }
+    }
+    return n;
 }
 
 // Completes when the widget is gone.
@@ -180,6 +198,7 @@ UdfEkrani::UdfEkrani(QString dosyaAdi, UdfBelgesi belge, QByteArray baytlar, QWi
     : QWidget(parent), m_dosyaAdi(std::move(dosyaAdi)), m_belge(std::move(belge)), m_baytlar(std::move(baytlar))
 {
     setObjectName(u"udf.ekran"_s);
+    m_arkadaDiz = ogeSayisi(m_belge.ustBilgi) + ogeSayisi(m_belge.govde) + ogeSayisi(m_belge.altBilgi) > arkadaDizmeSiniri;
     try {
         udfTinosYukle();
     } catch (const UdfPdfHatasi &) {
@@ -277,7 +296,50 @@ void UdfEkrani::yerlestir(bool yenidenDiz)
         return;
     m_dizilenGenislik = olculer.genislik;
     m_dizilenOlcek = m_olcek;
-    m_kagit->goster(udfIcerikDokumani(m_belge, m_olcek, olculer, m_kagit), olculer);
+    if (!m_arkadaDiz) {
+        m_kagit->goster(udfIcerikDokumani(m_belge, m_olcek, olculer, m_kagit), olculer);
+        return;
+    }
+    // One build at a time: a window being resized asks for one at every step, and each holds
+    // the document's size in memory again. What was asked meanwhile is built after it.
+    m_istenenOlculer = olculer;
+    m_yenidenDizilecek = true;
+    if (!m_diziliyor)
+        startDetached(arkadaDiz(), u"Belge gösterilemedi: "_s);
+}
+
+QCoro::Task<> UdfEkrani::arkadaDiz()
+{
+    QPointer<UdfEkrani> guard(this);
+    m_diziliyor = true;
+    try {
+        while (m_yenidenDizilecek) {
+            m_yenidenDizilecek = false;
+            const UdfSayfaOlculeri olculer = m_istenenOlculer;
+            const double olcek = m_dizilenOlcek;
+            QThread *pencereninki = thread();
+            // Made on the worker without a parent and handed to the window's thread there: an
+            // object is moved only by the thread it lives in. The future is made in its own
+            // statement (g++ 12 destroys a lambda temporary inside a co_await expression twice).
+            QFuture<QTextDocument *> is = QtConcurrent::run([belge = m_belge, olcek, olculer, pencereninki] {
+                QTextDocument *doc = udfIcerikDokumani(belge, olcek, olculer, nullptr);
+                doc->moveToThread(pencereninki);
+                return doc;
+            });
+            std::unique_ptr<QTextDocument> doc(co_await is);
+            if (!guard)
+                co_return;
+            if (m_yenidenDizilecek)
+                continue; // measures changed while it was built
+            doc->setParent(m_kagit);
+            m_kagit->goster(doc.release(), olculer);
+        }
+    } catch (...) {
+        if (guard)
+            m_diziliyor = false;
+        throw;
+    }
+    m_diziliyor = false;
 }
 
 bool UdfEkrani::eventFilter(QObject *watched, QEvent *event)

@@ -62,9 +62,14 @@ public:
 
     static constexpr double ilkOlcek = 1.33;
     static constexpr double adim = 0.15;
+    // Blocks and runs above which the sheet is built on a worker (a long document takes a
+    // good part of a second to build, at every zoom step and width).
+    static constexpr qsizetype arkadaDizmeSiniri = 5000;
 
     double olcek() const { return m_olcek; }
     bool pdfYaziliyor() const { return m_pdfYaziliyor; }
+    // A worker is building the sheet; the one shown is the previous build (or none yet).
+    bool diziliyor() const { return m_diziliyor; }
     UdfKagit *kagit() const { return m_kagit; }
     const QString &dosyaAdi() const { return m_dosyaAdi; }
 
@@ -82,6 +87,7 @@ protected:
 private:
     void olcekDegisti();
     void yerlestir(bool yenidenDiz);
+    QCoro::Task<> arkadaDiz();
     void pdfDurumu(bool yaziliyor);
 
     QString m_dosyaAdi;
@@ -91,6 +97,10 @@ private:
     bool m_pdfYaziliyor = false;
     double m_dizilenOlcek = -1;
     double m_dizilenGenislik = -1;
+    bool m_arkadaDiz = false;
+    bool m_diziliyor = false;
+    bool m_yenidenDizilecek = false;
+    UdfSayfaOlculeri m_istenenOlculer;
 
     QScrollArea *m_kaydirma;
     UdfKagit *m_kagit;
