@@ -1,7 +1,9 @@
 #include "app/kovnel_root.h"
 
+#include "app/core/app_error.h"
 #include "app/data/notification_sync.h"
 #include "app/data/session_providers.h"
+#include "app/features/auth/splash_screen.h"
 #include "app/features/courtsync/portal/uyap_tempo_provider.h"
 #include "app/features/guncelleme/guncelleme_ekrani.h"
 #include "app/router_provider.h"
@@ -40,7 +42,9 @@ QCoro::Task<> KovnelRoot::start(StartupSeams seams, QMainWindow *window)
         co_return;
     m_stores = stores;
 
-    m_notifications = std::make_shared<LocalNotifications>(m_options.bus);
+    if (!seams.notifications)
+        throw AppError(u"Başlangıçta masaüstü bildirimleri verilmedi."_s);
+    m_notifications = seams.notifications;
     std::optional<QString> notifyFailure;
     try {
         co_await m_notifications->hazirla();
@@ -82,7 +86,8 @@ QCoro::Task<> KovnelRoot::start(StartupSeams seams, QMainWindow *window)
     // start gate checks, or the update page.
     if (win) {
         Router *router = m_container->read(routerProvider).get();
-        win->setCentralWidget(new GuncellemeKatmani(*m_container, router->view()));
+        ProviderContainer *c = m_container.get();
+        win->setCentralWidget(new GuncellemeKatmani(*m_container, router->view(), [c] { return new SplashScreen(*c); }));
         guardWindowClose(win, router);
     }
     m_app->start();

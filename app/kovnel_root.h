@@ -1,8 +1,5 @@
 #pragma once
 
-#include "app/core/local_notifications.h"
-
-#include <QDBusConnection>
 #include "app/core/provider.h"
 #include "app/features/courtsync/portal/uyap_tempo.h"
 #include "app/pelvoro_app.h"
@@ -26,7 +23,6 @@ public:
         std::chrono::milliseconds pollInterval{45000};
         // Builds a session store for a poll that runs without one.
         std::function<std::shared_ptr<SessionStore>()> storeFactory;
-        QDBusConnection bus = QDBusConnection::sessionBus();
     };
     KovnelRoot(QApplication *app, Options options, QObject *parent = nullptr);
     ~KovnelRoot() override;

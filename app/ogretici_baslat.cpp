@@ -1,7 +1,7 @@
 #include "app/ogretici_baslat.h"
 
-#include "app/core/app_layout.h"
 #include "app/core/async.h"
+#include "app/core/ui/app_layout.h"
 #include "app/data/ai_providers.h"
 #include "app/data/home_providers.h"
 #include "app/data/session_providers.h"
@@ -67,10 +67,14 @@ QCoro::Task<> ogreticiyiAc(ContainerLink link)
     co_await bitis;
 }
 
-std::set<qint64> &OgreticiKendiliginden::acilanlar()
+namespace {
+const Provider<std::shared_ptr<std::set<qint64>>> tourStartedForProvider{
+    "tourStartedFor", [](Ref) { return std::make_shared<std::set<qint64>>(); }};
+} // namespace
+
+std::set<qint64> &OgreticiKendiliginden::acilanlar(ProviderContainer &container)
 {
-    static std::set<qint64> s;
-    return s;
+    return *container.read(tourStartedForProvider);
 }
 
 OgreticiKendiliginden::OgreticiKendiliginden(ProviderContainer &container, QWidget *child)
@@ -103,9 +107,9 @@ QCoro::Task<> OgreticiKendiliginden::bak()
     if (!kullanici)
         co_return;
     const qint64 id = kullanici->id;
-    if (acilanlar().count(id) || m_container.read(sessionStoreProvider)->ogreticiGoruldu(id))
+    if (acilanlar(m_container).count(id) || m_container.read(sessionStoreProvider)->ogreticiGoruldu(id))
         co_return;
-    acilanlar().insert(id);
+    acilanlar(m_container).insert(id);
     co_await QCoro::sleepFor(900ms);
     if (!self)
         co_return;
@@ -113,7 +117,7 @@ QCoro::Task<> OgreticiKendiliginden::bak()
     Router *router = Router::of(m_child);
     const bool ustte = router && router->currentPage() == m_child && m_child->isVisible() && !QApplication::activeModalWidget();
     if (!ustte) {
-        acilanlar().erase(id);
+        acilanlar(m_container).erase(id);
         co_return;
     }
     ProviderContainer *c = &m_container;

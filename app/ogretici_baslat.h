@@ -27,8 +27,8 @@ public:
 
     QWidget *child() const { return m_child; }
 
-    // The users for whom the automatic start has begun in this run.
-    static std::set<qint64> &acilanlar();
+    // The users for whom the automatic start has begun in this run (of this container).
+    static std::set<qint64> &acilanlar(ProviderContainer &container);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

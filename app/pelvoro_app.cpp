@@ -1,7 +1,7 @@
 #include "app/pelvoro_app.h"
 
-#include "app/core/adaptive_color.h"
 #include "app/core/async.h"
+#include "app/core/ui/adaptive_color.h"
 #include "app/core/ui/app_theme.h"
 #include "app/data/anlik_bildirim.h"
 #include "app/data/document_repository.h"

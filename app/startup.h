@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/clock.h"
+#include "app/core/local_notifications.h"
 #include "app/core/preference_store.h"
 #include "app/core/secret_store.h"
 #include "app/data/offline/offline_store.h"
@@ -11,12 +12,14 @@
 
 namespace kovnel {
 
-// What the host hands to start-up: the platform's stores and where the data folder is.
+// What the host hands to start-up: the platform's stores, its desktop notifications and where the
+// data folder is.
 struct StartupSeams {
     std::shared_ptr<SecretStore> secrets;
     std::shared_ptr<PreferenceStore> preferences;
     QString dataFolder; // empty: the application-support folder
     std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
+    std::shared_ptr<LocalNotifications> notifications;
 };
 
 struct OpenedStores {

@@ -3,6 +3,7 @@
 #include "app/core/ui/app_theme.h"
 #include "app/kovnel_root.h"
 #include "host/platform/color_scheme.h"
+#include "host/platform/dbus_local_notifications.h"
 #include "host/platform/keychain_secret_store.h"
 #include "host/platform/settings_preference_store.h"
 #include "host/platform/window_place.h"
@@ -76,6 +77,7 @@ QCoro::Task<> run(kovnel::KovnelRoot *root, QMainWindow *window, kovnel::ColorSc
     kovnel::StartupSeams seams;
     seams.secrets = std::make_shared<kovnel::KeychainSecretStore>(QStringLiteral("Kovnel"));
     seams.preferences = std::make_shared<kovnel::SettingsPreferenceStore>();
+    seams.notifications = std::make_shared<kovnel::DbusLocalNotifications>();
     std::exception_ptr failure;
     try {
         co_await root->start(seams, window);

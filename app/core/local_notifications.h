@@ -1,31 +1,26 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QDBusConnection>
-#include <QHash>
 #include <QObject>
 #include <QString>
-#include <chrono>
 #include <optional>
 #include <utility>
 
 namespace kovnel {
 
-// Desktop notifications through the freedesktop notification service on the session bus.
-// There is no permission prompt on this desktop: "allowed" means the service answers.
-// A click on a notification hands its payload (an in-app route) to `dokunulan`.
-// Every call fails fast when there is no bus or no service; none of them can hang.
+// Desktop notifications, whatever the desktop offers them through (the host program gives the
+// implementation). A click on a notification hands its payload (an in-app route) to `dokunulan`.
+// Every call fails fast when the desktop cannot show notifications; none of them can hang.
 class LocalNotifications : public QObject {
     Q_OBJECT
 public:
-    explicit LocalNotifications(QDBusConnection bus = QDBusConnection::sessionBus(),
-                                std::chrono::milliseconds callTimeout = std::chrono::seconds(3),
-                                QObject *parent = nullptr);
+    using QObject::QObject;
 
-    QCoro::Task<> hazirla();
-    QCoro::Task<> goster(qint64 id, QString title, QString body, QString payload);
-    QCoro::Task<bool> izinIste();
-    QCoro::Task<> hepsiniKaldir();
+    virtual QCoro::Task<> hazirla() = 0;
+    virtual QCoro::Task<> goster(qint64 id, QString title, QString body, QString payload) = 0;
+    // True when notifications can be shown; there may be no prompt to ask through.
+    virtual QCoro::Task<bool> izinIste() = 0;
+    virtual QCoro::Task<> hepsiniKaldir() = 0;
 
     // The payload of the last clicked notification until the program consumes it.
     std::optional<QString> dokunulan() const { return m_dokunulan; }
@@ -35,26 +30,16 @@ public:
     // the service fails every time, and the log needs to hear it once.
     bool firstFailureSinceShown() { return !std::exchange(m_failureReported, true); }
 
-    bool isPrepared() const { return m_prepared; }
-    int preparations() const { return m_preparations; }
-
 Q_SIGNALS:
     void dokunulanChanged();
 
-private Q_SLOTS:
-    void onActionInvoked(uint id, const QString &actionKey);
-    void onClosed(uint id, uint reason);
+protected:
+    // An implementation calls this after each notification it showed.
+    void markShown() { m_failureReported = false; }
 
 private:
-    QDBusConnection m_bus;
-    int m_timeoutMs;
-    bool m_prepared = false;
-    bool m_connected = false;
-    bool m_failureReported = false;
-    int m_preparations = 0;
     std::optional<QString> m_dokunulan;
-    QHash<uint, QString> m_payloadByServiceId; // the service's id -> route
-    QHash<qint64, uint> m_serviceIdByOwnId;    // our id -> the service's id, to replace rather than stack
+    bool m_failureReported = false;
 };
 
 } // namespace kovnel

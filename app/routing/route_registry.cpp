@@ -14,23 +14,12 @@ RouteRegistry::RouteRegistry(ProviderContainer &container, PageFrames frames)
 void RouteRegistry::add(const QString &pattern, PageBuilder build)
 {
     auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry &e) { return e.pattern == pattern; });
-    if (it != m_entries.end() && !it->placeholder) {
+    if (it != m_entries.end()) {
         qWarning() << "Aynı yol iki kez kaydedildi:" << pattern;
         Q_ASSERT_X(false, "RouteRegistry::add", "a pattern added twice");
         return;
     }
-    if (it != m_entries.end()) {
-        *it = Entry{pattern, std::move(build), false};
-        return;
-    }
-    m_entries.push_back(Entry{pattern, std::move(build), false});
-}
-
-void RouteRegistry::addPlaceholder(const QString &pattern, PageBuilder build)
-{
-    if (owns(pattern))
-        return;
-    m_entries.push_back(Entry{pattern, std::move(build), true});
+    m_entries.push_back(Entry{pattern, std::move(build)});
 }
 
 void RouteRegistry::addTab(const QString &key, TabBuilder build)

@@ -26,9 +26,8 @@ struct PageFrames {
 };
 
 // Where every feature adds its pages and home tab bodies. The composition root makes one per
-// router, calls each feature's registration function, then adds titled stand-ins for the
-// pages no feature owns yet. The order of registration does not matter: a literal path
-// segment is matched before a ":name" one.
+// router and calls each feature's registration function. The order of registration does not
+// matter: a literal path segment is matched before a ":name" one.
 class RouteRegistry {
 public:
     RouteRegistry(ProviderContainer &container, PageFrames frames);
@@ -38,9 +37,6 @@ public:
 
     // A feature's page. Two pages for one pattern are a programming error: the first stays.
     void add(const QString &pattern, PageBuilder build);
-    // A stand-in for a page that comes later; ignored when a feature adds the pattern (before
-    // or after).
-    void addPlaceholder(const QString &pattern, PageBuilder build);
     // The body of the home shell's tab `key` (its sidebar key, e.g. "Dosyalar").
     void addTab(const QString &key, TabBuilder build);
 
@@ -54,7 +50,6 @@ private:
     struct Entry {
         QString pattern;
         PageBuilder build;
-        bool placeholder = false;
     };
     ProviderContainer *m_container;
     PageFrames m_frames;

@@ -1,7 +1,7 @@
 #include "app/widgets/dikte_dugmesi.h"
 
-#include "app/core/adaptive_color.h"
 #include "app/core/async.h"
+#include "app/core/ui/adaptive_color.h"
 #include "app/core/ui/dialogs.h"
 
 #include <QLineEdit>

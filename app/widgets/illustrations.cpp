@@ -1,6 +1,6 @@
 #include "app/widgets/illustrations.h"
 
-#include "app/core/adaptive_color.h"
+#include "app/core/ui/adaptive_color.h"
 #include "app/widgets/kit_base.h"
 
 #include <QHBoxLayout>

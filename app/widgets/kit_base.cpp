@@ -21,34 +21,51 @@ namespace kovnel {
 namespace {
 void installFactory();
 
-// Whether a Tab or Shift+Tab press is being handled at this moment. Qt gives the same Tab reason
-// when it moves the focus on by itself (the focused control was hidden, as when a screen is
-// replaced after sign-in); only a real key press earns the keyboard ring.
-bool tabKeyNow = false;
-
+// Knows whether a Tab or Shift+Tab press is being handled at this moment. Qt gives the same Tab
+// reason when it moves the focus on by itself (the focused control was hidden, as when a screen
+// is replaced after sign-in); only a real key press earns the keyboard ring. One per application
+// object, which owns it.
 class TabKeyWatch : public QObject {
 public:
-    using QObject::QObject;
+    static constexpr const char *kName = "kovnelTabKeyWatch";
+    explicit TabKeyWatch(QObject *parent) : QObject(parent) { setObjectName(QString::fromLatin1(kName)); }
+    bool tabKeyNow() const { return m_tabKeyNow; }
     bool eventFilter(QObject *, QEvent *e) override
     {
-        if (e->type() == QEvent::KeyPress && !tabKeyNow) {
+        if (e->type() == QEvent::KeyPress && !m_tabKeyNow) {
             const int key = static_cast<QKeyEvent *>(e)->key();
             if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
-                tabKeyNow = true;
-                QTimer::singleShot(0, [] { tabKeyNow = false; });
+                m_tabKeyNow = true;
+                QTimer::singleShot(0, this, [this] { m_tabKeyNow = false; });
             }
         }
         return false;
     }
+
+private:
+    bool m_tabKeyNow = false;
 };
+
+TabKeyWatch *tabKeyWatch()
+{
+    // By name: without its own meta-object, findChild<TabKeyWatch *> would match any child.
+    QCoreApplication *app = QCoreApplication::instance();
+    QObject *child = app ? app->findChild<QObject *>(QString::fromLatin1(TabKeyWatch::kName), Qt::FindDirectChildrenOnly) : nullptr;
+    return dynamic_cast<TabKeyWatch *>(child);
+}
 
 void watchTabKey()
 {
-    static bool watching = false;
-    if (watching || !QCoreApplication::instance())
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || tabKeyWatch())
         return;
-    watching = true;
-    QCoreApplication::instance()->installEventFilter(new TabKeyWatch(QCoreApplication::instance()));
+    app->installEventFilter(new TabKeyWatch(app));
+}
+
+bool tabKeyNow()
+{
+    const TabKeyWatch *watch = tabKeyWatch();
+    return watch && watch->tabKeyNow();
 }
 } // namespace
 
@@ -339,7 +356,7 @@ void Tappable::leaveEvent(QEvent *e)
 
 void Tappable::focusInEvent(QFocusEvent *e)
 {
-    m_keyboardFocus = ((e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) && tabKeyNow)
+    m_keyboardFocus = ((e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) && tabKeyNow())
                       || e->reason() == Qt::ShortcutFocusReason;
     update();
     QWidget::focusInEvent(e);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/adaptive_color.h"
+#include "app/core/ui/adaptive_color.h"
 #include "app/core/app_icon.h"
 #include "app/core/ui/app_text.h"
 

@@ -22,15 +22,8 @@ inline void prepareApplication(QApplication &app)
     AppTheme::applyMode(app, false);
 }
 
-inline KovnelRoot::Options withoutSessionBus()
-{
-    KovnelRoot::Options options;
-    options.bus = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/kovnel"), QStringLiteral("yok"));
-    return options;
-}
-
 struct BenchProgram {
-    explicit BenchProgram(QApplication &app) : root(&app, withoutSessionBus())
+    explicit BenchProgram(QApplication &app) : root(&app, KovnelRoot::Options{})
     {
         window.resize(1280, 820);
         window.show();
@@ -38,6 +31,7 @@ struct BenchProgram {
         seams.secrets = std::make_shared<test::MemorySecretStore>();
         seams.preferences = std::make_shared<test::MemoryPreferenceStore>();
         seams.dataFolder = data.path();
+        seams.notifications = std::make_shared<test::UnavailableNotifications>();
         started.emplace(root.start(seams, &window));
     }
     // The router's view belongs to the container, not to the window.

@@ -1,6 +1,6 @@
 #include "app/data/session_providers.h"
-#include "app/features/auth/auth_form.h"
 #include "app/widgets/common_views.h"
+#include "app/widgets/kit_form.h"
 #include "tests/account/account_fixture.h"
 
 using namespace kovnel;

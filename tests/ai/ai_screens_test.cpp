@@ -1,5 +1,5 @@
-#include "app/core/app_layout.h"
 #include "app/core/async.h"
+#include "app/core/ui/app_layout.h"
 #include "app/core/ui/dialogs.h"
 #include "app/data/ai/ai_repository.h"
 #include "app/data/ai_providers.h"
@@ -14,8 +14,8 @@
 #include "app/features/ses/okuma/sesli_oku_dugmesi.h"
 #include "app/widgets/dikte_dugmesi.h"
 #include "app/widgets/kit_labels.h"
-#include "testserver/demo_ai.h"
 #include "tests/shell/shell_fixture.h"
+#include "testserver/demo_ai.h"
 
 #include <QApplication>
 #include <QClipboard>

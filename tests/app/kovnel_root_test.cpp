@@ -18,7 +18,7 @@ namespace {
 StartupSeams seamsIn(const QString &folder)
 {
     return {std::make_shared<MemorySecretStore>(), std::make_shared<MemoryPreferenceStore>(), folder,
-            std::make_shared<SystemClock>()};
+            std::make_shared<SystemClock>(), std::make_shared<UnavailableNotifications>()};
 }
 
 // Changes that wait in an outbox kept only in memory are lost at quit: closing the window says

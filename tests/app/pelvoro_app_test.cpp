@@ -1,7 +1,8 @@
-#include "app/core/adaptive_color.h"
+#include "app/core/ui/adaptive_color.h"
 #include "app/data/session_providers.h"
 #include "app/pelvoro_app.h"
 #include "app/router_provider.h"
+#include "host/platform/dbus_local_notifications.h"
 #include "tests/data/api_fixture.h"
 #include "tests/support/private_bus.h"
 
@@ -24,7 +25,7 @@ protected:
         ASSERT_FALSE(bus.address().isEmpty());
         service = bus.connect(u"servis"_s);
         ASSERT_TRUE(registerFakeNotifications(service, &fake));
-        notifications = std::make_shared<LocalNotifications>(bus.connect(u"program"_s));
+        notifications = std::make_shared<DbusLocalNotifications>(bus.connect(u"program"_s));
         container.overrideWith(sessionStoreProvider, std::static_pointer_cast<SessionStore>(session));
         container.overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(offline));
         container.overrideWith(localNotificationsProvider, notifications);

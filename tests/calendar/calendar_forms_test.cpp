@@ -1,9 +1,9 @@
 #include "app/data/case_providers.h"
 #include "app/data/home_providers.h"
 #include "app/data/team_providers.h"
-#include "app/features/auth/auth_form.h"
 #include "app/features/calendar/calendar_form_parts.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_form.h"
 #include "tests/calendar/calendar_fixture.h"
 
 #include <QComboBox>

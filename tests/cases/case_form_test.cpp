@@ -1,9 +1,9 @@
 #include "app/data/case_providers.h"
 #include "app/data/team_providers.h"
-#include "app/features/auth/auth_form.h"
 #include "app/features/cases/case_form_screen.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_fields.h"
+#include "app/widgets/kit_form.h"
 #include "app/widgets/kit_pickers.h"
 #include "tests/cases/screen_fixture.h"
 

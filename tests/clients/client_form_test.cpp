@@ -1,6 +1,6 @@
 #include "app/data/case_providers.h"
-#include "app/features/auth/auth_form.h"
 #include "app/features/clients/client_form_screen.h"
+#include "app/widgets/kit_form.h"
 #include "app/widgets/kit_selectors.h"
 #include "tests/cases/screen_fixture.h"
 

@@ -1,4 +1,5 @@
 #include "app/data/notification_sync.h"
+#include "host/platform/dbus_local_notifications.h"
 #include "tests/data/api_fixture.h"
 #include "tests/support/private_bus.h"
 
@@ -16,7 +17,7 @@ protected:
         ASSERT_FALSE(bus.address().isEmpty());
         service = bus.connect(u"servis"_s);
         ASSERT_TRUE(registerFakeNotifications(service, &fake));
-        notifications = std::make_shared<LocalNotifications>(bus.connect(u"program"_s));
+        notifications = std::make_shared<DbusLocalNotifications>(bus.connect(u"program"_s));
         signIn(1);
         // Eight unread notifications of user 1 with ids 11..18, pointing at different records.
         server.withOffice([](fake::DemoOffice &o) {
@@ -116,7 +117,7 @@ TEST_F(NotificationSyncTest, WithoutADesktopServiceSaysSoOnceAndKeepsAskingTheSe
 {
     // The program's side of a bus on which nobody offers the notification service.
     PrivateBus bare;
-    auto unserved = std::make_shared<LocalNotifications>(bare.connect(u"program"_s));
+    auto unserved = std::make_shared<DbusLocalNotifications>(bare.connect(u"program"_s));
     auto pollBare = [&] { return runTask(NotificationSync::calistir(session, unserved, {}, base())); };
     QStringList warnings;
     g_warnings = &warnings;

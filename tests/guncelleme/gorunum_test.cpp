@@ -1,4 +1,4 @@
-#include "app/core/adaptive_color.h"
+#include "app/core/ui/adaptive_color.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/dialogs.h"
 #include "app/features/guncelleme/guncelleme_ekrani.h"

@@ -18,11 +18,6 @@ namespace {
 // the tour yet.
 class OgreticiBaslat : public ShellFixture {
 protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        OgreticiKendiliginden::acilanlar().clear();
-    }
     void gormedi(qint64 id) { prefs->values.remove(SessionStore::kOgreticiPrefix + QString::number(id)); }
     // The running tour, not one fading out after its close.
     OgreticiKatmani *tur() const
@@ -64,7 +59,7 @@ TEST_F(OgreticiBaslat, OpensByItselfOnceAndCountsAsSeenWhenSkipped)
     // over the shell, which stays the router's only page
     EXPECT_EQ(router->depth(), 1);
     EXPECT_EQ(tur()->parentWidget(), window.get());
-    EXPECT_TRUE(OgreticiKendiliginden::acilanlar().count(2));
+    EXPECT_TRUE(OgreticiKendiliginden::acilanlar(*container).count(2));
     EXPECT_FALSE(goruldu(2));
 
     QPointer<OgreticiKatmani> k = tur();
@@ -96,7 +91,7 @@ TEST_F(OgreticiBaslat, ASeenUserGetsNoTourAnotherUserDoes)
     // nothing to wait for but the time in which it would have opened
     QTest::qWait(1300);
     EXPECT_EQ(tur(), nullptr);
-    EXPECT_FALSE(OgreticiKendiliginden::acilanlar().count(1));
+    EXPECT_FALSE(OgreticiKendiliginden::acilanlar(*container).count(1));
 
     runTask(container->read(authControllerProvider)->signOut());
     ASSERT_TRUE(waitFor(u"/login"_s));
@@ -126,14 +121,14 @@ TEST_F(OgreticiBaslat, APageOpenedWithinTheWaitPreventsItUntilTheNextHomePage)
     qApp->installEventFilter(&firstShow);
     start(1200);
     ASSERT_TRUE(waitFor(u"/"_s));
-    ASSERT_TRUE(waitUntil([] { return OgreticiKendiliginden::acilanlar().count(3) == 1; }));
+    ASSERT_TRUE(waitUntil([this] { return OgreticiKendiliginden::acilanlar(*container).count(3) == 1; }));
     router->push(u"/notifications"_s);
     const qint64 sinceShown = firstShow.clock.elapsed();
     qApp->removeEventFilter(&firstShow);
     if (sinceShown >= 900)
         GTEST_SKIP() << "the page was opened only after the wait";
     // the wait ends with the home page covered: given up, and the user may get it later
-    ASSERT_TRUE(waitUntil([] { return OgreticiKendiliginden::acilanlar().count(3) == 0; }));
+    ASSERT_TRUE(waitUntil([this] { return OgreticiKendiliginden::acilanlar(*container).count(3) == 0; }));
     EXPECT_EQ(tur(), nullptr);
     EXPECT_FALSE(goruldu(3));
 

@@ -239,37 +239,36 @@ TEST_F(RouterTest, ClosingTheWindowAsksAboutTypedChanges)
     EXPECT_EQ(dialogs.requests.size(), 2);
 }
 
-// Features register in any order: a feature's page replaces the stand-in for its pattern
-// whether it comes before or after it, and a literal segment wins over a parameter.
-TEST_F(RouterTest, RegistryOrdersFeaturePagesAndStandIns)
+// Features register in any order: whichever comes first, a literal segment wins over a
+// parameter.
+TEST_F(RouterTest, RegistryOrdersPagesWhateverTheRegistrationOrder)
 {
     auth = signedIn();
     ProviderContainer container;
-    for (bool featureFirst : {true, false}) {
-        SCOPED_TRACE(featureFirst ? "feature first" : "stand-ins first");
+    for (bool casesFirst : {true, false}) {
+        SCOPED_TRACE(casesFirst ? "case pages first" : "other pages first");
         RouteRegistry reg(container, PageFrames{});
-        auto feature = [&reg] {
+        auto casePages = [&reg] {
             reg.add(u"/cases/:id"_s, [](const RouteState &s) { return page(u"case:"_s + QString::number(s.pathId())); });
             reg.add(u"/cases/:id/edit"_s, [](const RouteState &) { return page(u"case-edit"_s); });
         };
-        auto standIns = [&reg] {
-            reg.addPlaceholder(u"/cases/:id"_s, [](const RouteState &) { return page(u"stand-in"_s); });
-            reg.addPlaceholder(u"/cases/new"_s, [](const RouteState &) { return page(u"new-stand-in"_s); });
-            reg.addPlaceholder(u"/cases/avukat/:id"_s, [](const RouteState &) { return page(u"lawyer"_s); });
+        auto otherPages = [&reg] {
+            reg.add(u"/cases/new"_s, [](const RouteState &) { return page(u"new"_s); });
+            reg.add(u"/cases/avukat/:id"_s, [](const RouteState &) { return page(u"lawyer"_s); });
         };
-        if (featureFirst) {
-            feature();
-            standIns();
+        if (casesFirst) {
+            casePages();
+            otherPages();
         } else {
-            standIns();
-            feature();
+            otherPages();
+            casePages();
         }
         EXPECT_TRUE(reg.owns(u"/cases/new"_s));
         EXPECT_EQ(reg.routes().size(), 4u);
         Router r(reg.routes(), [this] { return auth; }, [](const RouteState &s) { return page(u"yok:"_s + s.path); });
         const std::pair<QString, QString> cases[] = {
             {u"/cases/12"_s, u"case:12"_s},
-            {u"/cases/new"_s, u"new-stand-in"_s},
+            {u"/cases/new"_s, u"new"_s},
             {u"/cases/12/edit"_s, u"case-edit"_s},
             {u"/cases/avukat/7"_s, u"lawyer"_s},
             {u"/cases/x"_s, u"yok:/cases/x"_s},

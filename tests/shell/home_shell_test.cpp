@@ -239,7 +239,7 @@ TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)
     struct Case {
         QString location;
         const char *frame; // class of the page the router shows
-        QString title;     // the placeholder's title, or empty
+        QString title;     // the page's title, or empty
     };
     const std::vector<Case> cases{
         {u"/notifications"_s, "kovnel::WidePageFrame", u"Bildirimler"_s},

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/core/app_error.h"
 #include "app/core/clock.h"
 #include "app/core/debouncer.h"
+#include "app/core/local_notifications.h"
 #include "tests/support/printers.h"
 #include "app/core/preference_store.h"
 #include "app/core/secret_store.h"
@@ -73,6 +75,15 @@ private:
     std::chrono::milliseconds m_due{0};
     std::function<void()> m_onTimeout;
     bool m_active = false;
+};
+
+// A desktop without a notification service: every call fails at once, as the real one does there.
+class UnavailableNotifications final : public LocalNotifications {
+public:
+    QCoro::Task<> hazirla() override { throw AppError(QStringLiteral("Bildirim servisi yok.")); co_return; }
+    QCoro::Task<> goster(qint64, QString, QString, QString) override { co_await hazirla(); }
+    QCoro::Task<bool> izinIste() override { co_return false; }
+    QCoro::Task<> hepsiniKaldir() override { co_await hazirla(); }
 };
 
 } // namespace kovnel::test

@@ -1,8 +1,9 @@
-#include "app/core/app_layout.h"
 #include "app/core/ui/app_fonts.h"
+#include "app/core/ui/app_layout.h"
 #include "app/core/ui/app_text.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/font_notices.h"
+#include "tests/support/dark_mode_guard.h"
 #include "tests/support/run_task.h"
 
 #include <QApplication>
@@ -17,14 +18,10 @@
 #include <gtest/gtest.h>
 
 using namespace kovnel;
+using namespace kovnel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct DarkModeGuard {
-    bool saved = AdaptiveColor::darkMode;
-    ~DarkModeGuard() { AdaptiveColor::darkMode = saved; }
-};
 
 const QString kTurkish = u"ğıİşçöüĞŞÇÖÜ"_s;
 

@@ -1,4 +1,4 @@
-#include "app/core/adaptive_color.h"
+#include "app/core/ui/adaptive_color.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/themed_style.h"
 

@@ -1,8 +1,8 @@
 #include "app/core/json.h"
 #include "app/data/case_providers.h"
 #include "app/data/team_providers.h"
-#include "app/features/auth/auth_form.h"
 #include "app/widgets/kit_chips.h"
+#include "app/widgets/kit_form.h"
 #include "tests/work/work_fixture.h"
 
 #include <QCheckBox>

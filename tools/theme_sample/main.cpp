@@ -1,10 +1,10 @@
 // Renders a sample page in the light and the dark theme to PNG files, to look at the fonts,
 // Turkish letters and colour tokens without running the program:
 //   QT_QPA_PLATFORM=offscreen kovnel-theme-sample OUT_DIR
-#include "app/core/adaptive_color.h"
-#include "app/core/app_layout.h"
 #include "app/core/fmt.h"
+#include "app/core/ui/adaptive_color.h"
 #include "app/core/ui/app_fonts.h"
+#include "app/core/ui/app_layout.h"
 #include "app/core/ui/app_text.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/dialogs.h"

@@ -5,10 +5,10 @@
 #include "app/core/ui/dialogs.h"
 #include "app/data/api/api_client.h"
 #include "app/data/session_providers.h"
-#include "app/features/auth/auth_form.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/kit_form.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/offline_banner.h"
 

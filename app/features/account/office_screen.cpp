@@ -2,9 +2,9 @@
 
 #include "app/data/court_sync_providers.h"
 #include "app/data/session_providers.h"
-#include "app/features/auth/auth_form.h"
-#include "app/widgets/kit_bars.h"
 #include "app/routing/router.h"
+#include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_form.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/material_icons.h"

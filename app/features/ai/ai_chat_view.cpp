@@ -1,8 +1,8 @@
 #include "app/features/ai/ai_chat_view.h"
 #include "app/features/ai/ai_message_list.h"
 
-#include "app/core/app_layout.h"
 #include "app/core/async.h"
+#include "app/core/ui/app_layout.h"
 #include "app/data/ai/ai_repository.h"
 #include "app/data/ai_providers.h"
 #include "app/data/api/api_client.h"

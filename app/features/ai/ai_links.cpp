@@ -1,6 +1,6 @@
 #include "app/features/ai/ai_links.h"
 
-#include "app/core/app_layout.h"
+#include "app/core/ui/app_layout.h"
 #include "app/data/ai_providers.h"
 #include "app/data/home_providers.h"
 #include "app/routing/router.h"

@@ -1,7 +1,7 @@
 #include "app/features/ai/ai_message_list.h"
 
-#include "app/core/app_layout.h"
 #include "app/core/async.h"
+#include "app/core/ui/app_layout.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/dialogs.h"
 #include "app/data/ai/ai_repository.h"

@@ -4,9 +4,12 @@
 #include "app/core/ui/app_theme.h"
 #include "app/widgets/kit_base.h"
 
+#include <QCoroFuture>
+#include <QFrame>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;

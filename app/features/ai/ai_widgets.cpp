@@ -1,6 +1,6 @@
 #include "app/features/ai/ai_widgets.h"
 
-#include "app/core/app_layout.h"
+#include "app/core/ui/app_layout.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/themed_style.h"
 #include "app/routing/router.h"

@@ -1,7 +1,7 @@
 #include "app/features/ai/mevzuat_maddesi_penceresi.h"
 
-#include "app/core/app_layout.h"
 #include "app/core/async.h"
+#include "app/core/ui/app_layout.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/sheet.h"
 #include "app/data/ai/ai_repository.h"

@@ -4,9 +4,9 @@
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
 #include "app/data/session_providers.h"
-#include "app/features/auth/auth_form.h"
 #include "app/routing/router.h"
 #include "app/widgets/illustrations.h"
+#include "app/widgets/kit_form.h"
 #include "app/widgets/offline_banner.h"
 
 #include <QApplication>
@@ -204,13 +204,13 @@ LoginScreen::LoginScreen(ProviderContainer &container, GirisModu mod, std::optio
     column->addWidget(m_subtitle);
     column->addSpacing(22);
 
-    m_name = new FormField(u"nameField"_s, u"Adınız soyadınız"_s, AuthIcons::person, form);
+    m_name = new FormField(u"nameField"_s, u"Adınız soyadınız"_s, MaterialIcons::person, form);
     m_name->edit()->setPlaceholderText(u"Av. Ayşe Yılmaz"_s);
-    m_email = new FormField(u"emailField"_s, u"E-posta"_s, AuthIcons::mail, form);
+    m_email = new FormField(u"emailField"_s, u"E-posta"_s, MaterialIcons::mail, form);
     m_email->edit()->setPlaceholderText(u"ornek@hukukburosu.com.tr"_s);
     m_email->edit()->setText(email.value_or(QString()));
     m_email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
-    m_code = new FormField(u"codeField"_s, u"Doğrulama kodu"_s, AuthIcons::pin, form);
+    m_code = new FormField(u"codeField"_s, u"Doğrulama kodu"_s, MaterialIcons::pin, form);
     m_code->edit()->setPlaceholderText(u"6 haneli kod"_s);
     m_code->edit()->setMaxLength(6);
     m_code->edit()->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,6}"_s), m_code->edit()));
@@ -218,7 +218,7 @@ LoginScreen::LoginScreen(ProviderContainer &container, GirisModu mod, std::optio
     QFont codeFont = m_code->edit()->font();
     codeFont.setLetterSpacing(QFont::AbsoluteSpacing, 4);
     m_code->edit()->setFont(codeFont);
-    m_password = new FormField(u"passwordField"_s, u"Şifre"_s, AuthIcons::lock, form);
+    m_password = new FormField(u"passwordField"_s, u"Şifre"_s, MaterialIcons::lock, form);
     m_password->makePassword([this] {
         m_sifreGizli = !m_sifreGizli;
         m_password->setHidden(m_sifreGizli);

@@ -5,9 +5,9 @@
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/form_manners.h"
 #include "app/data/session_providers.h"
-#include "app/features/auth/auth_form.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_form.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 
@@ -44,7 +44,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const qreal cy = height() / 2.0;
         if (m_met) {
-            kit::paintIcon(p, AuthIcons::check, QRectF(0, cy - 8, 16, 16), 16, AppColors::success.resolved());
+            kit::paintIcon(p, MaterialIcons::check, QRectF(0, cy - 8, 16, 16), 16, AppColors::success.resolved());
         } else {
             p.setPen(QPen(AppColors::faint.resolved(), 1.5));
             p.setBrush(Qt::NoBrush);
@@ -99,7 +99,7 @@ SetPasswordScreen::SetPasswordScreen(ProviderContainer &container, QWidget *pare
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(0);
-    column->addWidget(new TintIcon(AuthIcons::lock, AppColors::accent, AppColors::accentSoft, 48, content), 0,
+    column->addWidget(new TintIcon(MaterialIcons::lock, AppColors::accent, AppColors::accentSoft, 48, content), 0,
                       Qt::AlignLeft);
     column->addSpacing(16);
     auto *title = new KitText(u"Lütfen kendinize bir şifre belirleyin"_s, AppText::heading.withSize(21), content);
@@ -118,9 +118,9 @@ SetPasswordScreen::SetPasswordScreen(ProviderContainer &container, QWidget *pare
     column->addWidget(explanation);
     column->addSpacing(20);
 
-    m_oneTime = new FormField(u"oneTimeField"_s, u"Tek kullanımlık şifre"_s, AuthIcons::lock, content);
-    m_new = new FormField(u"newField"_s, u"Yeni şifre"_s, AuthIcons::lock, content);
-    m_repeat = new FormField(u"repeatField"_s, u"Yeni şifre (tekrar)"_s, AuthIcons::lock, content);
+    m_oneTime = new FormField(u"oneTimeField"_s, u"Tek kullanımlık şifre"_s, MaterialIcons::lock, content);
+    m_new = new FormField(u"newField"_s, u"Yeni şifre"_s, MaterialIcons::lock, content);
+    m_repeat = new FormField(u"repeatField"_s, u"Yeni şifre (tekrar)"_s, MaterialIcons::lock, content);
     m_new->makePassword([this] {
         m_sifreGizli = !m_sifreGizli;
         for (FormField *f : {m_oneTime, m_new, m_repeat})
@@ -154,7 +154,7 @@ SetPasswordScreen::SetPasswordScreen(ProviderContainer &container, QWidget *pare
     column->addSpacing(14);
     auto *infoRow = new QHBoxLayout;
     infoRow->setSpacing(8);
-    infoRow->addWidget(new KitIcon(AuthIcons::info, 16, AppColors::faint, content));
+    infoRow->addWidget(new KitIcon(MaterialIcons::info, 16, AppColors::faint, content));
     infoRow->addWidget(new KitText(u"Bu adım atlanamaz."_s, AppText::small, content), 1);
     column->addLayout(infoRow);
     column->addSpacing(6);

@@ -5,10 +5,10 @@
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/dialogs.h"
 #include "app/data/session_providers.h"
-#include "app/features/auth/auth_form.h"
 #include "app/routing/router.h"
 #include "app/widgets/illustrations.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_form.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/offline_banner.h"
 
@@ -131,7 +131,7 @@ ServerSettingsScreen::ServerSettingsScreen(ProviderContainer &container, QWidget
     explain->setMaxLines(4);
     a->addWidget(explain);
     a->addSpacing(6);
-    auto *field = new FormField(u"addressField"_s, u"Adres"_s, AuthIcons::dns, address);
+    auto *field = new FormField(u"addressField"_s, u"Adres"_s, MaterialIcons::dns, address);
     m_address = field->edit();
     m_address->setText(builtIn);
     m_address->setPlaceholderText(builtIn);
@@ -143,14 +143,14 @@ ServerSettingsScreen::ServerSettingsScreen(ProviderContainer &container, QWidget
     m_testButton = new QPushButton(u"Bağlantıyı dene"_s, address);
     m_testButton->setObjectName(u"testButton"_s);
     m_testButton->setProperty("kind", u"outlined"_s);
-    m_testButton->setIcon(QIcon(AppFonts::iconPixmap(AuthIcons::signal, AppColors::ink.resolved(), 18)));
+    m_testButton->setIcon(QIcon(AppFonts::iconPixmap(MaterialIcons::signal, AppColors::ink.resolved(), 18)));
     m_testSpinner = new KitSpinner(16, 2, m_testButton);
     m_testSpinner->setColor(AppColors::faint.resolved());
     m_testSpinner->move(18, 16);
     m_testSpinner->hide();
     auto *saveButton = new QPushButton(u"Kaydet"_s, address);
     saveButton->setObjectName(u"saveButton"_s);
-    saveButton->setIcon(QIcon(AppFonts::iconPixmap(AuthIcons::save, AppColors::onPrimary.resolved(), 18)));
+    saveButton->setIcon(QIcon(AppFonts::iconPixmap(MaterialIcons::save, AppColors::onPrimary.resolved(), 18)));
     saveButton->setStyleSheet(u"QPushButton { min-height: 48px; }"_s);
     buttons->addWidget(m_testButton, 1);
     buttons->addWidget(saveButton, 1);
@@ -159,8 +159,8 @@ ServerSettingsScreen::ServerSettingsScreen(ProviderContainer &container, QWidget
     auto *r = new QHBoxLayout(m_resultRow);
     r->setContentsMargins(0, 6, 0, 0);
     r->setSpacing(8);
-    m_okIcon = new KitIcon(AuthIcons::checkCircle, 18, AppColors::success, m_resultRow);
-    m_errorIcon = new KitIcon(AuthIcons::error, 18, AppColors::danger, m_resultRow);
+    m_okIcon = new KitIcon(MaterialIcons::checkCircle, 18, AppColors::success, m_resultRow);
+    m_errorIcon = new KitIcon(MaterialIcons::error, 18, AppColors::danger, m_resultRow);
     r->addWidget(m_okIcon);
     r->addWidget(m_errorIcon);
     m_resultText = new KitText(QString(), AppText::small, m_resultRow);
@@ -177,10 +177,10 @@ ServerSettingsScreen::ServerSettingsScreen(ProviderContainer &container, QWidget
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
     h->addWidget(new KitText(u"Yardım"_s, AppText::title, help));
-    h->addWidget(helpRow(AuthIcons::globe, u"Her yerden (varsayılan): "_s + builtIn, help));
-    h->addWidget(helpRow(AuthIcons::wifi, u"Ofis Wi-Fi ağındayken daha hızlı: http://192.168.1.20:8090"_s, help));
-    h->addWidget(helpRow(AuthIcons::phone, u"Android emülatörü: http://10.0.2.2:5080"_s, help));
-    h->addWidget(helpRow(AuthIcons::help,
+    h->addWidget(helpRow(MaterialIcons::globe, u"Her yerden (varsayılan): "_s + builtIn, help));
+    h->addWidget(helpRow(MaterialIcons::wifi, u"Ofis Wi-Fi ağındayken daha hızlı: http://192.168.1.20:8090"_s, help));
+    h->addWidget(helpRow(MaterialIcons::phone, u"Android emülatörü: http://10.0.2.2:5080"_s, help));
+    h->addWidget(helpRow(MaterialIcons::help,
                          u"\"Bağlantıyı dene\" yeşil onay vermiyorsa ofis sunucusu kapalı olabilir; bilgisayarın açık "
                          "olduğundan emin olun."_s,
                          help));
@@ -198,7 +198,7 @@ void ServerSettingsScreen::showResult()
     m_testButton->setEnabled(!m_testing);
     m_testSpinner->setVisible(m_testing);
     m_testButton->setIcon(m_testing ? QIcon()
-                                    : QIcon(AppFonts::iconPixmap(AuthIcons::signal, AppColors::ink.resolved(), 18)));
+                                    : QIcon(AppFonts::iconPixmap(MaterialIcons::signal, AppColors::ink.resolved(), 18)));
     m_resultRow->setVisible(m_result.has_value());
     m_okIcon->setVisible(m_reached);
     m_errorIcon->setVisible(!m_reached);

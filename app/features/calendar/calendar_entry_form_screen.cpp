@@ -5,13 +5,13 @@
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/form_manners.h"
-#include "app/data/session_providers.h"
 #include "app/data/calendar_providers.h"
 #include "app/data/case_providers.h"
-#include "app/features/auth/auth_form.h"
+#include "app/data/session_providers.h"
 #include "app/features/calendar/calendar_form_parts.h"
 #include "app/features/calendar/calendar_logic.h"
 #include "app/routing/router.h"
+#include "app/widgets/kit_form.h"
 #include "app/widgets/kit_selectors.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // What the month calendar shows, worked out without widgets: the grid of a month, the day an
 // item belongs to, the items listed under the grid and the look of each source.
 
-#include "app/core/adaptive_color.h"
+#include "app/core/ui/adaptive_color.h"
 #include "app/core/app_icon.h"
 #include "app/data/models/calendar_records.h"
 

@@ -8,11 +8,11 @@
 #include "app/data/calendar_providers.h"
 #include "app/data/case_providers.h"
 #include "app/data/team_providers.h"
-#include "app/features/auth/auth_form.h"
 #include "app/features/calendar/calendar_form_parts.h"
 #include "app/features/calendar/calendar_logic.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_form.h"
 #include "app/widgets/kit_rows.h"
 
 #include <QComboBox>

@@ -2,6 +2,7 @@
 
 #include "app/core/async.h"
 #include "app/core/fmt.h"
+#include "app/core/ui/app_theme.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/themed_style.h"
 #include "app/data/calendar_providers.h"

@@ -9,11 +9,11 @@
 #include "app/data/home_providers.h"
 #include "app/data/session_providers.h"
 #include "app/data/team_providers.h"
-#include "app/features/auth/auth_form.h"
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_fields.h"
+#include "app/widgets/kit_form.h"
 #include "app/widgets/kit_pickers.h"
 #include "app/widgets/offline_banner.h"
 

@@ -1,7 +1,7 @@
 #include "app/features/cases/case_list_screen.h"
 
-#include "app/core/app_layout.h"
 #include "app/core/fmt.h"
+#include "app/core/ui/app_layout.h"
 #include "app/data/case_providers.h"
 #include "app/data/court_sync_providers.h"
 #include "app/data/home_providers.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/adaptive_color.h"
+#include "app/core/ui/adaptive_color.h"
 #include "app/data/models/case_records.h"
 #include "app/widgets/kit_base.h"
 

@@ -1,7 +1,7 @@
 #include "app/features/cases/case_timeline.h"
 
-#include "app/core/adaptive_color.h"
 #include "app/core/app_icon.h"
+#include "app/core/ui/adaptive_color.h"
 #include "app/core/ui/app_text.h"
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"

@@ -1,8 +1,8 @@
 #include "app/features/clients/client_detail_screen.h"
 
-#include "app/core/app_layout.h"
 #include "app/core/async.h"
 #include "app/core/fmt.h"
+#include "app/core/ui/app_layout.h"
 #include "app/data/case_providers.h"
 #include "app/data/session_providers.h"
 #include "app/features/cases/case_tile.h"
@@ -10,10 +10,10 @@
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
-#include "app/widgets/screen_refresh.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/offline_banner.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -6,10 +6,10 @@
 #include "app/core/ui/form_manners.h"
 #include "app/data/case_providers.h"
 #include "app/data/session_providers.h"
-#include "app/features/auth/auth_form.h"
 #include "app/features/cases/case_form_screen.h"
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
+#include "app/widgets/kit_form.h"
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/offline_banner.h"
 

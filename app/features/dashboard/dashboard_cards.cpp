@@ -1,6 +1,6 @@
 #include "app/features/dashboard/dashboard_cards.h"
 
-#include "app/core/app_layout.h"
+#include "app/core/ui/app_layout.h"
 #include "app/data/auth_controller.h"
 #include "app/data/court_sync_providers.h"
 #include "app/data/home_providers.h"

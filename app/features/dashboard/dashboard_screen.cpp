@@ -1,8 +1,8 @@
 #include "app/features/dashboard/dashboard_screen.h"
 
-#include "app/core/app_layout.h"
 #include "app/core/async.h"
 #include "app/core/fmt.h"
+#include "app/core/ui/app_layout.h"
 #include "app/core/ui/dialogs.h"
 #include "app/data/ai_providers.h"
 #include "app/data/court_sync_providers.h"

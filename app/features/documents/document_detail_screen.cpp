@@ -1,9 +1,9 @@
 #include "app/features/documents/document_detail_screen.h"
 
-#include "app/core/app_layout.h"
 #include "app/core/async.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/app_fonts.h"
+#include "app/core/ui/app_layout.h"
 #include "app/data/ai_providers.h"
 #include "app/data/document_providers.h"
 #include "app/features/ai/ai_widgets.h"

@@ -1,9 +1,9 @@
 #include "app/features/documents/document_list_screen.h"
 
-#include "app/core/app_layout.h"
 #include "app/core/async.h"
 #include "app/core/container_link.h"
 #include "app/core/ui/app_fonts.h"
+#include "app/core/ui/app_layout.h"
 #include "app/data/session_providers.h"
 #include "app/features/ai/ai_widgets.h"
 #include "app/features/documents/document_section.h"

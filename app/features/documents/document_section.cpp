@@ -1,8 +1,9 @@
 #include "app/features/documents/document_section.h"
 
-#include "app/core/app_layout.h"
+#include "app/core/async.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/app_fonts.h"
+#include "app/core/ui/app_layout.h"
 #include "app/data/ai_providers.h"
 #include "app/data/document_providers.h"
 #include "app/data/session_providers.h"
@@ -10,7 +11,6 @@
 #include "app/features/ai/ai_tasks.h"
 #include "app/features/ai/ai_widgets.h"
 #include "app/features/documents/upload/document_actions.h"
-#include "app/core/async.h"
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_labels.h"

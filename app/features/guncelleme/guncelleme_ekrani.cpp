@@ -1,14 +1,13 @@
 #include "app/features/guncelleme/guncelleme_ekrani.h"
 
-#include "app/core/adaptive_color.h"
 #include "app/core/async.h"
 #include "app/core/container_link.h"
+#include "app/core/ui/adaptive_color.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_text.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/dialogs.h"
 #include "app/data/session_providers.h"
-#include "app/features/auth/splash_screen.h"
 #include "app/widgets/illustrations.h"
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_rows.h"
@@ -362,8 +361,9 @@ QCoro::Task<> guncellemeyiKur(QWidget *context, ContainerLink link, QString suru
 
 // ---- GuncellemeKatmani -----------------------------------------------------------------------
 
-GuncellemeKatmani::GuncellemeKatmani(ProviderContainer &container, QWidget *sarilan, QWidget *parent)
-    : QWidget(parent), m_container(container), m_sarilan(sarilan ? sarilan : new QWidget)
+GuncellemeKatmani::GuncellemeKatmani(ProviderContainer &container, QWidget *sarilan, std::function<QWidget *()> splash,
+                                     QWidget *parent)
+    : QWidget(parent), m_container(container), m_sarilan(sarilan ? sarilan : new QWidget), m_splash(std::move(splash))
 {
     setObjectName(u"guncellemeKatmani"_s);
     m_yigin = new QStackedLayout(this);
@@ -404,7 +404,7 @@ void GuncellemeKatmani::karar()
         break;
     case KatmanGorunumu::acilis:
         if (!m_acilis) {
-            m_acilis = new SplashScreen(m_container);
+            m_acilis = m_splash ? m_splash() : new QWidget;
             m_yigin->addWidget(m_acilis);
         }
         m_yigin->setCurrentWidget(m_acilis);

@@ -8,6 +8,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QFrame;
@@ -100,7 +101,10 @@ QCoro::Task<> guncellemeyiKur(QWidget *context, ContainerLink container, QString
 class GuncellemeKatmani : public QWidget {
     Q_OBJECT
 public:
-    GuncellemeKatmani(ProviderContainer &container, QWidget *sarilan, QWidget *parent = nullptr);
+    // `splash` builds the start screen shown while the start gate checks (the sign-in feature's);
+    // without it that screen is empty.
+    GuncellemeKatmani(ProviderContainer &container, QWidget *sarilan, std::function<QWidget *()> splash = {},
+                      QWidget *parent = nullptr);
 
     KatmanGorunumu gorunum() const { return m_gorunum; }
     GuncellemeEkrani *ekran() const { return m_ekran; }
@@ -118,6 +122,7 @@ private:
     ProviderContainer &m_container;
     QStackedLayout *m_yigin;
     QWidget *m_sarilan;
+    std::function<QWidget *()> m_splash;
     QPointer<QWidget> m_acilis;
     QPointer<GuncellemeEkrani> m_ekran;
     KatmanGorunumu m_gorunum = KatmanGorunumu::sayfa;

@@ -1,7 +1,6 @@
 #include "app/features/home/home_screen.h"
 
-#include "app/core/app_layout.h"
-#include "app/core/ui/app_text.h"
+#include "app/core/ui/app_layout.h"
 #include "app/data/ai_providers.h"
 #include "app/data/home_providers.h"
 #include "app/data/session_providers.h"
@@ -12,7 +11,6 @@
 #include "app/widgets/offline_banner.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -106,28 +104,6 @@ void openPageOnce(QWidget *context, const QString &location)
     }
     while (router->depth() - 1 > found)
         router->pop();
-}
-
-QWidget *titledPlaceholder(const QString &title, const QString &objectName)
-{
-    auto *page = new QWidget;
-    page->setObjectName(objectName);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(32, 28, 32, 28);
-    auto *label = new QLabel(title);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(u"pageTitle"_s);
-    AppText::heading.applyTo(label);
-    layout->addWidget(label);
-    layout->addStretch();
-    return page;
-}
-
-QWidget *emptyPlaceholder(const QString &objectName)
-{
-    auto *page = new QWidget;
-    page->setObjectName(objectName);
-    return page;
 }
 
 // ---- HomeScreen ----------------------------------------------------------------------------
@@ -224,10 +200,8 @@ void HomeScreen::rebuildBodies()
             continue;
         }
         auto tab = m_tabs.find(d.key);
-        // A framed tab without its screen yet: its top bar shows the title already.
-        QWidget *screen = tab != m_tabs.end() ? tab->second(m_container)
-                          : d.framed          ? emptyPlaceholder(u"tab:"_s + d.key)
-                                              : titledPlaceholder(d.title, u"tab:"_s + d.key);
+        // Every destination has its feature's body; a shell built without one stays usable.
+        QWidget *screen = tab != m_tabs.end() ? tab->second(m_container) : new QWidget;
         QWidget *body = d.framed ? new TitledPage(d.title, screen, false) : screen;
         body->setProperty("homeTab", d.key);
         next[d.key] = body;

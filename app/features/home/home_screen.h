@@ -43,17 +43,10 @@ void selectHomeTab(ProviderContainer &container, const QString &key);
 // top by popping the pages above it, or pushes it when the stack does not hold it.
 void openPageOnce(QWidget *context, const QString &location);
 
-// A page whose screen comes with a later part of the program: its title, nothing else.
-QWidget *titledPlaceholder(const QString &title, const QString &objectName);
-// The same for a place whose top bar already carries the title: an empty page, so that the
-// title is not shown twice.
-QWidget *emptyPlaceholder(const QString &objectName);
-
 // The page at "/": the signed-in user's tabs, with the sidebar on wide windows (>= 1000 px)
 // and the floating bottom bar on narrow ones, and the offline banner above the tab body.
 // Every tab body is built when the page opens and keeps its state while another tab shows.
-// The bodies belong to the features (RouteRegistry::addTab); a tab no feature fills shows its
-// title on a plain page.
+// The bodies belong to the features (RouteRegistry::addTab).
 class HomeScreen : public QWidget {
     Q_OBJECT
 public:

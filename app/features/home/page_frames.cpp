@@ -1,6 +1,6 @@
 #include "app/features/home/page_frames.h"
 
-#include "app/core/app_layout.h"
+#include "app/core/ui/app_layout.h"
 #include "app/data/session_providers.h"
 #include "app/features/home/sidebar.h"
 #include "app/routing/router.h"

@@ -1,8 +1,8 @@
 #include "app/features/ogretici/ogretici_katmani.h"
 
-#include "app/core/adaptive_color.h"
-#include "app/core/app_layout.h"
 #include "app/core/async.h"
+#include "app/core/ui/adaptive_color.h"
+#include "app/core/ui/app_layout.h"
 #include "app/core/ui/app_text.h"
 #include "app/core/ui/app_theme.h"
 #include "app/features/ogretici/ogretici_geometri.h"

@@ -1,10 +1,10 @@
 #include "app/features/platform/platform_sohbet_ekrani.h"
 
 #include "app/core/fmt.h"
-#include "app/features/auth/auth_form.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/kit_form.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/offline_banner.h"
 

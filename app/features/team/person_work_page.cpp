@@ -59,28 +59,28 @@ namespace {
 // The pages that hold the shared query, in the order they took it over. The router deletes a
 // dropped page on a later turn of the event loop, which may come after the next page (opened
 // at once) has taken over: a page that goes then hands what it would put back to the page
-// that took over after it instead of overwriting that page's query.
-std::vector<KisiIsleriSayfasi *> &personWorkPagesInOrder()
-{
-    static std::vector<KisiIsleriSayfasi *> pages;
-    return pages;
-}
+// that took over after it instead of overwriting that page's query. One list per container.
+using PersonWorkPages = std::vector<KisiIsleriSayfasi *>;
+const Provider<std::shared_ptr<PersonWorkPages>> personWorkPagesProvider{
+    "personWorkPages", [](Ref) { return std::make_shared<PersonWorkPages>(); }};
 
 } // namespace
 
 KisiIsleriSayfasi::~KisiIsleriSayfasi()
 {
-    auto &pages = personWorkPagesInOrder();
+    const auto core = m_suzgec.lock();
+    if (!core || !core->container)
+        return; // the container, and the list with it, is gone
+    PersonWorkPages &pages = *core->container->read(personWorkPagesProvider);
     const auto me = std::find(pages.begin(), pages.end(), this);
     if (me == pages.end())
         return; // never took over: nothing to put back
-    const auto core = m_suzgec.lock();
     const auto next = std::find_if(me + 1, pages.end(), [&](KisiIsleriSayfasi *p) { return p->m_suzgec.lock() == core; });
     const bool handedOn = next != pages.end();
     if (handedOn)
         (*next)->m_onceki = m_onceki;
     pages.erase(me);
-    if (handedOn || !core || !core->container)
+    if (handedOn)
         return;
     // Outside any layout or paint (the page is deleted on a later turn); the board goes first so
     // that it does not redraw for a page being taken down.
@@ -139,7 +139,7 @@ void KisiIsleriSayfasi::putQueryInPlace()
     if (!core || !core->container)
         return;
     m_onceki = core->container->read(workFilterProvider);
-    personWorkPagesInOrder().push_back(this);
+    core->container->read(personWorkPagesProvider)->push_back(this);
     core->container->set(workFilterProvider, queryFor(m_userId));
     m_ready = true;
     delete m_placeholders;

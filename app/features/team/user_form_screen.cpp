@@ -5,10 +5,10 @@
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/form_manners.h"
 #include "app/data/team_providers.h"
-#include "app/features/auth/auth_form.h"
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_form.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/material_icons.h"
 

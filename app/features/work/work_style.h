@@ -3,7 +3,7 @@
 // The fixed look of work: the tone of every status, priority and role, the icon of every kind,
 // and the glyphs the work screens use.
 
-#include "app/core/adaptive_color.h"
+#include "app/core/ui/adaptive_color.h"
 #include "app/core/app_icon.h"
 #include "app/data/models/enums.h"
 

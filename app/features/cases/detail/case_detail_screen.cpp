@@ -1,8 +1,8 @@
 #include "app/features/cases/detail/case_detail_screen.h"
 
-#include "app/core/app_layout.h"
 #include "app/core/async.h"
 #include "app/core/container_link.h"
+#include "app/core/ui/app_layout.h"
 #include "app/data/ai_providers.h"
 #include "app/data/case_providers.h"
 #include "app/data/court_sync_providers.h"
@@ -19,7 +19,6 @@
 #include "app/features/work/work_board.h"
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
-#include "app/widgets/screen_refresh.h"
 #include "app/widgets/illustrations.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_chips.h"
@@ -27,6 +26,7 @@
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/offline_banner.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QAction>
 #include <QBoxLayout>

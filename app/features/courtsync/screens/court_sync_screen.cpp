@@ -1,9 +1,9 @@
 #include "app/features/courtsync/screens/court_sync_screen.h"
 
-#include "app/core/app_layout.h"
 #include "app/core/async.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/app_fonts.h"
+#include "app/core/ui/app_layout.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/themed_style.h"
 #include "app/data/session_providers.h"

@@ -3,7 +3,7 @@
 // Pieces shared by the court screens: their icons, the colour of each event type and a row
 // of chips that wraps.
 
-#include "app/core/adaptive_color.h"
+#include "app/core/ui/adaptive_color.h"
 #include "app/core/app_icon.h"
 #include "app/data/models/enums.h"
 

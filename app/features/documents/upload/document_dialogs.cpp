@@ -1,8 +1,8 @@
 #include "app/features/documents/upload/document_dialogs.h"
 
-#include "app/core/app_layout.h"
 #include "app/core/provider.h"
 #include "app/core/ui/app_fonts.h"
+#include "app/core/ui/app_layout.h"
 #include "app/core/ui/app_text.h"
 #include "app/core/ui/app_theme.h"
 #include "app/data/session_providers.h"

@@ -1,10 +1,12 @@
 #include "app/features/guncelleme/engine/guncelleme_deposu.h"
 
+#include "app/core/app_error.h"
 #include "app/core/async.h"
 
 #include <QCoroFuture>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -36,6 +38,7 @@ std::optional<Json> readJsonFile(const QString &path)
     try {
         return Json::parse(f.readAll().toStdString());
     } catch (...) {
+        qWarning().noquote() << u"Güncelleme kaydı okunamadı (%1): "_s.arg(path) + describeException(std::current_exception());
         return std::nullopt;
     }
 }
@@ -267,6 +270,7 @@ std::optional<HazirGuncelleme> GuncellemeDeposu::hazir() const
             return std::nullopt;
         return h;
     } catch (...) {
+        qWarning().noquote() << u"Hazır güncelleme kaydı kullanılamadı: "_s + describeException(std::current_exception());
         return std::nullopt;
     }
 }
@@ -285,6 +289,7 @@ bool GuncellemeDeposu::denendi(qint64 derleme) const
     try {
         return number(*json, "derleme") == derleme;
     } catch (...) {
+        qWarning().noquote() << u"Güncelleme denemesi kaydı kullanılamadı: "_s + describeException(std::current_exception());
         return false;
     }
 }

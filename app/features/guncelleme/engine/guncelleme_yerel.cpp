@@ -1,10 +1,12 @@
 #include "app/features/guncelleme/engine/guncelleme_yerel.h"
 
+#include "app/core/app_error.h"
 #include "app/features/guncelleme/engine/package_unpack.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -224,6 +226,7 @@ std::optional<qint64> GuncellemeYerel::bekleyenBetik(const QString &klasor)
             if (arg.contains(u"kur.sh"_s))
                 return derleme;
     } catch (...) {
+        qWarning().noquote() << u"Bekleyen kurulum kaydı okunamadı: "_s + describeException(std::current_exception());
     }
     return std::nullopt;
 }
@@ -371,6 +374,7 @@ QCoro::Task<> GuncellemeYerel::kalintilariTemizle()
             if (!g.isSymLink())
                 silinecek << g.absoluteFilePath();
     } catch (...) {
+        qWarning().noquote() << u"Yarım kalan kurulumun kalıntıları aranamadı: "_s + describeException(std::current_exception());
         co_return;
     }
     if (silinecek.isEmpty())

@@ -1,9 +1,9 @@
 #include "app/features/ses/okuma/ses_secimi.h"
 
-#include "app/core/adaptive_color.h"
 #include "app/core/async.h"
-#include "app/core/ui/app_text.h"
+#include "app/core/ui/adaptive_color.h"
 #include "app/core/ui/app_fonts.h"
+#include "app/core/ui/app_text.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/sheet.h"
 

@@ -1,8 +1,8 @@
 #include "app/features/ses/okuma/sesli_oku_dugmesi.h"
 
 #include "app/core/async.h"
+#include "app/core/ui/adaptive_color.h"
 #include "app/core/ui/app_text.h"
-#include "app/core/adaptive_color.h"
 #include "app/core/ui/dialogs.h"
 
 #include <QPainter>

@@ -16,10 +16,7 @@ namespace kovnel {
 
 class KitSpinner;
 
-// Glyphs of the signed-out screens.
-using AuthIcons = MaterialIcons;
-
-// A text field of the signed-out forms: the label above it (Turkish capitals), an optional
+// A text field of a form: the label above it (Turkish capitals), an optional
 // leading icon, an optional show/hide button for passwords, guidance text and the message of a
 // failed check below it. Checks run only when the form is submitted.
 class FormField : public QWidget {

@@ -1,4 +1,4 @@
-#include "app/core/app_layout.h"
+#include "app/core/ui/app_layout.h"
 
 #include <QWidget>
 #include <cmath>

@@ -1,5 +1,5 @@
 #include "app/core/app_error.h"
-#include "app/core/local_notifications.h"
+#include "host/platform/dbus_local_notifications.h"
 #include "tests/support/private_bus.h"
 #include "tests/support/run_task.h"
 
@@ -26,7 +26,7 @@ protected:
 
 TEST_F(LocalNotificationsTest, ShowsPreparesOnceAndHandsTheClickedRoute)
 {
-    LocalNotifications n(bus.connect(u"program"_s));
+    DbusLocalNotifications n(bus.connect(u"program"_s));
     runTask(n.goster(41, u"Duruşma hatırlatması"_s, u"<b>Yarın</b> 09:30 & salon 3"_s, u"/cases/1001"_s));
     runTask(n.hazirla());
     EXPECT_EQ(n.preparations(), 1);
@@ -55,13 +55,13 @@ TEST_F(LocalNotificationsTest, NoServiceFailsFast)
 {
     service.unregisterService(u"org.freedesktop.Notifications"_s);
     // With a call time-out far beyond runTask's own limit, only failing at once passes.
-    LocalNotifications n(bus.connect(u"program"_s), std::chrono::minutes(10));
+    DbusLocalNotifications n(bus.connect(u"program"_s), std::chrono::minutes(10));
     EXPECT_THROW(runTask(n.hazirla()), AppError);
     EXPECT_FALSE(runTask(n.izinIste()));
     EXPECT_THROW(runTask(n.goster(1, u"a"_s, u"b"_s, u"/"_s)), AppError);
     EXPECT_FALSE(n.isPrepared());
 
-    LocalNotifications noBus(QDBusConnection::connectToBus(u"unix:path=/nonexistent/kovnel"_s, u"yok"_s));
+    DbusLocalNotifications noBus(QDBusConnection::connectToBus(u"unix:path=/nonexistent/kovnel"_s, u"yok"_s));
     EXPECT_THROW(runTask(noBus.hazirla()), AppError);
 }
 

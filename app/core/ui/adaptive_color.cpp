@@ -1,4 +1,4 @@
-#include "app/core/adaptive_color.h"
+#include "app/core/ui/adaptive_color.h"
 
 #include <QtMath>
 #include <algorithm>

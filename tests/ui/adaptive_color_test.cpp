@@ -1,19 +1,16 @@
-#include "app/core/adaptive_color.h"
-#include "app/core/app_layout.h"
+#include "app/core/ui/adaptive_color.h"
+#include "app/core/ui/app_layout.h"
+#include "tests/support/dark_mode_guard.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <limits>
 
 using namespace kovnel;
+using namespace kovnel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct DarkModeGuard {
-    bool saved = AdaptiveColor::darkMode;
-    ~DarkModeGuard() { AdaptiveColor::darkMode = saved; }
-};
 
 TEST(AdaptiveColor, TokensHaveTheirExactValuesInBothModes)
 {

@@ -1,4 +1,4 @@
-#include "app/features/auth/auth_form.h"
+#include "app/widgets/kit_form.h"
 
 #include "app/core/fmt.h"
 #include "app/core/ui/app_fonts.h"
@@ -110,7 +110,7 @@ void FormField::refreshIcons()
     if (m_leading && m_icon)
         m_leading->setIcon(glyph(*m_icon, c, this));
     if (m_eye)
-        m_eye->setIcon(glyph(m_hidden ? AuthIcons::visibility : AuthIcons::visibilityOff, c, this));
+        m_eye->setIcon(glyph(m_hidden ? MaterialIcons::visibility : MaterialIcons::visibilityOff, c, this));
 }
 
 void FormField::changeEvent(QEvent *e)
@@ -151,7 +151,7 @@ void BusyButton::refresh()
     setText(m_busy ? QString() : m_label);
     setAccessibleName(m_label);
     if (m_arrow && !m_busy)
-        setIcon(QIcon(AppFonts::iconPixmap(AuthIcons::arrowForward, palette().color(QPalette::ButtonText), 18,
+        setIcon(QIcon(AppFonts::iconPixmap(MaterialIcons::arrowForward, palette().color(QPalette::ButtonText), 18,
                                            devicePixelRatioF())));
     else
         setIcon(QIcon());
