@@ -21,7 +21,7 @@ std::atomic<int> g_gazeteFailures{0};
 constexpr int kGazeteGapDay = 5;
 const char *const kGazeteSite = "https://www.resmigazete.gov.tr/eskiler/";
 
-struct GazeteItem {
+struct GazetteItem {
     const char *bolum;
     const char *tur;
     std::string baslik;
@@ -32,10 +32,10 @@ struct GazeteItem {
 
 // The items of a day's issue, in the order the Gazette prints them, varied from day to day (the
 // court decision is a scanned image on every other day).
-std::vector<GazeteItem> gazeteItemsOf(const QDate &day)
+std::vector<GazetteItem> gazeteItemsOf(const QDate &day)
 {
     const int back = int(day.toJulianDay() % 420);
-    std::vector<GazeteItem> items;
+    std::vector<GazetteItem> items;
     const std::string n = std::to_string(10400 + back * 7);
     if (back % 3 == 0)
         items.push_back({"YASAMA BÖLÜMÜ", "KANUN",
@@ -101,7 +101,7 @@ OJson gazeteIssue(const QDate &day)
     return o;
 }
 
-std::string gazeteText(const GazeteItem &item)
+std::string gazeteText(const GazetteItem &item)
 {
     const std::string tur = item.tur;
     if (tur == "KANUN")
@@ -152,11 +152,11 @@ void installGazeteRoutes(FakeOfficeServer &server, httplib::Server &srv)
         static const QRegularExpression shape(uR"(^https://www\.resmigazete\.gov\.tr/eskiler/\d{4}/\d{2}/(\d{8})-(\d+)\.(htm|pdf)$)"_s);
         const auto m = shape.match(QString::fromStdString(req.get_param_value("adres")));
         const QDate day = m.hasMatch() ? QDate::fromString(m.captured(1), u"yyyyMMdd"_s) : QDate();
-        const auto items = day.isValid() && gazeteExists(day) ? gazeteItemsOf(day) : std::vector<GazeteItem>{};
+        const auto items = day.isValid() && gazeteExists(day) ? gazeteItemsOf(day) : std::vector<GazetteItem>{};
         const size_t index = m.hasMatch() ? m.captured(2).toULongLong() : 0;
         if (index < 1 || index > items.size())
             return sendTitle(res, 404, "Metin bulunamadı.");
-        const GazeteItem &item = items[index - 1];
+        const GazetteItem &item = items[index - 1];
         OJson o;
         o["okunabilir"] = !item.scanned;
         o["metin"] = item.scanned ? std::string() : gazeteText(item);

@@ -163,15 +163,15 @@ QCoro::Task<KayitBeklemesi> AuthController::kayitBaglantisiIste(QString fullName
     co_return co_await repository()->registerLink(fullName.trimmed(), email.trimmed());
 }
 
-QCoro::Task<AuthController::KayitSonucu> AuthController::kayitBaglantisiniYokla(KayitBeklemesi link)
+QCoro::Task<AuthController::SignUpResult> AuthController::kayitBaglantisiniYokla(KayitBeklemesi link)
 {
     auto self = shared_from_this();
-    const KayitDurumu d = co_await repository()->registerLinkStatus(link, deviceInfo());
+    const SignUpState d = co_await repository()->registerLinkStatus(link, deviceInfo());
     if (!d.tamamlandi)
-        co_return KayitSonucu{};
+        co_return SignUpResult{};
     if (d.oturum)
         co_await openSession(*d.oturum);
-    co_return KayitSonucu{d.eposta, true};
+    co_return SignUpResult{d.eposta, true};
 }
 
 QCoro::Task<> AuthController::changePassword(QString current, QString newPassword)

@@ -34,11 +34,11 @@ public:
     QCoro::Task<> sifreyiKodlaBelirle(QString email, QString code, QString newPassword);
     QCoro::Task<> sifreKoduIste(QString email);
     QCoro::Task<KayitBeklemesi> kayitBaglantisiIste(QString fullName, QString email);
-    struct KayitSonucu {
+    struct SignUpResult {
         std::optional<QString> eposta;
         bool tamamlandi = false;
     };
-    QCoro::Task<KayitSonucu> kayitBaglantisiniYokla(KayitBeklemesi link);
+    QCoro::Task<SignUpResult> kayitBaglantisiniYokla(KayitBeklemesi link);
     QCoro::Task<> changePassword(QString current, QString newPassword);
     QCoro::Task<> changeServerUrl(QString url);
     QCoro::Task<> yapayZekaRizasi(bool verildi);

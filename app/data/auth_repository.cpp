@@ -83,14 +83,14 @@ QCoro::Task<KayitBeklemesi> AuthRepository::registerLink(QString fullName, QStri
     co_return k;
 }
 
-QCoro::Task<KayitDurumu> AuthRepository::registerLinkStatus(KayitBeklemesi link, QString device)
+QCoro::Task<SignUpState> AuthRepository::registerLinkStatus(KayitBeklemesi link, QString device)
 {
     OrderedJson body;
     body["kayitId"] = link.kayitId;
     body["anahtar"] = ss(link.anahtar);
     body["deviceInfo"] = ss(device);
     const Json answer = co_await m_client->post(QStringLiteral("/api/auth/register/link/status"), body, true);
-    KayitDurumu d;
+    SignUpState d;
     if (!answer.is_object())
         co_return d;
     if (jsonString(answer, "accessToken")) {

@@ -26,7 +26,7 @@ struct KayitBeklemesi {
     bool operator==(const KayitBeklemesi &) const = default;
 };
 
-struct KayitDurumu {
+struct SignUpState {
     std::optional<QString> eposta;
     std::optional<AuthResult> oturum;
     bool tamamlandi = false;
@@ -51,7 +51,7 @@ public:
     QCoro::Task<> passwordCode(QString email);
     QCoro::Task<AuthResult> passwordReset(QString email, QString code, QString newPassword, QString device);
     QCoro::Task<KayitBeklemesi> registerLink(QString fullName, QString email);
-    QCoro::Task<KayitDurumu> registerLinkStatus(KayitBeklemesi link, QString device);
+    QCoro::Task<SignUpState> registerLinkStatus(KayitBeklemesi link, QString device);
     QCoro::Task<MeAnswer> me();
     QCoro::Task<> logout(std::optional<QString> refreshToken);
     QCoro::Task<AuthResult> changePassword(QString current, QString newPassword, QString device);

@@ -20,7 +20,7 @@ namespace {
 constexpr AppIcon kMikrofon{0xe029, "mic"};
 
 template<typename E>
-DikteDugmesi::Alan belgeAlani(E *e)
+DikteDugmesi::TextFieldAccess belgeAlani(E *e)
 {
     QPointer<E> g(e);
     return {[g] { return g ? g->toPlainText() : QString(); },
@@ -40,7 +40,7 @@ DikteDugmesi::Alan belgeAlani(E *e)
             }};
 }
 
-DikteDugmesi::Alan satirAlani(QLineEdit *e)
+DikteDugmesi::TextFieldAccess satirAlani(QLineEdit *e)
 {
     QPointer<QLineEdit> g(e);
     return {[g] { return g ? g->text() : QString(); },
@@ -92,7 +92,7 @@ DikteDugmesi::DikteDugmesi(ProviderContainer &container, QTextEdit *alan, QWidge
 {
 }
 
-DikteDugmesi::DikteDugmesi(ProviderContainer &container, Alan alan, QWidget *parent)
+DikteDugmesi::DikteDugmesi(ProviderContainer &container, TextFieldAccess alan, QWidget *parent)
     : Tappable(parent), m_container(container), m_tanima(container.read(speechRecognizerProvider)),
       m_alan(std::move(alan))
 {

@@ -82,7 +82,7 @@ public:
     static std::pair<QString, int> birlestir(const QString &once, int imlec, const QString &kelimeler);
 
     // The text field seen as text plus a selection.
-    struct Alan {
+    struct TextFieldAccess {
         std::function<QString()> metin;
         std::function<std::pair<int, int>()> secim; // start, end; -1 when there is none
         std::function<void(const QString &, int)> yaz;
@@ -92,7 +92,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    DikteDugmesi(ProviderContainer &container, Alan alan, QWidget *parent);
+    DikteDugmesi(ProviderContainer &container, TextFieldAccess alan, QWidget *parent);
     QCoro::Task<> basildi();
     void sonuc(const SpeechRecognizer::Result &r);
     void dinlemeyiBitir();
@@ -100,7 +100,7 @@ private:
 
     ProviderContainer &m_container;
     std::shared_ptr<SpeechRecognizer> m_tanima;
-    Alan m_alan;
+    TextFieldAccess m_alan;
     bool m_dinliyor = false;
     bool m_kullanilamaz = false;
     QString m_hatirlananMetin;

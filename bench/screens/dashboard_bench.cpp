@@ -34,10 +34,10 @@ qint64 panoRssKb()
 }
 
 // Notes the main thread's CPU time at the first paint of the page after `ready` holds.
-class PanoPaintAfter : public QObject {
+class DashboardPaintAfter : public QObject {
 public:
-    explicit PanoPaintAfter(std::function<bool()> ready) : m_ready(std::move(ready)) { qApp->installEventFilter(this); }
-    ~PanoPaintAfter() override { qApp->removeEventFilter(this); }
+    explicit DashboardPaintAfter(std::function<bool()> ready) : m_ready(std::move(ready)) { qApp->installEventFilter(this); }
+    ~DashboardPaintAfter() override { qApp->removeEventFilter(this); }
     qint64 at = -1;
 
 protected:
@@ -75,7 +75,7 @@ TEST_F(DashboardBench, SignInToFilledPage)
         QTest::qWait(50);
         warm.grab();
     }
-    PanoPaintAfter paint(filled);
+    DashboardPaintAfter paint(filled);
     const qint64 before = threadCpuNs();
     start(1, [this](const RouteState &) { return new DashboardScreen(*container); }, 1280 + 272, true);
     ASSERT_TRUE(waitUntil([&] { return paint.at >= 0; })) << "the filled page was never painted";

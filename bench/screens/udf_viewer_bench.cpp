@@ -38,7 +38,7 @@ const QString govde =
 // paragraphs of three sentences each.
 QByteArray dilekce(int paragraflar = 14)
 {
-    UdfYazici y;
+    UdfWriter y;
     QString els = u"<header>"_s + y.paragraf({u"ÜSTBİLGİ"_s}, u"Alignment=\"1\""_s) + u"</header>"_s;
     els += y.paragraf({u"DİLEKÇE"_s}, u"Alignment=\"1\" SpaceBelow=\"10\""_s);
     for (int i = 0; i < paragraflar; ++i)

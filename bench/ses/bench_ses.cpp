@@ -1,7 +1,7 @@
 // The Turkish reading-text chain on 100 KB of legal text (an assistant's answer in Markdown
 // made of realistic paragraphs). Budget: under 100 ms for the whole chain.
-#include "app/features/ses/engine/okuma_metni.h"
-#include "app/features/ses/engine/turkce_normal.h"
+#include "app/features/ses/text/okuma_metni.h"
+#include "app/features/ses/text/turkce_normal.h"
 
 #include <benchmark/benchmark.h>
 

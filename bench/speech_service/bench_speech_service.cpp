@@ -33,10 +33,10 @@ QCoro::Task<QString> noModel()
     co_return QString();
 }
 
-QCoro::Task<std::shared_ptr<KonusmaMotoru>> noEngine(QString)
+QCoro::Task<std::shared_ptr<SpeakingEngine>> noEngine(QString)
 {
     throw SesMotoruHatasi(u"model yok"_s);
-    co_return std::shared_ptr<KonusmaMotoru>();
+    co_return std::shared_ptr<SpeakingEngine>();
 }
 
 // The desktop service's start, noting when it has settled.
@@ -61,10 +61,10 @@ struct Controller {
 Controller freshController()
 {
     Controller c{nullptr, std::make_shared<bool>(false)};
-    DeviceReadAloud::Parcalar p;
+    DeviceReadAloud::Pieces p;
     p.modelKlasoru = noModel;
     p.motorBaslat = noEngine;
-    p.cikis = [] { return std::shared_ptr<SesCikisi>(); };
+    p.cikis = [] { return std::shared_ptr<AudioOutput>(); };
     p.secilenSes = [] { return OkumaSesi::zeynep; };
     const SpeechServiceStarter desktop = desktopSpeechService();
     auto settled = c.serviceSettled;

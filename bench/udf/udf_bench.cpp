@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Uretici {
+class Generator {
 public:
     QString parca(const QString &m)
     {
@@ -95,7 +95,7 @@ QByteArray ellıSayfalikUdf()
     const QString cumle = u"Davacı vekili olarak müvekkilimiz adına işbu davayı açma zorunluluğu doğmuştur; "
                           "taraflar arasında imzalanan sözleşme gereğince ödenmesi gereken bedel süresinde "
                           "ödenmemiş, ihtarname gönderilmesine rağmen borç ifa edilmemiştir. "_s;
-    Uretici u;
+    Generator u;
     QString els = u"<header>"_s + u.paragraf(u"T.C. İSTANBUL 3. ASLİYE HUKUK MAHKEMESİ"_s, u"Alignment=\"1\""_s)
                   + u"</header>"_s;
     for (int bolum = 0; bolum < 41; ++bolum) {
@@ -303,7 +303,7 @@ void dusmancaPdf(benchmark::State &state, const QByteArray &dosya)
             pdf = kovnel::udfPdfBaytlari(*belge, u"x.pdf"_s);
         } catch (const kovnel::UdfHatasi &) {
             reddedildi = true;
-        } catch (const kovnel::UdfPdfHatasi &) {
+        } catch (const kovnel::UdfPdfError &) {
             reddedildi = true;
         }
     }
@@ -336,7 +336,7 @@ BENCHMARK(BM_UzunDilekcePdfDizgi)->Unit(benchmark::kMillisecond)->Iterations(1);
 void gorunumDokumani(benchmark::State &state, const QByteArray &dosya)
 {
     const kovnel::UdfBelgesi belge = kovnel::UdfBelgesi::coz(dosya);
-    const kovnel::UdfSayfaOlculeri olculer = kovnel::udfSayfaOlculeri(belge.sayfa, 1.0, 1200);
+    const kovnel::UdfPageMetrics olculer = kovnel::udfSayfaOlculeri(belge.sayfa, 1.0, 1200);
     tepeyiSifirla();
     double yukseklik = 0;
     double kurulumMs = 0;

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     for (const AiAtif &a : atiflar) {
         const QString address = mevzuatAdresi(a.kanunNo, a.madde);
-        const std::optional<MevzuatAdresi> back = mevzuatBaglantisi(address);
+        const std::optional<LegislationLink> back = mevzuatBaglantisi(address);
         const bool readable = a.kanunNo >= 0 && a.madde.isValidUtf16();
         if (readable && (!back || back->kanunNo != a.kanunNo || back->madde != a.madde))
             fault("address does not read back", address);

@@ -1,7 +1,7 @@
 // The reading-text chain over arbitrary text. The first byte chooses how the rest is read:
 // as UTF-8, or as raw UTF-16 code units so that lone surrogates and NUL reach the chain too.
-#include "app/features/ses/engine/okuma_metni.h"
-#include "app/features/ses/engine/turkce_normal.h"
+#include "app/features/ses/text/okuma_metni.h"
+#include "app/features/ses/text/turkce_normal.h"
 
 #include <QString>
 
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *veri, size_t boyut)
         if (!sesAlfabesinde(c))
             bozuk("alfabe disi karakter", alfabe);
     }
-    for (const OkumaCumlesi &c : okumaCumleleri(metin)) {
+    for (const ReadingSentence &c : okumaCumleleri(metin)) {
         if (c.metin.isEmpty() || (c.bitisSonrasi != 3 && c.bitisSonrasi != 5))
             bozuk("bos ya da yanlis cumle", c.metin);
         for (const QChar ch : c.metin) {

@@ -3,7 +3,7 @@
 // of a sentence must be one the vocabulary has (or 0), and no more ids than the sentence has
 // code points plus its word marks.
 #include "app/core/app_error.h"
-#include "app/features/ses/motor/bpe_tokenizer.h"
+#include "app/features/ses/speech/bpe_tokenizer.h"
 
 #include <nlohmann/json.hpp>
 

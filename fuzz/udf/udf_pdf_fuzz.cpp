@@ -1,5 +1,5 @@
 // The typesetter behind a fuzzed reader: every document the reader accepts is set as a PDF,
-// formatted or plain (bit 1 of the first byte). Only UdfPdfHatasi may escape (a layout that
+// formatted or plain (bit 1 of the first byte). Only UdfPdfError may escape (a layout that
 // cannot be made); what comes out must be a whole PDF. Slow inputs are findings too: the runs
 // use a time-out of a few seconds per input, so a layout that grows quadratically shows.
 #include "app/features/udf/pdf/udf_pdf.h"
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArray pdf = kovnel::udfPdfYaz(*belge, QStringLiteral("Dilekçe"), data[0] & 2);
         if (!pdf.startsWith("%PDF-") || !pdf.trimmed().endsWith("%%EOF"))
             std::abort();
-    } catch (const kovnel::UdfPdfHatasi &) {
+    } catch (const kovnel::UdfPdfError &) {
     }
     return 0;
 }

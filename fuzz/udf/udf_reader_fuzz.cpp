@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const kovnel::UdfBelgesi b = kovnel::UdfBelgesi::coz(dosya);
         (void)b.duzMetin();
         for (const auto &blok : b.govde)
-            if (blok->tur() == kovnel::UdfBlok::Tur::tablo) {
+            if (blok->tur() == kovnel::UdfBlok::Kind::tablo) {
                 const auto &t = static_cast<const kovnel::UdfTablo &>(*blok);
                 for (const auto &s : t.satirlar)
                     (void)t.satirDuzeni(s);

@@ -77,7 +77,7 @@ protected:
         container->overrideWith(aiChatPacingProvider, pacing);
         uploader = std::make_shared<Uploads>();
         std::shared_ptr<Uploads> u = uploader;
-        container->overrideWith(aiBelgeYukleyiciProvider, AiBelgeYukleyici(
+        container->overrideWith(aiBelgeYukleyiciProvider, AiDocumentLoader(
             [u](QWidget *, ProviderContainer &, std::optional<qint64> caseId, int maxCount) -> QCoro::Task<std::vector<DocumentItem>> {
                 return fakeUpload(u, caseId, maxCount);
             }));
@@ -274,7 +274,7 @@ TEST_F(AiChatTest, ConsentIsAskedBeforeTheFirstMessageOnly)
             AiOverlay *dialog = nullptr;
             ASSERT_TRUE(waitUntil([&] { return (dialog = openOverlay(u"ai.rizaPenceresi"_s)) != nullptr; }));
             auto *go = dialog->findChild<QPushButton *>(u"ai.riza.devam"_s);
-            auto *box = dialog->findChild<RizaKutusu *>();
+            auto *box = dialog->findChild<ConsentBox *>();
             ASSERT_TRUE(go && box);
             EXPECT_FALSE(go->isEnabled());
             box->tap();
@@ -587,7 +587,7 @@ TEST_F(AiChatTest, AttachmentsUpToTenUploadedOnTheSpot)
 TEST_F(AiChatTest, PickedFilesAreUploadedToTheCaseAndTravelWithTheMessage)
 {
     // The documents' own batch upload, with the file picker answered by a script.
-    container->overrideWith(aiBelgeYukleyiciProvider, AiBelgeYukleyici(sohbeteBelgeYukle));
+    container->overrideWith(aiBelgeYukleyiciProvider, AiDocumentLoader(sohbeteBelgeYukle));
     ScriptedFileDialogs files;
     QTemporaryDir dir;
     auto makeFile = [&](const QString &name, int size) {
@@ -924,7 +924,7 @@ TEST_F(AiChatTest, TheConsentRowGivesAndWithdraws)
     row->row()->tap();
     AiOverlay *dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = openOverlay(u"ai.rizaPenceresi"_s)) != nullptr; }));
-    dialog->findChild<RizaKutusu *>()->tap();
+    dialog->findChild<ConsentBox *>()->tap();
     QTest::mouseClick(dialog->findChild<QPushButton *>(u"ai.riza.devam"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return row->row()->subtitleText()->text().startsWith(u"Verildi · "_s); }));
     const QDate today = QDate::currentDate();

@@ -60,7 +60,7 @@ protected:
         // A chat that asks for a document opens the picker at once: nothing is picked here.
         auto picks = pickerCalls;
         container->overrideWith(aiBelgeYukleyiciProvider,
-                                AiBelgeYukleyici([picks](QWidget *, ProviderContainer &, std::optional<qint64>,
+                                AiDocumentLoader([picks](QWidget *, ProviderContainer &, std::optional<qint64>,
                                                          int) -> QCoro::Task<std::vector<DocumentItem>> {
                                     ++*picks;
                                     co_return std::vector<DocumentItem>{};

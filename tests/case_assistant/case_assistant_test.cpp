@@ -48,7 +48,7 @@ protected:
         uploads = std::make_shared<Uploads>();
         std::shared_ptr<Uploads> u = uploads;
         container->overrideWith(aiBelgeYukleyiciProvider,
-                                AiBelgeYukleyici([u](QWidget *, ProviderContainer &, std::optional<qint64> caseId,
+                                AiDocumentLoader([u](QWidget *, ProviderContainer &, std::optional<qint64> caseId,
                                                      int) { return fakeUpload(u, caseId); }));
         server.withOffice([](fake::DemoOffice &o) {
             o.ai->answerDelay = std::chrono::milliseconds(60);

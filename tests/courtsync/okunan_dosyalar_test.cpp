@@ -64,7 +64,7 @@ TEST_F(OkunanDosyalarTest, StoredTextReadsAsTimesOrAsNothing)
 TEST_F(OkunanDosyalarTest, RecordingReplacesWholeEntriesAndKeepsOrder)
 {
     store(u"{\"a|1\": {\"s\": %1, \"t\": %2}, \"b|2\": {\"s\": %1}}"_s.arg(now - day).arg(now - 40 * day));
-    OkunanHaritasi given;
+    ReadTimesMap given;
     given.koy(u"c|3"_s, {at(now), at(now)});
     given.koy(u"a|1"_s, {at(now), {}}); // a history read alone drops the old parties time
     okunanlar.isaretle(given);
@@ -88,11 +88,11 @@ TEST_F(OkunanDosyalarTest, RecordingPrunesNinetyDaysBackFromTheNewestEntry)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         store(c.before);
-        OkunanHaritasi given;
+        ReadTimesMap given;
         given.koy(u"new"_s, {at(now), {}});
         okunanlar.isaretle(given);
         std::vector<QString> keys;
-        const OkunanHaritasi read = okunanlar.oku();
+        const ReadTimesMap read = okunanlar.oku();
         for (const auto &[key, e] : read.girdiler())
             keys.push_back(key);
         EXPECT_EQ(keys, c.wantKeys);
@@ -100,7 +100,7 @@ TEST_F(OkunanDosyalarTest, RecordingPrunesNinetyDaysBackFromTheNewestEntry)
 
     // Without a recent file the cut-off follows the newest one, not today.
     store(u"{\"k100\":%1,\"k200\":%2}"_s.arg(entry(now - 100 * day), entry(now - 200 * day)));
-    OkunanHaritasi nothingNew;
+    ReadTimesMap nothingNew;
     okunanlar.isaretle(nothingNew);
     EXPECT_EQ(stored(), u"{\"k100\":{\"s\":%1}}"_s.arg(now - 100 * day));
 }
@@ -110,7 +110,7 @@ TEST_F(OkunanDosyalarTest, ACorruptTextIsRewrittenWholeAndABrokenStoreReachesThe
     for (const QString &corrupt : {u"çöp"_s, u"{\"a\": 1}"_s, u"{\"a\": {\"s\": 1}"_s}) {
         SCOPED_TRACE(corrupt.toStdString());
         store(corrupt);
-        OkunanHaritasi given;
+        ReadTimesMap given;
         given.koy(u"k|1"_s, {at(now), {}});
         okunanlar.isaretle(given);
         EXPECT_EQ(stored(), u"{\"k|1\":{\"s\":%1}}"_s.arg(now));

@@ -43,7 +43,7 @@ public:
     {
         ++setUps;
         if (failSetUp)
-            throw TarayiciHatasi(u"Web tarayıcı bileşeni yüklenemedi: deneme"_s);
+            throw BrowserError(u"Web tarayıcı bileşeni yüklenemedi: deneme"_s);
         if (!m_view)
             m_view = new QWidget;
     }
@@ -56,12 +56,12 @@ public:
     QCoro::Task<QString> metin(QString script) override
     {
         if (kapali())
-            throw TarayiciHatasi(u"Tarayıcı kapandı."_s);
+            throw BrowserError(u"Tarayıcı kapandı."_s);
         scripts << script;
         co_await QCoro::sleepFor(std::chrono::milliseconds(1));
         if (script.contains(u"__kovnelAg"_s)) {
             if (!probe)
-                throw TarayiciHatasi(u"Sayfa hazır değil."_s);
+                throw BrowserError(u"Sayfa hazır değil."_s);
             const QString answer = *probe;
             co_return answer;
         }
@@ -238,7 +238,7 @@ TEST_F(PortalScreenTest, StripTextsAndCountdown)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         const std::optional<QDateTime> next = c.nextMs ? std::optional(now.addMSecs(*c.nextMs)) : std::nullopt;
-        const SeritGorunumu g = seritGorunumu(c.durum, c.mesaj, c.islenen, c.acik, next, now);
+        const StripView g = seritGorunumu(c.durum, c.mesaj, c.islenen, c.acik, next, now);
         EXPECT_EQ(g.metin, c.text);
         EXPECT_EQ(g.durdur, c.stop);
         EXPECT_EQ(g.yenidenDene, c.retry);

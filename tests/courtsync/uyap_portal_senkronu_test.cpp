@@ -25,7 +25,7 @@ const std::string kUpload = "/api/court-sync/uyap-portal";
 
 std::string text(const OrderedJson &body) { return body.dump(); }
 
-class SenkronTest : public ApiFixture {
+class SyncTest : public ApiFixture {
 protected:
     void SetUp() override
     {
@@ -86,7 +86,7 @@ protected:
     std::optional<QDateTime> endHeard; // the end time as the last listener call saw it
 };
 
-TEST_F(SenkronTest, AWholeRunReadsInOrderUploadsInBatchesAndRecordsReadTimes)
+TEST_F(SyncTest, AWholeRunReadsInOrderUploadsInBatchesAndRecordsReadTimes)
 {
     scriptFiles(23, 2);
     // F17 has a hearing soon, so it is read first.
@@ -154,7 +154,7 @@ TEST_F(SenkronTest, AWholeRunReadsInOrderUploadsInBatchesAndRecordsReadTimes)
     EXPECT_EQ(firstItem.at("safahat"), portal->histories[u"F17"_s]);
 
     // Each file's read times are those of its own turn.
-    const OkunanHaritasi read = okunanlar->oku();
+    const ReadTimesMap read = okunanlar->oku();
     EXPECT_EQ(read.size(), 23);
     const auto *f17 = read.bul(u"İstanbul 3. Asliye Hukuk Mahkemesi|2025/917E."_s);
     ASSERT_TRUE(f17);
@@ -177,7 +177,7 @@ TEST_F(SenkronTest, AWholeRunReadsInOrderUploadsInBatchesAndRecordsReadTimes)
     EXPECT_EQ(uploads().size(), 1u);
 }
 
-TEST_F(SenkronTest, WhatIsDueFollowsTheReadTimes)
+TEST_F(SyncTest, WhatIsDueFollowsTheReadTimes)
 {
     struct Case {
         const char *name;
@@ -226,14 +226,14 @@ TEST_F(SenkronTest, WhatIsDueFollowsTheReadTimes)
         if (uploads().size() == 2) {
             EXPECT_EQ(uploads()[1].at("dosyalar").size(), 1u);
         }
-        const OkunanHaritasi read = okunanlar->oku();
+        const ReadTimesMap read = okunanlar->oku();
         const OkunanDosya *after = read.bul(key);
         ASSERT_TRUE(after);
         EXPECT_EQ(after->safahat.has_value() && after->safahat->msecsTo(now) < 0, c.wantHistory);
     }
 }
 
-TEST_F(SenkronTest, FileListsArePagedAndTheFirstRowOfAFileWins)
+TEST_F(SyncTest, FileListsArePagedAndTheFirstRowOfAFileWins)
 {
     auto &full = portal->files[{u"HUKUK"_s, u"0"_s}];
     for (int i = 0; i < 1000; ++i) // exactly two full pages: a third, empty one is asked for
@@ -264,7 +264,7 @@ TEST_F(SenkronTest, FileListsArePagedAndTheFirstRowOfAFileWins)
     EXPECT_EQ(uploads().front().at("dosyalar").size(), 2u);
 }
 
-TEST_F(SenkronTest, EveryPortalFailureEndsTheRunWithItsState)
+TEST_F(SyncTest, EveryPortalFailureEndsTheRunWithItsState)
 {
     struct Case {
         const char *name;
@@ -313,7 +313,7 @@ TEST_F(SenkronTest, EveryPortalFailureEndsTheRunWithItsState)
     }
 }
 
-TEST_F(SenkronTest, ARequestLimitOnAHistorySkipsThatHistoryOnly)
+TEST_F(SyncTest, ARequestLimitOnAHistorySkipsThatHistoryOnly)
 {
     scriptFiles(3);
     portal->answerInstead = [](const QString &path, const OrderedJson &body) -> std::optional<UyapYaniti> {
@@ -329,14 +329,14 @@ TEST_F(SenkronTest, ARequestLimitOnAHistorySkipsThatHistoryOnly)
     EXPECT_TRUE(batch[0].contains("safahat"));
     EXPECT_FALSE(batch[1].contains("safahat"));
     EXPECT_TRUE(batch[1].contains("taraflar"));
-    const OkunanHaritasi read = okunanlar->oku();
+    const ReadTimesMap read = okunanlar->oku();
     const OkunanDosya *f2 = read.bul(u"İstanbul 3. Asliye Hukuk Mahkemesi|2025/902E."_s);
     ASSERT_TRUE(f2);
     EXPECT_FALSE(f2->safahat) << "its history is read again next time";
     EXPECT_TRUE(f2->taraf);
 }
 
-TEST_F(SenkronTest, NumbersWhereTextsBelongAreSentAsDecimalText)
+TEST_F(SyncTest, NumbersWhereTextsBelongAreSentAsDecimalText)
 {
     portal->units.clear();
     portal->units[u"0"_s] = OrderedJson::parse(R"([{"tablo":7}])");
@@ -348,7 +348,7 @@ TEST_F(SenkronTest, NumbersWhereTextsBelongAreSentAsDecimalText)
     EXPECT_TRUE(okunanlar->oku().bul(u"1|2025/4"_s));
 }
 
-TEST_F(SenkronTest, TheOfficeServerDecidesWhetherAndHowFastToRun)
+TEST_F(SyncTest, TheOfficeServerDecidesWhetherAndHowFastToRun)
 {
     scriptFiles(2);
     server.withOffice([](fake::DemoOffice &o) { o.courtSync->portalOpen = false; });
@@ -388,7 +388,7 @@ TEST_F(SenkronTest, TheOfficeServerDecidesWhetherAndHowFastToRun)
     EXPECT_EQ(senkron->mesaj(), u"Bu işlem için yetkiniz yok."_s);
 }
 
-TEST_F(SenkronTest, ReadTimesAreRecordedOnlyAfterTheServerAcceptedTheirBatch)
+TEST_F(SyncTest, ReadTimesAreRecordedOnlyAfterTheServerAcceptedTheirBatch)
 {
     scriptFiles(15);
     portal->onRequest = [this](const FakePortal::Sent &s) {
@@ -400,13 +400,13 @@ TEST_F(SenkronTest, ReadTimesAreRecordedOnlyAfterTheServerAcceptedTheirBatch)
     EXPECT_EQ(senkron->durum(), UyapSenkronDurumu::durdu);
     EXPECT_EQ(senkron->mesaj(), u"Sunucuda bir hata oluştu."_s);
     EXPECT_EQ(senkron->islenen(), 15);
-    const OkunanHaritasi read = okunanlar->oku();
+    const ReadTimesMap read = okunanlar->oku();
     EXPECT_EQ(read.size(), 10);
     EXPECT_TRUE(read.bul(u"İstanbul 3. Asliye Hukuk Mahkemesi|2025/910E."_s));
     EXPECT_FALSE(read.bul(u"İstanbul 3. Asliye Hukuk Mahkemesi|2025/911E."_s));
 }
 
-TEST_F(SenkronTest, StoppingAndDisposing)
+TEST_F(SyncTest, StoppingAndDisposing)
 {
     scriptFiles(5);
     // A stop asked while a request is on its way: that one completes, nothing more is asked.
@@ -451,7 +451,7 @@ TEST_F(SenkronTest, StoppingAndDisposing)
 
 // A new case has no court number yet ("Esas no" left empty, stored as null or as an empty
 // text): the office still takes the uploads, and such a case matches no court file.
-TEST_F(SenkronTest, CasesWithoutACourtNumberDoNotStopTheOffice)
+TEST_F(SyncTest, CasesWithoutACourtNumberDoNotStopTheOffice)
 {
     server.withOffice([](fake::DemoOffice &o) {
         o.cases[0]["courtFileNumber"] = fake::OJson();
@@ -463,7 +463,7 @@ TEST_F(SenkronTest, CasesWithoutACourtNumberDoNotStopTheOffice)
     EXPECT_FALSE(uploads().empty());
 }
 
-TEST_F(SenkronTest, NothingOpenAndNoHearingsUploadsNothing)
+TEST_F(SyncTest, NothingOpenAndNoHearingsUploadsNothing)
 {
     scriptFiles(0, 3);
     run();

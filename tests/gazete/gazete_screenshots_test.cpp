@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class GazeteScreenShots : public ScreenFixture {
+class GazetteScreenShots : public ScreenFixture {
 protected:
     void snap(const QString &out, const QString &what, bool dark, int width)
     {
@@ -51,7 +51,7 @@ protected:
     }
 };
 
-TEST_F(GazeteScreenShots, Goruntuler)
+TEST_F(GazetteScreenShots, Goruntuler)
 {
     const QString out = qEnvironmentVariable("KOVNEL_GAZETE_EKRAN");
     if (out.isEmpty())

@@ -96,13 +96,13 @@ TEST(GazeteTexts, CaseSectionsSubtitlesAndCover)
     EXPECT_EQ(gazeteKapakAltYazisi(g), u"Çarşamba · Sayı 33117 · 4 düzenleme"_s);
 }
 
-class FixedGazeteClock final : public Clock {
+class FixedGazetteClock final : public Clock {
 public:
     QDateTime at = QDateTime::currentDateTime();
     QDateTime now() const override { return at; }
 };
 
-class GazeteTest : public ScreenFixture {
+class GazetteTest : public ScreenFixture {
 protected:
     void TearDown() override
     {
@@ -170,10 +170,10 @@ protected:
         return out;
     }
 
-    FixedGazeteClock clock;
+    FixedGazetteClock clock;
 };
 
-TEST_F(GazeteTest, CurrentIssueBySectionAndDayStepping)
+TEST_F(GazetteTest, CurrentIssueBySectionAndDayStepping)
 {
     open();
     EXPECT_EQ(days(), QStringList{u"-"_s});
@@ -211,7 +211,7 @@ TEST_F(GazeteTest, CurrentIssueBySectionAndDayStepping)
 
 // Calendar days, not 24 hours: around the spring clock change in Istanbul (29 March 2015) a day
 // of 23 hours would land on the wrong date.
-TEST_F(GazeteTest, DatePickerAndStepsFollowCalendarDays)
+TEST_F(GazetteTest, DatePickerAndStepsFollowCalendarDays)
 {
     clock.at = QDateTime(QDate(2015, 4, 1), QTime(12, 0));
     open();
@@ -257,7 +257,7 @@ TEST_F(GazeteTest, DatePickerAndStepsFollowCalendarDays)
 
 // An issue whose date comes with a time in UTC: the cover, "BUGÜN", the picker and the day
 // steps all go by the one day the record keeps, not one of them by the local day.
-TEST_F(GazeteTest, ADateWithATimeIsOneDayEverywhere)
+TEST_F(GazetteTest, ADateWithATimeIsOneDayEverywhere)
 {
     clock.at = QDateTime(QDate(2025, 3, 2), QTime(10, 0));
     Json issue = Json::object();
@@ -279,7 +279,7 @@ TEST_F(GazeteTest, ADateWithATimeIsOneDayEverywhere)
     EXPECT_EQ(days().last(), u"2025-02-28"_s);
 }
 
-TEST_F(GazeteTest, AnswersAreNeverReused)
+TEST_F(GazetteTest, AnswersAreNeverReused)
 {
     open();
     const QDate yesterday = QDate::currentDate().addDays(-1);
@@ -304,7 +304,7 @@ TEST_F(GazeteTest, AnswersAreNeverReused)
     EXPECT_EQ(queriesTo("/api/resmi-gazete/metin").size(), 2u);
 }
 
-TEST_F(GazeteTest, FailureShowsTheServersTextAndRetries)
+TEST_F(GazetteTest, FailureShowsTheServersTextAndRetries)
 {
     open();
     fake::gazeteArizasi(1);
@@ -327,7 +327,7 @@ TEST_F(GazeteTest, FailureShowsTheServersTextAndRetries)
     EXPECT_EQ(days(), (QStringList{u"-"_s, yesterday, yesterday}));
 }
 
-TEST_F(GazeteTest, ItemTextScannedNoticeAndSummaries)
+TEST_F(GazetteTest, ItemTextScannedNoticeAndSummaries)
 {
     open();
     // The issue's summary goes to the AI tab as a search, sent at once.
@@ -387,7 +387,7 @@ TEST_F(GazeteTest, ItemTextScannedNoticeAndSummaries)
 
 // An item's text is shown whole up to the length of a long regulation; megabytes from the
 // server are cut before they are laid out (a 10 MB label holds the window for minutes).
-TEST_F(GazeteTest, ALongTextIsShownWholeAndMegabytesAreCut)
+TEST_F(GazetteTest, ALongTextIsShownWholeAndMegabytesAreCut)
 {
     const struct {
         const char *name;
@@ -419,7 +419,7 @@ TEST_F(GazeteTest, ALongTextIsShownWholeAndMegabytesAreCut)
 }
 
 // Only web addresses leave the program; anything else the server hands over is refused.
-TEST_F(GazeteTest, SiteOpensOnlyWebAddresses)
+TEST_F(GazetteTest, SiteOpensOnlyWebAddresses)
 {
     open();
     const QString refused[] = {u"file:///etc/passwd"_s, u"javascript:alert(1)"_s, u"smb://sunucu/pay"_s,

@@ -1,4 +1,4 @@
-#include "tests/guncelleme/guncelleme_fixture.h"
+#include "tests/guncelleme/update_fixture.h"
 
 #include "app/core/async.h"
 
@@ -12,11 +12,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using Denetleyici = GuncellemeFixture;
+using CheckerTest = UpdateFixture;
 
-GuncellemeDurumu hal(GuncellemeDurumu::Hal h, bool zorunlu = false) { return GuncellemeDurumu{std::move(h), zorunlu}; }
+GuncellemeDurumu hal(GuncellemeDurumu::State h, bool zorunlu = false) { return GuncellemeDurumu{std::move(h), zorunlu}; }
 
-TEST_F(Denetleyici, ANewerPackageIsDownloadedStagedAndLaterFoundReady)
+TEST_F(CheckerTest, ANewerPackageIsDownloadedStagedAndLaterFoundReady)
 {
     yayinla(42, 42);
     girisYap();
@@ -50,7 +50,7 @@ TEST_F(Denetleyici, ANewerPackageIsDownloadedStagedAndLaterFoundReady)
     EXPECT_EQ(platform->hazirlananlar.size(), 1u);
 }
 
-TEST_F(Denetleyici, CheckOutcomes)
+TEST_F(CheckerTest, CheckOutcomes)
 {
     struct Case {
         const char *name;
@@ -123,7 +123,7 @@ TEST_F(Denetleyici, CheckOutcomes)
     }
 }
 
-TEST_F(Denetleyici, AnInstalledBuildClearsTheStore)
+TEST_F(CheckerTest, AnInstalledBuildClearsTheStore)
 {
     girisYap();
     runTask(guncelleme()->denetle());
@@ -134,7 +134,7 @@ TEST_F(Denetleyici, AnInstalledBuildClearsTheStore)
     EXPECT_FALSE(QDir(depo().klasor()).exists());
 }
 
-TEST_F(Denetleyici, InstallingAndItsFailures)
+TEST_F(CheckerTest, InstallingAndItsFailures)
 {
     girisYap();
     // No ready record: a user-asked check instead.
@@ -180,7 +180,7 @@ TEST_F(Denetleyici, InstallingAndItsFailures)
     EXPECT_EQ(platform->kurulanlar.size(), 3u);
 }
 
-TEST_F(Denetleyici, ChecksShareOneFlightAndNeverDisturbADownload)
+TEST_F(CheckerTest, ChecksShareOneFlightAndNeverDisturbADownload)
 {
     girisYap();
     fake::Fault yavas;
@@ -214,7 +214,7 @@ TEST_F(Denetleyici, ChecksShareOneFlightAndNeverDisturbADownload)
     EXPECT_EQ(manifestIstekleri(), once);
 }
 
-TEST_F(Denetleyici, SignedOutChecksDoNothing)
+TEST_F(CheckerTest, SignedOutChecksDoNothing)
 {
     runTask(container->read(authControllerProvider)->restore());
     runTask(guncelleme()->denetle(true));
@@ -223,7 +223,7 @@ TEST_F(Denetleyici, SignedOutChecksDoNothing)
     EXPECT_FALSE(guncelleme()->sonDenetim());
 }
 
-TEST_F(Denetleyici, TheScheduleFollowsSignInAndTheForeground)
+TEST_F(CheckerTest, TheScheduleFollowsSignInAndTheForeground)
 {
     auto g = guncelleme();
     girisYap();

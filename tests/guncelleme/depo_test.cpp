@@ -25,7 +25,7 @@ std::string randomBytes(size_t n, unsigned seed = 7)
     return s;
 }
 
-class Depo : public ::testing::Test {
+class RepositoryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -106,7 +106,7 @@ protected:
     std::unique_ptr<GuncellemeDeposu> depo;
 };
 
-TEST_F(Depo, DownloadsVerifiesRecordsAndClearsEverythingElse)
+TEST_F(RepositoryTest, DownloadsVerifiesRecordsAndClearsEverythingElse)
 {
     yaz(depo->klasor() + u"/41-kovnel-1.1.0.tar.gz"_s, "eski");
     yaz(depo->klasor() + u"/deneme.json"_s, R"({"derleme":41})");
@@ -135,7 +135,7 @@ TEST_F(Depo, DownloadsVerifiesRecordsAndClearsEverythingElse)
     EXPECT_EQ(girdiler().size(), 2);
 }
 
-TEST_F(Depo, ResumesWithARangeAndRestartsWhenItCannot)
+TEST_F(RepositoryTest, ResumesWithARangeAndRestartsWhenItCannot)
 {
     struct Case {
         const char *name;
@@ -165,7 +165,7 @@ TEST_F(Depo, ResumesWithARangeAndRestartsWhenItCannot)
     }
 }
 
-TEST_F(Depo, FailuresAndWhatTheyLeave)
+TEST_F(RepositoryTest, FailuresAndWhatTheyLeave)
 {
     struct Case {
         const char *name;
@@ -224,7 +224,7 @@ TEST_F(Depo, FailuresAndWhatTheyLeave)
     EXPECT_EQ(range("/guncelleme/paket/linux/kovnel-1.2.0.tar.gz"), "bytes=1000-");
 }
 
-TEST_F(Depo, ReadyAndAttemptRecords)
+TEST_F(RepositoryTest, ReadyAndAttemptRecords)
 {
     const HazirGuncelleme kayit = runTask(depo->indir(paket(), {}, u"linux"_s));
     EXPECT_TRUE(runTask(depo->dogrula(kayit)));

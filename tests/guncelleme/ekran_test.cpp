@@ -1,7 +1,7 @@
 #include "app/core/ui/dialogs.h"
 #include "app/features/guncelleme/guncelleme_ekrani.h"
 #include "app/widgets/kit_base.h"
-#include "tests/guncelleme/guncelleme_fixture.h"
+#include "tests/guncelleme/update_fixture.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -16,11 +16,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-GuncellemeDurumu ekranHali(GuncellemeDurumu::Hal h, bool zorunlu = false) { return GuncellemeDurumu{std::move(h), zorunlu}; }
+GuncellemeDurumu ekranHali(GuncellemeDurumu::State h, bool zorunlu = false) { return GuncellemeDurumu{std::move(h), zorunlu}; }
 
 TEST(GuncellemeKararlari, TheLayerShows)
 {
-    using K = KatmanGorunumu;
+    using K = LayerView;
     using A = AcilisKapisi;
     struct Case {
         bool girisli;
@@ -57,7 +57,7 @@ TEST(GuncellemeKararlari, TheReadySnackbarAndThePageAction)
     EXPECT_FALSE(hazirDuyurulmali(hazir, std::nullopt, true, A::guncelleme));
     EXPECT_FALSE(hazirDuyurulmali(ekranHali(GuncellemeIndiriliyor{u"1.2.0"_s, 1}), std::nullopt, true, A::acik));
 
-    using E = EkranEylemi;
+    using E = ScreenAction;
     struct Case {
         GuncellemeDurumu durum;
         bool istendi;
@@ -79,12 +79,12 @@ TEST(GuncellemeKararlari, TheReadySnackbarAndThePageAction)
     }
 }
 
-class Kapi : public GuncellemeFixture {
+class GateTest : public UpdateFixture {
 protected:
     AcilisKapisi kapi() { return container->read(acilisKapisiProvider)->state(); }
 };
 
-TEST_F(Kapi, OpensOrSendsToTheUpdatePage)
+TEST_F(GateTest, OpensOrSendsToTheUpdatePage)
 {
     // The gate's limit is beyond reach where the check must decide, and short where it may not:
     // which of the two opened it does not depend on how fast the machine is.
@@ -130,7 +130,7 @@ TEST_F(Kapi, OpensOrSendsToTheUpdatePage)
     }
 }
 
-TEST_F(Kapi, ContinuingDuringTheWaitIsKeptAndAReadyUpdateSendsStraightToThePage)
+TEST_F(GateTest, ContinuingDuringTheWaitIsKeptAndAReadyUpdateSendsStraightToThePage)
 {
     fake::Fault yavas;
     yavas.delayMs = 300;
@@ -154,11 +154,11 @@ TEST_F(Kapi, ContinuingDuringTheWaitIsKeptAndAReadyUpdateSendsStraightToThePage)
     EXPECT_EQ(kapi(), AcilisKapisi::guncelleme);
 }
 
-class Katman : public GuncellemeFixture {
+class LayerTest : public UpdateFixture {
 protected:
     void SetUp() override
     {
-        GuncellemeFixture::SetUp();
+        UpdateFixture::SetUp();
         dialogs = std::make_unique<ScriptedDialogs>();
         sayfa = new QLabel(u"sayfa"_s);
         sayfa->setObjectName(u"sarilanSayfa"_s);
@@ -170,7 +170,7 @@ protected:
     {
         katman.reset();
         container.reset();
-        GuncellemeFixture::TearDown();
+        UpdateFixture::TearDown();
     }
     QPushButton *dugme(const QString &name) { return katman->findChild<QPushButton *>(name); }
     bool gorunur(const QString &name)
@@ -184,22 +184,22 @@ protected:
     std::unique_ptr<GuncellemeKatmani> katman;
 };
 
-TEST_F(Katman, SignedOutShowsThePageAndSignedInWaitsForTheGate)
+TEST_F(LayerTest, SignedOutShowsThePageAndSignedInWaitsForTheGate)
 {
-    EXPECT_EQ(katman->gorunum(), KatmanGorunumu::sayfa);
+    EXPECT_EQ(katman->gorunum(), LayerView::sayfa);
     platform->calisan = 42;
     girisYap();
-    EXPECT_EQ(katman->gorunum(), KatmanGorunumu::acilis);
-    ASSERT_TRUE(waitUntil([&] { return katman->gorunum() == KatmanGorunumu::sayfa; }));
+    EXPECT_EQ(katman->gorunum(), LayerView::acilis);
+    ASSERT_TRUE(waitUntil([&] { return katman->gorunum() == LayerView::sayfa; }));
     EXPECT_TRUE(sayfa->isVisible());
     EXPECT_EQ(katman->duyuru(), nullptr);
 }
 
-TEST_F(Katman, ARequiredUpdateTakesOverAndOffersNoWayAround)
+TEST_F(LayerTest, ARequiredUpdateTakesOverAndOffersNoWayAround)
 {
     yayinla(42, 42);
     girisYap();
-    ASSERT_TRUE(waitUntil([&] { return katman->gorunum() == KatmanGorunumu::guncelleme; }));
+    ASSERT_TRUE(waitUntil([&] { return katman->gorunum() == LayerView::guncelleme; }));
     GuncellemeEkrani *ekran = katman->ekran();
     ASSERT_NE(ekran, nullptr);
     ASSERT_TRUE(waitUntil([&] { return guncelleme()->state().is<GuncellemeHazir>(); }));
@@ -207,13 +207,13 @@ TEST_F(Katman, ARequiredUpdateTakesOverAndOffersNoWayAround)
     EXPECT_EQ(ekran->surumSatiri(), u"Kovnel 1.2.0 · Bu sürüm artık kullanılamıyor."_s);
     EXPECT_EQ(katman->duyuru(), nullptr) << "no snackbar for a required update";
     container->read(acilisKapisiProvider)->devamEt();
-    EXPECT_EQ(katman->gorunum(), KatmanGorunumu::guncelleme) << "whatever the gate says";
+    EXPECT_EQ(katman->gorunum(), LayerView::guncelleme) << "whatever the gate says";
 
     // A failed installation: the message and a retry, but no "continue for now".
     platform->kurmaHatasi = u"Uygulamanın klasörüne yazılamıyor."_s;
     QTest::mouseClick(dugme(u"guncelleme.guncelle"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return guncelleme()->state().is<GuncellemeHatasi>(); }));
-    EXPECT_EQ(ekran->eylem(), EkranEylemi::hata);
+    EXPECT_EQ(ekran->eylem(), ScreenAction::hata);
     EXPECT_TRUE(gorunur(u"guncelleme.hata"_s));
     EXPECT_EQ(dugme(u"guncelleme.guncelle"_s)->text(), u"Tekrar dene"_s);
     EXPECT_FALSE(gorunur(u"guncelleme.devam"_s));
@@ -221,33 +221,33 @@ TEST_F(Katman, ARequiredUpdateTakesOverAndOffersNoWayAround)
     platform->kurmaHatasi.reset();
     QTest::mouseClick(dugme(u"guncelleme.guncelle"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return platform->kapatmalar == 1; }));
-    EXPECT_EQ(ekran->eylem(), EkranEylemi::kuruluyor);
+    EXPECT_EQ(ekran->eylem(), ScreenAction::kuruluyor);
 }
 
-TEST_F(Katman, AnOptionalUpdateInstallsOnceItsDownloadEnds)
+TEST_F(LayerTest, AnOptionalUpdateInstallsOnceItsDownloadEnds)
 {
     fake::Fault yavas;
     yavas.delayMs = 600;
     server.setFault("GET", "/guncelleme/paket/linux/kovnel-1.2.0.tar.gz", yavas);
     girisYap();
-    ASSERT_TRUE(waitUntil([&] { return katman->gorunum() == KatmanGorunumu::guncelleme; }));
+    ASSERT_TRUE(waitUntil([&] { return katman->gorunum() == LayerView::guncelleme; }));
     GuncellemeEkrani *ekran = katman->ekran();
     EXPECT_EQ(ekran->baslik(), u"Yeni sürüm var"_s);
     EXPECT_EQ(ekran->surumSatiri(), u"Kovnel 1.2.0"_s);
-    EXPECT_EQ(ekran->eylem(), EkranEylemi::guncelleDugmesi);
+    EXPECT_EQ(ekran->eylem(), ScreenAction::guncelleDugmesi);
     EXPECT_EQ(dugme(u"guncelleme.guncelle"_s)->text(), u"Uygulamayı güncelle"_s);
     QTest::mouseClick(dugme(u"guncelleme.guncelle"_s), Qt::LeftButton);
-    EXPECT_EQ(ekran->eylem(), EkranEylemi::ilerleme);
+    EXPECT_EQ(ekran->eylem(), ScreenAction::ilerleme);
     ASSERT_TRUE(waitUntil([&] { return platform->kapatmalar == 1; }));
     QTest::qWait(100);
     EXPECT_EQ(platform->kurulanlar.size(), 1u) << "exactly once";
 }
 
-TEST_F(Katman, AReadyUpdateIsAnnouncedOncePerVersion)
+TEST_F(LayerTest, AReadyUpdateIsAnnouncedOncePerVersion)
 {
     platform->calisan = 42;
     girisYap();
-    ASSERT_TRUE(waitUntil([&] { return katman->gorunum() == KatmanGorunumu::sayfa; }));
+    ASSERT_TRUE(waitUntil([&] { return katman->gorunum() == LayerView::sayfa; }));
     platform->calisan = 41;
     runTask(guncelleme()->denetle());
     ASSERT_NE(katman->duyuru(), nullptr);
@@ -271,11 +271,11 @@ TEST_F(Katman, AReadyUpdateIsAnnouncedOncePerVersion)
 
 // "Yeniden başlat" beside a message that the update cannot be installed did nothing: once the
 // update is no longer ready, its snackbar goes.
-TEST_F(Katman, TheReadySnackbarGoesWhenTheUpdateCanNoLongerBeInstalled)
+TEST_F(LayerTest, TheReadySnackbarGoesWhenTheUpdateCanNoLongerBeInstalled)
 {
     platform->calisan = 42;
     girisYap();
-    ASSERT_TRUE(waitUntil([&] { return katman->gorunum() == KatmanGorunumu::sayfa; }));
+    ASSERT_TRUE(waitUntil([&] { return katman->gorunum() == LayerView::sayfa; }));
     platform->calisan = 41;
     runTask(guncelleme()->denetle());
     ASSERT_NE(katman->duyuru(), nullptr);
@@ -286,7 +286,7 @@ TEST_F(Katman, TheReadySnackbarGoesWhenTheUpdateCanNoLongerBeInstalled)
     EXPECT_FALSE(katman->duyuru()->isVisible());
 }
 
-TEST_F(Katman, TheVersionRowFollowsTheState)
+TEST_F(LayerTest, TheVersionRowFollowsTheState)
 {
     GuncellemeSatiri satir(*container);
     satir.resize(420, 64);

@@ -4,7 +4,7 @@
 #include "app/features/guncelleme/guncelleme_ekrani.h"
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_rows.h"
-#include "tests/guncelleme/guncelleme_fixture.h"
+#include "tests/guncelleme/update_fixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,14 +24,14 @@ namespace {
 // narrow window, light and dark: the page's column stays centred and at most 340 px wide, nothing
 // is wider than the window, and buttons are not cut. With KOVNEL_GORUNTU set to a folder, every
 // view is also saved there as a PNG to be looked at.
-class Gorunum : public GuncellemeFixture {
+class ViewTest : public UpdateFixture {
 protected:
     void TearDown() override
     {
         AdaptiveColor::darkMode = false;
         AppTheme::applyMode(*qApp, false);
         container.reset();
-        GuncellemeFixture::TearDown();
+        UpdateFixture::TearDown();
     }
 
     void kaydet(QWidget *w, const QString &ad)
@@ -66,7 +66,7 @@ protected:
     }
 };
 
-TEST_F(Gorunum, UpdateViewsAtBothWidthsLightAndDark)
+TEST_F(ViewTest, UpdateViewsAtBothWidthsLightAndDark)
 {
     const std::vector<std::pair<int, bool>> bicimler{{1280, false}, {700, false}, {1280, true}, {700, true}};
     for (const auto &[genislik, koyu] : bicimler) {
@@ -92,7 +92,7 @@ TEST_F(Gorunum, UpdateViewsAtBothWidthsLightAndDark)
         yavas.delayMs = 2500;
         server.setFault("GET", "/guncelleme/paket/linux/kovnel-1.2.0.tar.gz", yavas);
         girisYap();
-        ASSERT_TRUE(waitUntil([&] { return katman.gorunum() == KatmanGorunumu::guncelleme; }));
+        ASSERT_TRUE(waitUntil([&] { return katman.gorunum() == LayerView::guncelleme; }));
         denetle(katman, u"zorunlu-hazir-degil"_s + ek);
         QTest::mouseClick(katman.findChild<QPushButton *>(u"guncelleme.guncelle"_s), Qt::LeftButton);
         denetle(katman, u"zorunlu-indiriliyor"_s + ek);
@@ -109,14 +109,14 @@ TEST_F(Gorunum, UpdateViewsAtBothWidthsLightAndDark)
         container->invalidate(guncellemeProvider);
         girisYap();
         ASSERT_TRUE(waitUntil([&] { return guncelleme()->state().is<GuncellemeHazir>(); }));
-        ASSERT_TRUE(waitUntil([&] { return katman.gorunum() == KatmanGorunumu::guncelleme; }));
+        ASSERT_TRUE(waitUntil([&] { return katman.gorunum() == LayerView::guncelleme; }));
         denetle(katman, u"istege-bagli-hazir"_s + ek);
         QTest::mouseClick(katman.findChild<QPushButton *>(u"guncelleme.guncelle"_s), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return guncelleme()->state().is<GuncellemeHatasi>(); }));
         denetle(katman, u"istege-bagli-hata"_s + ek);
         EXPECT_TRUE(katman.findChild<QPushButton *>(u"guncelleme.devam"_s)->isVisible());
         QTest::mouseClick(katman.findChild<QPushButton *>(u"guncelleme.devam"_s), Qt::LeftButton);
-        EXPECT_EQ(katman.gorunum(), KatmanGorunumu::sayfa);
+        EXPECT_EQ(katman.gorunum(), LayerView::sayfa);
         platform->kurmaHatasi.reset();
         runTask(guncelleme()->denetle());
         ASSERT_NE(katman.duyuru(), nullptr);
@@ -142,7 +142,7 @@ TEST_F(Gorunum, UpdateViewsAtBothWidthsLightAndDark)
         platform->kurulamaz = u"Uygulamanın klasörüne yazılamıyor. Yeni sürümü kurmak için Kovnel'i yazabildiğiniz bir "
                               "klasöre taşıyın ya da bilgisayarın yöneticisinden güncellemesini isteyin."_s;
         girisYap();
-        ASSERT_TRUE(waitUntil([&] { return katman.gorunum() == KatmanGorunumu::guncelleme; }));
+        ASSERT_TRUE(waitUntil([&] { return katman.gorunum() == LayerView::guncelleme; }));
         denetle(katman, u"kurulamaz"_s + ek);
         platform->kurulamaz.reset();
         runTask(container->read(authControllerProvider)->signOut());

@@ -19,45 +19,45 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Girdi {
+struct Input {
     std::string path;
-    enum Tur { dosya, klasor, baglanti, sertBaglanti, fifo } tur = dosya;
+    enum Kind { dosya, klasor, baglanti, sertBaglanti, fifo } tur = dosya;
     std::string icerik; // file content or link target
     int izin = 0644;
 };
 
-void tarYaz(const QString &path, const std::vector<Girdi> &girdiler)
+void tarYaz(const QString &path, const std::vector<Input> &girdiler)
 {
     archive *a = archive_write_new();
     archive_write_add_filter_gzip(a);
     archive_write_set_format_pax_restricted(a);
     ASSERT_EQ(archive_write_open_filename(a, QFile::encodeName(path).constData()), ARCHIVE_OK);
-    for (const Girdi &g : girdiler) {
+    for (const Input &g : girdiler) {
         archive_entry *e = archive_entry_new();
         archive_entry_set_pathname(e, g.path.c_str());
         archive_entry_set_perm(e, g.izin);
         switch (g.tur) {
-        case Girdi::dosya:
+        case Input::dosya:
             archive_entry_set_filetype(e, AE_IFREG);
             archive_entry_set_size(e, la_int64_t(g.icerik.size()));
             break;
-        case Girdi::klasor:
+        case Input::klasor:
             archive_entry_set_filetype(e, AE_IFDIR);
             break;
-        case Girdi::baglanti:
+        case Input::baglanti:
             archive_entry_set_filetype(e, AE_IFLNK);
             archive_entry_set_symlink(e, g.icerik.c_str());
             break;
-        case Girdi::sertBaglanti:
+        case Input::sertBaglanti:
             archive_entry_set_filetype(e, AE_IFREG);
             archive_entry_set_hardlink(e, g.icerik.c_str());
             break;
-        case Girdi::fifo:
+        case Input::fifo:
             archive_entry_set_filetype(e, AE_IFIFO);
             break;
         }
         archive_write_header(a, e);
-        if (g.tur == Girdi::dosya)
+        if (g.tur == Input::dosya)
             archive_write_data(a, g.icerik.data(), g.icerik.size());
         archive_entry_free(e);
     }
@@ -70,12 +70,12 @@ QCoro::Task<> kurVeBitir(HazirGuncelleme kayit, GuncellemeDeposu depo) { co_awai
 // A program that notes which build it is when it starts.
 std::string program(int derleme) { return "#!/bin/sh\necho " + std::to_string(derleme) + " > \"$KOVNEL_TEST_ISARET\"\n"; }
 
-std::vector<Girdi> surum(int derleme, const std::string &kok = "kovnel")
+std::vector<Input> surum(int derleme, const std::string &kok = "kovnel")
 {
-    return {{kok + "/", Girdi::klasor, {}, 0755},
-            {kok + "/bin/kovnel", Girdi::dosya, program(derleme), 0755},
-            {kok + "/share/kovnel/derleme", Girdi::dosya, std::to_string(derleme) + "\n"},
-            {kok + "/share/kovnel/belgeler/OKUBENI", Girdi::dosya, "Kovnel"}};
+    return {{kok + "/", Input::klasor, {}, 0755},
+            {kok + "/bin/kovnel", Input::dosya, program(derleme), 0755},
+            {kok + "/share/kovnel/derleme", Input::dosya, std::to_string(derleme) + "\n"},
+            {kok + "/share/kovnel/belgeler/OKUBENI", Input::dosya, "Kovnel"}};
 }
 
 QString oku(const QString &path)
@@ -84,7 +84,7 @@ QString oku(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
 }
 
-class Yerel : public ::testing::Test {
+class LocalTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -103,7 +103,7 @@ protected:
         // The "running program": a process the script waits for.
         eski.start(u"/bin/sleep"_s, {u"60"_s});
         ASSERT_TRUE(eski.waitForStarted());
-        GuncellemeYerel::yeriAyarla(KurulumYeri{kok, u"bin/kovnel"_s, eski.processId()});
+        GuncellemeYerel::yeriAyarla(InstallPlace{kok, u"bin/kovnel"_s, eski.processId()});
     }
     void TearDown() override
     {
@@ -117,7 +117,7 @@ protected:
         qunsetenv("KOVNEL_TEST_ISARET");
     }
 
-    HazirGuncelleme hazirla(const std::vector<Girdi> &girdiler, qint64 derleme = 42)
+    HazirGuncelleme hazirla(const std::vector<Input> &girdiler, qint64 derleme = 42)
     {
         const QString dosya = depo->klasor() + u"/"_s + QString::number(derleme) + u"-kovnel.tar.gz"_s;
         tarYaz(dosya, girdiler);
@@ -148,7 +148,7 @@ protected:
     QProcess eski;
 };
 
-TEST_F(Yerel, StagedThenInstalledSwapsTheTreeAndReopensTheNewProgram)
+TEST_F(LocalTest, StagedThenInstalledSwapsTheTreeAndReopensTheNewProgram)
 {
     const HazirGuncelleme kayit = hazirla(surum(42));
     runTask(GuncellemeYerel::kapanistaKur(kayit, *depo));
@@ -176,7 +176,7 @@ TEST_F(Yerel, StagedThenInstalledSwapsTheTreeAndReopensTheNewProgram)
     EXPECT_FALSE(QFile::exists(depo->klasor() + u"/ac"_s));
 }
 
-TEST_F(Yerel, AFailedMoveRestoresTheOldTree)
+TEST_F(LocalTest, AFailedMoveRestoresTheOldTree)
 {
     // An "mv" that cannot move the new tree out of the staging folder.
     const QString araclar = tmp.path() + u"/araclar"_s;
@@ -200,33 +200,33 @@ TEST_F(Yerel, AFailedMoveRestoresTheOldTree)
     EXPECT_EQ(kardesler(), QStringList{u"kovnel"_s});
 }
 
-TEST_F(Yerel, RefusedPackagesLeaveNothingBehind)
+TEST_F(LocalTest, RefusedPackagesLeaveNothingBehind)
 {
     const QString disari = tmp.path() + u"/veri/guncelleme/kacak"_s;
-    auto ile = [](std::vector<Girdi> g, Girdi extra) {
+    auto ile = [](std::vector<Input> g, Input extra) {
         g.push_back(std::move(extra));
         return g;
     };
     struct Case {
         const char *name;
-        std::vector<Girdi> girdiler;
+        std::vector<Input> girdiler;
         QString message;
     };
     const QString bozuk = u"Güncelleme paketi bozuk."_s;
     const std::vector<Case> cases{
-        {"../ entry", ile(surum(42), {"../kacak", Girdi::dosya, "x"}), bozuk},
-        {"../ inside a path", ile(surum(42), {"kovnel/../../kacak", Girdi::dosya, "x"}), bozuk},
-        {"absolute path", ile(surum(42), {QFile::encodeName(disari).toStdString(), Girdi::dosya, "x"}), bozuk},
-        {"link leading outside", ile(surum(42), {"kovnel/lib", Girdi::baglanti, "../../kacak"}), bozuk},
-        {"absolute link", ile(surum(42), {"kovnel/lib", Girdi::baglanti, "/etc"}), bozuk},
+        {"../ entry", ile(surum(42), {"../kacak", Input::dosya, "x"}), bozuk},
+        {"../ inside a path", ile(surum(42), {"kovnel/../../kacak", Input::dosya, "x"}), bozuk},
+        {"absolute path", ile(surum(42), {QFile::encodeName(disari).toStdString(), Input::dosya, "x"}), bozuk},
+        {"link leading outside", ile(surum(42), {"kovnel/lib", Input::baglanti, "../../kacak"}), bozuk},
+        {"absolute link", ile(surum(42), {"kovnel/lib", Input::baglanti, "/etc"}), bozuk},
         {"write through a link",
-         ile(ile(surum(42), {"kovnel/yol", Girdi::baglanti, "."}), {"kovnel/yol/x", Girdi::dosya, "x"}), bozuk},
+         ile(ile(surum(42), {"kovnel/yol", Input::baglanti, "."}), {"kovnel/yol/x", Input::dosya, "x"}), bozuk},
         {"a chain of links that ends outside",
-         ile(ile(surum(42), {"kovnel/a", Girdi::baglanti, "."}), {"kovnel/b", Girdi::baglanti, "a/../.."}), bozuk},
-        {"hard link to outside", ile(surum(42), {"kovnel/sert", Girdi::sertBaglanti, "../kacak"}), bozuk},
-        {"a device or pipe", ile(surum(42), {"kovnel/boru", Girdi::fifo}), bozuk},
-        {"no install tree", {{"baska/OKUBENI", Girdi::dosya, "x"}}, bozuk},
-        {"no program", {{"kovnel/share/kovnel/derleme", Girdi::dosya, "42"}}, bozuk},
+         ile(ile(surum(42), {"kovnel/a", Input::baglanti, "."}), {"kovnel/b", Input::baglanti, "a/../.."}), bozuk},
+        {"hard link to outside", ile(surum(42), {"kovnel/sert", Input::sertBaglanti, "../kacak"}), bozuk},
+        {"a device or pipe", ile(surum(42), {"kovnel/boru", Input::fifo}), bozuk},
+        {"no install tree", {{"baska/OKUBENI", Input::dosya, "x"}}, bozuk},
+        {"no program", {{"kovnel/share/kovnel/derleme", Input::dosya, "42"}}, bozuk},
         {"another build inside", surum(43), u"Güncelleme paketinin sürümü bildiriyle uyuşmuyor."_s},
     };
     for (const Case &c : cases) {
@@ -238,11 +238,11 @@ TEST_F(Yerel, RefusedPackagesLeaveNothingBehind)
         EXPECT_EQ(oku(kok + u"/share/kovnel/derleme"_s), u"41"_s);
     }
     // A links' target inside the tree is fine.
-    const HazirGuncelleme iyi = hazirla(ile(surum(42), {"kovnel/bin/kovnel-baglanti", Girdi::baglanti, "../bin/kovnel"}));
+    const HazirGuncelleme iyi = hazirla(ile(surum(42), {"kovnel/bin/kovnel-baglanti", Input::baglanti, "../bin/kovnel"}));
     EXPECT_EQ(hata(GuncellemeYerel::kapanistaKur(iyi, *depo)), u""_s);
 }
 
-TEST_F(Yerel, APackageChangedOnDiskOrAnUnwritableRootIsRefused)
+TEST_F(LocalTest, APackageChangedOnDiskOrAnUnwritableRootIsRefused)
 {
     HazirGuncelleme kayit = hazirla(surum(42));
     {
@@ -267,21 +267,21 @@ TEST_F(Yerel, APackageChangedOnDiskOrAnUnwritableRootIsRefused)
         {tmp.path() + u"/derleme-agaci"_s, kuruluDegil}, {u"kovnel"_s, kuruluDegil}, {u"/usr"_s, yazilamiyor}};
     for (const auto &[k, mesaj] : yerler) {
         SCOPED_TRACE(k.toStdString());
-        GuncellemeYerel::yeriAyarla(KurulumYeri{k, u"bin/kovnel"_s, eski.processId()});
+        GuncellemeYerel::yeriAyarla(InstallPlace{k, u"bin/kovnel"_s, eski.processId()});
         EXPECT_EQ(GuncellemeYerel::kurulamazSebebi(), mesaj);
         EXPECT_EQ(hata(GuncellemeYerel::kapanistaKur(kayit, *depo)), mesaj);
     }
-    GuncellemeYerel::yeriAyarla(KurulumYeri{kok, u"bin/kovnel"_s, eski.processId()});
+    GuncellemeYerel::yeriAyarla(InstallPlace{kok, u"bin/kovnel"_s, eski.processId()});
     EXPECT_EQ(GuncellemeYerel::kurulamazSebebi(), std::nullopt);
 }
 
 // Launchers, desktop files and links point at the folder the user chose: an update keeps its
 // name, and nothing renames it at quit.
-TEST_F(Yerel, TheRootKeepsItsNameThroughAnUpdate)
+TEST_F(LocalTest, TheRootKeepsItsNameThroughAnUpdate)
 {
     const QString adli = uygulamalar + u"/Kovnel-indirilen"_s;
     ASSERT_TRUE(QDir().rename(kok, adli));
-    GuncellemeYerel::yeriAyarla(KurulumYeri{adli, u"bin/kovnel"_s, eski.processId()});
+    GuncellemeYerel::yeriAyarla(InstallPlace{adli, u"bin/kovnel"_s, eski.processId()});
     runTask(GuncellemeYerel::paketAdiniDuzelt());
     EXPECT_FALSE(bekleyenPid()) << "no rename is staged";
 
@@ -296,7 +296,7 @@ TEST_F(Yerel, TheRootKeepsItsNameThroughAnUpdate)
 
 // The package is unpacked beside the install root, so that both moves of the swap are renames
 // on one file system; nothing of it stays there once the swap is done.
-TEST_F(Yerel, TheNewTreeIsUnpackedBesideTheRoot)
+TEST_F(LocalTest, TheNewTreeIsUnpackedBesideTheRoot)
 {
     runTask(GuncellemeYerel::kapanistaKur(hazirla(surum(42)), *depo));
     const QString acilan = uygulamalar + u"/.kovnel.acilan-42"_s;
@@ -312,7 +312,7 @@ TEST_F(Yerel, TheNewTreeIsUnpackedBesideTheRoot)
 
 // What an interrupted installation left (a half-unpacked tree, the old tree the clean-up did not
 // finish) goes at the next start, unless a script still waits for it.
-TEST_F(Yerel, LeftoversOfAnInterruptedInstallationGoAtTheNextStart)
+TEST_F(LocalTest, LeftoversOfAnInterruptedInstallationGoAtTheNextStart)
 {
     const QStringList kalintilar{uygulamalar + u"/kovnel.eski-4711/bin/kovnel"_s,
                                  uygulamalar + u"/.kovnel.acilan-42/kovnel/bin/kovnel"_s,
@@ -341,18 +341,18 @@ TEST_F(Yerel, LeftoversOfAnInterruptedInstallationGoAtTheNextStart)
 }
 
 // The unpacked size counts a sparse file's holes: a small package must not fill the disk.
-TEST_F(Yerel, APackageThatUnpacksBeyondTheBoundIsRefusedBeforeWriting)
+TEST_F(LocalTest, APackageThatUnpacksBeyondTheBoundIsRefusedBeforeWriting)
 {
     const QString dosya = depo->klasor() + u"/42-kovnel.tar"_s;
     {
         archive *a = archive_write_new();
         archive_write_set_format_pax(a);
         ASSERT_EQ(archive_write_open_filename(a, QFile::encodeName(dosya).constData()), ARCHIVE_OK);
-        for (const Girdi &g : surum(42)) {
+        for (const Input &g : surum(42)) {
             archive_entry *e = archive_entry_new();
             archive_entry_set_pathname(e, g.path.c_str());
             archive_entry_set_perm(e, g.izin);
-            archive_entry_set_filetype(e, g.tur == Girdi::klasor ? AE_IFDIR : AE_IFREG);
+            archive_entry_set_filetype(e, g.tur == Input::klasor ? AE_IFDIR : AE_IFREG);
             archive_entry_set_size(e, la_int64_t(g.icerik.size()));
             archive_write_header(a, e);
             archive_write_data(a, g.icerik.data(), g.icerik.size());

@@ -183,12 +183,12 @@ TEST_F(SqliteStoreTest, FilesSqliteOpensButTheStoreCannotUseFailToOpen)
         for (int i = from; i < from + count; ++i)
             runTask(store.saveResponse(u"anahtar-%1"_s.arg(i), QString(1500, u'ş')));
     };
-    struct Durum {
+    struct Case {
         const char *ad;
         std::function<bool()> hazirla; // false: cannot be set up here
         std::function<void()> geriAl;
     };
-    const Durum durumlar[] = {
+    const Case durumlar[] = {
         {"a file without write permission",
          [&] {
              open();

@@ -16,7 +16,7 @@ namespace {
 
 // The program's shell over the fake office server; the users named in `yeni` have not seen
 // the tour yet.
-class OgreticiBaslat : public ShellFixture {
+class TourStartTest : public ShellFixture {
 protected:
     void gormedi(qint64 id) { prefs->values.remove(SessionStore::kOgreticiPrefix + QString::number(id)); }
     // The running tour, not one fading out after its close.
@@ -43,7 +43,7 @@ protected:
 
 } // namespace
 
-TEST_F(OgreticiBaslat, OpensByItselfOnceAndCountsAsSeenWhenSkipped)
+TEST_F(TourStartTest, OpensByItselfOnceAndCountsAsSeenWhenSkipped)
 {
     gormedi(2);
     signIn(2);
@@ -68,7 +68,7 @@ TEST_F(OgreticiBaslat, OpensByItselfOnceAndCountsAsSeenWhenSkipped)
     EXPECT_TRUE(waitUntil([&] { return k.isNull(); }));
 }
 
-TEST_F(OgreticiBaslat, APageOpenedDuringTheTourEndsIt)
+TEST_F(TourStartTest, APageOpenedDuringTheTourEndsIt)
 {
     gormedi(2);
     signIn(2);
@@ -82,7 +82,7 @@ TEST_F(OgreticiBaslat, APageOpenedDuringTheTourEndsIt)
     EXPECT_EQ(router->location(), u"/notifications");
 }
 
-TEST_F(OgreticiBaslat, ASeenUserGetsNoTourAnotherUserDoes)
+TEST_F(TourStartTest, ASeenUserGetsNoTourAnotherUserDoes)
 {
     gormedi(3);
     signIn(1); // has seen it
@@ -102,7 +102,7 @@ TEST_F(OgreticiBaslat, ASeenUserGetsNoTourAnotherUserDoes)
     EXPECT_TRUE(waitUntil([&] { return goruldu(3); }));
 }
 
-TEST_F(OgreticiBaslat, APageOpenedWithinTheWaitPreventsItUntilTheNextHomePage)
+TEST_F(TourStartTest, APageOpenedWithinTheWaitPreventsItUntilTheNextHomePage)
 {
     gormedi(3);
     signIn(3);
@@ -139,7 +139,7 @@ TEST_F(OgreticiBaslat, APageOpenedWithinTheWaitPreventsItUntilTheNextHomePage)
     EXPECT_TRUE(waitUntil([&] { return goruldu(3); }));
 }
 
-TEST_F(OgreticiBaslat, FromTheAccountPageTheShellGoesHomeFirst)
+TEST_F(TourStartTest, FromTheAccountPageTheShellGoesHomeFirst)
 {
     struct Case {
         int width;
@@ -167,7 +167,7 @@ TEST_F(OgreticiBaslat, FromTheAccountPageTheShellGoesHomeFirst)
     }
 }
 
-TEST_F(OgreticiBaslat, WalksTheRealShellOverTheTargetsItHas)
+TEST_F(TourStartTest, WalksTheRealShellOverTheTargetsItHas)
 {
     // an intern: no court portal, so no "UYAP" tab, and none of the steps that need rights an
     // intern lacks, nor numbers for them; the home page, the case and client lists and the AI
@@ -229,7 +229,7 @@ TEST_F(OgreticiBaslat, WalksTheRealShellOverTheTargetsItHas)
 // Whatever the user's rights, the tour holds just the steps whose control that user's screens
 // show: none is passed over for a missing control, the numbers run 1..N without a gap and the
 // first card already says N; no card speaks of a button the user lacks.
-class OgreticiRolleri : public OgreticiBaslat, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+class OgreticiRolleri : public TourStartTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
 
 TEST_P(OgreticiRolleri, CountsAndDescribesOnlyTheStepsShown)
 {

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A shown 400 x 300 window; children are placed by hand so that their rectangles are known.
-class Hedefler : public ::testing::Test {
+class TargetsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -36,7 +36,7 @@ protected:
 
 } // namespace
 
-TEST_F(Hedefler, NewestUsableRegistrationWins)
+TEST_F(TargetsTest, NewestUsableRegistrationWins)
 {
     const QString key = u"dosyalar.ara"_s;
     QWidget *eski = kutu({10, 10, 50, 20}, key);
@@ -68,7 +68,7 @@ TEST_F(Hedefler, NewestUsableRegistrationWins)
     EXPECT_EQ(OgreticiHedefleri::konum(key), std::nullopt);
 }
 
-TEST_F(Hedefler, RectanglesAreInWindowCoordinates)
+TEST_F(TargetsTest, RectanglesAreInWindowCoordinates)
 {
     auto *panel = new QWidget(window.get());
     panel->setGeometry(30, 50, 200, 200);
@@ -80,7 +80,7 @@ TEST_F(Hedefler, RectanglesAreInWindowCoordinates)
     EXPECT_EQ(OgreticiHedefleri::konum(u"ana.isler"_s), QRect(35, 57, 40, 10));
 }
 
-TEST_F(Hedefler, NotYetShownControlsAreSkippedAndGoneOnesForgotten)
+TEST_F(TargetsTest, NotYetShownControlsAreSkippedAndGoneOnesForgotten)
 {
     const QString key = u"muvekkil.ara"_s;
     QWidget *w = kutu({10, 10, 50, 20}, key, false);

@@ -34,7 +34,7 @@ namespace {
 // A stand-in for the home shell: a 272 px navigation column with the tabs on offer and the
 // sidebar's sections, and a stack of tab pages, each a scroll area holding the targets of its
 // tab's steps. Targets named in `eksik` are left out.
-class Katman : public ::testing::Test {
+class LayerTest : public ::testing::Test {
 public:
     void SetUp() override
     {
@@ -95,7 +95,7 @@ public:
             OgreticiHedefi::isaretle(w, anahtar);
         return w;
     }
-    void ac(OgreticiKatmani::Zamanlar z = hizli())
+    void ac(OgreticiKatmani::Timings z = hizli())
     {
         katman = new OgreticiKatmani(
             *container, adimlar, [this] { ++kapanma; },
@@ -106,9 +106,9 @@ public:
             },
             window.get(), z);
     }
-    static OgreticiKatmani::Zamanlar hizli()
+    static OgreticiKatmani::Timings hizli()
     {
-        OgreticiKatmani::Zamanlar z;
+        OgreticiKatmani::Timings z;
         z.sekmeBekleme = 10ms;
         z.denemeAraligi = 5ms;
         z.kaydirma = 40ms;
@@ -151,7 +151,7 @@ OgreticiAdimi adim(const QString &id, std::optional<QString> hedef, const QStrin
 
 } // namespace
 
-TEST_F(Katman, WalksTheWideListSkippingMissingTabsAndTargets)
+TEST_F(LayerTest, WalksTheWideListSkippingMissingTabsAndTargets)
 {
     // no "UYAP" tab for this user, and the dashboard's search button is not there
     kur(ogreticiAdimlari(OgreticiPlatformu::mac, true), {u"ana.ara"_s});
@@ -213,19 +213,19 @@ TEST_F(Katman, WalksTheWideListSkippingMissingTabsAndTargets)
     EXPECT_EQ(kapanma, 0);
 }
 
-TEST_F(Katman, EveryWayOfClosingClosesOnce)
+TEST_F(LayerTest, EveryWayOfClosingClosesOnce)
 {
     struct Case {
         const char *name;
         int adim; // the step on which the tour is closed
-        std::function<void(Katman &)> kapat;
+        std::function<void(LayerTest &)> kapat;
     };
     const Case cases[] = {
-        {"Escape on the first card", 0, [](Katman &k) { k.tus(Qt::Key_Escape); }},
-        {"Atla on the first card", 0, [](Katman &k) { k.katman->kart()->atlaDugmesi()->click(); }},
-        {"Enter on the last card", 2, [](Katman &k) { k.tus(Qt::Key_Return); }},
-        {"Bitir on the last card", 2, [](Katman &k) { k.katman->kart()->ileriDugmesi()->click(); }},
-        {"Atla on a card in another tab", 1, [](Katman &k) { k.katman->kart()->atlaDugmesi()->click(); }},
+        {"Escape on the first card", 0, [](LayerTest &k) { k.tus(Qt::Key_Escape); }},
+        {"Atla on the first card", 0, [](LayerTest &k) { k.katman->kart()->atlaDugmesi()->click(); }},
+        {"Enter on the last card", 2, [](LayerTest &k) { k.tus(Qt::Key_Return); }},
+        {"Bitir on the last card", 2, [](LayerTest &k) { k.katman->kart()->ileriDugmesi()->click(); }},
+        {"Atla on a card in another tab", 1, [](LayerTest &k) { k.katman->kart()->atlaDugmesi()->click(); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +259,7 @@ TEST_F(Katman, EveryWayOfClosingClosesOnce)
     }
 }
 
-TEST_F(Katman, SkippingPastEitherEnd)
+TEST_F(LayerTest, SkippingPastEitherEnd)
 {
     // a missing first step is neither shown nor counted
     kur({adim(u"a"_s, u"yok.a"_s), adim(u"b"_s, u"var.b"_s), adim(u"c"_s, u"var.c"_s), adim(u"d"_s, u"yok.d"_s)},
@@ -292,7 +292,7 @@ TEST_F(Katman, SkippingPastEitherEnd)
     EXPECT_EQ(shown.count(), 1);
 }
 
-TEST_F(Katman, PressingOnDuringASkipDoesNotHoldTheTourBack)
+TEST_F(LayerTest, PressingOnDuringASkipDoesNotHoldTheTourBack)
 {
     // Four steps whose targets never come: each is looked for several times before it is passed.
     kur({adim(u"a"_s, std::nullopt), adim(u"b"_s, u"yok.b"_s), adim(u"c"_s, u"yok.c"_s), adim(u"d"_s, u"yok.d"_s),
@@ -323,7 +323,7 @@ TEST_F(Katman, PressingOnDuringASkipDoesNotHoldTheTourBack)
     EXPECT_EQ(katman->adimlar()[size_t(katman->adim())].id, katman->adim() == 1 ? u"f" : u"g");
 }
 
-TEST_F(Katman, CurtainTakesClicksAndWheelEvents)
+TEST_F(LayerTest, CurtainTakesClicksAndWheelEvents)
 {
     kur({adim(u"a"_s, std::nullopt), adim(u"b"_s, u"dosyalar.yeni"_s, u"Ana Sayfa"_s)});
     auto *button = new QPushButton(u"Yeni dosya ekle"_s);
@@ -369,7 +369,7 @@ TEST_F(Katman, CurtainTakesClicksAndWheelEvents)
                                     u"sesliOku"_s, u"ogretici.geri"_s}));
 }
 
-TEST_F(Katman, ScrollsTheTargetIntoViewAndPutsTheOffsetBack)
+TEST_F(LayerTest, ScrollsTheTargetIntoViewAndPutsTheOffsetBack)
 {
     kur({adim(u"a"_s, std::nullopt), adim(u"b"_s, u"uzak"_s), adim(u"c"_s, std::nullopt)});
     auto *spacer = new QWidget;
@@ -403,7 +403,7 @@ TEST_F(Katman, ScrollsTheTargetIntoViewAndPutsTheOffsetBack)
     EXPECT_TRUE(waitUntil([&] { return bar->value() == 100; }));
 }
 
-TEST_F(Katman, ResizingMovesTheHoleAndTheCard)
+TEST_F(LayerTest, ResizingMovesTheHoleAndTheCard)
 {
     kur({adim(u"a"_s, std::nullopt), adim(u"b"_s, u"sag"_s)});
     auto *row = new QHBoxLayout;
@@ -428,7 +428,7 @@ TEST_F(Katman, ResizingMovesTheHoleAndTheCard)
     EXPECT_FALSE(kart.intersects(*katman->delik()));
 }
 
-TEST_F(Katman, NarrowWindowCardAndReadAloudButton)
+TEST_F(LayerTest, NarrowWindowCardAndReadAloudButton)
 {
     dialogs = std::make_unique<ScriptedDialogs>();
     kur({adim(u"karsilama"_s, std::nullopt), adim(u"b"_s, std::nullopt)}, {}, {u"Ana Sayfa"_s}, {360, 640});

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A read-aloud controller that publishes what the test tells it and notes what it was asked.
-class ElleSesliOkuma final : public SesliOkuma {
+class ManualSesliOkuma final : public SesliOkuma {
 public:
     QCoro::Task<> oku(QString kimlik, QString metin) override
     {
@@ -34,21 +34,21 @@ public:
     int prepares = 0;
 };
 
-class OkuDugmesi : public ::testing::Test {
+class ReadButtonTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        okuma = std::make_shared<ElleSesliOkuma>();
+        okuma = std::make_shared<ManualSesliOkuma>();
         container.overrideWith(sesliOkumaProvider, std::static_pointer_cast<SesliOkuma>(okuma));
     }
     ProviderContainer container;
-    std::shared_ptr<ElleSesliOkuma> okuma;
+    std::shared_ptr<ManualSesliOkuma> okuma;
     ScriptedDialogs dialogs;
 };
 
 } // namespace
 
-TEST_F(OkuDugmesi, LooksFollowTheSharedStateOfItsOwnReading)
+TEST_F(ReadButtonTest, LooksFollowTheSharedStateOfItsOwnReading)
 {
     SesliOkuDugmesi dugme(container, u"ogretici-ana-sayfa"_s, u"Ana Sayfa. Metin"_s, true);
     EXPECT_EQ(okuma->prepares, 1) << "a button that appears gets the controller ready";
@@ -75,7 +75,7 @@ TEST_F(OkuDugmesi, LooksFollowTheSharedStateOfItsOwnReading)
     }
 }
 
-TEST_F(OkuDugmesi, PressingStartsOrStopsAndErrorsAreShownOnce)
+TEST_F(ReadButtonTest, PressingStartsOrStopsAndErrorsAreShownOnce)
 {
     SesliOkuDugmesi dugme(container, u"ogretici-b"_s, u"B. Metin"_s, false);
     dugme.tap();
@@ -97,7 +97,7 @@ TEST_F(OkuDugmesi, PressingStartsOrStopsAndErrorsAreShownOnce)
     EXPECT_EQ(dialogs.messages, (QList<ScriptedDialogs::Message>{{u"Sesli okuma başlatılamadı."_s, true}}));
 }
 
-TEST_F(OkuDugmesi, LeavingTheScreenStopsOnlyWhenAsked)
+TEST_F(ReadButtonTest, LeavingTheScreenStopsOnlyWhenAsked)
 {
     delete new SesliOkuDugmesi(container, u"ai-7"_s, u"Cevap"_s, false);
     EXPECT_TRUE(okuma->istekler.isEmpty());
@@ -105,9 +105,9 @@ TEST_F(OkuDugmesi, LeavingTheScreenStopsOnlyWhenAsked)
     EXPECT_EQ(okuma->istekler, QStringList{u"kimligiDurdur ogretici-c"_s});
 }
 
-TEST(SessizSesliOkuma, EveryReadingEndsInAnErrorForItsId)
+TEST(SilentSesliOkuma, EveryReadingEndsInAnErrorForItsId)
 {
-    SessizSesliOkuma okuma;
+    SilentSesliOkuma okuma;
     runTask(okuma.oku(u"ogretici-karsilama"_s, u"Metin"_s));
     EXPECT_EQ(okuma.state(), SesHatasi(u"ogretici-karsilama"_s));
     EXPECT_EQ(okuma.state().mesaj, u"Sesli okuma başlatılamadı.");

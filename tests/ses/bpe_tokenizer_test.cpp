@@ -1,5 +1,5 @@
 #include "app/core/app_error.h"
-#include "app/features/ses/motor/bpe_tokenizer.h"
+#include "app/features/ses/speech/bpe_tokenizer.h"
 #include "tests/ses/qstring_yazdir.h"
 
 #include <gtest/gtest.h>

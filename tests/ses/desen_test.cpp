@@ -1,4 +1,4 @@
-#include "app/features/ses/engine/desen.h"
+#include "app/features/ses/text/desen.h"
 
 #include "tests/ses/qstring_yazdir.h"
 
@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool tamEslesir(QStringView desen, const QString &metin, DesenSecenekleri s = {})
+bool tamEslesir(QStringView desen, const QString &metin, PatternOptions s = {})
 {
     const QRegularExpression re = desenDerle(desen, s);
     const auto m = eslestir(re, metin);

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class SahteTanima final : public SpeechRecognizer {
+class FakeRecognizer final : public SpeechRecognizer {
 public:
     QCoro::Task<bool> initialize(std::function<void(QString)> onError, std::function<void(QString)> onStatus) override
     {
@@ -50,11 +50,11 @@ public:
     std::function<void(Result)> sonuc;
 };
 
-class Dikte : public ::testing::Test {
+class DictationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tanima = std::make_shared<SahteTanima>();
+        tanima = std::make_shared<FakeRecognizer>();
         container.overrideWith(speechRecognizerProvider, std::static_pointer_cast<SpeechRecognizer>(tanima));
     }
     void bas(DikteDugmesi &d)
@@ -63,7 +63,7 @@ protected:
         flushQueued();
     }
     ProviderContainer container;
-    std::shared_ptr<SahteTanima> tanima;
+    std::shared_ptr<FakeRecognizer> tanima;
     ScriptedDialogs dialogs;
 };
 
@@ -96,7 +96,7 @@ TEST(DikteBirlestirme, MergesAtTheRememberedCaret)
     }
 }
 
-TEST_F(Dikte, UnavailableRecogniserDisablesTheButtonWithOneMessage)
+TEST_F(DictationTest, UnavailableRecogniserDisablesTheButtonWithOneMessage)
 {
     tanima->var = false;
     QLineEdit alan;
@@ -121,7 +121,7 @@ TEST_F(Dikte, UnavailableRecogniserDisablesTheButtonWithOneMessage)
     EXPECT_EQ(dialogs.messages.size(), 1);
 }
 
-TEST_F(Dikte, OneUnavailableAnswerTurnsOffTheButtonsAlreadyShown)
+TEST_F(DictationTest, OneUnavailableAnswerTurnsOffTheButtonsAlreadyShown)
 {
     tanima->var = false;
     QLineEdit a, b;
@@ -134,7 +134,7 @@ TEST_F(Dikte, OneUnavailableAnswerTurnsOffTheButtonsAlreadyShown)
     EXPECT_EQ(tanima->baslatma, 1);
 }
 
-TEST_F(Dikte, TheLinuxRecogniserReportsUnavailable)
+TEST_F(DictationTest, TheLinuxRecogniserReportsUnavailable)
 {
     ProviderContainer bos;
     QLineEdit alan;
@@ -143,7 +143,7 @@ TEST_F(Dikte, TheLinuxRecogniserReportsUnavailable)
     EXPECT_TRUE(QTest::qWaitFor([&] { return d.kullanilamaz(); }, 15000));
 }
 
-TEST_F(Dikte, PartialResultsReplaceEachOtherAtTheCaret)
+TEST_F(DictationTest, PartialResultsReplaceEachOtherAtTheCaret)
 {
     QPlainTextEdit alan;
     alan.setPlainText(u"Dava özeti: sonuç"_s);
@@ -173,7 +173,7 @@ TEST_F(Dikte, PartialResultsReplaceEachOtherAtTheCaret)
     EXPECT_FALSE(d.dinliyor());
 }
 
-TEST_F(Dikte, SelectionAndLocaleFallbacks)
+TEST_F(DictationTest, SelectionAndLocaleFallbacks)
 {
     struct Case {
         const char *name;
@@ -201,7 +201,7 @@ TEST_F(Dikte, SelectionAndLocaleFallbacks)
     }
 }
 
-TEST_F(Dikte, StatusErrorPressAndRemovalEndListening)
+TEST_F(DictationTest, StatusErrorPressAndRemovalEndListening)
 {
     QLineEdit alan;
     auto d = std::make_unique<DikteDugmesi>(container, &alan);

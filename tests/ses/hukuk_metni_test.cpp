@@ -1,4 +1,4 @@
-#include "app/features/ses/engine/okuma_metni.h"
+#include "app/features/ses/text/okuma_metni.h"
 
 #include "tests/ses/tablo.h"
 

@@ -1,4 +1,4 @@
-#include "app/features/ses/engine/okuma_metni.h"
+#include "app/features/ses/text/okuma_metni.h"
 
 #include "tests/ses/tablo.h"
 
@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList metinler(const QList<OkumaCumlesi> &cumleler)
+QStringList metinler(const QList<ReadingSentence> &cumleler)
 {
     QStringList s;
     for (const auto &c : cumleler)
@@ -99,9 +99,9 @@ TEST(OkumaCumleleri, ShortSentencesGetTheLongerTail)
 {
     const auto c = okumaCumleleri(u"Bugün hava güzel. Yarın yağmur var. Yarın sabah erken gel."_s);
     ASSERT_EQ(c.size(), 3);
-    EXPECT_EQ(c[0], (OkumaCumlesi{5, u", bugün hava güzel."_s}));
-    EXPECT_EQ(c[1], (OkumaCumlesi{5, u", yarın yağmur var."_s}));
-    EXPECT_EQ(c[2], (OkumaCumlesi{3, u", yarın sabah erken gel."_s}));
+    EXPECT_EQ(c[0], (ReadingSentence{5, u", bugün hava güzel."_s}));
+    EXPECT_EQ(c[1], (ReadingSentence{5, u", yarın yağmur var."_s}));
+    EXPECT_EQ(c[2], (ReadingSentence{3, u", yarın sabah erken gel."_s}));
 }
 
 TEST(OkumaCumleleri, NothingToReadGivesAnEmptyList)
@@ -168,7 +168,7 @@ Müvekkil **Ahmet Yılmaz**, 15/03/2024 tarihli iş sözleşmesinin feshi üzeri
 - Arabuluculuk: HUAK md. 3/2 gereği zorunludur.
 
 Duruşma 12.05.2024 günü saat 09:30'da yapılacaktır; Av. A. Yılmaz hazır bulunacaktır.)"_s;
-    const QList<OkumaCumlesi> beklenen = {
+    const QList<ReadingSentence> beklenen = {
         {5, u", değerlendirme."_s},
         // Longer than 200 characters: cut after the comma; the long rest stays whole.
         {5, u", müvekkil Ahmet Yılmaz."_s},

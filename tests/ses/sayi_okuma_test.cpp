@@ -1,4 +1,4 @@
-#include "app/features/ses/engine/sayi_okuma.h"
+#include "app/features/ses/text/sayi_okuma.h"
 
 #include "tests/ses/qstring_yazdir.h"
 
@@ -12,11 +12,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct SayiDurumu { qint64 n; QString okunus; };
+struct NumberCase { qint64 n; QString okunus; };
 
 TEST(SayiyiYaz, CardinalsFromTheTable)
 {
-    const SayiDurumu durumlar[] = {
+    const NumberCase durumlar[] = {
         {0, u"sıfır"_s},
         {7, u"yedi"_s},
         {10, u"on"_s},
@@ -59,7 +59,7 @@ TEST(SayiyiYaz, ExtremesOfSixtyFourBitsDoNotOverflow)
 
 TEST(SiraSayisi, OnlyTheLastWordChanges)
 {
-    const SayiDurumu durumlar[] = {
+    const NumberCase durumlar[] = {
         {0, u"sıfırıncı"_s},     {1, u"birinci"_s},        {4, u"dördüncü"_s},
         {21, u"yirmi birinci"_s}, {40, u"kırkıncı"_s},      {60, u"altmışıncı"_s},
         {90, u"doksanıncı"_s},   {100, u"yüzüncü"_s},      {1000, u"bininci"_s},

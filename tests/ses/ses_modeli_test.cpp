@@ -1,5 +1,5 @@
 #include "app/core/app_error.h"
-#include "app/features/ses/motor/ses_modeli.h"
+#include "app/features/ses/speech/ses_modeli.h"
 #include "tests/ses/qstring_yazdir.h"
 #include "tests/support/run_task.h"
 
@@ -45,7 +45,7 @@ protected:
         assets->files.insert(u"assets/ses/manifest.json"_s, manifest);
     }
 
-    SesModeli::Yerler places()
+    SesModeli::Places places()
     {
         auto a = assets;
         return {[a](const QString &key) {

@@ -1,4 +1,4 @@
-#include "app/features/ses/motor/ses_motoru.h"
+#include "app/features/ses/speech/ses_motoru.h"
 #include "tests/ses/qstring_yazdir.h"
 #include "tests/support/run_task.h"
 
@@ -21,14 +21,14 @@ namespace {
 const QString kModel = QStringLiteral(KOVNEL_STANDIN_MODEL_DIR);
 const QString kLib = QStringLiteral(KOVNEL_SPEECH_LIB);
 
-struct Alinan {
+struct Received {
     std::vector<std::vector<float>> parcalar;
     std::optional<QString> hata;
 };
 
-QCoro::Task<Alinan> topla(std::shared_ptr<SesAkisi> akis)
+QCoro::Task<Received> topla(std::shared_ptr<AudioStream> akis)
 {
-    Alinan a;
+    Received a;
     try {
         while (auto p = co_await akis->sonraki())
             a.parcalar.push_back(std::move(*p));
@@ -54,9 +54,9 @@ double perde(const std::vector<float> &p)
     return gecis * 24000.0 / double(p.size());
 }
 
-QList<OkumaCumlesi> cumleler(std::initializer_list<const char16_t *> metinler, int bitis = 3)
+QList<ReadingSentence> cumleler(std::initializer_list<const char16_t *> metinler, int bitis = 3)
 {
-    QList<OkumaCumlesi> out;
+    QList<ReadingSentence> out;
     for (const char16_t *m : metinler)
         out.append({bitis, QString::fromUtf16(m)});
     return out;
@@ -69,12 +69,12 @@ std::shared_ptr<SesMotoru> gercekMotor(const QString &klasor = kModel)
 
 // A scripted engine: `parcaSayisi` chunks of 480 samples per sentence, each holding the voice
 // number; "HATA" fails; every chunk takes `gecikme`.
-struct Sahte : TtsEngine {
-    struct Kayit {
+struct FakeTtsEngine : TtsEngine {
+    struct Tally {
         std::atomic<int> uretilen{0};
         std::atomic<int> reddedilen{0};
     };
-    std::shared_ptr<Kayit> kayit;
+    std::shared_ptr<Tally> kayit;
     int parcaSayisi;
     std::chrono::milliseconds gecikme;
 
@@ -98,11 +98,11 @@ struct Sahte : TtsEngine {
     }
 };
 
-TtsEngineFactory sahteFabrika(std::shared_ptr<Sahte::Kayit> kayit, int parcaSayisi,
+TtsEngineFactory sahteFabrika(std::shared_ptr<FakeTtsEngine::Tally> kayit, int parcaSayisi,
                               std::chrono::milliseconds gecikme = 0ms)
 {
     return [=](const QString &) -> std::unique_ptr<TtsEngine> {
-        auto e = std::make_unique<Sahte>();
+        auto e = std::make_unique<FakeTtsEngine>();
         e->kayit = kayit;
         e->parcaSayisi = parcaSayisi;
         e->gecikme = gecikme;
@@ -115,7 +115,7 @@ TtsEngineFactory sahteFabrika(std::shared_ptr<Sahte::Kayit> kayit, int parcaSayi
 TEST(SesMotoru, RealEngineReadsSentencesInOrderWithSilenceBetween)
 {
     auto motor = gercekMotor();
-    const Alinan a = runTask(topla(motor->oku(cumleler({u"Bu bir deneme.", u"Merhaba dünya.", u"Ve son."}), 1)));
+    const Received a = runTask(topla(motor->oku(cumleler({u"Bu bir deneme.", u"Merhaba dünya.", u"Ve son."}), 1)));
     ASSERT_FALSE(a.hata) << a.hata->toStdString();
     // Every sentence ends with one chunk of 0.15 s of silence; the audio before it is a tone.
     std::vector<size_t> sessizler;
@@ -130,7 +130,7 @@ TEST(SesMotoru, RealEngineReadsSentencesInOrderWithSilenceBetween)
     // The stand-in model sounds voice number V at 120 + 25 (V + 1) Hz at 24000 Hz.
     EXPECT_NEAR(perde(a.parcalar[0]), 170.0, 3.0);
 
-    const Alinan ses5 = runTask(topla(motor->oku(cumleler({u"Bu bir deneme."}), 5)));
+    const Received ses5 = runTask(topla(motor->oku(cumleler({u"Bu bir deneme."}), 5)));
     EXPECT_NEAR(perde(ses5.parcalar[0]), 270.0, 3.0);
 }
 
@@ -138,7 +138,7 @@ TEST(SesMotoru, FramesAfterTheEndOfSpeechReachTheEngine)
 {
     auto motor = gercekMotor();
     auto uzunluk = [&](int bitis) {
-        const Alinan a = runTask(topla(motor->oku(cumleler({u"Merhaba dünya."}, bitis), 0)));
+        const Received a = runTask(topla(motor->oku(cumleler({u"Merhaba dünya."}, bitis), 0)));
         size_t n = 0;
         for (const auto &p : a.parcalar)
             n += p.size();
@@ -152,7 +152,7 @@ TEST(SesMotoru, EmptyListAndBlankSentenceEndWithoutSpeech)
 {
     auto motor = gercekMotor();
     EXPECT_TRUE(runTask(topla(motor->oku({}, 1))).parcalar.empty());
-    const Alinan bos = runTask(topla(motor->oku(cumleler({u"   "}), 1)));
+    const Received bos = runTask(topla(motor->oku(cumleler({u"   "}), 1)));
     ASSERT_EQ(bos.parcalar.size(), 1u);
     EXPECT_TRUE(sessiz(bos.parcalar[0]));
 }
@@ -217,7 +217,7 @@ TEST(SesMotoru, LoadFailuresAreReportedAndTheWorkerEnds)
 
 TEST(SesMotoru, NewerRequestOrStopEndsTheOldOneWithinAChunk)
 {
-    auto kayit = std::make_shared<Sahte::Kayit>();
+    auto kayit = std::make_shared<FakeTtsEngine::Tally>();
     auto motor = runTask(SesMotoru::baslat(u"x"_s, sahteFabrika(kayit, 200, 5ms)));
 
     auto eski = motor->oku(cumleler({u"uzun", u"uzun"}), 0);
@@ -226,7 +226,7 @@ TEST(SesMotoru, NewerRequestOrStopEndsTheOldOneWithinAChunk)
     auto yeni = motor->oku(cumleler({u"kısa"}), 4);
     // The old stream is closed at once and gets nothing of the new request.
     EXPECT_TRUE(eski->kapali());
-    const Alinan eskidenKalan = runTask(topla(eski));
+    const Received eskidenKalan = runTask(topla(eski));
     for (const auto &p : eskidenKalan.parcalar)
         EXPECT_EQ(p.front(), 0.0f);
     // The old sentence had a second of chunks left: it stopped at its next chunk (its chunk was
@@ -234,7 +234,7 @@ TEST(SesMotoru, NewerRequestOrStopEndsTheOldOneWithinAChunk)
     auto ilkYeni = runTask(yeni->sonraki());
     ASSERT_TRUE(ilkYeni);
     EXPECT_EQ(ilkYeni->front(), 4.0f);
-    const Alinan y = runTask(topla(yeni));
+    const Received y = runTask(topla(yeni));
     EXPECT_EQ(kayit->reddedilen.load(), 1);
     EXPECT_LT(kayit->uretilen.load(), 200 + 200);
     EXPECT_EQ(y.parcalar.size(), 200u);
@@ -243,7 +243,7 @@ TEST(SesMotoru, NewerRequestOrStopEndsTheOldOneWithinAChunk)
     auto durdurulan = motor->oku(cumleler({u"uzun"}), 2);
     ASSERT_TRUE(runTask(durdurulan->sonraki()));
     motor->durdur();
-    const Alinan d = runTask(topla(durdurulan));
+    const Received d = runTask(topla(durdurulan));
     EXPECT_TRUE(std::none_of(d.parcalar.begin(), d.parcalar.end(), sessiz));
     EXPECT_TRUE(waitUntil([&] { return kayit->reddedilen.load() == 2; }));
 
@@ -256,20 +256,20 @@ TEST(SesMotoru, NewerRequestOrStopEndsTheOldOneWithinAChunk)
 
 TEST(SesMotoru, SynthesisErrorEndsTheRequestAndTheWorkerGoesOn)
 {
-    auto kayit = std::make_shared<Sahte::Kayit>();
+    auto kayit = std::make_shared<FakeTtsEngine::Tally>();
     auto motor = runTask(SesMotoru::baslat(u"x"_s, sahteFabrika(kayit, 2)));
-    const Alinan a = runTask(topla(motor->oku(cumleler({u"iyi", u"HATA", u"sonra"}), 1)));
+    const Received a = runTask(topla(motor->oku(cumleler({u"iyi", u"HATA", u"sonra"}), 1)));
     ASSERT_TRUE(a.hata);
     EXPECT_EQ(*a.hata, u"bozuk cümle"_s);
     EXPECT_EQ(a.parcalar.size(), 3u) << "the first sentence and its silence arrived";
-    const Alinan b = runTask(topla(motor->oku(cumleler({u"yine"}), 1)));
+    const Received b = runTask(topla(motor->oku(cumleler({u"yine"}), 1)));
     EXPECT_FALSE(b.hata);
     EXPECT_EQ(b.parcalar.size(), 3u);
 }
 
 TEST(SesMotoru, ClosingEndsTheWorker)
 {
-    auto kayit = std::make_shared<Sahte::Kayit>();
+    auto kayit = std::make_shared<FakeTtsEngine::Tally>();
     auto motor = runTask(SesMotoru::baslat(u"x"_s, sahteFabrika(kayit, 1000, 2ms)));
     auto akis = motor->oku(cumleler({u"uzun"}), 1);
     ASSERT_TRUE(runTask(akis->sonraki()));

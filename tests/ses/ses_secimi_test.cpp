@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class KayitliOkuma final : public SesliOkuma {
+class RecordingSesliOkuma final : public SesliOkuma {
 public:
     QCoro::Task<> oku(QString kimlik, QString) override
     {
@@ -51,7 +51,7 @@ protected:
         container.overrideWith(sesliOkumaProvider, std::static_pointer_cast<SesliOkuma>(okuma));
     }
     std::shared_ptr<MemoryPreferenceStore> prefs = std::make_shared<MemoryPreferenceStore>();
-    std::shared_ptr<KayitliOkuma> okuma = std::make_shared<KayitliOkuma>();
+    std::shared_ptr<RecordingSesliOkuma> okuma = std::make_shared<RecordingSesliOkuma>();
     ProviderContainer container;
 };
 
@@ -61,7 +61,7 @@ TEST_F(SesSecimiTest, TappingARowChoosesStoresAndPlaysItsSample)
 {
     SesSecimi secim(container);
     QStringList sira;
-    for (SesSatiri *s : secim.findChildren<SesSatiri *>())
+    for (VoiceRow *s : secim.findChildren<VoiceRow *>())
         sira << s->objectName();
     EXPECT_EQ(sira, (QStringList{u"ses-zeynep"_s, u"ses-elif"_s, u"ses-defne"_s, u"ses-murat"_s, u"ses-can"_s,
                                  u"ses-emre"_s}));

@@ -1,7 +1,7 @@
 #include "app/core/async.h"
 #include "app/data/api/session_store.h"
 #include "app/data/session_providers.h"
-#include "app/features/ses/engine/okuma_metni.h"
+#include "app/features/ses/text/okuma_metni.h"
 #include "app/features/ses/okuma/device_read_aloud.h"
 #include "tests/ses/qstring_yazdir.h"
 #include "tests/support/fakes.h"
@@ -21,18 +21,18 @@ using namespace std::chrono_literals;
 namespace {
 
 // An engine that answers each request with one chunk per sentence (or waits for the test).
-class SahteMotor final : public KonusmaMotoru {
+class FakeSpeakingEngine final : public SpeakingEngine {
 public:
-    struct Istek {
+    struct Request {
         int cumle;
         int ses;
-        std::shared_ptr<SesAkisi> akis;
+        std::shared_ptr<AudioStream> akis;
     };
-    std::shared_ptr<SesAkisi> oku(QList<OkumaCumlesi> cumleler, int ses) override
+    std::shared_ptr<AudioStream> oku(QList<ReadingSentence> cumleler, int ses) override
     {
         if (!istekler.isEmpty())
             istekler.last().akis->bitir();
-        auto akis = std::make_shared<SesAkisi>([this] { ++durdurma; });
+        auto akis = std::make_shared<AudioStream>([this] { ++durdurma; });
         istekler.append({int(cumleler.size()), ses, akis});
         if (!elle) {
             const int n = int(cumleler.size());
@@ -57,7 +57,7 @@ public:
     }
     void kapat() override { ++kapatma; }
 
-    QList<Istek> istekler;
+    QList<Request> istekler;
     bool elle = false;
     bool hataIle = false;
     qint64 parcaBoyu = 2400;
@@ -66,7 +66,7 @@ public:
 };
 
 // A sink whose played time the test sets; the end comes once all was "played" or on stop.
-class SahteCikis final : public SesCikisi {
+class FakeOutput final : public AudioOutput {
 public:
     QCoro::Task<> baslat() override
     {
@@ -125,15 +125,15 @@ QString cumlelerMetni(int n)
     return c.join(u' ');
 }
 
-class Okuma : public ::testing::Test {
+class ReadAloudTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DeviceReadAloud::Parcalar p;
+        DeviceReadAloud::Pieces p;
         p.modelKlasoru = [this]() -> QCoro::Task<QString> { return klasor(); };
         p.motorBaslat = [this](QString k) { return motorBaslat(k); };
         p.cikis = [this] {
-            auto c = std::make_shared<SahteCikis>();
+            auto c = std::make_shared<FakeOutput>();
             cikislar.append(c);
             return c;
         };
@@ -156,31 +156,31 @@ protected:
             throw AppError(u"manifest yok"_s);
         co_return u"/model"_s;
     }
-    QCoro::Task<std::shared_ptr<KonusmaMotoru>> motorBaslat(QString)
+    QCoro::Task<std::shared_ptr<SpeakingEngine>> motorBaslat(QString)
     {
         ++baslatmalar;
         if (baslatmaHatasi)
             throw SesMotoruHatasi(u"yuklenemedi"_s);
-        motor = std::make_shared<SahteMotor>();
+        motor = std::make_shared<FakeSpeakingEngine>();
         motor->elle = elleMotor;
-        std::shared_ptr<KonusmaMotoru> kopya = motor; // g++ 12 would move from the member
+        std::shared_ptr<SpeakingEngine> kopya = motor; // g++ 12 would move from the member
         co_return kopya;
     }
 
-    QList<SesliOkumaDurumu::Tur> turler() const
+    QList<SesliOkumaDurumu::Kind> turler() const
     {
-        QList<SesliOkumaDurumu::Tur> t;
+        QList<SesliOkumaDurumu::Kind> t;
         for (const auto &d : durumlar)
             t << d.tur;
         return t;
     }
 
-    using T = SesliOkumaDurumu::Tur;
+    using T = SesliOkumaDurumu::Kind;
     ProviderContainer container;
     QObject context;
     std::shared_ptr<DeviceReadAloud> okuma;
-    std::shared_ptr<SahteMotor> motor;
-    QList<std::shared_ptr<SahteCikis>> cikislar;
+    std::shared_ptr<FakeSpeakingEngine> motor;
+    QList<std::shared_ptr<FakeOutput>> cikislar;
     QList<SesliOkumaDurumu> durumlar;
     OkumaSesi secilen = OkumaSesi::zeynep;
     int klasorAramalari = 0, baslatmalar = 0;
@@ -190,7 +190,7 @@ protected:
 
 } // namespace
 
-TEST_F(Okuma, ReadsInBatchesOfFourAndEndsIdleWithTheStreamReleased)
+TEST_F(ReadAloudTest, ReadsInBatchesOfFourAndEndsIdleWithTheStreamReleased)
 {
     ASSERT_EQ(okumaCumleleri(cumlelerMetni(9)).size(), 9);
     secilen = OkumaSesi::murat;
@@ -217,7 +217,7 @@ TEST_F(Okuma, ReadsInBatchesOfFourAndEndsIdleWithTheStreamReleased)
     EXPECT_EQ(baslatmalar, 1);
 }
 
-TEST_F(Okuma, NextBatchWaitsWhileMoreThanFortyFiveSecondsAreUnplayed)
+TEST_F(ReadAloudTest, NextBatchWaitsWhileMoreThanFortyFiveSecondsAreUnplayed)
 {
     elleMotor = true;
     auto gorev = okuma->oku(u"ai-1"_s, cumlelerMetni(5));
@@ -238,7 +238,7 @@ TEST_F(Okuma, NextBatchWaitsWhileMoreThanFortyFiveSecondsAreUnplayed)
     EXPECT_EQ(okuma->state(), SesBosta());
 }
 
-TEST_F(Okuma, ANewReadingSupersedesTheOldOneAtOnce)
+TEST_F(ReadAloudTest, ANewReadingSupersedesTheOldOneAtOnce)
 {
     elleMotor = true;
     auto a = okuma->oku(u"ai-1"_s, cumlelerMetni(2));
@@ -266,7 +266,7 @@ TEST_F(Okuma, ANewReadingSupersedesTheOldOneAtOnce)
     EXPECT_EQ(okuma->state(), SesBosta());
 }
 
-TEST_F(Okuma, StopWhilePreparingLeavesNothingBehind)
+TEST_F(ReadAloudTest, StopWhilePreparingLeavesNothingBehind)
 {
     klasorBekle = true;
     auto a = okuma->oku(u"ai-1"_s, cumlelerMetni(2));
@@ -281,7 +281,7 @@ TEST_F(Okuma, StopWhilePreparingLeavesNothingBehind)
     EXPECT_EQ(okuma->state(), SesBosta());
 }
 
-TEST_F(Okuma, FailuresEndInTheErrorStateAndAnEngineFailureStartsAFreshWorker)
+TEST_F(ReadAloudTest, FailuresEndInTheErrorStateAndAnEngineFailureStartsAFreshWorker)
 {
     klasorHatasi = true;
     runTask(okuma->oku(u"ai-1"_s, cumlelerMetni(1)));
@@ -310,9 +310,9 @@ TEST_F(Okuma, FailuresEndInTheErrorStateAndAnEngineFailureStartsAFreshWorker)
     EXPECT_NE(motor, eski);
 
     // An audio device that fails (none, or gone mid-reading) ends the reading; the worker stays.
-    auto c = std::make_shared<SahteCikis>();
+    auto c = std::make_shared<FakeOutput>();
     c->eklemeHatasi = true;
-    DeviceReadAloud::Parcalar p;
+    DeviceReadAloud::Pieces p;
     p.modelKlasoru = [this]() -> QCoro::Task<QString> { return klasor(); };
     p.motorBaslat = [this](QString k) { return motorBaslat(k); };
     p.cikis = [c] { return c; };
@@ -328,7 +328,7 @@ TEST_F(Okuma, FailuresEndInTheErrorStateAndAnEngineFailureStartsAFreshWorker)
     EXPECT_EQ(motor->kapatma, 0);
 }
 
-TEST_F(Okuma, TextsWithNothingToReadGoStraightBackToIdle)
+TEST_F(ReadAloudTest, TextsWithNothingToReadGoStraightBackToIdle)
 {
     const QString bos[] = {u""_s, u"!!! ... ??? ---"_s, u"😀🎉👍"_s};
     for (const QString &m : bos) {
@@ -340,7 +340,7 @@ TEST_F(Okuma, TextsWithNothingToReadGoStraightBackToIdle)
     EXPECT_TRUE(cikislar.isEmpty()) << "no player for an empty reading";
 }
 
-TEST_F(Okuma, AMegabyteOfTextStartsQuicklyAndStops)
+TEST_F(ReadAloudTest, AMegabyteOfTextStartsQuicklyAndStops)
 {
     QString metin;
     while (metin.size() < 1'000'000)
@@ -357,7 +357,7 @@ TEST_F(Okuma, AMegabyteOfTextStartsQuicklyAndStops)
     RecordProperty("megabyte_to_first_request_ms", int(t.elapsed()));
 }
 
-TEST_F(Okuma, SamplesUseTheirOwnVoiceAndDisposalStopsEverything)
+TEST_F(ReadAloudTest, SamplesUseTheirOwnVoiceAndDisposalStopsEverything)
 {
     secilen = OkumaSesi::zeynep;
     elleMotor = true;

@@ -1,6 +1,6 @@
 #include "app/core/app_error.h"
 #include "app/core/async.h"
-#include "app/features/ses/engine/okuma_metni.h"
+#include "app/features/ses/text/okuma_metni.h"
 #include "app/features/ses/okuma/device_read_aloud.h"
 #include "app/features/ses/okuma/service_voices.h"
 #include "tests/ses/qstring_yazdir.h"
@@ -46,7 +46,7 @@ public:
 };
 
 // A sink that must never be used: the service plays the audio itself.
-class NoOutput final : public SesCikisi {
+class NoOutput final : public AudioOutput {
 public:
     QCoro::Task<> baslat() override { co_return; }
     void ekle(std::span<const float>) override {}
@@ -58,14 +58,14 @@ public:
 
 class ServiceReading : public ::testing::Test {
 protected:
-    using T = SesliOkumaDurumu::Tur;
+    using T = SesliOkumaDurumu::Kind;
 
     void SetUp() override
     {
         service.reset();
         states.clear();
         engineStarts = outputs = serviceStarts = 0;
-        DeviceReadAloud::Parcalar p;
+        DeviceReadAloud::Pieces p;
         p.modelKlasoru = [this] { return modelFolder(); };
         p.motorBaslat = [this](QString) { return startEngine(); };
         p.cikis = [this] {
@@ -91,11 +91,11 @@ protected:
         co_return u"/tmp/ses"_s;
     }
 
-    QCoro::Task<std::shared_ptr<KonusmaMotoru>> startEngine()
+    QCoro::Task<std::shared_ptr<SpeakingEngine>> startEngine()
     {
         ++engineStarts;
         throw SesMotoruHatasi(u"model yok"_s);
-        co_return std::shared_ptr<KonusmaMotoru>();
+        co_return std::shared_ptr<SpeakingEngine>();
     }
 
     QCoro::Task<std::shared_ptr<SpeechService>> startService()
@@ -213,7 +213,7 @@ TEST_F(ServiceReading, TheServiceGetsThePreparedSentencesAndTheChosenVoice)
     chosen = OkumaSesi::can;
     auto task = begin(u"ogretici-3"_s, kTwoSentences);
     QStringList sentences;
-    for (const OkumaCumlesi &c : okumaCumleleri(kTwoSentences))
+    for (const ReadingSentence &c : okumaCumleleri(kTwoSentences))
         sentences << c.metin;
     ASSERT_EQ(sentences.size(), 2);
     EXPECT_EQ(service->said[0].text, sentences.join(u' '));

@@ -23,10 +23,10 @@ QCoro::Task<QString> noModel()
     co_return QString();
 }
 
-QCoro::Task<std::shared_ptr<KonusmaMotoru>> noEngine(QString)
+QCoro::Task<std::shared_ptr<SpeakingEngine>> noEngine(QString)
 {
     throw SesMotoruHatasi(u"model yok"_s);
-    co_return std::shared_ptr<KonusmaMotoru>();
+    co_return std::shared_ptr<SpeakingEngine>();
 }
 
 // The real service, kept where the test can see what it offers.
@@ -49,10 +49,10 @@ TEST(SpeechDispatcher, ReadsATwoSentenceTextAloudWithTheTurkishVoice)
         GTEST_SKIP() << "speech-dispatcher could not start, so the desktop service is not tested: "
                      << why.toStdString();
 
-    DeviceReadAloud::Parcalar p;
+    DeviceReadAloud::Pieces p;
     p.modelKlasoru = noModel;
     p.motorBaslat = noEngine;
-    p.cikis = [] () -> std::shared_ptr<SesCikisi> {
+    p.cikis = [] () -> std::shared_ptr<AudioOutput> {
         ADD_FAILURE() << "the service plays the audio itself";
         return nullptr;
     };

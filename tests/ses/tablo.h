@@ -11,12 +11,12 @@
 namespace kovnel::test {
 
 // One row of a text table: what goes in and what must come out.
-struct Durum {
+struct Case {
     QString girdi, cikti;
 };
 
 // Runs every row of the table through f, naming the input of a failing row.
-inline void tabloyuSina(const std::vector<Durum> &durumlar, QString (*f)(const QString &))
+inline void tabloyuSina(const std::vector<Case> &durumlar, QString (*f)(const QString &))
 {
     for (const auto &d : durumlar) {
         SCOPED_TRACE(d.girdi.toStdString());

@@ -1,5 +1,5 @@
-#include "app/features/ses/engine/turkce_normal.h"
-#include "app/features/ses/engine/turkce_normal_ic.h"
+#include "app/features/ses/text/turkce_normal.h"
+#include "app/features/ses/text/turkce_normal_ic.h"
 
 #include "tests/ses/tablo.h"
 

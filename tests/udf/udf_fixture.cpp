@@ -29,14 +29,14 @@ QByteArray zipla(const QList<QPair<QString, QByteArray>> &girdiler)
     return tampon.data();
 }
 
-QString UdfYazici::parca(const QString &metin)
+QString UdfWriter::parca(const QString &metin)
 {
     const qsizetype bas = havuz.size();
     havuz += metin;
     return u"startOffset=\"%1\" length=\"%2\""_s.arg(bas).arg(metin.size());
 }
 
-QString UdfYazici::paragraf(const QStringList &metinler, const QString &nitelikler)
+QString UdfWriter::paragraf(const QStringList &metinler, const QString &nitelikler)
 {
     QString s = u"<paragraph "_s + nitelikler + u'>';
     for (const QString &m : metinler)
@@ -44,7 +44,7 @@ QString UdfYazici::paragraf(const QStringList &metinler, const QString &nitelikl
     return s + u"</paragraph>"_s;
 }
 
-QByteArray UdfYazici::xml(const QString &elements) const
+QByteArray UdfWriter::xml(const QString &elements) const
 {
     QString h = havuz;
     h.replace(u"]]>"_s, u"]]]]><![CDATA[>"_s);
@@ -54,7 +54,7 @@ QByteArray UdfYazici::xml(const QString &elements) const
         .toUtf8();
 }
 
-QByteArray UdfYazici::udf(const QString &elements) const
+QByteArray UdfWriter::udf(const QString &elements) const
 {
     return zipla({{u"content.xml"_s, xml(elements)}});
 }

@@ -16,7 +16,7 @@ QByteArray zipla(const QList<QPair<QString, QByteArray>> &girdiler);
 
 // Builds a content.xml: texts are appended to the pool with `parca`, which returns the
 // "startOffset"/"length" attributes (in UTF-16 units) of the text just added.
-class UdfYazici {
+class UdfWriter {
 public:
     QString parca(const QString &metin);
     // A paragraph with one content run per text; `nitelikler` go on the paragraph element.

@@ -48,18 +48,18 @@ QString sayfaMetni(const QByteArray &pdf, int sayfa)
     return poppler(u"pdftotext"_s, pdf, {u"-f"_s, QString::number(sayfa), u"-l"_s, QString::number(sayfa)});
 }
 
-struct Kelime {
+struct Word {
     QString metin;
     double xMin, yMin, xMax, yMax;
 };
 
-QList<Kelime> kelimeler(const QByteArray &pdf, int sayfa = 1)
+QList<Word> kelimeler(const QByteArray &pdf, int sayfa = 1)
 {
     const QString html = poppler(u"pdftotext"_s, pdf,
                                  {u"-bbox"_s, u"-f"_s, QString::number(sayfa), u"-l"_s, QString::number(sayfa)});
     static const QRegularExpression re(
         u"<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"_s);
-    QList<Kelime> s;
+    QList<Word> s;
     for (auto it = re.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         s.append({m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
@@ -68,7 +68,7 @@ QList<Kelime> kelimeler(const QByteArray &pdf, int sayfa = 1)
     return s;
 }
 
-Kelime kelime(const QList<Kelime> &k, const QString &metin)
+Word kelime(const QList<Word> &k, const QString &metin)
 {
     for (const auto &w : k)
         if (w.metin == metin)
@@ -95,7 +95,7 @@ const QString govdeParagrafi =
 // a table with a fill and a span, and an image.
 UdfBelgesi dilekce(bool yatay = false, int paragraflar = 14)
 {
-    UdfYazici y;
+    UdfWriter y;
     QString els = u"<header>"_s + y.paragraf({u"ÜSTBİLGİ"_s}, u"Alignment=\"1\""_s) + u"</header>"_s;
     els += y.paragraf({u"DİLEKÇE"_s}, u"Alignment=\"1\" SpaceBelow=\"10\""_s);
     for (int i = 0; i < paragraflar; ++i)
@@ -186,12 +186,12 @@ TEST(UdfPdf, PageGeometry)
     const QByteArray pdf = udfPdfBaytlari(dilekce(), u"x"_s);
     const auto k1 = kelimeler(pdf, 1);
     // Header inside the raised top margin (14.17 -> 28.35), body at the left margin.
-    const Kelime ust = kelime(k1, u"ÜSTBİLGİ"_s);
+    const Word ust = kelime(k1, u"ÜSTBİLGİ"_s);
     EXPECT_GE(ust.yMin, 28.35 - 0.5);
     EXPECT_LT(ust.yMin, 28.35 + 6);
-    const Kelime davaci = kelime(k1, u"Davacı"_s);
+    const Word davaci = kelime(k1, u"Davacı"_s);
     EXPECT_NEAR(davaci.xMin, 42.52 + 28, 0.6); // first-line indent
-    const Kelime alt = kelime(k1, u"ALTBİLGİ"_s);
+    const Word alt = kelime(k1, u"ALTBİLGİ"_s);
     EXPECT_NEAR(alt.xMax, 595.2756 - 28.35, 0.6); // right-aligned at the right margin
     EXPECT_LE(alt.yMax, 842 - 28.35 + 0.5);
 
@@ -213,7 +213,7 @@ TEST(UdfPdf, EmptyParagraphHeightAndImageScaling)
 {
     // Text width with the default page is 524.4056; an image twice as wide and 400 high is
     // drawn at the text width and 200 high.
-    UdfYazici y;
+    UdfWriter y;
     const QByteArray resim = png(262, 100); // the box's own proportions
     const QString els = y.paragraf({u"ÜST"_s}) + u"<paragraph/>"_s + y.paragraf({u"ALT"_s})
                         + u"<paragraph><image width=\"1048.8112\" height=\"400\" imageData=\""_s
@@ -223,7 +223,7 @@ TEST(UdfPdf, EmptyParagraphHeightAndImageScaling)
     EXPECT_NEAR(kelime(k, u"ALT"_s).yMin - kelime(k, u"ÜST"_s).yMin, 2 * 13.8, 0.3);
 
     // Extra line spacing of 1 adds the base size (12) between lines.
-    UdfYazici ara;
+    UdfWriter ara;
     const QByteArray aralikli = udfPdfBaytlari(
         UdfBelgesi::coz(ara.udf(ara.paragraf({u"kelime "_s.repeated(200)}, u"LineSpacing=\"1\""_s))), u"x"_s);
     QList<double> satirlar;
@@ -245,7 +245,7 @@ TEST(UdfPdf, EmptyParagraphHeightAndImageScaling)
 
 TEST(UdfPdf, RowTallerThanAPageFallsBackToPlainMode)
 {
-    UdfYazici y;
+    UdfWriter y;
     QString hucre;
     for (int i = 0; i < 80; ++i)
         hucre += y.paragraf({u"HücreSatırı%1"_s.arg(i)});
@@ -255,7 +255,7 @@ TEST(UdfPdf, RowTallerThanAPageFallsBackToPlainMode)
                         + QString::fromLatin1(png(10, 10).toBase64()) + u"\"/></paragraph>"_s;
     const UdfBelgesi b = UdfBelgesi::coz(y.udf(els));
 
-    EXPECT_THROW(udfPdfYaz(b, u"x"_s, false), UdfPdfHatasi);
+    EXPECT_THROW(udfPdfYaz(b, u"x"_s, false), UdfPdfError);
     const QByteArray pdf = udfPdfBaytlari(b, u"x"_s);
     EXPECT_GE(sayfaSayisi(pdf), 2);
     const QString metin = poppler(u"pdftotext"_s, pdf);
@@ -266,7 +266,7 @@ TEST(UdfPdf, RowTallerThanAPageFallsBackToPlainMode)
 
 TEST(UdfPdf, PageBreaksAndHostileGeometry)
 {
-    UdfYazici y;
+    UdfWriter y;
     const QByteArray iki = udfPdfBaytlari(
         UdfBelgesi::coz(y.udf(y.paragraf({u"A"_s}) + u"<page-break/>"_s + y.paragraf({u"B"_s}))), u"x"_s);
     EXPECT_EQ(sayfaSayisi(iki), 2);
@@ -276,11 +276,11 @@ TEST(UdfPdf, PageBreaksAndHostileGeometry)
     // A PNG whose header claims 100000 x 100000 pixels.
     QByteArray dev = png(1, 1);
     dev.replace(16, 8, QByteArray::fromHex("000186a0000186a0"));
-    struct Durum {
+    struct Case {
         const char *ad;
         QString els;
     };
-    const Durum durumlar[] = {
+    const Case durumlar[] = {
         {"huge font", u"<paragraph size=\"100000\"><content startOffset=\"0\" length=\"4\"/></paragraph>"_s},
         {"negative font", u"<paragraph><content startOffset=\"0\" length=\"4\" size=\"-3\"/></paragraph>"_s},
         {"indents wider than the page",
@@ -301,18 +301,18 @@ TEST(UdfPdf, PageBreaksAndHostileGeometry)
     // A file of nothing but page breaks stops at a bound instead of writing for hours.
     const QByteArray sonlar = zipla({{u"content.xml"_s,
         "<template><elements>" + QByteArray("<page-break/>").repeated(2500) + "</elements></template>"}});
-    EXPECT_THROW(udfPdfYaz(UdfBelgesi::coz(sonlar), u"x"_s, true), UdfPdfHatasi);
+    EXPECT_THROW(udfPdfYaz(UdfBelgesi::coz(sonlar), u"x"_s, true), UdfPdfError);
 
 }
 
 TEST(UdfPdf, MarginsThatAreNoNumbersOrLeaveNoRoomFallBackToTheDefaults)
 {
-    struct Durum {
+    struct Case {
         const char *ad;
         QByteArray kenarlar;
         double sol, ust; // expected position of the first word, points
     };
-    const Durum durumlar[] = {
+    const Case durumlar[] = {
         {"no room across", R"(leftMargin="400" rightMargin="400")", 42.5, 28.3},
         {"no room down", R"(topMargin="500" bottomMargin="500" leftMargin="100")", 100, 28.3},
         {"negative", R"(leftMargin="-300")", 42.5, 28.3},
@@ -327,7 +327,7 @@ TEST(UdfPdf, MarginsThatAreNoNumbersOrLeaveNoRoomFallBackToTheDefaults)
                   "</elements></template>"}});
         const QByteArray pdf = udfPdfYaz(UdfBelgesi::coz(udf), u"x"_s, false);
         ASSERT_EQ(sayfaSayisi(pdf), 1);
-        const Kelime w = kelime(kelimeler(pdf), u"Kenar"_s);
+        const Word w = kelime(kelimeler(pdf), u"Kenar"_s);
         EXPECT_NEAR(w.xMin, d.sol, 1.0);
         EXPECT_NEAR(w.yMin, d.ust, 4.0);
     }
@@ -361,13 +361,13 @@ TEST(UdfPdf, AParagraphOfManyRunsIsLaidOutOnceAndOversizedOnesAreRefusedAtOnce)
     EXPECT_GE(sayfaSayisi(pdf), 10);
     EXPECT_TRUE(sayfaMetni(pdf, 1).contains(u"söz söz"_s));
 
-    struct Durum {
+    struct Case {
         const char *ad;
         qsizetype parca;
         QString metin;
         int paragraflar = 1;
     };
-    const Durum durumlar[] = {
+    const Case durumlar[] = {
         {"one run too many", 20'001, u"a"_s},
         {"a million runs", 1'000'000, u"a"_s},
         {"one run of 40 M characters", 1, QString(40'000'000, u'x')},
@@ -383,7 +383,7 @@ TEST(UdfPdf, AParagraphOfManyRunsIsLaidOutOnceAndOversizedOnesAreRefusedAtOnce)
         try {
             udfPdfBaytlari(b, u"x"_s);
             ADD_FAILURE() << "exported";
-        } catch (const UdfPdfHatasi &e) {
+        } catch (const UdfPdfError &e) {
             EXPECT_EQ(e.message(), u"UDF belgesinin içeriği okunamadı.");
         }
         EXPECT_LE(t.elapsedSeconds(), 3);
@@ -441,7 +441,7 @@ TEST(UdfPdf, AsynchronousRunOnAWorker)
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
     EXPECT_TRUE(poppler(u"pdftotext"_s, pdf).contains(u"SONSATIR"_s));
 
-    EXPECT_THROW(runTask(udfPdfUret(tekParagraf(20'001, u"a"_s), u"x"_s)), UdfPdfHatasi);
+    EXPECT_THROW(runTask(udfPdfUret(tekParagraf(20'001, u"a"_s), u"x"_s)), UdfPdfError);
 }
 
 } // namespace

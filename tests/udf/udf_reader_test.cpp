@@ -39,19 +39,19 @@ QString hataMesaji(const QByteArray &dosya)
 
 const UdfParagraf &paragraf(const UdfBloklar &b, qsizetype i)
 {
-    EXPECT_EQ(b.at(i)->tur(), UdfBlok::Tur::paragraf);
+    EXPECT_EQ(b.at(i)->tur(), UdfBlok::Kind::paragraf);
     return static_cast<const UdfParagraf &>(*b.at(i));
 }
 
 const UdfMetin &metin(const UdfParagraf &p, qsizetype i)
 {
-    EXPECT_EQ(p.parcalar.at(i)->tur(), UdfParca::Tur::metin);
+    EXPECT_EQ(p.parcalar.at(i)->tur(), UdfParca::Kind::metin);
     return static_cast<const UdfMetin &>(*p.parcalar.at(i));
 }
 
 const UdfTablo &tablo(const UdfBloklar &b, qsizetype i)
 {
-    EXPECT_EQ(b.at(i)->tur(), UdfBlok::Tur::tablo);
+    EXPECT_EQ(b.at(i)->tur(), UdfBlok::Kind::tablo);
     return static_cast<const UdfTablo &>(*b.at(i));
 }
 
@@ -61,12 +61,12 @@ TEST(UdfReader, ContainerFailuresCarryTheirMessages)
     QByteArray bozukCrc = sarmala(gecerli);
     // Flip one byte of the compressed data (right after the local header and its name).
     bozukCrc[30 + 11 + 2] = char(bozukCrc[30 + 11 + 2] ^ 0x55);
-    struct Durum {
+    struct Case {
         const char *ad;
         QByteArray dosya;
         QString mesaj;
     };
-    const Durum durumlar[] = {
+    const Case durumlar[] = {
         {"not a zip", QByteArray("PK\x03\x04 this is not really a zip"), bozuk},
         {"empty bytes", QByteArray(), bozuk},
         {"no content.xml", zipla({{u"styles.xml"_s, "<a/>"}}), bozuk},
@@ -112,11 +112,11 @@ TEST(UdfReader, HostileFilesFailCleanly)
     for (int i = 0; i < 100; ++i)
         runs += u"<content startOffset=\"0\" length=\"1000000\"/>"_s;
 
-    struct Durum {
+    struct Case {
         const char *ad;
         QByteArray dosya;
     };
-    const Durum durumlar[] = {
+    const Case durumlar[] = {
         {"zip bomb", bombaZip},
         {"huge columnCount", sarmala(belgeXml(u"a"_s, u"<table columnCount=\"100000000\"/>"_s))},
         {"negative columnCount", sarmala(belgeXml(u"a"_s, u"<table columnCount=\"-1\"/>"_s))},
@@ -164,12 +164,12 @@ TEST(UdfReader, InvalidUtf8IsReplacedNotRejected)
 TEST(UdfReader, OffsetsCountCodeUnitsOrCodePointsByTheRunsReach)
 {
     const QString havuz = u"a\U0001F600b"_s; // 3 code points, 4 UTF-16 units
-    struct Durum {
+    struct Case {
         const char *ad;
         QString runs;
         QString beklenen;
     };
-    const Durum durumlar[] = {
+    const Case durumlar[] = {
         {"runs reach 3: code points", u"<content startOffset=\"0\" length=\"3\"/>"_s, havuz},
         {"runs reach 4: code units",
          u"<content startOffset=\"0\" length=\"2\"/><content startOffset=\"3\" length=\"1\"/>"_s
@@ -190,12 +190,12 @@ TEST(UdfReader, OffsetsCountCodeUnitsOrCodePointsByTheRunsReach)
 TEST(UdfReader, RunOffsetsAndInvisibleCharacters)
 {
     const QString havuz = u"ab\r\ncd\u200B\uFFFCef\r\n\u200B"_s; // normalised: "ab\ncd..ef\n."
-    struct Durum {
+    struct Case {
         const char *ad;
         QString nitelikler;
         QString beklenen; // "" = no run
     };
-    const Durum durumlar[] = {
+    const Case durumlar[] = {
         {"whole pool; CRLF counts once", u"startOffset=\"0\" length=\"11\""_s, u"abcdef"_s},
         {"offset after CRLF", u"startOffset=\"3\" length=\"2\""_s, u"cd"_s},
         {"length 0", u"startOffset=\"0\" length=\"0\""_s, QString()},
@@ -275,13 +275,13 @@ TEST(UdfReader, RunKindsSizesFamiliesAndFields)
 TEST(UdfReader, StyleFallbacksAndPageSetup)
 {
     const QString el = u"<paragraph><content startOffset=\"0\" length=\"1\"/></paragraph>"_s;
-    struct Durum {
+    struct Case {
         const char *ad;
         QString ek;
         double boyut;
         std::optional<QString> aile;
     };
-    const Durum durumlar[] = {
+    const Case durumlar[] = {
         {"no styles", QString(), 12, std::nullopt},
         {"only default", u"<styles><style name=\"default\" size=\"9\"/></styles>"_s, 9, std::nullopt},
         {"style without size", u"<styles><style name=\"hvl-default\" family=\"\"/></styles>"_s, 12, u""_s},
@@ -330,12 +330,12 @@ TEST(UdfReader, ParagraphAttributes)
 
 TEST(UdfReader, Colours)
 {
-    struct Durum {
+    struct Case {
         const char *deger;
         std::optional<quint32> yazi;
         std::optional<quint32> zemin;
     };
-    const Durum durumlar[] = {
+    const Case durumlar[] = {
         {"-16777216", std::nullopt, 0xFF000000u}, // opaque black: default text colour
         {"-65536", 0xFFFF0000u, 0xFFFF0000u},     // FFFF0000: opaque red
         {"255", 0xFF0000FFu, 0xFF0000FFu},        // alpha 0 means opaque
@@ -364,7 +364,7 @@ QStringList isaretler(const QString &elements)
     const UdfBelgesi b = coz(u"a"_s, elements);
     QStringList s;
     for (const auto &blok : b.govde)
-        if (blok->tur() == UdfBlok::Tur::paragraf)
+        if (blok->tur() == UdfBlok::Kind::paragraf)
             s << static_cast<const UdfParagraf &>(*blok).isaret.value_or(u"-"_s);
     return s;
 }
@@ -407,11 +407,11 @@ TEST(UdfReader, ListMarkersAndCounters)
     EXPECT_EQ(romalar[39], u"XL."_s);
     EXPECT_EQ(romalar[1993], u"MCMXCIV."_s);
 
-    struct Imli {
+    struct BulletCase {
         const char *tur;
         QString isaret;
     };
-    const Imli imliler[] = {{"BULLET_TYPE_RECTANGLE", u"■"_s},   {"BULLET_TYPE_ARROW", u"➤"_s},
+    const BulletCase imliler[] = {{"BULLET_TYPE_RECTANGLE", u"■"_s},   {"BULLET_TYPE_ARROW", u"➤"_s},
                             {"BULLET_TYPE_DIAMOND", u"◆"_s},     {"BULLET_TYPE_DIAMOND_2", u"◊"_s},
                             {"BULLET_TYPE_TRIANGLE", u"▲"_s},    {"BULLET_TYPE_RECTANGLE_D", u"□"_s},
                             {"BULLET_TYPE_ELLIPSE", u"•"_s},     {"", u"•"_s}};
@@ -494,7 +494,7 @@ TEST(UdfReader, ImagesHeaderFooterAndPlainText)
     ASSERT_EQ(b.govde.size(), 6);
     const UdfParagraf &p = paragraf(b.govde, 0);
     ASSERT_EQ(p.parcalar.size(), 3);
-    ASSERT_EQ(p.parcalar[2]->tur(), UdfParca::Tur::resim);
+    ASSERT_EQ(p.parcalar[2]->tur(), UdfParca::Kind::resim);
     const auto &r = static_cast<const UdfResim &>(*p.parcalar[2]);
     EXPECT_EQ(r.veri, png);
     EXPECT_EQ(r.genislik, 30);

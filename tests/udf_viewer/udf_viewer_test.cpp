@@ -62,7 +62,7 @@ const QString govde =
 // paragraphs of three sentences each.
 QByteArray dilekce(int paragraflar = 14)
 {
-    UdfYazici y;
+    UdfWriter y;
     QString els = u"<header>"_s + y.paragraf({u"ÜSTBİLGİ"_s}, u"Alignment=\"1\""_s) + u"</header>"_s;
     els += y.paragraf({u"DİLEKÇE"_s}, u"Alignment=\"1\" SpaceBelow=\"10\""_s);
     for (int i = 0; i < paragraflar; ++i)
@@ -93,18 +93,18 @@ KitIconButton *dugme(QWidget *ekran, const char *ad)
     return d;
 }
 
-struct AcilanDosya {
+struct OpenedFile {
     QString yol, tur;
 };
 
 // Records what dosyayiAc was asked to open instead of starting the desktop's opener.
-struct SahteAcici {
-    QList<AcilanDosya> acilanlar;
-    SahteAcici()
+struct FakeOpener {
+    QList<OpenedFile> acilanlar;
+    FakeOpener()
     {
         setDosyaAciciSeam([this](const QString &y, const QString &t) { acilanlar.append({y, t}); });
     }
-    ~SahteAcici() { setDosyaAciciSeam({}); }
+    ~FakeOpener() { setDosyaAciciSeam({}); }
 };
 
 class UdfViewer : public ::testing::Test {
@@ -144,21 +144,21 @@ TEST_F(UdfViewer, ZoomStepsStopAtTheLimits)
 
 TEST_F(UdfViewer, SheetMeasures)
 {
-    struct Durum {
+    struct Case {
         double sol, sag, olcek, kullanilabilir, genislik, bosluk;
     };
-    const Durum durumlar[] = {
+    const Case durumlar[] = {
         {42.52, 28.35, 1.33, 2000, 1.33 * 595.28, 42.52 * 1.33}, // wide window: the larger margin, scaled
         {42.52, 28.35, 1.33, 424, 400, 32},                      // narrow: available less 24; 8 % of it
         {42.52, 28.35, 2.53, 3000, 2.53 * 595.28, 64},           // at most 64
         {5, 5, 0.73, 2000, 0.73 * 595.28, 12},                   // at least 12
     };
-    for (const Durum &d : durumlar) {
+    for (const Case &d : durumlar) {
         SCOPED_TRACE(d.kullanilabilir);
         UdfSayfa sayfa;
         sayfa.solKenar = d.sol;
         sayfa.sagKenar = d.sag;
-        const UdfSayfaOlculeri o = udfSayfaOlculeri(sayfa, d.olcek, d.kullanilabilir);
+        const UdfPageMetrics o = udfSayfaOlculeri(sayfa, d.olcek, d.kullanilabilir);
         EXPECT_NEAR(o.genislik, d.genislik, 1e-9);
         EXPECT_NEAR(o.yatayBosluk, d.bosluk, 1e-9);
     }
@@ -207,19 +207,19 @@ TEST_F(UdfViewer, ZoomKeepsTheParagraphAtTheTopOfTheView)
         const int sol = qRound(metin->document()->rootFrame()->frameFormat().leftMargin()) + 2;
         return metin->cursorForPosition(QPoint(sol, ust.y() + 2)).block().blockNumber();
     };
-    struct Durum {
+    struct Case {
         const char *ne;
         double yer; // share of the scroll range
         std::function<void()> adim;
     };
-    const Durum durumlar[] = {
+    const Case durumlar[] = {
         {"zoom in, middle", 0.4, [&] { ekran.buyut(); }},
         {"zoom in twice, middle", 0.5, [&] { ekran.buyut(); ekran.buyut(); }},
         {"zoom out, middle", 0.3, [&] { ekran.kucult(); }},
         {"zoom out three times, near the end", 0.85, [&] { ekran.kucult(); ekran.kucult(); ekran.kucult(); }},
         {"zoom in, near the start", 0.1, [&] { ekran.buyut(); }},
     };
-    for (const Durum &d : durumlar) {
+    for (const Case &d : durumlar) {
         SCOPED_TRACE(d.ne);
         cubuk->setValue(int(cubuk->maximum() * d.yer));
         QApplication::processEvents();
@@ -266,14 +266,14 @@ TEST_F(UdfViewer, PaperStaysBlackOnWhiteAndRunsPickTheirFamily)
 
 TEST_F(UdfViewer, MarkerColumnAndImageWidth)
 {
-    UdfYazici y;
+    UdfWriter y;
     // A two-character marker ("1.") and a wide image: twice the text width.
     QString els = y.paragraf({u"Madde"_s}, u"Numbered=\"true\" ListId=\"1\""_s);
     els += u"<paragraph><image width=\"1000\" height=\"400\" imageData=\""_s
            + QString::fromLatin1(png(100, 40).toBase64()) + u"\"/></paragraph>"_s;
     const UdfBelgesi belge = UdfBelgesi::coz(y.udf(els));
     const double s = 1.0;
-    const UdfSayfaOlculeri o = udfSayfaOlculeri(belge.sayfa, s, 10000);
+    const UdfPageMetrics o = udfSayfaOlculeri(belge.sayfa, s, 10000);
     std::unique_ptr<QTextDocument> doc(udfIcerikDokumani(belge, s, o, nullptr));
     QTextTable *isaretTablosu = nullptr;
     QTextImageFormat resim;
@@ -298,7 +298,7 @@ TEST_F(UdfViewer, TableLinesAreDrawnOnlyForBorderedTables)
 {
     for (bool kenarli : {true, false}) {
         SCOPED_TRACE(kenarli);
-        UdfYazici y;
+        UdfWriter y;
         QString satirlar;
         for (int i = 0; i < 3; ++i)
             satirlar += u"<row><cell%1>"_s.arg(kenarli ? QString() : u" border=\"borderNone\""_s) +
@@ -307,7 +307,7 @@ TEST_F(UdfViewer, TableLinesAreDrawnOnlyForBorderedTables)
         const UdfBelgesi belge =
             UdfBelgesi::coz(y.udf(u"<table columnCount=\"2\" columnSpans=\"100,300\">"_s + satirlar + u"</table>"_s));
         const double s = 1.0;
-        const UdfSayfaOlculeri o = udfSayfaOlculeri(belge.sayfa, s, 10000);
+        const UdfPageMetrics o = udfSayfaOlculeri(belge.sayfa, s, 10000);
         std::unique_ptr<QTextDocument> doc(udfIcerikDokumani(belge, s, o, nullptr));
         doc->setTextWidth(o.metinGenisligi());
         QImage img(doc->size().toSize(), QImage::Format_RGB32);
@@ -338,13 +338,13 @@ TEST_F(UdfViewer, TableLinesAreDrawnOnlyForBorderedTables)
 TEST_F(UdfViewer, TableRowsShareOneGridWhoseColumnsLineUp)
 {
     // A full row, a row whose one cell spans both columns, and a short row with a filler.
-    UdfYazici y;
+    UdfWriter y;
     const QString satirlar = u"<row><cell>"_s + y.paragraf({u"A"_s}) + u"</cell><cell>"_s + y.paragraf({u"B"_s}) +
                              u"</cell></row><row><cell colspan=\"2\">"_s + y.paragraf({u"GENIS"_s}) +
                              u"</cell></row><row><cell>"_s + y.paragraf({u"KISA"_s}) + u"</cell></row>"_s;
     const UdfBelgesi belge =
         UdfBelgesi::coz(y.udf(u"<table columnCount=\"2\" columnSpans=\"100,300\">"_s + satirlar + u"</table>"_s));
-    const UdfSayfaOlculeri o = udfSayfaOlculeri(belge.sayfa, 1.0, 10000);
+    const UdfPageMetrics o = udfSayfaOlculeri(belge.sayfa, 1.0, 10000);
     std::unique_ptr<QTextDocument> doc(udfIcerikDokumani(belge, 1.0, o, nullptr));
     QList<QTextTable *> tablolar;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
@@ -385,17 +385,17 @@ TEST_F(UdfViewer, CopyPutsThePlainTextOnTheClipboard)
 
 TEST_F(UdfViewer, SavesAPdfThenOpensIt)
 {
-    struct Ad {
+    struct NamePair {
         QString udf, pdf;
     } adlar[] = {{u"Dilekce.UDF"_s, u"Dilekce.pdf"_s}, {u".udf"_s, u"belge.pdf"_s}, {u"karar.txt"_s, u"karar.txt.pdf"_s}};
-    for (const Ad &a : adlar)
+    for (const NamePair &a : adlar)
         EXPECT_EQ(udfPdfAdi(a.udf), a.pdf);
 
     QTemporaryDir dir;
     const QString hedef = dir.filePath(u"cikti.pdf"_s);
     ScriptedDialogs dialogs;
     ScriptedFileDialogs secici;
-    SahteAcici acici;
+    FakeOpener acici;
     UdfEkrani ekran(u"Dilekce.UDF"_s, UdfBelgesi::coz(dilekce(14)), {});
     secici.answer(QStringList{hedef}, [&] {
         // The dialog opens only once the PDF is made, while the action waits.
@@ -501,7 +501,7 @@ TEST_F(UdfViewer, EditorCopyStaysInThePrivateFolderAndNeverFollowsALink)
 
     // Through the screen: the document copies' folder, the bytes unchanged, opened as "UDF".
     ScriptedDialogs dialogs;
-    SahteAcici acici;
+    FakeOpener acici;
     const QByteArray bayt = dilekce(1);
     UdfEkrani ekran(u"../Karar.udf"_s, UdfBelgesi::coz(bayt), bayt);
     runTask(ekran.editordeAc());
@@ -515,9 +515,9 @@ TEST_F(UdfViewer, EditorCopyStaysInThePrivateFolderAndNeverFollowsALink)
 }
 
 namespace {
-struct BozukSecici : FileDialogSeam {
-    BozukSecici() { setFileDialogSeam(this); }
-    ~BozukSecici() override { setFileDialogSeam(nullptr); }
+struct BrokenPicker : FileDialogSeam {
+    BrokenPicker() { setFileDialogSeam(this); }
+    ~BrokenPicker() override { setFileDialogSeam(nullptr); }
     QStringList answer(const FileDialogRequest &) override { throw AppError(u"portal yok"_s); }
 };
 } // namespace
@@ -538,7 +538,7 @@ TEST_F(UdfViewer, PickingAndShowing)
     // A failing picker.
     {
         ScriptedDialogs dialogs;
-        BozukSecici bozuk;
+        BrokenPicker bozuk;
         runTask(udfSecVeAc(&cagiran));
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_EQ(dialogs.messages.first(), (ScriptedDialogs::Message{u"Dosya seçilemedi: portal yok"_s, true}));
@@ -595,7 +595,7 @@ TEST_F(UdfViewer, FiftyPagesReachTheFirstPaintAndZoom)
 // ends at the last scale asked for, whatever was asked while a build ran.
 TEST_F(UdfViewer, ALongDocumentIsBuiltOnAWorkerAtTheLastScaleAskedFor)
 {
-    UdfYazici y;
+    UdfWriter y;
     QString els;
     for (int i = 0; i < UdfEkrani::arkadaDizmeSiniri / 2 + 1; ++i)
         els += y.paragraf({u"Satır %1"_s.arg(i)});
@@ -631,7 +631,7 @@ TEST_F(UdfViewer, DemoServerServesReadableUdfFiles)
         const UdfBelgesi belge = UdfBelgesi::coz(QByteArray::fromStdString(bayt));
         EXPECT_EQ(belge.sayfa.yatay, yatay);
         EXPECT_TRUE(std::any_of(belge.govde.begin(), belge.govde.end(),
-                                [](const UdfBlokPtr &b) { return b->tur() == UdfBlok::Tur::tablo; }));
+                                [](const UdfBlokPtr &b) { return b->tur() == UdfBlok::Kind::tablo; }));
         EXPECT_TRUE(belge.duzMetin().contains(yatay ? u"DURUŞMA TUTANAĞI"_s : u"SONUÇ VE İSTEM"_s));
     }
 }
@@ -689,7 +689,7 @@ TEST_F(UdfViewer, TheSpaceAboveAParagraphAfterATableIsKept)
     const std::string bayt = fake::demoUdf("Dava dilekçesi 2025-101.udf", false);
     const UdfBelgesi belge = UdfBelgesi::coz(QByteArray::fromStdString(bayt));
     const double s = 1.33;
-    const UdfSayfaOlculeri o = udfSayfaOlculeri(belge.sayfa, s, 10000);
+    const UdfPageMetrics o = udfSayfaOlculeri(belge.sayfa, s, 10000);
     std::unique_ptr<QTextDocument> doc(udfIcerikDokumani(belge, s, o, nullptr));
     doc->setTextWidth(o.genislik);
     double tabloSonu = -1, baslik = -1;

@@ -146,7 +146,7 @@ int main(int argc, char **argv)
 
         UyapGirisEkrani::Seams broken;
         broken.tarayiciYap = []() -> std::shared_ptr<GomuluTarayici> {
-            throw TarayiciHatasi(u"Web tarayıcı bileşeni yüklenemedi: libkovnel_courtsync_tarayici.so bulunamadı"_s);
+            throw BrowserError(u"Web tarayıcı bileşeni yüklenemedi: libkovnel_courtsync_tarayici.so bulunamadı"_s);
         };
         open(broken);
         shot(u"uyap-hata-1280"_s + mode, 1280);

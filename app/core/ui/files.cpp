@@ -34,9 +34,9 @@ const QString kOpener = u"xdg-open"_s;
 // The opener comes with xdg-utils, which the set-up installs.
 const QString kOpenerMissing = u"Dosya açılamadı: dosya açıcı (xdg-utils) kurulu değil."_s;
 
-DosyaAciciSeam &aciciSeam()
+FileOpenerSeam &aciciSeam()
 {
-    static DosyaAciciSeam seam;
+    static FileOpenerSeam seam;
     return seam;
 }
 
@@ -140,7 +140,7 @@ QString savedFileText(const QString &path)
     return file.fileName() + u" ("_s + QDir::toNativeSeparators(file.absolutePath()) + u')';
 }
 
-void setDosyaAciciSeam(DosyaAciciSeam seam)
+void setDosyaAciciSeam(FileOpenerSeam seam)
 {
     aciciSeam() = std::move(seam);
 }

@@ -26,8 +26,8 @@ QString savedFileText(const QString &path);
 
 // Stands in for the desktop's opener while set (tests): dosyayiAc hands it the path and the
 // kind label and does nothing else. Pass an empty function to remove it. UI thread only.
-using DosyaAciciSeam = std::function<void(const QString &path, const QString &typeLabel)>;
-void setDosyaAciciSeam(DosyaAciciSeam seam);
+using FileOpenerSeam = std::function<void(const QString &path, const QString &typeLabel)>;
+void setDosyaAciciSeam(FileOpenerSeam seam);
 
 // Shows the file selected in the file manager (FileManager1.ShowItems over the session bus),
 // or opens its folder when no file manager answers. Never fails.

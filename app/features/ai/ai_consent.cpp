@@ -29,7 +29,7 @@ constexpr AppIcon kConsentVerifiedUser{0xe8e8, "verified_user"};
 
 } // namespace
 
-RizaKutusu::RizaKutusu(QWidget *parent) : Tappable(parent)
+ConsentBox::ConsentBox(QWidget *parent) : Tappable(parent)
 {
     setObjectName(u"ai.riza.kutu"_s);
     setAccessibleName(u"KVKK Aydınlatma Metni'ni okudum, kabul ediyorum."_s);
@@ -38,7 +38,7 @@ RizaKutusu::RizaKutusu(QWidget *parent) : Tappable(parent)
     setOnTap([this] { setChecked(!m_checked); });
 }
 
-void RizaKutusu::setChecked(bool checked)
+void ConsentBox::setChecked(bool checked)
 {
     if (checked == m_checked)
         return;
@@ -48,7 +48,7 @@ void RizaKutusu::setChecked(bool checked)
     Q_EMIT toggled(checked);
 }
 
-void RizaKutusu::paintEvent(QPaintEvent *)
+void ConsentBox::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -88,7 +88,7 @@ QCoro::Task<std::optional<bool>> yapayZekaRizaPenceresi(QWidget *context)
 
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
-    auto *box = new RizaKutusu(dialog);
+    auto *box = new ConsentBox(dialog);
     row->addWidget(box, 0, Qt::AlignTop);
     // The notice's name is a link; the rest of the sentence toggles the box.
     auto *sentence = new QLabel(dialog);
@@ -126,7 +126,7 @@ QCoro::Task<std::optional<bool>> yapayZekaRizaPenceresi(QWidget *context)
     // A press on the sentence outside the link toggles the box, as a label of the box would.
     class SentenceToggle : public QObject {
     public:
-        SentenceToggle(QLabel *label, RizaKutusu *box) : QObject(label), m_label(label), m_box(box) {}
+        SentenceToggle(QLabel *label, ConsentBox *box) : QObject(label), m_label(label), m_box(box) {}
         bool eventFilter(QObject *, QEvent *event) override
         {
             if (event->type() == QEvent::MouseButtonRelease && m_label->selectedText().isEmpty() && !m_overLink)
@@ -134,13 +134,13 @@ QCoro::Task<std::optional<bool>> yapayZekaRizaPenceresi(QWidget *context)
             return false;
         }
         QLabel *m_label;
-        RizaKutusu *m_box;
+        ConsentBox *m_box;
         bool m_overLink = false;
     };
     auto *toggle = new SentenceToggle(sentence, box);
     sentence->installEventFilter(toggle);
     QObject::connect(sentence, &QLabel::linkHovered, toggle, [toggle](const QString &href) { toggle->m_overLink = !href.isEmpty(); });
-    QObject::connect(box, &RizaKutusu::toggled, go, &QPushButton::setEnabled);
+    QObject::connect(box, &ConsentBox::toggled, go, &QPushButton::setEnabled);
     QPointer<AiOverlay> guard(dialog);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [guard] {
         if (guard)

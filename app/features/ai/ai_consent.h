@@ -23,10 +23,10 @@ QCoro::Task<bool> yapayZekaRizasiAl(QWidget *context, ContainerLink container);
 QCoro::Task<std::optional<bool>> yapayZekaRizaPenceresi(QWidget *context);
 
 // The round check box of the consent dialog.
-class RizaKutusu : public Tappable {
+class ConsentBox : public Tappable {
     Q_OBJECT
 public:
-    explicit RizaKutusu(QWidget *parent = nullptr);
+    explicit ConsentBox(QWidget *parent = nullptr);
     bool isChecked() const { return m_checked; }
     void setChecked(bool checked);
     QSize sizeHint() const override { return {26, 26}; }

@@ -7,7 +7,7 @@
 
 namespace kovnel {
 
-const Provider<AiBelgeYukleyici> aiBelgeYukleyiciProvider{"aiBelgeYukleyici", [](Ref) -> AiBelgeYukleyici {
+const Provider<AiDocumentLoader> aiBelgeYukleyiciProvider{"aiBelgeYukleyici", [](Ref) -> AiDocumentLoader {
                                                               return sohbeteBelgeYukle;
                                                           }};
 
@@ -21,7 +21,7 @@ QCoro::Task<> AiEkTutucu::belgeEkle(std::optional<qint64> caseId)
     m_yukleniyor = true;
     Q_EMIT changed();
     const int room = kSinir - int(m_ekler.size());
-    const AiBelgeYukleyici yukle = m_container.read(aiBelgeYukleyiciProvider);
+    const AiDocumentLoader yukle = m_container.read(aiBelgeYukleyiciProvider);
     std::exception_ptr failure;
     std::vector<DocumentItem> uploaded;
     try {

@@ -20,11 +20,11 @@ namespace kovnel {
 // Picks at most maxCount files, uploads them as documents of the case (or of no case) and
 // answers the documents that uploaded, in order; empty when nothing was picked. It tells the
 // user of its own failures.
-using AiBelgeYukleyici =
+using AiDocumentLoader =
     std::function<QCoro::Task<std::vector<DocumentItem>>(QWidget *context, ProviderContainer &container,
                                                          std::optional<qint64> caseId, int maxCount)>;
 // The documents' batch upload for the chat; tests give another.
-extern const Provider<AiBelgeYukleyici> aiBelgeYukleyiciProvider;
+extern const Provider<AiDocumentLoader> aiBelgeYukleyiciProvider;
 
 class AiEkTutucu : public QObject {
     Q_OBJECT

@@ -152,7 +152,7 @@ QString atiflariBagla(const QString &text, const std::vector<AiAtif> &atiflar)
     return out;
 }
 
-std::optional<MevzuatAdresi> mevzuatBaglantisi(const std::optional<QString> &target)
+std::optional<LegislationLink> mevzuatBaglantisi(const std::optional<QString> &target)
 {
     if (!target || !target->startsWith(kScheme))
         return std::nullopt;
@@ -168,7 +168,7 @@ std::optional<MevzuatAdresi> mevzuatBaglantisi(const std::optional<QString> &tar
     const std::optional<QString> madde = uriBileseniCoz(parts[1]);
     if (!madde)
         return std::nullopt;
-    return MevzuatAdresi{kanun, *madde};
+    return LegislationLink{kanun, *madde};
 }
 
 bool webAdresiMi(const QString &address)

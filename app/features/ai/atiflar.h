@@ -19,10 +19,10 @@ namespace kovnel {
 class ProviderContainer;
 
 // A law article a "mevzuat:" link points to.
-struct MevzuatAdresi {
+struct LegislationLink {
     qint64 kanunNo = 0;
     QString madde;
-    bool operator==(const MevzuatAdresi &) const = default;
+    bool operator==(const LegislationLink &) const = default;
 };
 
 // Percent-encoding of one URI component: UTF-8; letters, digits and - _ . ! ~ * ' ( ) are kept,
@@ -41,7 +41,7 @@ QString mevzuatAdresi(qint64 kanunNo, const QString &madde);
 QString atiflariBagla(const QString &text, const std::vector<AiAtif> &atiflar);
 
 // The article of a "mevzuat:" address; none for any other target, a malformed one included.
-std::optional<MevzuatAdresi> mevzuatBaglantisi(const std::optional<QString> &target);
+std::optional<LegislationLink> mevzuatBaglantisi(const std::optional<QString> &target);
 
 // True for an address the browser may open: http or https, with a host.
 bool webAdresiMi(const QString &address);

@@ -59,7 +59,7 @@ QCoro::Task<> MevzuatMaddesiPenceresi::getir()
 {
     QPointer<MevzuatMaddesiPenceresi> guard(this);
     const quint64 generation = ++m_generation;
-    m_durum = Durum::yukleniyor;
+    m_durum = State::yukleniyor;
     render();
     std::optional<MevzuatMaddesi> maddesi;
     QString hata;
@@ -75,7 +75,7 @@ QCoro::Task<> MevzuatMaddesiPenceresi::getir()
         co_return;
     m_maddesi = maddesi;
     m_hata = hata;
-    m_durum = maddesi ? Durum::hazir : Durum::hata;
+    m_durum = maddesi ? State::hazir : State::hata;
     render();
 }
 
@@ -83,7 +83,7 @@ void MevzuatMaddesiPenceresi::render()
 {
     clearLayout(m_column);
     m_title->setText(m_maddesi ? m_maddesi->etiket : m_baslik);
-    if (m_durum == Durum::hazir && m_maddesi) {
+    if (m_durum == State::hazir && m_maddesi) {
         const MevzuatMaddesi &m = *m_maddesi;
         m_column->addSpacing(6);
         if (m.baslik && !m.baslik->isEmpty()) {
@@ -133,7 +133,7 @@ void MevzuatMaddesiPenceresi::render()
         connect(open, &QPushButton::clicked, this, [this, adres] { webAdresiniAc(this, adres); });
         footer->addWidget(open, 0, Qt::AlignVCenter);
         m_column->addLayout(footer);
-    } else if (m_durum == Durum::hata) {
+    } else if (m_durum == State::hata) {
         m_column->addSpacing(14);
         auto *error = new KitText(m_hata, AppText::body.withColor(AppColors::alert), this);
         error->setObjectName(u"mevzuat.hata"_s);

@@ -32,7 +32,7 @@ Q_SIGNALS:
     void contentChanged();
 
 private:
-    enum class Durum { yukleniyor, hazir, hata };
+    enum class State { yukleniyor, hazir, hata };
     QCoro::Task<> getir();
     void render();
 
@@ -40,7 +40,7 @@ private:
     qint64 m_kanunNo;
     QString m_madde;
     QString m_baslik;
-    Durum m_durum = Durum::yukleniyor;
+    State m_durum = State::yukleniyor;
     std::optional<MevzuatMaddesi> m_maddesi;
     QString m_hata;
     quint64 m_generation = 0;

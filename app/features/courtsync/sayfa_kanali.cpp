@@ -163,7 +163,7 @@ QCoro::Task<UyapYaniti> SayfaKanali::istek(QString yol, OrderedJson govde)
     throw UyapAgHatasi(u"UYAP yanıt vermedi"_s);
 }
 
-std::optional<AgDurumu> SayfaKanali::agDurumuOku(const QString &text)
+std::optional<NetworkState> SayfaKanali::agDurumuOku(const QString &text)
 {
     if (text.isEmpty() || text == u"null")
         return std::nullopt;
@@ -172,7 +172,7 @@ std::optional<AgDurumu> SayfaKanali::agDurumuOku(const QString &text)
                                            : Json(Json::value_t::discarded);
     if (o.is_discarded() || !o.is_object())
         return std::nullopt;
-    AgDurumu d;
+    NetworkState d;
     if (const auto it = o.find("son"); it != o.end() && it->is_number()) {
         const double ms = std::round(it->get<double>());
         if (std::isfinite(ms) && ms != 0 && std::fabs(ms) < 1e15)
@@ -183,7 +183,7 @@ std::optional<AgDurumu> SayfaKanali::agDurumuOku(const QString &text)
     return d;
 }
 
-QCoro::Task<std::optional<AgDurumu>> SayfaKanali::agDurumu()
+QCoro::Task<std::optional<NetworkState>> SayfaKanali::agDurumu()
 {
     const std::shared_ptr<GomuluTarayici> tarayici = m_tarayici;
     auto probe = tarayici->metin(sayfa_betikleri::agDurumu());
@@ -195,7 +195,7 @@ QCoro::Task<std::optional<QDateTime>> SayfaKanali::sonEtkinlik()
 {
     try {
         auto probe = agDurumu();
-        const std::optional<AgDurumu> d = co_await std::move(probe);
+        const std::optional<NetworkState> d = co_await std::move(probe);
         co_return d ? d->son : std::nullopt;
     } catch (const std::exception &) {
         // A page that cannot be asked counts as a quiet one; the request itself will tell.

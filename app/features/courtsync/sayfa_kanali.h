@@ -16,7 +16,7 @@
 namespace kovnel {
 
 // The page's network activity as the probe script sees it.
-struct AgDurumu {
+struct NetworkState {
     std::optional<QDateTime> son; // latest resource the page loaded, none when none
     bool uyapCagrisiVar = false;  // whether it loaded anything with ".ajx" or ".uyap" in its address
 };
@@ -46,10 +46,10 @@ public:
     // The time of agDurumu(); none when the page gives nothing usable or cannot be asked.
     QCoro::Task<std::optional<QDateTime>> sonEtkinlik() override;
     // Runs the probe; none when the page gives nothing usable. A failing evaluation throws.
-    QCoro::Task<std::optional<AgDurumu>> agDurumu();
+    QCoro::Task<std::optional<NetworkState>> agDurumu();
 
     // Decodes the probe's text (exposed for tests).
-    static std::optional<AgDurumu> agDurumuOku(const QString &text);
+    static std::optional<NetworkState> agDurumuOku(const QString &text);
     // Decodes an answer slot's text; throws UyapAgHatasi for a page-side failure and AppError
     // for text that is not a JSON object.
     static UyapYaniti yanitOku(const QString &text);

@@ -60,10 +60,10 @@ QString hataMetniOf(const std::exception &e)
 
 // The browser the screen hands to its channel from the start; the real one (and with it the
 // web engine) is made only when the page is set up, and again after a failed attempt.
-class ErtelenmisTarayici final : public GomuluTarayici {
+class DeferredBrowser final : public GomuluTarayici {
 public:
-    explicit ErtelenmisTarayici(std::function<std::shared_ptr<GomuluTarayici>()> yap) : m_yap(std::move(yap)) {}
-    ~ErtelenmisTarayici() override
+    explicit DeferredBrowser(std::function<std::shared_ptr<GomuluTarayici>()> yap) : m_yap(std::move(yap)) {}
+    ~DeferredBrowser() override
     {
         if (m_ic && m_abonelik)
             m_ic->birak(m_abonelik);
@@ -74,7 +74,7 @@ public:
         if (!m_ic) {
             m_ic = m_yap();
             if (!m_ic)
-                throw TarayiciHatasi(u"Tarayıcı oluşturulamadı."_s);
+                throw BrowserError(u"Tarayıcı oluşturulamadı."_s);
             m_abonelik = m_ic->dinle([this](const QString &adres) { adresYayinla(adres); });
         }
         m_ic->kur();
@@ -83,7 +83,7 @@ public:
     QCoro::Task<QString> metin(QString betik) override
     {
         if (kapali() || !m_ic)
-            throw TarayiciHatasi(kapali() ? u"Tarayıcı kapandı."_s : u"Sayfa hazır değil."_s);
+            throw BrowserError(kapali() ? u"Tarayıcı kapandı."_s : u"Sayfa hazır değil."_s);
         const std::shared_ptr<GomuluTarayici> ic = m_ic; // lives through the wait
         auto t = ic->metin(std::move(betik));
         co_return co_await std::move(t);
@@ -105,7 +105,7 @@ private:
     GomuluTarayici &ic()
     {
         if (!m_ic)
-            throw TarayiciHatasi(u"Sayfa hazır değil."_s);
+            throw BrowserError(u"Sayfa hazır değil."_s);
         return *m_ic;
     }
 
@@ -145,28 +145,28 @@ QString sayfaDosyasiYaz(const QString &klasor, const QString &html, const QDateT
     return yol;
 }
 
-AppIcon simgeOf(SeritGorunumu::Simge s)
+AppIcon simgeOf(StripView::StripIcon s)
 {
     switch (s) {
-    case SeritGorunumu::Simge::senkron:
+    case StripView::StripIcon::senkron:
         return kSenkronIcon;
-    case SeritGorunumu::Simge::tamam:
+    case StripView::StripIcon::tamam:
         return kTamamIcon;
-    case SeritGorunumu::Simge::duraklat:
+    case StripView::StripIcon::duraklat:
         return kDuraklatIcon;
     default:
         return kBilgiIcon;
     }
 }
 
-const AdaptiveColor &simgeRengi(SeritGorunumu::Simge s)
+const AdaptiveColor &simgeRengi(StripView::StripIcon s)
 {
     switch (s) {
-    case SeritGorunumu::Simge::senkron:
+    case StripView::StripIcon::senkron:
         return AppColors::accent;
-    case SeritGorunumu::Simge::tamam:
+    case StripView::StripIcon::tamam:
         return AppColors::success;
-    case SeritGorunumu::Simge::duraklat:
+    case StripView::StripIcon::duraklat:
         return AppColors::danger;
     default:
         return AppColors::slate;
@@ -206,7 +206,7 @@ QStringList tarayiciAdaylari()
 }
 
 struct TarayiciKutuphanesi {
-    WebTarayiciFabrikasi fabrika = nullptr;
+    WebBrowserFactory fabrika = nullptr;
     QString hata;
 };
 
@@ -223,7 +223,7 @@ TarayiciKutuphanesi tarayiciKutuphanesiniYukle(const QStringList &adaylar)
             sonuc.hata = kutuphane.errorString();
             continue;
         }
-        sonuc.fabrika = reinterpret_cast<WebTarayiciFabrikasi>(kutuphane.resolve(kWebTarayiciFabrikasi));
+        sonuc.fabrika = reinterpret_cast<WebBrowserFactory>(kutuphane.resolve(kWebTarayiciFabrikasi));
         if (sonuc.fabrika)
             return sonuc;
         sonuc.hata = kutuphane.errorString();
@@ -233,9 +233,9 @@ TarayiciKutuphanesi tarayiciKutuphanesiniYukle(const QStringList &adaylar)
 
 // Loaded once and never unloaded: the web engine cannot be started twice in a process. UI
 // thread only.
-WebTarayiciFabrikasi &webTarayiciFabrikasi()
+WebBrowserFactory &webTarayiciFabrikasi()
 {
-    static WebTarayiciFabrikasi fabrika = nullptr;
+    static WebBrowserFactory fabrika = nullptr;
     return fabrika;
 }
 
@@ -253,11 +253,11 @@ QCoro::Task<> webTarayiciHazirla()
 
 std::shared_ptr<GomuluTarayici> webTarayiciYukle()
 {
-    WebTarayiciFabrikasi &fabrika = webTarayiciFabrikasi();
+    WebBrowserFactory &fabrika = webTarayiciFabrikasi();
     if (!fabrika) {
         const TarayiciKutuphanesi kutuphane = tarayiciKutuphanesiniYukle(tarayiciAdaylari());
         if (!kutuphane.fabrika)
-            throw TarayiciHatasi(u"Web tarayıcı bileşeni yüklenemedi"_s +
+            throw BrowserError(u"Web tarayıcı bileşeni yüklenemedi"_s +
                                  (kutuphane.hata.isEmpty() ? u"."_s : u": "_s + kutuphane.hata));
         fabrika = kutuphane.fabrika;
     }
@@ -279,27 +279,27 @@ QString senkronSurerkenMetni(int islenen, int acikDosya, const std::optional<QDa
     return text;
 }
 
-SeritGorunumu seritGorunumu(UyapSenkronDurumu durum, const std::optional<QString> &mesaj, int islenen, int acikDosya,
+StripView seritGorunumu(UyapSenkronDurumu durum, const std::optional<QString> &mesaj, int islenen, int acikDosya,
                             const std::optional<QDateTime> &sonrakiIstek, const QDateTime &simdi)
 {
-    SeritGorunumu g;
+    StripView g;
     switch (durum) {
     case UyapSenkronDurumu::calisiyor:
-        g.simge = SeritGorunumu::Simge::senkron;
+        g.simge = StripView::StripIcon::senkron;
         g.metin = senkronSurerkenMetni(islenen, acikDosya, sonrakiIstek, simdi);
         g.durdur = true;
         break;
     case UyapSenkronDurumu::bitti:
-        g.simge = SeritGorunumu::Simge::tamam;
+        g.simge = StripView::StripIcon::tamam;
         g.metin = u"UYAP dosyalarınız alındı · "_s + mesaj.value_or(QString());
         break;
     case UyapSenkronDurumu::durdu:
-        g.simge = SeritGorunumu::Simge::duraklat;
+        g.simge = StripView::StripIcon::duraklat;
         g.metin = mesaj && !mesaj->isEmpty() ? *mesaj : u"UYAP senkronu durdu."_s;
         g.yenidenDene = true;
         break;
     case UyapSenkronDurumu::kapali:
-        g.simge = SeritGorunumu::Simge::bilgi;
+        g.simge = StripView::StripIcon::bilgi;
         g.metin = mesaj.value_or(QString());
         break;
     case UyapSenkronDurumu::bosta:
@@ -360,7 +360,7 @@ bool SenkronSeridi::sayacCalisiyor() const { return m_yenileme->isActive(); }
 void SenkronSeridi::ciz()
 {
     const UyapPortalSenkronu &s = *m_senkron;
-    const SeritGorunumu g =
+    const StripView g =
         seritGorunumu(s.durum(), s.mesaj(), s.islenen(), s.acikDosya(), s.sonrakiIstek(), m_clock->now());
     if (s.durum() == UyapSenkronDurumu::calisiyor) {
         if (!m_yenileme->isActive())
@@ -405,13 +405,13 @@ void SenkronSeridi::paintEvent(QPaintEvent *)
     QPainter p(this);
     const AdaptiveColor *renk = &AppColors::surfaceLow;
     switch (m_sonSimge) {
-    case SeritGorunumu::Simge::senkron:
+    case StripView::StripIcon::senkron:
         renk = &AppColors::accentSoft;
         break;
-    case SeritGorunumu::Simge::tamam:
+    case StripView::StripIcon::tamam:
         renk = &AppColors::successSoft;
         break;
-    case SeritGorunumu::Simge::duraklat:
+    case StripView::StripIcon::duraklat:
         renk = &AppColors::dangerSoft;
         break;
     default:
@@ -425,9 +425,9 @@ void SenkronSeridi::paintEvent(QPaintEvent *)
 namespace {
 
 // The page bar: lock, address, save and reload, on the page's surface.
-class SayfaCubugu final : public QWidget {
+class PageBar final : public QWidget {
 public:
-    explicit SayfaCubugu(QWidget *parent = nullptr) : QWidget(parent) { setObjectName(u"uyap.cubuk"_s); }
+    explicit PageBar(QWidget *parent = nullptr) : QWidget(parent) { setObjectName(u"uyap.cubuk"_s); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -437,9 +437,9 @@ protected:
     }
 };
 
-class AyiriciCizgi final : public QWidget {
+class DividerLine final : public QWidget {
 public:
-    explicit AyiriciCizgi(QWidget *parent = nullptr) : QWidget(parent) { setFixedHeight(1); }
+    explicit DividerLine(QWidget *parent = nullptr) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -470,7 +470,7 @@ UyapGirisEkrani::UyapGirisEkrani(ProviderContainer &container, Seams seams, QWid
         m_seams.kayitKlasoru = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     m_baslangic = m_seams.baslangic.value_or(QUrl(builtInPortalUrl() + u"/"_s));
 
-    m_tarayici = std::make_shared<ErtelenmisTarayici>(m_seams.tarayiciYap);
+    m_tarayici = std::make_shared<DeferredBrowser>(m_seams.tarayiciYap);
     m_kanal = std::make_shared<SayfaKanali>(m_tarayici, m_seams.kanal);
     auto prefs = container.read(sessionStoreProvider)->preferences();
     m_senkron = UyapPortalSenkronu::create(m_kanal, kKaynak, std::make_shared<OkunanDosyalar>(prefs),
@@ -479,7 +479,7 @@ UyapGirisEkrani::UyapGirisEkrani(ProviderContainer &container, Seams seams, QWid
     m_dinleyici = m_senkron->addListener([this] { senkronDegisti(); });
 
     // ---- the page bar
-    auto *cubuk = new SayfaCubugu(this);
+    auto *cubuk = new PageBar(this);
     auto *satir = new QHBoxLayout(cubuk);
     satir->setContentsMargins(16, 6, 8, 6);
     satir->setSpacing(8);
@@ -538,7 +538,7 @@ UyapGirisEkrani::UyapGirisEkrani(ProviderContainer &container, Seams seams, QWid
     kolon->setSpacing(0);
     kolon->addWidget(cubuk);
     kolon->addWidget(m_serit);
-    kolon->addWidget(new AyiriciCizgi(m_icerik));
+    kolon->addWidget(new DividerLine(m_icerik));
     m_govde = new QStackedLayout;
     m_govde->addWidget(m_bekleme);
     kolon->addLayout(m_govde, 1);
@@ -648,7 +648,7 @@ QCoro::Task<> UyapGirisEkrani::yokla()
 
     m_yokluyor = true;
     const std::shared_ptr<SayfaKanali> kanal = m_kanal;
-    std::optional<AgDurumu> ag;
+    std::optional<NetworkState> ag;
     try {
         auto probe = kanal->agDurumu();
         ag = co_await std::move(probe);

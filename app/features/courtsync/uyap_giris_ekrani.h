@@ -34,7 +34,7 @@ class KitSpinner;
 class KitText;
 
 // Loads the web engine's browser library (once per process) and makes a browser; throws
-// TarayiciHatasi when the library cannot be loaded.
+// BrowserError when the library cannot be loaded.
 std::shared_ptr<GomuluTarayici> webTarayiciYukle();
 // Loads the web engine's browser library on a worker thread, once per process, so that the
 // first webTarayiciYukle finds it ready; a failure is left for webTarayiciYukle to report.
@@ -46,14 +46,14 @@ QString senkronSurerkenMetni(int islenen, int acikDosya, const std::optional<QDa
                              const QDateTime &simdi);
 
 // What the status strip shows for a synchroniser state; an empty text shows nothing.
-struct SeritGorunumu {
-    enum class Simge { yok, senkron, tamam, duraklat, bilgi };
-    Simge simge = Simge::yok;
+struct StripView {
+    enum class StripIcon { yok, senkron, tamam, duraklat, bilgi };
+    StripIcon simge = StripIcon::yok;
     QString metin;
     bool durdur = false;      // "Durdur"
     bool yenidenDene = false; // "Yeniden dene"
 };
-SeritGorunumu seritGorunumu(UyapSenkronDurumu durum, const std::optional<QString> &mesaj, int islenen, int acikDosya,
+StripView seritGorunumu(UyapSenkronDurumu durum, const std::optional<QString> &mesaj, int islenen, int acikDosya,
                             const std::optional<QDateTime> &sonrakiIstek, const QDateTime &simdi);
 
 // The synchronisation status strip under the page bar.
@@ -79,7 +79,7 @@ private:
     KitText *m_metin;
     QPushButton *m_durdur;
     QPushButton *m_yenidenDene;
-    SeritGorunumu::Simge m_sonSimge = SeritGorunumu::Simge::yok;
+    StripView::StripIcon m_sonSimge = StripView::StripIcon::yok;
 };
 
 class UyapGirisEkrani : public QWidget {

@@ -30,14 +30,14 @@ constexpr AppIcon kPanoChevron{0xe5cc, "chevron_right"};
 
 // The court state and its unseen count as the cards read them: nothing while not loaded or
 // failed (the count comes from the same answer, so it is 0 then too).
-struct PanoCourtView {
+struct DashboardCourtView {
     std::optional<CourtSyncState> state;
     qint64 unseen = 0;
 };
 
-PanoCourtView panoCourtView(ProviderContainer &c)
+DashboardCourtView panoCourtView(ProviderContainer &c)
 {
-    PanoCourtView v;
+    DashboardCourtView v;
     const auto state = c.read(courtSyncStatusProvider);
     if (state.hasData() && !state.isError())
         v.state = state.value();
@@ -48,9 +48,9 @@ PanoCourtView panoCourtView(ProviderContainer &c)
 }
 
 // The small rounded "Güncelle" button of the strip.
-class PanoPill : public Tappable {
+class DashboardPill : public Tappable {
 public:
-    PanoPill(const QString &text, std::function<void()> onTap, QWidget *parent = nullptr) : Tappable(parent), m_text(text)
+    DashboardPill(const QString &text, std::function<void()> onTap, QWidget *parent = nullptr) : Tappable(parent), m_text(text)
     {
         setOnTap(std::move(onTap));
         setCursor(Qt::PointingHandCursor);
@@ -95,9 +95,9 @@ private:
 };
 
 // The lawyers' figures, by the state of their provider.
-class PanoLawyersCard : public QWidget {
+class DashboardLawyersCard : public QWidget {
 public:
-    PanoLawyersCard(ProviderContainer &container, QWidget *parent = nullptr) : QWidget(parent), m_container(container)
+    DashboardLawyersCard(ProviderContainer &container, QWidget *parent = nullptr) : QWidget(parent), m_container(container)
     {
         setObjectName(u"pano.avukatlar"_s);
         m_column = new QVBoxLayout(this);
@@ -157,9 +157,9 @@ private:
 };
 
 // The 6 px bar of one member's share of the largest open count.
-class PanoLoadBar : public QWidget {
+class DashboardLoadBar : public QWidget {
 public:
-    PanoLoadBar(qreal share, QWidget *parent = nullptr) : QWidget(parent), m_share(std::clamp(share, 0.0, 1.0))
+    DashboardLoadBar(qreal share, QWidget *parent = nullptr) : QWidget(parent), m_share(std::clamp(share, 0.0, 1.0))
     {
         setFixedHeight(6);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -186,9 +186,9 @@ private:
 };
 
 // One member of "Kimde ne var": name, overdue tag, open count and the bar under them.
-class PanoLoadRow : public Tappable {
+class DashboardLoadRow : public Tappable {
 public:
-    PanoLoadRow(const TeamWorkload &m, qint64 scale, std::function<void()> onTap, QWidget *parent = nullptr)
+    DashboardLoadRow(const TeamWorkload &m, qint64 scale, std::function<void()> onTap, QWidget *parent = nullptr)
         : Tappable(parent)
     {
         setOnTap(std::move(onTap));
@@ -214,7 +214,7 @@ public:
         line->addWidget(count, 0, Qt::AlignVCenter);
         col->addLayout(line);
         const qreal share = qreal(m.openCount) / qreal(scale);
-        auto *bar = new PanoLoadBar(share);
+        auto *bar = new DashboardLoadBar(share);
         bar->setObjectName(u"pano.yuk.cubuk:"_s + id);
         bar->setProperty("oran", share);
         col->addWidget(bar);
@@ -239,7 +239,7 @@ QWidget *panoWorkloadCard(ProviderContainer &container, const std::vector<TeamWo
     for (const TeamWorkload &m : members) {
         const qint64 id = m.user.id;
         ProviderContainer *c = &container;
-        auto *row = new PanoLoadRow(m, scale, [c, id] { c->set(workFilterProvider, memberWorkFilter(id)); });
+        auto *row = new DashboardLoadRow(m, scale, [c, id] { c->set(workFilterProvider, memberWorkFilter(id)); });
         row->setObjectName(u"pano.yuk:"_s + QString::number(id));
         rows << row;
     }
@@ -384,7 +384,7 @@ DashboardCourtStrip::DashboardCourtStrip(ProviderContainer &container, QWidget *
     m_subtitle->setMaxLines(2);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);
-    auto *update = new PanoPill(u"Güncelle"_s, [this] { openCourtPage(this, m_container); });
+    auto *update = new DashboardPill(u"Güncelle"_s, [this] { openCourtPage(this, m_container); });
     update->setObjectName(u"pano.uyap.guncelle"_s);
     row->addWidget(update, 0, Qt::AlignVCenter);
     OgreticiHedefi::isaretle(this, u"ana.uyap"_s);
@@ -394,7 +394,7 @@ DashboardCourtStrip::DashboardCourtStrip(ProviderContainer &container, QWidget *
 
 void DashboardCourtStrip::render()
 {
-    const PanoCourtView v = panoCourtView(m_container);
+    const DashboardCourtView v = panoCourtView(m_container);
     const QDateTime now = QDateTime::currentDateTime();
     const QString text = courtStripSubtitle(v.state ? &*v.state : nullptr, v.unseen, now);
     m_alert = v.state && v.state->isStale(now);
@@ -441,7 +441,7 @@ DashboardCourtBanner::DashboardCourtBanner(ProviderContainer &container, QWidget
 
 void DashboardCourtBanner::render()
 {
-    const PanoCourtView v = panoCourtView(m_container);
+    const DashboardCourtView v = panoCourtView(m_container);
     const QDateTime now = QDateTime::currentDateTime();
     const auto text = courtBannerText(v.state ? &*v.state : nullptr, v.unseen, now);
     if (!text) {
@@ -490,7 +490,7 @@ QList<QWidget *> dashboardOfficeSection(ProviderContainer &container, const Auth
                     router->push(u"/avukatlar"_s);
             });
         }
-        out << title << new PanoLawyersCard(container);
+        out << title << new DashboardLawyersCard(container);
     }
     const std::vector<TeamWorkload> busy = busyMembers(office.teamWorkload);
     if (!busy.empty()) {

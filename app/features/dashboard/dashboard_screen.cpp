@@ -56,7 +56,7 @@ constexpr int kPanoWideMeasure = 1240;
 
 // A round (or, for the wide account button, square) button with an icon or initials and a
 // small dot in its corner while something waits.
-class PanoRoundButton : public Tappable {
+class DashboardRoundButton : public Tappable {
 public:
     struct Look {
         int size = 40;
@@ -64,7 +64,7 @@ public:
         bool onBand = false;
         bool filled = false; // initials on the primary colour
     };
-    PanoRoundButton(const AppIcon &icon, const QString &initials, Look look, const QString &tooltip,
+    DashboardRoundButton(const AppIcon &icon, const QString &initials, Look look, const QString &tooltip,
                     std::function<void()> onTap, QWidget *parent = nullptr)
         : Tappable(parent), m_icon(icon), m_initials(initials), m_look(look)
     {
@@ -130,9 +130,9 @@ private:
 
 // The dark band of the narrow layout. Its colour ends in the middle of the slot's card, so the
 // card stands over the band's lower edge; a courthouse is drawn faintly behind the text.
-class PanoBand : public QWidget {
+class DashboardBand : public QWidget {
 public:
-    explicit PanoBand(QWidget *parent = nullptr) : QWidget(parent) {}
+    explicit DashboardBand(QWidget *parent = nullptr) : QWidget(parent) {}
     void setSlot(QWidget *slot) { m_slot = slot; }
 
 protected:
@@ -174,9 +174,9 @@ private:
 };
 
 // A 46 px square with the short month above the day.
-class PanoDateBox : public QWidget {
+class DashboardDateBox : public QWidget {
 public:
-    PanoDateBox(const QDateTime &at, bool onAccent, QWidget *parent = nullptr)
+    DashboardDateBox(const QDateTime &at, bool onAccent, QWidget *parent = nullptr)
         : QWidget(parent), m_month(Fmt::monthShort(at)), m_day(QString::number(at.date().day())), m_onAccent(onAccent)
     {
         setFixedSize(46, 46);
@@ -208,9 +208,9 @@ private:
 };
 
 // The small rounded label on the right of the hero card's caption.
-class PanoPillLabel : public QWidget {
+class DashboardPillLabel : public QWidget {
 public:
-    explicit PanoPillLabel(const QString &text, QWidget *parent = nullptr) : QWidget(parent), m_text(text)
+    explicit DashboardPillLabel(const QString &text, QWidget *parent = nullptr) : QWidget(parent), m_text(text)
     {
         setFixedSize(sizeHint());
     }
@@ -239,9 +239,9 @@ private:
 };
 
 // The accent surface of the wide layout's next hearing.
-class PanoAccentCard : public Tappable {
+class DashboardAccentCard : public Tappable {
 public:
-    PanoAccentCard(QWidget *child, std::function<void()> onTap, QWidget *parent = nullptr) : Tappable(parent)
+    DashboardAccentCard(QWidget *child, std::function<void()> onTap, QWidget *parent = nullptr) : Tappable(parent)
     {
         setOnTap(std::move(onTap));
         setCursor(Qt::PointingHandCursor);
@@ -280,9 +280,9 @@ QString panoHearingPlaceLine(const Hearing &h, bool withTime)
 // The ask-AI box: the AI composer with its own text, attachments and upload flag. It is made
 // once per page and moves between the two layouts, so a half-written question survives a
 // refresh or a change of window width.
-class PanoAskAi : public QWidget {
+class DashboardAskAi : public QWidget {
 public:
-    PanoAskAi(ProviderContainer &container, QWidget *parent = nullptr)
+    DashboardAskAi(ProviderContainer &container, QWidget *parent = nullptr)
         : QWidget(parent), m_container(container), m_ekler(new AiEkTutucu(this, container))
     {
         setObjectName(u"pano.aiKutusu"_s);
@@ -336,7 +336,7 @@ private:
     }
     QCoro::Task<> attach()
     {
-        QPointer<PanoAskAi> guard(this);
+        QPointer<DashboardAskAi> guard(this);
         try {
             co_await m_ekler->belgeEkle(std::nullopt);
         } catch (const std::exception &e) {
@@ -474,7 +474,7 @@ DashboardScreen::DashboardScreen(ProviderContainer &container, QWidget *parent) 
     m_board = new WorkBoard(container, this);
     m_board->setObjectName(u"pano.isler"_s);
     m_board->hide();
-    m_ai = new PanoAskAi(container, this);
+    m_ai = new DashboardAskAi(container, this);
     m_ai->hide();
     container.watch(authControllerProvider, this, [this](const auto &) { render(); });
     container.watch(dashboardProvider, this, [this](const auto &) { render(); });
@@ -558,7 +558,7 @@ void DashboardScreen::render()
     m_content->setProperty("yerlesim", m_wide ? u"genis"_s : u"dar"_s);
     m_scroll->setWidget(m_content);
     m_board->show();
-    static_cast<PanoAskAi *>(m_ai)->reveal();
+    static_cast<DashboardAskAi *>(m_ai)->reveal();
     // a new record must not throw the reader back to the top: the place is kept once the new
     // content has its height
     if (m_content->layout())
@@ -570,7 +570,7 @@ void DashboardScreen::render()
 namespace {
 
 // What one build shows, read once.
-struct PanoView {
+struct DashboardView {
     const Dashboard *record = nullptr;
     bool firstLoad = false;
     AuthState auth;
@@ -578,9 +578,9 @@ struct PanoView {
 
 // The dashboard record as the layouts read it: the newest value, else (a failed refresh) the
 // last one shown, else none.
-PanoView panoViewOf(ProviderContainer &c, std::shared_ptr<const Dashboard> &last)
+DashboardView panoViewOf(ProviderContainer &c, std::shared_ptr<const Dashboard> &last)
 {
-    PanoView v;
+    DashboardView v;
     const auto d = c.read(dashboardProvider);
     if (d.hasData() && (!d.hasError() || !last))
         if (!last || !(*last == d.value()))
@@ -592,9 +592,9 @@ PanoView panoViewOf(ProviderContainer &c, std::shared_ptr<const Dashboard> &last
 }
 
 // Shows and hides a gap together with the widget it watches.
-class PanoGapFollower : public QObject {
+class DashboardGapFollower : public QObject {
 public:
-    explicit PanoGapFollower(QWidget *gap) : QObject(gap), m_gap(gap) {}
+    explicit DashboardGapFollower(QWidget *gap) : QObject(gap), m_gap(gap) {}
 
 protected:
     bool eventFilter(QObject *, QEvent *e) override
@@ -642,24 +642,24 @@ QList<QWidget *> DashboardScreen::headerButtons(bool onBand)
     const AuthState auth = m_container.read(authControllerProvider)->state();
     // on the band every button is there; in the wide header the sidebar holds calendar and account
     const bool full = onBand || !AppLayout::hasSidebar(this);
-    PanoRoundButton::Look look;
+    DashboardRoundButton::Look look;
     look.size = onBand ? 42 : 40;
     look.onBand = onBand;
     QList<QWidget *> out;
-    auto *refreshButton = new PanoRoundButton(kPanoRefresh, {}, look, u"Yenile"_s, [this] { m_refresh->trigger(); });
+    auto *refreshButton = new DashboardRoundButton(kPanoRefresh, {}, look, u"Yenile"_s, [this] { m_refresh->trigger(); });
     refreshButton->setObjectName(u"pano.yenile"_s);
     out << refreshButton;
-    auto *search = new PanoRoundButton(kPanoSearch, {}, look, u"Ara"_s, [this] { push(u"/arama"_s); });
+    auto *search = new DashboardRoundButton(kPanoSearch, {}, look, u"Ara"_s, [this] { push(u"/arama"_s); });
     search->setObjectName(u"pano.ara"_s);
     OgreticiHedefi::isaretle(search, u"ana.ara"_s);
     out << search;
     if (full && auth.has(u"hearings.read"_s)) {
-        auto *calendar = new PanoRoundButton(kPanoToday, {}, look, u"Takvim"_s, [this] { openCalendar(); });
+        auto *calendar = new DashboardRoundButton(kPanoToday, {}, look, u"Takvim"_s, [this] { openCalendar(); });
         calendar->setObjectName(u"pano.takvim"_s);
         OgreticiHedefi::isaretle(calendar, u"ana.takvim"_s);
         out << calendar;
     }
-    auto *bell = new PanoRoundButton(kPanoBell, {}, look, u"Bildirimler"_s, [this] { push(u"/notifications"_s); });
+    auto *bell = new DashboardRoundButton(kPanoBell, {}, look, u"Bildirimler"_s, [this] { push(u"/notifications"_s); });
     bell->setObjectName(u"pano.bildirimler"_s);
     OgreticiHedefi::isaretle(bell, u"ana.bildirimler"_s);
     m_container.watch(unreadNotificationCountProvider, bell, [bell](const AsyncValue<qint64> &v) {
@@ -667,12 +667,12 @@ QList<QWidget *> DashboardScreen::headerButtons(bool onBand)
     });
     out << bell;
     if (full && auth.user) {
-        PanoRoundButton::Look accountLook = look;
+        DashboardRoundButton::Look accountLook = look;
         accountLook.square = !onBand;
         accountLook.filled = true;
         UserSummary me;
         me.fullName = auth.user->fullName;
-        auto *account = new PanoRoundButton({}, me.initials(), accountLook, onBand ? u"Hesabım"_s : u"Hesap ve ofis"_s,
+        auto *account = new DashboardRoundButton({}, me.initials(), accountLook, onBand ? u"Hesabım"_s : u"Hesap ve ofis"_s,
                                             [this] { push(u"/hesap"_s); });
         account->setObjectName(u"pano.hesap"_s);
         OgreticiHedefi::isaretle(account, u"ana.hesap"_s);
@@ -719,7 +719,7 @@ QWidget *DashboardScreen::heroHearing(const Hearing &h)
     auto *caption = new KitText(u"SIRADAKİ DURUŞMA"_s, AppText::overline);
     caption->setSingleLine(true);
     top->addWidget(caption, 1, Qt::AlignVCenter);
-    auto *pill = new PanoPillLabel(hearingDistanceText(at, QDateTime::currentDateTime()));
+    auto *pill = new DashboardPillLabel(hearingDistanceText(at, QDateTime::currentDateTime()));
     pill->setObjectName(u"pano.siradaki.kalan"_s);
     top->addWidget(pill, 0, Qt::AlignVCenter);
     col->addLayout(top);
@@ -757,7 +757,7 @@ QWidget *DashboardScreen::hearingRows(const std::vector<Hearing> &hearings, size
     for (size_t i = from; i < hearings.size() && i < 4; ++i) {
         const Hearing &h = hearings[i];
         AppRow::Options o;
-        o.leading = new PanoDateBox(h.scheduledAt.toLocalTime(), false);
+        o.leading = new DashboardDateBox(h.scheduledAt.toLocalTime(), false);
         o.subtitle = Fmt::time(h.scheduledAt.toLocalTime()) + u" · "_s + h.caseFileNumber;
         const qint64 caseId = h.caseId;
         o.onTap = [this, caseId] { push(u"/cases/"_s + QString::number(caseId)); };
@@ -780,7 +780,7 @@ QWidget *DashboardScreen::wideHearings(const std::vector<Hearing> &hearings)
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(new PanoDateBox(first.scheduledAt.toLocalTime(), true), 0, Qt::AlignVCenter);
+    row->addWidget(new DashboardDateBox(first.scheduledAt.toLocalTime(), true), 0, Qt::AlignVCenter);
     auto *texts = panoColumn(nullptr, {}, 3);
     auto *title = new KitText(first.title, AppText::title.withColor(AppColors::alwaysWhite));
     title->setMaxLines(2);
@@ -794,7 +794,7 @@ QWidget *DashboardScreen::wideHearings(const std::vector<Hearing> &hearings)
     row->addLayout(texts, 1);
     row->addWidget(new KitIcon(kPanoChevronRight, 20, QColor(255, 255, 255, 220)), 0, Qt::AlignVCenter);
     const qint64 caseId = first.caseId;
-    auto *card = new PanoAccentCard(inner, [this, caseId] { push(u"/cases/"_s + QString::number(caseId)); });
+    auto *card = new DashboardAccentCard(inner, [this, caseId] { push(u"/cases/"_s + QString::number(caseId)); });
     card->setObjectName(u"pano.siradaki"_s);
     card->setAccessibleName(first.title);
     col->addWidget(card);
@@ -826,7 +826,7 @@ QWidget *DashboardScreen::approvals(const Dashboard &record)
 
 QWidget *DashboardScreen::buildNarrow()
 {
-    const PanoView v = panoViewOf(m_container, m_last);
+    const DashboardView v = panoViewOf(m_container, m_last);
     const std::vector<Hearing> hearings = v.record ? v.record->upcomingHearings : std::vector<Hearing>{};
     const bool hero = !v.firstLoad && !hearings.empty();
     const QDateTime now = QDateTime::currentDateTime();
@@ -836,7 +836,7 @@ QWidget *DashboardScreen::buildNarrow()
     auto *root = panoColumn(content, {}, 0);
 
     // the band: date and buttons, greeting, and the slot over its lower edge
-    auto *band = new PanoBand;
+    auto *band = new DashboardBand;
     band->setObjectName(u"pano.bant"_s);
     auto *bandInner = new QWidget;
     auto *bandCol = panoColumn(bandInner, {20, 18, 20, 0}, 0);
@@ -877,7 +877,7 @@ QWidget *DashboardScreen::buildNarrow()
         col->addWidget(statTiles(v.record));
         col->addSpacing(16);
     }
-    auto *ai = static_cast<PanoAskAi *>(m_ai);
+    auto *ai = static_cast<DashboardAskAi *>(m_ai);
     ai->setGap(16);
     col->addWidget(ai);
     if (v.auth.has(u"courtSync.read"_s)) {
@@ -909,7 +909,7 @@ QWidget *DashboardScreen::buildNarrow()
 
 QWidget *DashboardScreen::buildWide()
 {
-    const PanoView v = panoViewOf(m_container, m_last);
+    const DashboardView v = panoViewOf(m_container, m_last);
     const std::vector<Hearing> hearings = v.record ? v.record->upcomingHearings : std::vector<Hearing>{};
     const QDateTime now = QDateTime::currentDateTime();
 
@@ -936,7 +936,7 @@ QWidget *DashboardScreen::buildWide()
     col->addLayout(header);
     col->addSpacing(20);
 
-    auto *ai = static_cast<PanoAskAi *>(m_ai);
+    auto *ai = static_cast<DashboardAskAi *>(m_ai);
     ai->setGap(22);
     col->addWidget(ai);
 
@@ -961,7 +961,7 @@ QWidget *DashboardScreen::buildWide()
         gap->setFixedHeight(18);
         gap->setVisible(banner->isVisibleTo(right));
         rightCol->addWidget(gap);
-        banner->installEventFilter(new PanoGapFollower(gap));
+        banner->installEventFilter(new DashboardGapFollower(gap));
     }
     if (v.firstLoad) {
         rightCol->addWidget(new SkeletonCard(2));

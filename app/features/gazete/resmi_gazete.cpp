@@ -103,9 +103,9 @@ QPushButton *gazeteAiButton(const QString &name, QWidget *context)
 }
 
 // A round icon button on the ink cover, drawn dimmed while it cannot be used.
-class GazeteKapakDugme final : public Tappable {
+class GazetteCoverButton final : public Tappable {
 public:
-    GazeteKapakDugme(const AppIcon &icon, const QString &tip, std::function<void()> onTap) : m_icon(icon)
+    GazetteCoverButton(const AppIcon &icon, const QString &tip, std::function<void()> onTap) : m_icon(icon)
     {
         setOnTap(std::move(onTap));
         setToolTip(tip);
@@ -331,7 +331,7 @@ QWidget *ResmiGazeteScreen::kapak(const ResmiGazete &gazete)
     top->addStretch(1);
     const auto dugme = [&](const AppIcon &icon, const QString &tip, const QString &name, bool enabled,
                            std::function<void()> action) {
-        auto *b = new GazeteKapakDugme(icon, tip, enabled ? std::move(action) : std::function<void()>());
+        auto *b = new GazetteCoverButton(icon, tip, enabled ? std::move(action) : std::function<void()>());
         b->setObjectName(name);
         b->setEnabled(enabled);
         top->addWidget(b);

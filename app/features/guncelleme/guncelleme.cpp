@@ -80,7 +80,7 @@ void Guncelleme::baslat()
 
 qint64 Guncelleme::saniyeBeri(const QDateTime &t) const { return t.secsTo(m_platform->saat->now()); }
 
-void Guncelleme::durum(GuncellemeDurumu::Hal hal)
+void Guncelleme::durum(GuncellemeDurumu::State hal)
 {
     const bool guncel = std::holds_alternative<Guncel>(hal);
     setState(GuncellemeDurumu{std::move(hal), guncel ? false : m_zorunlu});
@@ -220,7 +220,7 @@ QCoro::Task<> Guncelleme::indir(GuncellemePaketi paket, GuncellemeDeposu depo, Q
     std::weak_ptr<Guncelleme> weak = self;
     auto sonYuzde = std::make_shared<qint64>(-1);
     const QString surum = paket.surum;
-    const GuncellemeDeposu::Ilerleme ilerleme = [weak, sonYuzde, surum](qint64 alinan, qint64 toplam) {
+    const GuncellemeDeposu::ProgressFn ilerleme = [weak, sonYuzde, surum](qint64 alinan, qint64 toplam) {
         auto s = weak.lock();
         if (!s || toplam <= 0)
             return;
@@ -313,8 +313,8 @@ QCoro::Task<> Guncelleme::yenidenDene()
 
 // ---- providers -------------------------------------------------------------------------------
 
-const Provider<std::shared_ptr<GuncellemePlatformu>> guncellemePlatformuProvider{
-    "guncellemePlatformu", [](Ref) { return std::make_shared<GuncellemePlatformu>(); }};
+const Provider<std::shared_ptr<UpdatePlatform>> guncellemePlatformuProvider{
+    "guncellemePlatformu", [](Ref) { return std::make_shared<UpdatePlatform>(); }};
 
 const ControllerProvider<Guncelleme> guncellemeProvider{"guncelleme", [](Ref ref) {
                                                             auto g = std::make_shared<Guncelleme>(ref);
@@ -325,10 +325,10 @@ const ControllerProvider<Guncelleme> guncellemeProvider{"guncelleme", [](Ref ref
 const Provider<bool> guncellemeRozetiProvider{
     "guncellemeRozeti", [](Ref ref) { return ref.watch(guncellemeProvider).is<GuncellemeHazir>(); }};
 
-const FutureProvider<UygulamaSurumu> uygulamaSurumuProvider{
-    "uygulamaSurumu", [](Ref ref) -> QCoro::Task<UygulamaSurumu> {
+const FutureProvider<AppVersion> uygulamaSurumuProvider{
+    "uygulamaSurumu", [](Ref ref) -> QCoro::Task<AppVersion> {
         auto platform = ref.read(guncellemePlatformuProvider);
-        co_return UygulamaSurumu{applicationVersion(), platform->calisanDerleme()};
+        co_return AppVersion{applicationVersion(), platform->calisanDerleme()};
     }};
 
 } // namespace kovnel

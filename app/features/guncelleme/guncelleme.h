@@ -48,9 +48,9 @@ struct GuncellemeHatasi {
 };
 
 struct GuncellemeDurumu {
-    using Hal = std::variant<Guncel, GuncellemeDenetleniyor, GuncellemeIndiriliyor, GuncellemeHazir,
+    using State = std::variant<Guncel, GuncellemeDenetleniyor, GuncellemeIndiriliyor, GuncellemeHazir,
                              GuncellemeKuruluyor, GuncellemeHatasi>;
-    Hal hal = Guncel{};
+    State hal = Guncel{};
     // The running build may no longer be used.
     bool zorunlu = false;
 
@@ -73,9 +73,9 @@ struct GuncellemeDurumu {
 
 // The installer, the store, the running build and the schedule. The program uses the real ones;
 // tests replace the parts that would end the process or wait for an hour.
-class GuncellemePlatformu {
+class UpdatePlatform {
 public:
-    virtual ~GuncellemePlatformu() = default;
+    virtual ~UpdatePlatform() = default;
     virtual QCoro::Task<GuncellemeDeposu> depo(QString kaynak) { return GuncellemeYerel::depo(std::move(kaynak)); }
     virtual QCoro::Task<> kapanistaKur(HazirGuncelleme kayit, GuncellemeDeposu depo)
     {
@@ -124,7 +124,7 @@ public:
     bool zorunlu() const { return m_zorunlu; }
     std::optional<QDateTime> sonDenetim() const { return m_sonDenetim; }
     bool birazSonraBekliyor() const { return m_birazSonraZamanlayici.isActive(); }
-    const GuncellemePlatformu &platform() const { return *m_platform; }
+    const UpdatePlatform &platform() const { return *m_platform; }
 
 private:
     QCoro::Task<> denetleIc(bool elle);
@@ -133,11 +133,11 @@ private:
     QCoro::Task<std::optional<GuncellemeBildirisi>> bildiriyiAl();
     void birazSonra();
     bool sorulabilir() const;
-    void durum(GuncellemeDurumu::Hal hal);
+    void durum(GuncellemeDurumu::State hal);
     qint64 saniyeBeri(const QDateTime &t) const;
 
     Ref m_ref;
-    std::shared_ptr<GuncellemePlatformu> m_platform;
+    std::shared_ptr<UpdatePlatform> m_platform;
     bool m_zorunlu = false;
     std::optional<QDateTime> m_sonDenetim;
     std::optional<QFuture<void>> m_suruyor;
@@ -147,17 +147,17 @@ private:
 };
 
 // The application's version text and build number.
-struct UygulamaSurumu {
+struct AppVersion {
     QString surum;
     qint64 derleme = 0;
-    bool operator==(const UygulamaSurumu &) const = default;
+    bool operator==(const AppVersion &) const = default;
 };
 
 // Given by start-up in tests; the program uses the real platform.
-extern const Provider<std::shared_ptr<GuncellemePlatformu>> guncellemePlatformuProvider;
+extern const Provider<std::shared_ptr<UpdatePlatform>> guncellemePlatformuProvider;
 extern const ControllerProvider<Guncelleme> guncellemeProvider;
 // True while an update is ready (the dashboard's and the sidebar's dot).
 extern const Provider<bool> guncellemeRozetiProvider;
-extern const FutureProvider<UygulamaSurumu> uygulamaSurumuProvider;
+extern const FutureProvider<AppVersion> uygulamaSurumuProvider;
 
 } // namespace kovnel

@@ -36,9 +36,9 @@ constexpr AppIcon kGuncellemeIkonu{0xe62a, "system_update"};
 int tamYuzde(double oran) { return int(std::floor(std::clamp(oran, 0.0, 1.0) * 100.0)); }
 
 // A small ring that fills with a fraction.
-class IlerlemeHalkasi final : public QWidget {
+class ProgressRing final : public QWidget {
 public:
-    IlerlemeHalkasi(double oran, QWidget *parent) : QWidget(parent), m_oran(oran) { setFixedSize(20, 20); }
+    ProgressRing(double oran, QWidget *parent) : QWidget(parent), m_oran(oran) { setFixedSize(20, 20); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -70,17 +70,17 @@ QString sayfaDugmesiStili()
 
 // ---- decisions -------------------------------------------------------------------------------
 
-KatmanGorunumu katmanKarari(bool girisli, const GuncellemeDurumu &durum, AcilisKapisi kapi)
+LayerView katmanKarari(bool girisli, const GuncellemeDurumu &durum, AcilisKapisi kapi)
 {
     if (!girisli)
-        return KatmanGorunumu::sayfa;
+        return LayerView::sayfa;
     if (durum.zorunlu && !durum.is<Guncel>())
-        return KatmanGorunumu::guncelleme;
+        return LayerView::guncelleme;
     if (kapi == AcilisKapisi::denetleniyor)
-        return KatmanGorunumu::acilis;
+        return LayerView::acilis;
     if (kapi == AcilisKapisi::guncelleme && !durum.is<Guncel>())
-        return KatmanGorunumu::guncelleme;
-    return KatmanGorunumu::sayfa;
+        return LayerView::guncelleme;
+    return LayerView::sayfa;
 }
 
 bool hazirDuyurulmali(const GuncellemeDurumu &durum, const std::optional<QString> &sonDuyurulan, bool girisli,
@@ -90,17 +90,17 @@ bool hazirDuyurulmali(const GuncellemeDurumu &durum, const std::optional<QString
     return hazir && !durum.zorunlu && sonDuyurulan != hazir->surum && girisli && kapi == AcilisKapisi::acik;
 }
 
-EkranEylemi ekranEylemi(const GuncellemeDurumu &durum, bool istendi)
+ScreenAction ekranEylemi(const GuncellemeDurumu &durum, bool istendi)
 {
     if (durum.is<GuncellemeKuruluyor>())
-        return EkranEylemi::kuruluyor;
+        return ScreenAction::kuruluyor;
     if (durum.is<GuncellemeIndiriliyor>())
-        return istendi ? EkranEylemi::ilerleme : EkranEylemi::guncelleDugmesi;
+        return istendi ? ScreenAction::ilerleme : ScreenAction::guncelleDugmesi;
     if (durum.is<GuncellemeHazir>())
-        return istendi ? EkranEylemi::bekleme : EkranEylemi::guncelleDugmesi;
+        return istendi ? ScreenAction::bekleme : ScreenAction::guncelleDugmesi;
     if (durum.is<GuncellemeHatasi>())
-        return EkranEylemi::hata;
-    return EkranEylemi::bekleme;
+        return ScreenAction::hata;
+    return ScreenAction::bekleme;
 }
 
 // ---- GuncellemeEkrani ------------------------------------------------------------------------
@@ -237,22 +237,22 @@ void GuncellemeEkrani::goster()
     m_surum->setText(parcalar.join(u" · "_s));
     m_surum->setVisible(!parcalar.isEmpty());
 
-    const EkranEylemi e = eylem();
-    m_spinner->setVisible(e == EkranEylemi::kuruluyor || e == EkranEylemi::bekleme);
-    m_kuruluyorBaslik->setVisible(e == EkranEylemi::kuruluyor);
-    m_kuruluyorMetin->setVisible(e == EkranEylemi::kuruluyor);
-    m_ilerleme->setVisible(e == EkranEylemi::ilerleme);
-    m_yuzde->setVisible(e == EkranEylemi::ilerleme);
+    const ScreenAction e = eylem();
+    m_spinner->setVisible(e == ScreenAction::kuruluyor || e == ScreenAction::bekleme);
+    m_kuruluyorBaslik->setVisible(e == ScreenAction::kuruluyor);
+    m_kuruluyorMetin->setVisible(e == ScreenAction::kuruluyor);
+    m_ilerleme->setVisible(e == ScreenAction::ilerleme);
+    m_yuzde->setVisible(e == ScreenAction::ilerleme);
     if (const auto *i = m_durum.as<GuncellemeIndiriliyor>()) {
         m_ilerleme->setValue(int(std::lround(std::clamp(i->oran, 0.0, 1.0) * 1000)));
         m_yuzde->setText(u"İndiriliyor %"_s + QString::number(tamYuzde(i->oran)));
     }
     const auto *hata = m_durum.as<GuncellemeHatasi>();
-    m_hataMetni->setVisible(e == EkranEylemi::hata);
+    m_hataMetni->setVisible(e == ScreenAction::hata);
     m_hataMetni->setText(hata ? hata->mesaj : QString());
-    m_guncelle->setVisible(e == EkranEylemi::guncelleDugmesi || e == EkranEylemi::hata);
-    m_guncelle->setText(e == EkranEylemi::hata ? u"Tekrar dene"_s : u"Uygulamayı güncelle"_s);
-    m_devam->setVisible(e == EkranEylemi::hata && !m_durum.zorunlu);
+    m_guncelle->setVisible(e == ScreenAction::guncelleDugmesi || e == ScreenAction::hata);
+    m_guncelle->setText(e == ScreenAction::hata ? u"Tekrar dene"_s : u"Uygulamayı güncelle"_s);
+    m_devam->setVisible(e == ScreenAction::hata && !m_durum.zorunlu);
 }
 
 void GuncellemeEkrani::paintEvent(QPaintEvent *)
@@ -268,7 +268,7 @@ GuncellemeSatiri::GuncellemeSatiri(ProviderContainer &container, QWidget *parent
     setObjectName(u"guncellemeSatiri"_s);
     m_yer = new QVBoxLayout(this);
     m_yer->setContentsMargins(0, 0, 0, 0);
-    container.watch(uygulamaSurumuProvider, this, [this](const AsyncValue<UygulamaSurumu> &v) {
+    container.watch(uygulamaSurumuProvider, this, [this](const AsyncValue<AppVersion> &v) {
         m_surumMetni = v.hasData() ? std::optional<QString>(v.value().surum) : std::nullopt;
         kur(m_container.read(guncellemeProvider)->state());
     });
@@ -297,7 +297,7 @@ void GuncellemeSatiri::kur(const GuncellemeDurumu &durum)
     } else if (const auto *i = durum.as<GuncellemeIndiriliyor>()) {
         m_baslik = u"Güncelleme indiriliyor"_s;
         m_altBaslik = i->surum + u" · %"_s + QString::number(tamYuzde(i->oran));
-        o.trailing = new IlerlemeHalkasi(i->oran, nullptr);
+        o.trailing = new ProgressRing(i->oran, nullptr);
         m_sonTakip = u"progress"_s;
     } else if (const auto *h = durum.as<GuncellemeHazir>()) {
         m_baslik = u"Güncelle"_s;
@@ -385,31 +385,31 @@ void GuncellemeKatmani::karar()
     const bool girisli = girisYapilmis(m_container.read(authControllerProvider)->state());
     const GuncellemeDurumu durum = m_container.read(guncellemeProvider)->state();
     const AcilisKapisi kapi = m_container.read(acilisKapisiProvider)->state();
-    const KatmanGorunumu yeni = katmanKarari(girisli, durum, kapi);
+    const LayerView yeni = katmanKarari(girisli, durum, kapi);
     if (yeni == m_gorunum && m_yigin->currentWidget())
         return;
     m_gorunum = yeni;
-    if (yeni != KatmanGorunumu::guncelleme && m_ekran) {
+    if (yeni != LayerView::guncelleme && m_ekran) {
         // The page's flags last only while it is on screen.
         m_yigin->removeWidget(m_ekran);
         m_ekran->deleteLater();
     }
-    if (yeni != KatmanGorunumu::acilis && m_acilis) {
+    if (yeni != LayerView::acilis && m_acilis) {
         m_yigin->removeWidget(m_acilis);
         m_acilis->deleteLater();
     }
     switch (yeni) {
-    case KatmanGorunumu::sayfa:
+    case LayerView::sayfa:
         m_yigin->setCurrentWidget(m_sarilan);
         break;
-    case KatmanGorunumu::acilis:
+    case LayerView::acilis:
         if (!m_acilis) {
             m_acilis = m_splash ? m_splash() : new QWidget;
             m_yigin->addWidget(m_acilis);
         }
         m_yigin->setCurrentWidget(m_acilis);
         break;
-    case KatmanGorunumu::guncelleme:
+    case LayerView::guncelleme:
         if (!m_ekran) {
             m_ekran = new GuncellemeEkrani(m_container, durum);
             m_yigin->addWidget(m_ekran);

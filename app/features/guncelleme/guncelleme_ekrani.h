@@ -25,16 +25,16 @@ class KitSpinner;
 class KitText;
 
 // What the layer shows in the window.
-enum class KatmanGorunumu { sayfa, acilis, guncelleme };
-KatmanGorunumu katmanKarari(bool girisYapilmis, const GuncellemeDurumu &durum, AcilisKapisi kapi);
+enum class LayerView { sayfa, acilis, guncelleme };
+LayerView katmanKarari(bool girisYapilmis, const GuncellemeDurumu &durum, AcilisKapisi kapi);
 
 // Whether a new state earns the ready snackbar, given the version last announced.
 bool hazirDuyurulmali(const GuncellemeDurumu &durum, const std::optional<QString> &sonDuyurulan, bool girisYapilmis,
                       AcilisKapisi kapi);
 
 // The update page's action area.
-enum class EkranEylemi { kuruluyor, ilerleme, guncelleDugmesi, bekleme, hata };
-EkranEylemi ekranEylemi(const GuncellemeDurumu &durum, bool istendi);
+enum class ScreenAction { kuruluyor, ilerleme, guncelleDugmesi, bekleme, hata };
+ScreenAction ekranEylemi(const GuncellemeDurumu &durum, bool istendi);
 
 // The full-window update page: title, version line and the action area of the state it is given.
 class GuncellemeEkrani : public QWidget {
@@ -48,7 +48,7 @@ public:
     bool kurulumIstendi() const { return m_kurulumIstendi; }
     QString baslik() const;
     QString surumSatiri() const;
-    EkranEylemi eylem() const { return ekranEylemi(m_durum, m_istendi); }
+    ScreenAction eylem() const { return ekranEylemi(m_durum, m_istendi); }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -106,7 +106,7 @@ public:
     GuncellemeKatmani(ProviderContainer &container, QWidget *sarilan, std::function<QWidget *()> splash = {},
                       QWidget *parent = nullptr);
 
-    KatmanGorunumu gorunum() const { return m_gorunum; }
+    LayerView gorunum() const { return m_gorunum; }
     GuncellemeEkrani *ekran() const { return m_ekran; }
     QWidget *duyuru() const;
     QString duyuruMetni() const;
@@ -125,7 +125,7 @@ private:
     std::function<QWidget *()> m_splash;
     QPointer<QWidget> m_acilis;
     QPointer<GuncellemeEkrani> m_ekran;
-    KatmanGorunumu m_gorunum = KatmanGorunumu::sayfa;
+    LayerView m_gorunum = LayerView::sayfa;
     std::optional<QString> m_sonDuyurulan;
     QFrame *m_duyuru = nullptr;
     KitText *m_duyuruMetni = nullptr;

@@ -49,12 +49,12 @@ constexpr AppIcon kBildirimBell{0xe7f5, "notifications_none"};
 // shadow grey it in the light theme and vanishes on the dark surface.
 constexpr AdaptiveColor kBildirimUnreadBackground{0xFFEBF0FC, 0xFF1D2540};
 
-struct BildirimTone {
+struct NotificationTone {
     AppIcon icon;
     const AdaptiveColor *tone;
 };
 
-BildirimTone bildirimTone(NotificationType t)
+NotificationTone bildirimTone(NotificationType t)
 {
     switch (t) {
     case NotificationType::isAtandi:
@@ -93,9 +93,9 @@ BildirimTone bildirimTone(NotificationType t)
 }
 
 // The type's icon on a square tinted with its own colour.
-class BildirimIconSquare : public QWidget {
+class NotificationIconSquare : public QWidget {
 public:
-    BildirimIconSquare(const BildirimTone &tone, QWidget *parent = nullptr) : QWidget(parent), m_tone(*tone.tone)
+    NotificationIconSquare(const NotificationTone &tone, QWidget *parent = nullptr) : QWidget(parent), m_tone(*tone.tone)
     {
         setFixedSize(36, 36);
         auto *box = new QHBoxLayout(this);
@@ -211,7 +211,7 @@ void NotificationsScreen::render()
         auto *row = new QHBoxLayout(inner);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
-        auto *square = new BildirimIconSquare(bildirimTone(n.type));
+        auto *square = new NotificationIconSquare(bildirimTone(n.type));
         square->setObjectName(u"bildirim.simge:"_s + id);
         square->setProperty("icon", QString::fromLatin1(bildirimTone(n.type).icon.name));
         row->addWidget(square, 0, Qt::AlignTop);

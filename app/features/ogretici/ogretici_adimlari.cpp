@@ -13,7 +13,7 @@ namespace {
 using P = OgreticiPlatformu;
 
 // The words that change with the platform. Texts of the catalogue name them in braces.
-struct Ifadeler {
+struct Phrases {
     const char16_t *yer;       // {yer}: on your device
     const char16_t *dokununca; // {dokununca}: when you tap
     const char16_t *dokunun;   // {dokunun}: tap!
@@ -38,7 +38,7 @@ constexpr const char16_t *kTakvimUygulamasi = u"kullandığınız takvim uygulam
 constexpr const char16_t *kTelefonBildirim =
     u" Telefon bildirimlerini Hesabım sayfasındaki Profilim bölümünden açıp kapatabilirsiniz.";
 
-Ifadeler ifadeler(P p)
+Phrases ifadeler(P p)
 {
     switch (p) {
     case P::android:
@@ -64,13 +64,13 @@ Ifadeler ifadeler(P p)
 }
 
 // Which platforms a row is for; most rows are for all.
-enum class Yalniz { hepsi, android, iphone };
+enum class OnlyOn { hepsi, android, iphone };
 
 // One row of the catalogue: its place in the wide and in the narrow list (0: not in that list).
-struct Satir {
+struct StepRow {
     int genisSira;
     int darSira;
-    Yalniz yalniz;
+    OnlyOn yalniz;
     const char16_t *id;
     const char16_t *baslik;
     const char16_t *metin;
@@ -79,123 +79,123 @@ struct Satir {
 };
 
 // clang-format off
-constexpr Satir kKatalog[] = {
-    {1, 1, Yalniz::hepsi, u"karsilama", u"Kovnel'e hoş geldiniz",
+constexpr StepRow kKatalog[] = {
+    {1, 1, OnlyOn::hepsi, u"karsilama", u"Kovnel'e hoş geldiniz",
      u"Bu rehber, {yer} uygulamanın bölümlerini sırayla gezer ve her bölümdeki düğmeleri tek tek gösterir: önce Ana Sayfa, sonra Dosyalar, AI asistanım ve Müvekkiller. İleri diyerek ilerleyin, istediğiniz an Atla diyebilirsiniz. Rehberi daha sonra Hesabım sayfasındaki Bana uygulamayı öğret düğmesiyle yeniden açabilirsiniz.",
      nullptr, u"Ana Sayfa"},
-    {2, 2, Yalniz::hepsi, u"ana-sayfa", u"Ana Sayfa",
+    {2, 2, OnlyOn::hepsi, u"ana-sayfa", u"Ana Sayfa",
      u"Günün özeti burada: bugünkü duruşmalar, yaklaşan süreler ve size verilen işler. Başka bir sayfadayken bu düğme sizi her zaman buraya getirir.",
      u"nav.Ana Sayfa", u"Ana Sayfa"},
-    {3, 3, Yalniz::hepsi, u"arama", u"Arama",
+    {3, 3, OnlyOn::hepsi, u"arama", u"Arama",
      u"Dosya, müvekkil, belge ve iş aramak için. Yazmaya başladığınız anda sonuçlar gelir; kanun maddelerini ve içtihatları da buradan arayabilirsiniz.",
      u"ana.ara", u"Ana Sayfa"},
-    {0, 4, Yalniz::hepsi, u"takvim", u"Takvim",
+    {0, 4, OnlyOn::hepsi, u"takvim", u"Takvim",
      u"Duruşmalar, randevular ve süreler tek takvimde toplanır. İsterseniz bu takvimi {takvim} ekleyebilirsiniz.",
      u"ana.takvim", u"Ana Sayfa"},
-    {4, 7, Yalniz::hepsi, u"ai-kutusu", u"AI'a sorun",
+    {4, 7, OnlyOn::hepsi, u"ai-kutusu", u"AI'a sorun",
      u"Ne yapmak istediğinizi bu kutuya yazın; asistan ilgili dosyayı bulur, gerekirse sizi doğru ekrana götürür. Konuşarak yazmak için kutunun yanındaki mikrofon simgesine {dokunun}.",
      u"ana.ai-kutusu", u"Ana Sayfa"},
-    {0, 8, Yalniz::hepsi, u"uyap-karti", u"UYAP",
+    {0, 8, OnlyOn::hepsi, u"uyap-karti", u"UYAP",
      u"Dosyalarınızın UYAP'tan en son ne zaman güncellendiği ve gelen yeni hareketler bu kartta görünür. Güncelle düğmesi UYAP ekranını açar; adınıza kayıtlı dosyaları uygulamaya almak için oradan UYAP'a giriş yaparsınız.",
      u"ana.uyap", u"Ana Sayfa"},
-    {5, 9, Yalniz::hepsi, u"isler", u"İşler",
+    {5, 9, OnlyOn::hepsi, u"isler", u"İşler",
      u"Size verilen ve sizin verdiğiniz işler burada, ayrı sekmelerde durur. Yanındaki süzgeç düğmesiyle listeyi duruma, önceliğe ya da teslim gününe göre daraltırsınız{isAta}.",
      u"ana.isler", u"Ana Sayfa"},
-    {6, 0, Yalniz::hepsi, u"bildirimler", u"Bildirimler",
+    {6, 0, OnlyOn::hepsi, u"bildirimler", u"Bildirimler",
      u"Yeni bir tebligat geldiğinde, duruşma yaklaştığında ya da size bir iş verildiğinde burada görürsünüz.{masaustu}",
      u"menu.bildirimler", u"Ana Sayfa"},
-    {0, 5, Yalniz::hepsi, u"bildirimler", u"Bildirimler",
+    {0, 5, OnlyOn::hepsi, u"bildirimler", u"Bildirimler",
      u"Yeni bir tebligat geldiğinde, duruşma yaklaştığında ya da size bir iş verildiğinde burada görürsünüz.{telefon}",
      u"ana.bildirimler", u"Ana Sayfa"},
-    {7, 0, Yalniz::hepsi, u"hesap", u"Hesabım",
+    {7, 0, OnlyOn::hepsi, u"hesap", u"Hesabım",
      u"Profiliniz, şifreniz ve görünüm ayarı burada; gece modunu da buradan seçersiniz.{indirme}",
      u"menu.hesap", u"Ana Sayfa"},
-    {0, 6, Yalniz::hepsi, u"hesap", u"Hesabım",
+    {0, 6, OnlyOn::hepsi, u"hesap", u"Hesabım",
      u"Profiliniz, şifreniz ve görünüm ayarı burada; gece modunu da buradan seçersiniz. Ofis yöneticisiyseniz ekip, raporlar ve UYAP ayarları da buradan açılır.",
      u"ana.hesap", u"Ana Sayfa"},
-    {8, 0, Yalniz::hepsi, u"calisma", u"Çalışma bölümü",
+    {8, 0, OnlyOn::hepsi, u"calisma", u"Çalışma bölümü",
      u"Günlük işiniz bu bölümde: dava ve icra dosyalarınız ve yapay zekâ asistanınız.",
      u"menu.grup.Çalışma", u"Ana Sayfa"},
-    {9, 10, Yalniz::hepsi, u"dosyalar", u"Dosyalar",
+    {9, 10, OnlyOn::hepsi, u"dosyalar", u"Dosyalar",
      u"Dava ve icra dosyalarınızın listesi. Her satırda dosya numarası, taraflar ve konu, mahkeme ve dosyanın durumu görünür.",
      u"nav.Dosyalar", u"Dosyalar"},
-    {10, 11, Yalniz::hepsi, u"dosya-ekle", u"Yeni dosya",
+    {10, 11, OnlyOn::hepsi, u"dosya-ekle", u"Yeni dosya",
      u"Yeni bir dava ya da icra dosyası açmak için. Dosya numarasını, konusunu, müvekkili, mahkemeyi ve karşı tarafı girersiniz; sorumlu avukatı da burada seçersiniz.",
      u"dosyalar.yeni", u"Dosyalar"},
-    {11, 0, Yalniz::hepsi, u"disa-aktar", u"Dışa aktar",
+    {11, 0, OnlyOn::hepsi, u"disa-aktar", u"Dışa aktar",
      u"Dosya listesini Excel dosyası olarak almak için; Raporlar ekranını açar.",
      u"dosyalar.disa-aktar", u"Dosyalar"},
-    {0, 12, Yalniz::hepsi, u"uyap", u"UYAP ve e-Tebligat",
+    {0, 12, OnlyOn::hepsi, u"uyap", u"UYAP ve e-Tebligat",
      u"UYAP'tan gelen dosya hareketleri ve tebligatlar burada listelenir; yeni olanların sayısı satırda görünür. {portal}",
      u"dosyalar.uyap", u"Dosyalar"},
-    {12, 13, Yalniz::hepsi, u"dosya-ara", u"Dosya arama",
+    {12, 13, OnlyOn::hepsi, u"dosya-ara", u"Dosya arama",
      u"Dosya numarası, taraf, konu ya da müvekkil adıyla arayın; liste siz yazdıkça daralır.",
      u"dosyalar.ara", u"Dosyalar"},
-    {13, 14, Yalniz::hepsi, u"dosya-durumu", u"Durum",
+    {13, 14, OnlyOn::hepsi, u"dosya-durumu", u"Durum",
      u"Listeyi dosyanın durumuna göre süzer: aktif, askıda, kapanmış ya da arşivdeki dosyalar. Tümü hepsini birlikte gösterir.",
      u"dosyalar.durum", u"Dosyalar"},
-    {14, 0, Yalniz::hepsi, u"sorumlu", u"Sorumlu avukat",
+    {14, 0, OnlyOn::hepsi, u"sorumlu", u"Sorumlu avukat",
      u"Dosyaları sorumlu avukata göre süzer; her avukatın elindeki dosyaları ayrı ayrı görürsünüz.",
      u"dosyalar.sorumlu", u"Dosyalar"},
-    {15, 15, Yalniz::hepsi, u"dosya-ayrintisi", u"Dosya ayrıntısı",
+    {15, 15, OnlyOn::hepsi, u"dosya-ayrintisi", u"Dosya ayrıntısı",
      u"Bir dosyaya {dokununca} dosyanın özeti açılır: taraflar, duruşmalar, sıradaki adım ve notlar. İşler, belgeler, hareketler ve yapay zekâ çalışmaları da ayrı sekmelerde durur{dosyaIslemleri}.",
      u"dosyalar.ilk", u"Dosyalar"},
-    {16, 16, Yalniz::hepsi, u"asistan", u"AI asistanım",
+    {16, 16, OnlyOn::hepsi, u"asistan", u"AI asistanım",
      u"Yapay zekâ asistanınız. Belge inceletebilir, dilekçe ve sözleşme taslağı hazırlatabilir, mevzuat ve içtihat araştırması yaptırabilirsiniz. Asistan dayandığı kaynakları gösterir; son karar her zaman sizindir.",
      u"nav.AI", u"AI"},
-    {17, 0, Yalniz::hepsi, u"gecmis", u"Geçmiş çalışmalarım",
+    {17, 0, OnlyOn::hepsi, u"gecmis", u"Geçmiş çalışmalarım",
      u"Yapay zekâyla yaptığınız her çalışma burada saklanır. Arama kutusuyla bulup kaldığınız yerden sürdürebilirsiniz; artı düğmesi yeni bir çalışma başlatır.",
      u"menu.gecmis", u"AI"},
-    {0, 17, Yalniz::hepsi, u"gecmis", u"Geçmiş",
+    {0, 17, OnlyOn::hepsi, u"gecmis", u"Geçmiş",
      u"Yapay zekâyla yaptığınız her çalışma saklanır. Geçmiş düğmesiyle eski bir çalışmayı bulup kaldığınız yerden sürdürebilirsiniz.",
      u"ai.gecmis", u"AI"},
-    {18, 18, Yalniz::hepsi, u"ai-arastirma", u"Araştırma",
+    {18, 18, OnlyOn::hepsi, u"ai-arastirma", u"Araştırma",
      u"Derin araştırma, bir hukuki soruyu mevzuat ve içtihatla inceleyip kaynaklı bir rapor hazırlar. İçtihat ara ve Mevzuat ara doğrudan karar ve kanun maddesi bulur; Resmî Gazete günün düzenlemelerini gösterir.",
      u"ai.arastirma", u"AI"},
-    {19, 19, Yalniz::hepsi, u"ai-dilekce", u"Dilekçe ve sözleşme",
+    {19, 19, OnlyOn::hepsi, u"ai-dilekce", u"Dilekçe ve sözleşme",
      u"Hazırla düğmesi taslak yazar; İncele düğmesi elinizdeki metindeki eksikleri ve riskli maddeleri bulur. Dilekçe hazırlarken bir dosya seçerseniz asistan o dosyanın bilgilerini kullanır.",
      u"ai.belge", u"AI"},
-    {20, 20, Yalniz::hepsi, u"ai-dosya", u"Belge incele ve dosya özeti",
+    {20, 20, OnlyOn::hepsi, u"ai-dosya", u"Belge incele ve dosya özeti",
      u"Belge incele, bilirkişi raporu, karar ya da karşı taraf dilekçesindeki süreleri ve riskleri çıkarır. Dosyayı özetle ise seçtiğiniz dosyanın taraflarını, sürelerini ve sıradaki adımı tek bakışta toplar.",
      u"ai.dosya", u"AI"},
-    {21, 21, Yalniz::hepsi, u"ai-yazi", u"Serbest soru",
+    {21, 21, OnlyOn::hepsi, u"ai-yazi", u"Serbest soru",
      u"Hazır işlerin dışındaki her şeyi bu kutuya yazın ya da mikrofon simgesine {dokunup} söyleyin. Asistan cevabında dayandığı kanun maddelerini ve kararları gösterir.",
      u"ai.yazi", u"AI"},
     // The sidebar group is on every tab: the tour stays on "AI" here.
-    {22, 0, Yalniz::hepsi, u"ofis", u"Ofis bölümü",
+    {22, 0, OnlyOn::hepsi, u"ofis", u"Ofis bölümü",
      u"Ofisin ortak işleri bu bölümde: müvekkiller, takvim, UYAP ve e-Tebligat, belge arşivi, ekip ve raporlar. Göreceğiniz satırlar yetkinize göre değişir.",
      u"menu.grup.Ofis", u"AI"},
-    {23, 0, Yalniz::hepsi, u"uyap", u"UYAP ve e-Tebligat",
+    {23, 0, OnlyOn::hepsi, u"uyap", u"UYAP ve e-Tebligat",
      u"UYAP'taki dosyalarınız ve gelen tebligatlar burada. {portal}",
      u"nav.UYAP", u"UYAP"},
-    {24, 22, Yalniz::hepsi, u"muvekkiller", u"Müvekkiller",
+    {24, 22, OnlyOn::hepsi, u"muvekkiller", u"Müvekkiller",
      u"Müvekkillerinizin listesi. Her satırda müvekkilin adı, şirket olup olmadığı ve açık dosya sayısı görünür.",
      u"nav.Müvekkiller", u"Müvekkiller"},
-    {25, 23, Yalniz::hepsi, u"muvekkil-ekle", u"Yeni müvekkil",
+    {25, 23, OnlyOn::hepsi, u"muvekkil-ekle", u"Yeni müvekkil",
      u"Kişi ya da şirket olarak yeni müvekkil eklemek için. Kimlik ya da vergi numarasını, telefonu, e-postayı ve adresi girersiniz; şirketlerde irtibat kişisini de yazarsınız.",
      u"muvekkil.yeni", u"Müvekkiller"},
-    {26, 24, Yalniz::hepsi, u"muvekkil-ara", u"Müvekkil arama",
+    {26, 24, OnlyOn::hepsi, u"muvekkil-ara", u"Müvekkil arama",
      u"Ad, unvan, kimlik numarası ya da telefonla arayın; liste siz yazdıkça daralır.",
      u"muvekkil.ara", u"Müvekkiller"},
-    {27, 25, Yalniz::hepsi, u"muvekkil-turu", u"Kişi ve şirket",
+    {27, 25, OnlyOn::hepsi, u"muvekkil-turu", u"Kişi ve şirket",
      u"Listeyi kişi ve şirket müvekkiller diye ayırır; Tümü ikisini birlikte gösterir.",
      u"muvekkil.tur", u"Müvekkiller"},
-    {28, 0, Yalniz::hepsi, u"muvekkil-ayrintisi", u"Müvekkil ayrıntısı",
+    {28, 0, OnlyOn::hepsi, u"muvekkil-ayrintisi", u"Müvekkil ayrıntısı",
      u"Bir müvekkile {dokununca} bilgileri yandaki panelde açılır; pencere darsa ayrı bir sayfada açılır.",
      u"muvekkil.ilk", u"Müvekkiller"},
-    {0, 26, Yalniz::hepsi, u"muvekkil-ayrintisi", u"Müvekkil ayrıntısı",
+    {0, 26, OnlyOn::hepsi, u"muvekkil-ayrintisi", u"Müvekkil ayrıntısı",
      u"Bir müvekkile {dokununca} iletişim bilgileri, dosyaları ve belgeleri açılır.{muvekkilDosyasi}",
      u"muvekkil.ilk", u"Müvekkiller"},
-    {29, 0, Yalniz::hepsi, u"muvekkil-paneli", u"Müvekkil paneli",
+    {29, 0, OnlyOn::hepsi, u"muvekkil-paneli", u"Müvekkil paneli",
      u"Seçili müvekkilin iletişim bilgileri ve dosyaları burada.{panelDugmeleri}",
      u"muvekkil.panel", u"Müvekkiller"},
-    {0, 27, Yalniz::android, u"geri", u"Geri tuşu",
+    {0, 27, OnlyOn::android, u"geri", u"Geri tuşu",
      u"Telefonunuzun geri tuşu açık bir sayfayı kapatır; ana sekmelerdeyken sizi Ana Sayfa'ya getirir. Uygulama yalnızca Ana Sayfa'dayken kapanır.",
      nullptr, u"Ana Sayfa"},
-    {0, 27, Yalniz::iphone, u"geri", u"Geri dönmek",
+    {0, 27, OnlyOn::iphone, u"geri", u"Geri dönmek",
      u"Açık bir sayfadan çıkmak için sol üstteki geri okuna dokunun ya da ekranın sol kenarından sağa doğru kaydırın.",
      nullptr, u"Ana Sayfa"},
-    {30, 28, Yalniz::hepsi, u"kapanis", u"Hazırsınız",
+    {30, 28, OnlyOn::hepsi, u"kapanis", u"Hazırsınız",
      u"Rehber burada bitti. İhtiyaç duyduğunuzda Hesabım sayfasındaki Bana uygulamayı öğret düğmesiyle yeniden açabilirsiniz. İyi çalışmalar.",
      nullptr, u"Ana Sayfa"},
 };
@@ -232,7 +232,7 @@ const HedefYetkisi kHedefYetkileri[] = {
 
 using Yetkili = std::function<bool(const QString &)>;
 
-bool gorur(const Satir &s, const Yetkili &yetkili)
+bool gorur(const StepRow &s, const Yetkili &yetkili)
 {
     if (!s.hedef)
         return true;
@@ -278,7 +278,7 @@ QString dugmeler(const Yetkili &yetkili, const QString &yer)
     return {};
 }
 
-QString doldur(const char16_t *sablon, const Ifadeler &f, const Yetkili &yetkili)
+QString doldur(const char16_t *sablon, const Phrases &f, const Yetkili &yetkili)
 {
     QString s = QString::fromUtf16(sablon);
     s.replace(u"{yer}"_s, QString::fromUtf16(f.yer));
@@ -325,23 +325,23 @@ std::vector<OgreticiAdimi> ogreticiAdimlari(OgreticiPlatformu platformu, bool ge
 
 std::vector<OgreticiAdimi> ogreticiAdimlari(OgreticiPlatformu platformu, bool genis, const Yetkili &yetkili)
 {
-    const Ifadeler f = ifadeler(platformu);
-    std::vector<const Satir *> secilen;
-    for (const Satir &s : kKatalog) {
+    const Phrases f = ifadeler(platformu);
+    std::vector<const StepRow *> secilen;
+    for (const StepRow &s : kKatalog) {
         const int sira = genis ? s.genisSira : s.darSira;
         if (sira == 0)
             continue;
-        if ((s.yalniz == Yalniz::android && platformu != P::android)
-            || (s.yalniz == Yalniz::iphone && platformu != P::iphone) || !gorur(s, yetkili))
+        if ((s.yalniz == OnlyOn::android && platformu != P::android)
+            || (s.yalniz == OnlyOn::iphone && platformu != P::iphone) || !gorur(s, yetkili))
             continue;
         secilen.push_back(&s);
     }
-    std::stable_sort(secilen.begin(), secilen.end(), [genis](const Satir *a, const Satir *b) {
+    std::stable_sort(secilen.begin(), secilen.end(), [genis](const StepRow *a, const StepRow *b) {
         return (genis ? a->genisSira : a->darSira) < (genis ? b->genisSira : b->darSira);
     });
     std::vector<OgreticiAdimi> out;
     out.reserve(secilen.size());
-    for (const Satir *s : secilen)
+    for (const StepRow *s : secilen)
         out.push_back({QString::fromUtf16(s->id), QString::fromUtf16(s->baslik), doldur(s->metin, f, yetkili),
                        s->hedef ? std::optional<QString>(QString::fromUtf16(s->hedef)) : std::nullopt,
                        QString::fromUtf16(s->sekme)});

@@ -42,7 +42,7 @@ QRectF kartYerlesimi(QSizeF katman, QSizeF kart, std::optional<QRectF> delik, qr
     return {yer, kart};
 }
 
-std::optional<OgreticiOku> ogreticiOku(QRectF C, QRectF R)
+std::optional<TourArrow> ogreticiOku(QRectF C, QRectF R)
 {
     const QPointF m = R.center();
     QPointF bas, son;
@@ -68,7 +68,7 @@ std::optional<OgreticiOku> ogreticiOku(QRectF C, QRectF R)
         return std::nullopt;
     const QPointF dik(-(son.y() - bas.y()) / d, (son.x() - bas.x()) / d);
     const QPointF kontrol = (bas + son) / 2 + dik * std::min(0.22 * d, qreal(26));
-    return OgreticiOku{bas, kontrol, son};
+    return TourArrow{bas, kontrol, son};
 }
 
 } // namespace kovnel

@@ -27,11 +27,11 @@ QRectF kartYerlesimi(QSizeF katman, QSizeF kart, std::optional<QRectF> delik, qr
 
 // The curved arrow from the card to the hole: a quadratic curve from `bas` through `kontrol` to
 // `son`. None when the card overlaps the hole or the arrow would be shorter than 8.
-struct OgreticiOku {
+struct TourArrow {
     QPointF bas;
     QPointF kontrol;
     QPointF son;
 };
-std::optional<OgreticiOku> ogreticiOku(QRectF kart, QRectF delik);
+std::optional<TourArrow> ogreticiOku(QRectF kart, QRectF delik);
 
 } // namespace kovnel

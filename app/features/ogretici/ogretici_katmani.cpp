@@ -77,9 +77,9 @@ void solar(QWidget *w, qreal baslangic, qreal bitis, std::chrono::milliseconds s
 
 } // namespace
 
-// ---- OgreticiKarti -------------------------------------------------------------------------
+// ---- TourCard -------------------------------------------------------------------------
 
-OgreticiKarti::OgreticiKarti(ProviderContainer &container, const OgreticiAdimi &adim, int sira, int toplam,
+TourCard::TourCard(ProviderContainer &container, const OgreticiAdimi &adim, int sira, int toplam,
                              std::function<void()> ileri, std::function<void()> geri, std::function<void()> kapat,
                              QWidget *parent)
     : QWidget(parent)
@@ -149,16 +149,16 @@ OgreticiKarti::OgreticiKarti(ProviderContainer &container, const OgreticiAdimi &
     setAccessibleDescription(adim.metin);
 }
 
-QString OgreticiKarti::sayac() const { return m_sayac->text(); }
+QString TourCard::sayac() const { return m_sayac->text(); }
 
-int OgreticiKarti::yukseklik(int genislik) const
+int TourCard::yukseklik(int genislik) const
 {
     if (layout() && layout()->hasHeightForWidth())
         return layout()->totalHeightForWidth(genislik);
     return sizeHint().height();
 }
 
-void OgreticiKarti::paintEvent(QPaintEvent *)
+void TourCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -172,13 +172,13 @@ void OgreticiKarti::paintEvent(QPaintEvent *)
 OgreticiKatmani::OgreticiKatmani(ProviderContainer &container, std::vector<OgreticiAdimi> adimlar,
                                  std::function<void()> kapaninca, std::function<void(const QString &)> sekmeAc,
                                  QWidget *pencere)
-    : OgreticiKatmani(container, std::move(adimlar), std::move(kapaninca), std::move(sekmeAc), pencere, Zamanlar{})
+    : OgreticiKatmani(container, std::move(adimlar), std::move(kapaninca), std::move(sekmeAc), pencere, Timings{})
 {
 }
 
 OgreticiKatmani::OgreticiKatmani(ProviderContainer &container, std::vector<OgreticiAdimi> adimlar,
                                  std::function<void()> kapaninca, std::function<void(const QString &)> sekmeAc,
-                                 QWidget *pencere, Zamanlar zamanlar)
+                                 QWidget *pencere, Timings zamanlar)
     : QWidget(pencere),
       m_container(container),
       m_adimlar(std::move(adimlar)),
@@ -257,10 +257,10 @@ QCoro::Task<> OgreticiKatmani::git(int index, bool ileriYonde)
     const int surum = ++m_surum;
     m_ileriAraniyor = ileriYonde;
     // Whatever ends this walk (a card, the close, a newer walk) ends the search it marked.
-    struct AramaBitti {
+    struct SearchDone {
         QPointer<OgreticiKatmani> katman;
         int surum;
-        ~AramaBitti()
+        ~SearchDone()
         {
             if (katman && katman->m_surum == surum)
                 katman->m_ileriAraniyor = false;
@@ -322,7 +322,7 @@ void OgreticiKatmani::goster(int index, std::optional<QRect> hedef)
     const bool gecis = !graphicsEffect() && m_zamanlar.gecis.count() > 0;
     if (m_kart) {
         // Its read-aloud button stops its reading as it goes.
-        QPointer<OgreticiKarti> eski = m_kart;
+        QPointer<TourCard> eski = m_kart;
         eski->setAttribute(Qt::WA_TransparentForMouseEvents);
         eski->setObjectName(u"ogretici.eskiKart"_s);
         if (gecis) {
@@ -339,7 +339,7 @@ void OgreticiKatmani::goster(int index, std::optional<QRect> hedef)
     std::function<void()> geriGit;
     if (index > 0)
         geriGit = [this] { geri(); };
-    m_kart = new OgreticiKarti(m_container, m_adimlar[size_t(index)], index, toplam, [this] { ileri(); },
+    m_kart = new TourCard(m_container, m_adimlar[size_t(index)], index, toplam, [this] { ileri(); },
                                geriGit, [this] { kapat(); }, this);
     kartiYerlestir();
     if (gecis)
@@ -437,7 +437,7 @@ void OgreticiKatmani::kapat()
     // Out of the way at once, gone after a short fade, which must be the only opacity effect.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     qApp->removeEventFilter(this);
-    for (auto *kart : findChildren<OgreticiKarti *>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (auto *kart : findChildren<TourCard *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (kart == m_kart)
             kart->setGraphicsEffect(nullptr);
         else

@@ -23,10 +23,10 @@ class KitText;
 class SesliOkuDugmesi;
 
 // The card of one step: counter, read-aloud button, title, text and the buttons.
-class OgreticiKarti : public QWidget {
+class TourCard : public QWidget {
     Q_OBJECT
 public:
-    OgreticiKarti(ProviderContainer &container, const OgreticiAdimi &adim, int sira, int toplam,
+    TourCard(ProviderContainer &container, const OgreticiAdimi &adim, int sira, int toplam,
                   std::function<void()> ileri, std::function<void()> geri, std::function<void()> kapat,
                   QWidget *parent = nullptr);
 
@@ -57,7 +57,7 @@ class OgreticiKatmani : public QWidget {
     Q_OBJECT
 public:
     using ms = std::chrono::milliseconds;
-    struct Zamanlar {
+    struct Timings {
         ms sekmeBekleme{300};  // after a tab switch, for the tab to lay out its controls
         ms denemeAraligi{60};  // between looks for a target that is not there yet
         int denemeSayisi = 8;
@@ -71,7 +71,7 @@ public:
     // `pencere` is the window to cover (the overlay becomes its child). `kapaninca` runs once
     // when the tour closes; `sekmeAc` makes a home tab the current one.
     OgreticiKatmani(ProviderContainer &container, std::vector<OgreticiAdimi> adimlar, std::function<void()> kapaninca,
-                    std::function<void(const QString &)> sekmeAc, QWidget *pencere, Zamanlar zamanlar);
+                    std::function<void(const QString &)> sekmeAc, QWidget *pencere, Timings zamanlar);
     OgreticiKatmani(ProviderContainer &container, std::vector<OgreticiAdimi> adimlar, std::function<void()> kapaninca,
                     std::function<void(const QString &)> sekmeAc, QWidget *pencere);
     ~OgreticiKatmani() override;
@@ -85,7 +85,7 @@ public:
     std::optional<QRect> hedef() const { return m_hedef; }
     // The hole: the target grown by 6, while a step is shown.
     std::optional<QRectF> delik() const;
-    OgreticiKarti *kart() const { return m_kart; }
+    TourCard *kart() const { return m_kart; }
     std::optional<QRectF> kartKonumu() const { return m_kartKonumu; }
 
     void ileri();
@@ -126,9 +126,9 @@ private:
     std::vector<OgreticiAdimi> m_adimlar;
     std::function<void()> m_kapaninca;
     std::function<void(const QString &)> m_sekmeAc;
-    Zamanlar m_zamanlar;
+    Timings m_zamanlar;
     QPointer<QWidget> m_pencere;
-    QPointer<OgreticiKarti> m_kart;
+    QPointer<TourCard> m_kart;
     std::optional<QRectF> m_kartKonumu;
     int m_adim = 0;
     std::optional<QRect> m_hedef;

@@ -8,7 +8,7 @@
 #include "app/data/session_providers.h"
 #include "app/features/courtsync/portal/uyap_tempo_provider.h"
 #include "app/features/courtsync/sayfa_kanali.h"
-#include "app/features/courtsync/tarayici/webengine_tarayici.h"
+#include "app/features/courtsync/tarayici/webengine_browser.h"
 #include "app/features/courtsync/uyap_giris_ekrani.h"
 #include "testserver/demo_courtsync.h"
 #include "testserver/fake_office_server.h"
@@ -52,7 +52,7 @@ struct Shared {
     fake::FakeOfficeServer office;
     fake::FakeUyapPortal portal;
     std::unique_ptr<QWidget> window;
-    std::shared_ptr<WebEngineTarayici> browser;
+    std::shared_ptr<WebEngineBrowser> browser;
 
     Shared()
     {
@@ -84,7 +84,7 @@ struct Shared {
             reply(res, 200, body, "application/json", "SUCCESS");
         });
         portal.start();
-        browser = std::make_shared<WebEngineTarayici>();
+        browser = std::make_shared<WebEngineBrowser>();
         browser->kur();
         window = std::make_unique<QWidget>();
         auto *column = new QVBoxLayout(window.get());
@@ -343,7 +343,7 @@ TEST(SayfaKanaliWeb, ProbeSeesPortalTrafficOnly)
     submitSignIn(*sh.browser);
     ASSERT_EQ(waitForNewPage(*sh.browser, {kAnaBaslik}), kAnaBaslik);
     // The lawyer's page asks the portal for the lawyer's details as it loads.
-    std::optional<AgDurumu> after;
+    std::optional<NetworkState> after;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             after = runTask(kanal.agDurumu());
@@ -387,7 +387,7 @@ TEST(SayfaKanaliWeb, ScriptResultsAsText)
         if (c.text)
             EXPECT_EQ(js(*sh.browser, c.script), *c.text);
         else
-            EXPECT_THROW(js(*sh.browser, c.script), TarayiciHatasi);
+            EXPECT_THROW(js(*sh.browser, c.script), BrowserError);
     }
 }
 

@@ -30,13 +30,13 @@ QDateTime OkunanDosya::yasZamani() const
     return QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime);
 }
 
-const OkunanDosya *OkunanHaritasi::bul(const QString &anahtar) const
+const OkunanDosya *ReadTimesMap::bul(const QString &anahtar) const
 {
     const auto it = m_sira.constFind(anahtar);
     return it == m_sira.constEnd() ? nullptr : &m_girdiler[*it].second;
 }
 
-void OkunanHaritasi::koy(const QString &anahtar, const OkunanDosya &dosya)
+void ReadTimesMap::koy(const QString &anahtar, const OkunanDosya &dosya)
 {
     const auto it = m_sira.constFind(anahtar);
     if (it != m_sira.constEnd()) {
@@ -47,9 +47,9 @@ void OkunanHaritasi::koy(const QString &anahtar, const OkunanDosya &dosya)
     m_girdiler.emplace_back(anahtar, dosya);
 }
 
-OkunanHaritasi OkunanDosyalar::oku() const
+ReadTimesMap OkunanDosyalar::oku() const
 {
-    OkunanHaritasi out;
+    ReadTimesMap out;
     const std::optional<QString> text = m_tercihler->string(kAnahtar);
     if (!text)
         return out;
@@ -66,9 +66,9 @@ OkunanHaritasi OkunanDosyalar::oku() const
     return out;
 }
 
-void OkunanDosyalar::isaretle(const OkunanHaritasi &yeniler)
+void OkunanDosyalar::isaretle(const ReadTimesMap &yeniler)
 {
-    OkunanHaritasi merged = oku();
+    ReadTimesMap merged = oku();
     for (const auto &[key, entry] : yeniler.girdiler())
         merged.koy(key, entry);
 

@@ -31,7 +31,7 @@ struct OkunanDosya {
 };
 
 // File key to read times, in insertion order (the order they are written back in).
-class OkunanHaritasi {
+class ReadTimesMap {
 public:
     const OkunanDosya *bul(const QString &anahtar) const;
     // Replaces an entry in place, or appends a new one.
@@ -54,10 +54,10 @@ public:
 
     // The stored times; an unreadable text reads as empty (every file counts as never read).
     // A failure of the preference store itself is thrown.
-    OkunanHaritasi oku() const;
+    ReadTimesMap oku() const;
     // Merges the given entries into the stored ones (whole entries replace), drops entries more
     // than 90 days older than the newest and writes the result back.
-    void isaretle(const OkunanHaritasi &yeniler);
+    void isaretle(const ReadTimesMap &yeniler);
 
 private:
     std::shared_ptr<PreferenceStore> m_tercihler;

@@ -304,7 +304,7 @@ QCoro::Task<> UyapPortalSenkronu::calis()
     }
 
     // Files with a coming hearing first, then the longest unread.
-    const OkunanHaritasi okunan = m_okunanlar->oku();
+    const ReadTimesMap okunan = m_okunanlar->oku();
     const QDateTime never = OkunanDosya{}.yasZamani();
     for (OpenFile &f : open) {
         const OkunanDosya *entry = okunan.bul(f.key);
@@ -320,7 +320,7 @@ QCoro::Task<> UyapPortalSenkronu::calis()
     notify();
 
     OrderedJson batch = OrderedJson::array();
-    OkunanHaritasi updates;
+    ReadTimesMap updates;
     for (const OpenFile &f : open) {
         const QDateTime now = m_clock->now();
         const OkunanDosya *entry = okunan.bul(f.key);
@@ -362,7 +362,7 @@ QCoro::Task<> UyapPortalSenkronu::calis()
         if (batch.size() == size_t(kBatchSize)) {
             auto send = gonder(std::exchange(batch, OrderedJson::array()), OrderedJson::array());
             co_await std::move(send);
-            m_okunanlar->isaretle(std::exchange(updates, OkunanHaritasi{}));
+            m_okunanlar->isaretle(std::exchange(updates, ReadTimesMap{}));
         }
     }
     if (!batch.empty()) {

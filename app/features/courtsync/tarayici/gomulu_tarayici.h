@@ -2,7 +2,7 @@
 
 // The embedded browser the portal screen shows the court portal in, as the page channel and the
 // screen see it. Header-only: the web engine's implementation lives in a library loaded on first
-// use (see webengine_tarayici.h), and tests put a scripted page in its place.
+// use (see webengine_browser.h), and tests put a scripted page in its place.
 
 #include <QCoroTask>
 #include <QString>
@@ -17,15 +17,15 @@ class QWidget;
 namespace kovnel {
 
 // A script evaluation or set-up of the embedded browser failed; what() is the reason (UTF-8).
-class TarayiciHatasi : public std::runtime_error {
+class BrowserError : public std::runtime_error {
 public:
-    explicit TarayiciHatasi(const QString &text) : std::runtime_error(text.toStdString()) {}
+    explicit BrowserError(const QString &text) : std::runtime_error(text.toStdString()) {}
     QString metin() const { return QString::fromUtf8(what()); }
 };
 
 class GomuluTarayici {
 public:
-    using AdresDinleyici = std::function<void(const QString &adres)>;
+    using UrlListener = std::function<void(const QString &adres)>;
 
     virtual ~GomuluTarayici() = default;
 
@@ -33,7 +33,7 @@ public:
     virtual void kur() = 0;
     virtual void ac(const QUrl &adres) = 0;
     // Runs a script in the page's main world (so that its requests carry the page's cookies) and
-    // gives its result as text. Throws TarayiciHatasi when the script gives null or undefined or
+    // gives its result as text. Throws BrowserError when the script gives null or undefined or
     // the page cannot run it.
     virtual QCoro::Task<QString> metin(QString betik) = 0;
     virtual void yenile() = 0;
@@ -47,7 +47,7 @@ public:
     virtual QWidget *gorunum() = 0;
 
     // The address stream: every page start and address change, to any number of listeners.
-    int dinle(AdresDinleyici dinleyici)
+    int dinle(UrlListener dinleyici)
     {
         if (m_kapali)
             return 0;
@@ -72,7 +72,7 @@ protected:
     }
 
 private:
-    std::vector<std::pair<int, AdresDinleyici>> m_dinleyiciler;
+    std::vector<std::pair<int, UrlListener>> m_dinleyiciler;
     int m_sonDinleyici = 0;
     bool m_kapali = false;
 };
@@ -80,6 +80,6 @@ private:
 // The name of the factory the web engine's library exports (C linkage, so that it can be found
 // by name): GomuluTarayici *kovnelWebTarayiciYap().
 inline constexpr char kWebTarayiciFabrikasi[] = "kovnelWebTarayiciYap";
-using WebTarayiciFabrikasi = GomuluTarayici *(*)();
+using WebBrowserFactory = GomuluTarayici *(*)();
 
 } // namespace kovnel

@@ -83,36 +83,36 @@ QString text(const Json &object, const char *key)
     return qs(it->get_ref<const std::string &>());
 }
 
-enum class Olay { veri, bitti, zamanAsimi };
+enum class StreamEvent { veri, bitti, zamanAsimi };
 
 // Waits for the next sign of the reply: bytes to read, its end, or the time running out.
-QCoro::Task<Olay> sonrakiOlay(QNetworkReply *reply, std::chrono::milliseconds sure, bool basliklar)
+QCoro::Task<StreamEvent> sonrakiOlay(QNetworkReply *reply, std::chrono::milliseconds sure, bool basliklar)
 {
     if (reply->isFinished())
-        co_return Olay::bitti;
+        co_return StreamEvent::bitti;
     if (basliklar ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() : reply->bytesAvailable() > 0)
-        co_return Olay::veri;
-    const FirstOutcome<Olay> ilk;
-    QFuture<Olay> future = ilk.future();
+        co_return StreamEvent::veri;
+    const FirstOutcome<StreamEvent> ilk;
+    QFuture<StreamEvent> future = ilk.future();
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &timer, [ilk] { ilk(Olay::zamanAsimi); });
-    const auto a = QObject::connect(reply, &QNetworkReply::finished, reply, [ilk] { ilk(Olay::bitti); });
+    QObject::connect(&timer, &QTimer::timeout, &timer, [ilk] { ilk(StreamEvent::zamanAsimi); });
+    const auto a = QObject::connect(reply, &QNetworkReply::finished, reply, [ilk] { ilk(StreamEvent::bitti); });
     const auto b = basliklar
-                       ? QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [ilk] { ilk(Olay::veri); })
-                       : QObject::connect(reply, &QNetworkReply::readyRead, reply, [ilk] { ilk(Olay::veri); });
+                       ? QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [ilk] { ilk(StreamEvent::veri); })
+                       : QObject::connect(reply, &QNetworkReply::readyRead, reply, [ilk] { ilk(StreamEvent::veri); });
     timer.start(sure);
-    const Olay olay = co_await future;
+    const StreamEvent olay = co_await future;
     QObject::disconnect(a);
     QObject::disconnect(b);
     co_return olay;
 }
 
 // Closes the reply and the client at once, active connection included.
-struct Istemci {
+struct Client {
     QNetworkAccessManager *manager = new QNetworkAccessManager;
     QNetworkReply *reply = nullptr;
-    ~Istemci()
+    ~Client()
     {
         if (reply) {
             reply->abort();
@@ -156,14 +156,14 @@ HazirGuncelleme HazirGuncelleme::fromJson(const Json &object)
 
 // ---- GuncellemeDeposu ----------------------------------------------------------------------
 
-GuncellemeDeposu::GuncellemeDeposu(QString klasor, QString kaynak, Sureler sureler)
+GuncellemeDeposu::GuncellemeDeposu(QString klasor, QString kaynak, Timings sureler)
     : m_klasor(std::move(klasor)), m_kaynak(std::move(kaynak)), m_sureler(sureler)
 {
 }
 
 QString GuncellemeDeposu::dosyaYolu(const QString &ad) const { return m_klasor + u'/' + ad; }
 
-QCoro::Task<HazirGuncelleme> GuncellemeDeposu::indir(GuncellemePaketi paket, Ilerleme ilerleme, QString platform)
+QCoro::Task<HazirGuncelleme> GuncellemeDeposu::indir(GuncellemePaketi paket, ProgressFn ilerleme, QString platform)
 {
     // The name comes from the server: it must stay a name inside this folder.
     const QString ad = paket.dosyaAdi();
@@ -181,7 +181,7 @@ QCoro::Task<HazirGuncelleme> GuncellemeDeposu::indir(GuncellemePaketi paket, Ile
     }
 
     {
-        Istemci istemci;
+        Client istemci;
         QNetworkRequest request(paket.adres);
         // An outside address: no session travels with it.
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -190,8 +190,8 @@ QCoro::Task<HazirGuncelleme> GuncellemeDeposu::indir(GuncellemePaketi paket, Ile
         istemci.reply = istemci.manager->get(request);
         QNetworkReply *reply = istemci.reply;
 
-        Olay olay = co_await sonrakiOlay(reply, m_sureler.baglanti, true);
-        if (olay == Olay::zamanAsimi)
+        StreamEvent olay = co_await sonrakiOlay(reply, m_sureler.baglanti, true);
+        if (olay == StreamEvent::zamanAsimi)
             throw AppError(u"Paket sunucusuna bağlanılamadı (zaman aşımı)."_s);
         const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!statusAttr.isValid())
@@ -222,7 +222,7 @@ QCoro::Task<HazirGuncelleme> GuncellemeDeposu::indir(GuncellemePaketi paket, Ile
             if (reply->isFinished() && reply->bytesAvailable() == 0)
                 break;
             olay = co_await sonrakiOlay(reply, m_sureler.bosluk, false);
-            if (olay == Olay::zamanAsimi)
+            if (olay == StreamEvent::zamanAsimi)
                 throw AppError(u"İndirme zaman aşımına uğradı."_s);
         }
         if (!dosya.flush())

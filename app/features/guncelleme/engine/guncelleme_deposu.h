@@ -36,7 +36,7 @@ struct HazirGuncelleme {
 };
 
 // The download's time limits.
-struct GuncellemeSureleri {
+struct UpdateTimings {
     // Until the answer's head has arrived.
     std::chrono::milliseconds baglanti{20000};
     // Between two chunks of the body.
@@ -48,10 +48,10 @@ struct GuncellemeSureleri {
 // Everything runs on the UI thread.
 class GuncellemeDeposu {
 public:
-    using Sureler = GuncellemeSureleri;
-    using Ilerleme = std::function<void(qint64 alinan, qint64 toplam)>;
+    using Timings = UpdateTimings;
+    using ProgressFn = std::function<void(qint64 alinan, qint64 toplam)>;
 
-    GuncellemeDeposu(QString klasor, QString kaynak, Sureler sureler = {});
+    GuncellemeDeposu(QString klasor, QString kaynak, Timings sureler = {});
 
     const QString &klasor() const { return m_klasor; }
     const QString &kaynak() const { return m_kaynak; }
@@ -60,7 +60,7 @@ public:
     // Downloads the package with resume, checks its size and digest and records it as ready;
     // everything else in the folder is removed. Throws GuncellemeIndirmeHatasi, or the
     // transport or file error as an AppError.
-    QCoro::Task<HazirGuncelleme> indir(GuncellemePaketi paket, Ilerleme ilerleme, QString platform);
+    QCoro::Task<HazirGuncelleme> indir(GuncellemePaketi paket, ProgressFn ilerleme, QString platform);
     // The ready record when its source matches and its file exists with the recorded size.
     std::optional<HazirGuncelleme> hazir() const;
     // Whether the record's package file exists with exactly the recorded size.
@@ -75,7 +75,7 @@ public:
 private:
     QString m_klasor;
     QString m_kaynak;
-    Sureler m_sureler;
+    Timings m_sureler;
 };
 
 // SHA-256 of a file's bytes as lower-case hexadecimal, read as a stream off the UI thread.

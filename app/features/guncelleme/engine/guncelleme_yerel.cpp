@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::optional<KurulumYeri> g_yer;
+std::optional<InstallPlace> g_yer;
 std::optional<QString> g_veriKlasoru;
 std::function<void()> g_kapat;
 
@@ -66,7 +66,7 @@ bool yazilabilir(const QString &folder)
 }
 
 // Why the running program's install tree cannot be replaced; none when it can.
-std::optional<QString> degistirilemezSebebi(const KurulumYeri &yer)
+std::optional<QString> degistirilemezSebebi(const InstallPlace &yer)
 {
     if (yer.kok.isEmpty() || !QFileInfo(yer.kok).isAbsolute())
         return kKuruluDegil;
@@ -82,7 +82,7 @@ std::optional<QString> degistirilemezSebebi(const KurulumYeri &yer)
     return std::nullopt;
 }
 
-bool kokDegistirilebilir(const KurulumYeri &yer) { return !degistirilemezSebebi(yer).has_value(); }
+bool kokDegistirilebilir(const InstallPlace &yer) { return !degistirilemezSebebi(yer).has_value(); }
 
 // The folder the package is unpacked into: beside the install root, on its file system, so that
 // the script's two moves are renames that cannot be cut half-way through a copy.
@@ -179,11 +179,11 @@ QString GuncellemeYerel::betikMetni()
            "fi\n"_s;
 }
 
-KurulumYeri GuncellemeYerel::calisanYer()
+InstallPlace GuncellemeYerel::calisanYer()
 {
     if (g_yer)
         return *g_yer;
-    KurulumYeri yer;
+    InstallPlace yer;
     yer.pid = QCoreApplication::applicationPid();
     const QFileInfo exe(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
     const QDir dir = exe.absoluteDir();
@@ -197,7 +197,7 @@ KurulumYeri GuncellemeYerel::calisanYer()
     return yer;
 }
 
-void GuncellemeYerel::yeriAyarla(std::optional<KurulumYeri> yer) { g_yer = std::move(yer); }
+void GuncellemeYerel::yeriAyarla(std::optional<InstallPlace> yer) { g_yer = std::move(yer); }
 void GuncellemeYerel::veriKlasorunuAyarla(std::optional<QString> klasor) { g_veriKlasoru = std::move(klasor); }
 void GuncellemeYerel::kapatmayiAyarla(std::function<void()> kapat) { g_kapat = std::move(kapat); }
 
@@ -256,7 +256,7 @@ void GuncellemeYerel::kapat()
 
 QCoro::Task<> GuncellemeYerel::betigiBaslat(HazirGuncelleme kayit, GuncellemeDeposu depo, bool ac)
 {
-    const KurulumYeri yer = calisanYer();
+    const InstallPlace yer = calisanYer();
     if (const auto sebep = degistirilemezSebebi(yer))
         throw GuncellemeKurulumHatasi(*sebep);
     const QString kok = QDir::cleanPath(yer.kok);
@@ -290,11 +290,11 @@ QCoro::Task<> GuncellemeYerel::betigiBaslat(HazirGuncelleme kayit, GuncellemeDep
 
     const QString acilan = acilanKlasoru(kok, kayit.derleme);
     // Unpacking a large tree takes seconds: never on the UI thread.
-    struct Sonuc {
+    struct Result {
         std::optional<QString> hata;
         bool kurulumHatasi = false;
     };
-    QFuture<Sonuc> is = QtConcurrent::run([dosya = kayit.dosya, acilan]() -> Sonuc {
+    QFuture<Result> is = QtConcurrent::run([dosya = kayit.dosya, acilan]() -> Result {
         try {
             QDir(acilan).removeRecursively();
             if (!QDir().mkpath(acilan))
@@ -311,7 +311,7 @@ QCoro::Task<> GuncellemeYerel::betigiBaslat(HazirGuncelleme kayit, GuncellemeDep
             return {QString::fromUtf8(e.what()), false};
         }
     });
-    const Sonuc sonuc = co_await is;
+    const Result sonuc = co_await is;
     if (sonuc.hata && sonuc.kurulumHatasi)
         throw GuncellemeKurulumHatasi(*sonuc.hata);
     if (sonuc.hata)
@@ -356,7 +356,7 @@ QCoro::Task<> GuncellemeYerel::kalintilariTemizle()
 {
     QStringList silinecek;
     try {
-        const KurulumYeri yer = calisanYer();
+        const InstallPlace yer = calisanYer();
         if (!kokDegistirilebilir(yer) || !QFileInfo(QDir::cleanPath(yer.kok) + u'/' + yer.program).isFile())
             co_return;
         const QString kok = QDir::cleanPath(yer.kok);

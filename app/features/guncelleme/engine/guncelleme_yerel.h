@@ -21,7 +21,7 @@ enum class KurulumSonucu { kapat };
 
 // Where the running program is installed. The install root is the folder above the program's
 // "bin" folder; an install tree carries the version file below it.
-struct KurulumYeri {
+struct InstallPlace {
     QString kok;        // absolute path of the install root
     QString program;    // the program's path below the root, e.g. "bin/kovnel"
     qint64 pid = 0;     // the process the script waits for
@@ -59,8 +59,8 @@ public:
     static std::optional<qint64> bekleyenBetik(const QString &klasor);
 
     // The running program's place; a test gives its own (none: the real one again).
-    static KurulumYeri calisanYer();
-    static void yeriAyarla(std::optional<KurulumYeri> yer);
+    static InstallPlace calisanYer();
+    static void yeriAyarla(std::optional<InstallPlace> yer);
     // The application data folder the store lies in; a test gives its own.
     static void veriKlasorunuAyarla(std::optional<QString> klasor);
     // What kapat does instead of ending the process (tests).

@@ -1,7 +1,7 @@
 #include "app/features/ses/okuma/device_read_aloud.h"
 
 #include "app/core/async.h"
-#include "app/features/ses/engine/okuma_metni.h"
+#include "app/features/ses/text/okuma_metni.h"
 #include "app/features/ses/okuma/service_voices.h"
 
 #include <QCoroFuture>
@@ -14,16 +14,16 @@ namespace kovnel {
 using namespace Qt::StringLiterals;
 
 // One engine start shared by every reading that waits for it.
-struct DeviceReadAloud::Baslangic {
+struct DeviceReadAloud::EngineStart {
     FirstOutcome<bool> bitti;
-    std::shared_ptr<KonusmaMotoru> motor;
+    std::shared_ptr<SpeakingEngine> motor;
     std::exception_ptr hata;
     bool kapatilsin = false;
 };
 
-QCoro::Task<> DeviceReadAloud::baslat(std::shared_ptr<Baslangic> b, Parcalar parcalar, QString klasor)
+QCoro::Task<> DeviceReadAloud::baslat(std::shared_ptr<EngineStart> b, Pieces parcalar, QString klasor)
 {
-    std::shared_ptr<KonusmaMotoru> motor;
+    std::shared_ptr<SpeakingEngine> motor;
     try {
         auto gorev = parcalar.motorBaslat(klasor);
         motor = co_await std::move(gorev);
@@ -39,10 +39,10 @@ QCoro::Task<> DeviceReadAloud::baslat(std::shared_ptr<Baslangic> b, Parcalar par
     b->bitti(true);
 }
 
-QCoro::Task<std::shared_ptr<KonusmaMotoru>> DeviceReadAloud::motorHazir(QString klasor)
+QCoro::Task<std::shared_ptr<SpeakingEngine>> DeviceReadAloud::motorHazir(QString klasor)
 {
     if (!m_baslangic) {
-        m_baslangic = std::make_shared<Baslangic>();
+        m_baslangic = std::make_shared<EngineStart>();
         startDetached(baslat(m_baslangic, m, klasor), u"Ses motoru başlatılamadı: "_s);
     }
     auto b = m_baslangic;
@@ -51,11 +51,11 @@ QCoro::Task<std::shared_ptr<KonusmaMotoru>> DeviceReadAloud::motorHazir(QString 
     if (b->hata)
         std::rethrow_exception(b->hata);
     // A copy: g++ 12 moves from a named member in co_return, which would empty the shared start.
-    std::shared_ptr<KonusmaMotoru> motor = b->motor;
+    std::shared_ptr<SpeakingEngine> motor = b->motor;
     co_return motor;
 }
 
-void DeviceReadAloud::baslangiciBirak(std::shared_ptr<Baslangic> b)
+void DeviceReadAloud::baslangiciBirak(std::shared_ptr<EngineStart> b)
 {
     if (!b || m_baslangic != b)
         return;
@@ -156,7 +156,7 @@ QCoro::Task<> DeviceReadAloud::okuIc(QString kimlik, QString metin, OkumaSesi se
     yayinla(SesHazirlaniyor(kimlik));
 
     std::exception_ptr hata;
-    std::shared_ptr<Baslangic> kullanilan;
+    std::shared_ptr<EngineStart> kullanilan;
     try {
         QString klasor;
         bool noModel = false;
@@ -177,7 +177,7 @@ QCoro::Task<> DeviceReadAloud::okuIc(QString kimlik, QString metin, OkumaSesi se
         auto motor = co_await motorHazir(klasor);
         kullanilan = m_baslangic;
         m_motor = motor;
-        const QList<OkumaCumlesi> cumleler = okumaCumleleri(metin);
+        const QList<ReadingSentence> cumleler = okumaCumleleri(metin);
         if (!guncel())
             co_return;
         if (cumleler.isEmpty()) {
@@ -205,7 +205,7 @@ QCoro::Task<> DeviceReadAloud::okuIc(QString kimlik, QString metin, OkumaSesi se
                 if (!parca)
                     break;
                 calar->ekle(*parca);
-                if (state().tur != SesliOkumaDurumu::Tur::okuyor)
+                if (state().tur != SesliOkumaDurumu::Kind::okuyor)
                     yayinla(SesOkuyor(kimlik));
             }
             while (guncel() && m_calar == calar &&
@@ -263,7 +263,7 @@ QCoro::Task<> DeviceReadAloud::serviceReading(QString kimlik, QString metin, Oku
             co_return;
         m_service = service;
         used = service;
-        const QList<OkumaCumlesi> cumleler = okumaCumleleri(metin);
+        const QList<ReadingSentence> cumleler = okumaCumleleri(metin);
         if (cumleler.isEmpty()) {
             yayinla(SesBosta());
             co_return;
@@ -271,14 +271,14 @@ QCoro::Task<> DeviceReadAloud::serviceReading(QString kimlik, QString metin, Oku
         // The service reads the whole text as one, so it neither pauses nor restarts between
         // sentences; the sentences already end in a full stop.
         QStringList parts;
-        for (const OkumaCumlesi &c : cumleler)
+        for (const ReadingSentence &c : cumleler)
             parts << c.metin;
         auto spoken = service->say(parts.join(u' '), serviceVoice(ses, service->voices()));
         for (;;) {
             // A stop or a newer reading has ended this text and published its own state.
             if (!guncel())
                 co_return;
-            if (spoken->begun() && state().tur != SesliOkumaDurumu::Tur::okuyor)
+            if (spoken->begun() && state().tur != SesliOkumaDurumu::Kind::okuyor)
                 yayinla(SesOkuyor(kimlik));
             if (spoken->state() == SpokenText::State::ended) {
                 yayinla(SesBosta());
@@ -325,13 +325,13 @@ QCoro::Task<> DeviceReadAloud::durdur()
     auto calar = std::exchange(m_calar, nullptr);
     if (calar)
         co_await calar->durdur();
-    if (state().tur != SesliOkumaDurumu::Tur::bosta)
+    if (state().tur != SesliOkumaDurumu::Kind::bosta)
         yayinla(SesBosta());
 }
 
 void DeviceReadAloud::kimligiDurdur(const QString &kimlik)
 {
-    if (state().kimligi(kimlik) && state().tur != SesliOkumaDurumu::Tur::bosta)
+    if (state().kimligi(kimlik) && state().tur != SesliOkumaDurumu::Kind::bosta)
         startDetached(durdur(), u"Sesli okuma durdurulamadı: "_s);
 }
 

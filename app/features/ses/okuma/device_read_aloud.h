@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/features/ses/motor/ses_calar.h"
-#include "app/features/ses/motor/ses_motoru.h"
-#include "app/features/ses/motor/speech_service.h"
+#include "app/features/ses/speech/ses_calar.h"
+#include "app/features/ses/speech/ses_motoru.h"
+#include "app/features/ses/speech/speech_service.h"
 #include "app/features/ses/okuma/sesli_okuma.h"
 
 #include <QCoroTask>
@@ -18,10 +18,10 @@ namespace kovnel {
 // folder cannot be had, the desktop's speech service reads instead, with the same states.
 class DeviceReadAloud final : public SesliOkuma, public std::enable_shared_from_this<DeviceReadAloud> {
 public:
-    struct Parcalar {
+    struct Pieces {
         std::function<QCoro::Task<QString>()> modelKlasoru;
-        std::function<QCoro::Task<std::shared_ptr<KonusmaMotoru>>(QString klasor)> motorBaslat;
-        SesCikisiFabrikasi cikis;
+        std::function<QCoro::Task<std::shared_ptr<SpeakingEngine>>(QString klasor)> motorBaslat;
+        AudioOutputFactory cikis;
         std::function<OkumaSesi()> secilenSes;
         // Empty: no fallback, a missing model ends the reading in the error state.
         SpeechServiceStarter speechService;
@@ -32,7 +32,7 @@ public:
     static constexpr double kOndeSaniye = 45.0;
     static constexpr int kTopluCumle = 4;
 
-    explicit DeviceReadAloud(Parcalar parcalar) : m(std::move(parcalar)) {}
+    explicit DeviceReadAloud(Pieces parcalar) : m(std::move(parcalar)) {}
 
     QCoro::Task<> oku(QString kimlik, QString metin) override;
     QCoro::Task<> dinlet(OkumaSesi ses) override;
@@ -46,7 +46,7 @@ public:
     void kapatilirken();
 
 private:
-    struct Baslangic;
+    struct EngineStart;
     struct ServiceStart;
     QCoro::Task<> okuIc(QString kimlik, QString metin, OkumaSesi ses);
     QCoro::Task<> serviceReading(QString kimlik, QString metin, OkumaSesi ses, quint64 nesil);
@@ -54,13 +54,13 @@ private:
     static QCoro::Task<> startService(std::shared_ptr<ServiceStart> s, SpeechServiceStarter starter);
     static QCoro::Task<> prepareService(std::weak_ptr<DeviceReadAloud> weak,
                                         std::function<QCoro::Task<QString>()> modelFolder);
-    static QCoro::Task<> baslat(std::shared_ptr<Baslangic> b, Parcalar parcalar, QString klasor);
-    QCoro::Task<std::shared_ptr<KonusmaMotoru>> motorHazir(QString klasor);
-    void baslangiciBirak(std::shared_ptr<Baslangic> b);
+    static QCoro::Task<> baslat(std::shared_ptr<EngineStart> b, Pieces parcalar, QString klasor);
+    QCoro::Task<std::shared_ptr<SpeakingEngine>> motorHazir(QString klasor);
+    void baslangiciBirak(std::shared_ptr<EngineStart> b);
 
-    Parcalar m;
-    std::shared_ptr<Baslangic> m_baslangic;
-    std::shared_ptr<KonusmaMotoru> m_motor;
+    Pieces m;
+    std::shared_ptr<EngineStart> m_baslangic;
+    std::shared_ptr<SpeakingEngine> m_motor;
     std::shared_ptr<SesCalar> m_calar;
     std::shared_ptr<ServiceStart> m_serviceStart;
     std::shared_ptr<SpeechService> m_service;

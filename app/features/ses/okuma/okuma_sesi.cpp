@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Bilgi {
+struct VoiceInfo {
     int motor;
     const char16_t *ad;
     const char16_t *gorunen;
@@ -18,9 +18,9 @@ struct Bilgi {
     const char16_t *aciklama;
 };
 
-const Bilgi &bilgi(OkumaSesi s)
+const VoiceInfo &bilgi(OkumaSesi s)
 {
-    static const Bilgi tablo[] = {
+    static const VoiceInfo tablo[] = {
         {1, u"zeynep", u"Zeynep", true, u"Sıcak ve net"},
         {0, u"elif", u"Elif", true, u"Canlı ve enerjik"},
         {2, u"defne", u"Defne", true, u"Kendinden emin"},

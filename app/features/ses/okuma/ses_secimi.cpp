@@ -28,9 +28,9 @@ constexpr AppIcon kCal{0xe037, "play_arrow"};
 constexpr AppIcon kDur{0xe047, "stop"};
 
 // A round icon button whose icon and tooltip change with the row's state.
-class SimgeDugmesi final : public Tappable {
+class IconButton final : public Tappable {
 public:
-    explicit SimgeDugmesi(QWidget *parent) : Tappable(parent) { setFixedSize(36, 36); }
+    explicit IconButton(QWidget *parent) : Tappable(parent) { setFixedSize(36, 36); }
     void ayarla(AppIcon simge, const QString &ipucu)
     {
         m_simge = simge;
@@ -65,13 +65,13 @@ QLabel *etiket(const QString &metin, const TextStyle &stil, QWidget *parent)
 
 bool sesCaliyor(const SesliOkumaDurumu &d, OkumaSesi ses)
 {
-    return d.kimligi(u"ses-"_s + uyeAdi(ses)) && d.tur != SesliOkumaDurumu::Tur::hata &&
-           d.tur != SesliOkumaDurumu::Tur::bosta;
+    return d.kimligi(u"ses-"_s + uyeAdi(ses)) && d.tur != SesliOkumaDurumu::Kind::hata &&
+           d.tur != SesliOkumaDurumu::Kind::bosta;
 }
 
 } // namespace
 
-SesSatiri::SesSatiri(OkumaSesi ses, QWidget *parent) : Tappable(parent), m_ses(ses)
+VoiceRow::VoiceRow(OkumaSesi ses, QWidget *parent) : Tappable(parent), m_ses(ses)
 {
     setObjectName(u"ses-"_s + uyeAdi(ses));
     setAccessibleName(gorunenAd(ses));
@@ -86,25 +86,25 @@ SesSatiri::SesSatiri(OkumaSesi ses, QWidget *parent) : Tappable(parent), m_ses(s
     metinler->addWidget(etiket(gorunenAd(ses), AppText::title, this));
     metinler->addWidget(etiket(aciklama(ses), AppText::small, this));
     satir->addLayout(metinler, 1);
-    auto *dugme = new SimgeDugmesi(this);
+    auto *dugme = new IconButton(this);
     dugme->setObjectName(u"ornek"_s);
     m_dugme = dugme;
     satir->addWidget(dugme);
     goster(false, false);
 }
 
-void SesSatiri::goster(bool secili, bool caliyor)
+void VoiceRow::goster(bool secili, bool caliyor)
 {
     m_secili = secili;
     m_caliyor = caliyor;
     m_isaret->setPixmap(AppFonts::iconPixmap(secili ? kSecili : kSeciliDegil,
                                              (secili ? AppColors::accent : AppColors::faint).resolved(), 22,
                                              devicePixelRatioF()));
-    static_cast<SimgeDugmesi *>(m_dugme)->ayarla(caliyor ? kDur : kCal, caliyor ? u"Durdur"_s : u"Örneği dinle"_s);
+    static_cast<IconButton *>(m_dugme)->ayarla(caliyor ? kDur : kCal, caliyor ? u"Durdur"_s : u"Örneği dinle"_s);
     update();
 }
 
-void SesSatiri::paintEvent(QPaintEvent *)
+void VoiceRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -131,7 +131,7 @@ SesSecimi::SesSecimi(ProviderContainer &container, QWidget *parent)
         for (OkumaSesi s : kOkumaSesleri) {
             if (kadinMi(s) != kadin)
                 continue;
-            auto *satir = new SesSatiri(s, this);
+            auto *satir = new VoiceRow(s, this);
             std::weak_ptr<SesliOkuma> okuma = m_okuma;
             ProviderContainer *c = &m_container;
             satir->setOnTap([okuma, c, s] {
@@ -139,7 +139,7 @@ SesSecimi::SesSecimi(ProviderContainer &container, QWidget *parent)
                 if (auto o = okuma.lock())
                     startDetached(o->dinlet(s), u"Sesli okuma başlatılamadı: "_s);
             });
-            QPointer<SesSatiri> guard(satir);
+            QPointer<VoiceRow> guard(satir);
             satir->dugme()->setOnTap([okuma, guard, s] {
                 auto o = okuma.lock();
                 if (!o || !guard)
@@ -167,9 +167,9 @@ SesSecimi::~SesSecimi()
             startDetached(m_okuma->durdur(), u"Sesli okuma durdurulamadı: "_s);
 }
 
-SesSatiri *SesSecimi::satir(OkumaSesi ses) const
+VoiceRow *SesSecimi::satir(OkumaSesi ses) const
 {
-    for (SesSatiri *s : m_satirlar)
+    for (VoiceRow *s : m_satirlar)
         if (s->ses() == ses)
             return s;
     return nullptr;
@@ -179,7 +179,7 @@ void SesSecimi::yenile()
 {
     const OkumaSesi secilen = m_container.read(okumaSesiProvider)->state();
     const SesliOkumaDurumu durum = m_okuma->state();
-    for (SesSatiri *s : m_satirlar)
+    for (VoiceRow *s : m_satirlar)
         s->goster(s->ses() == secilen, sesCaliyor(durum, s->ses()));
 }
 

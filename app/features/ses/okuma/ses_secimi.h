@@ -14,10 +14,10 @@ namespace kovnel {
 
 // One voice row of the voice choice: radio mark, name, description, and a play/stop button for
 // the voice's sample.
-class SesSatiri final : public Tappable {
+class VoiceRow final : public Tappable {
     Q_OBJECT
 public:
-    SesSatiri(OkumaSesi ses, QWidget *parent);
+    VoiceRow(OkumaSesi ses, QWidget *parent);
     void goster(bool secili, bool caliyor);
     Tappable *dugme() const { return m_dugme; }
     bool secili() const { return m_secili; }
@@ -42,14 +42,14 @@ class SesSecimi final : public QWidget {
 public:
     SesSecimi(ProviderContainer &container, QWidget *parent = nullptr);
     ~SesSecimi() override;
-    SesSatiri *satir(OkumaSesi ses) const;
+    VoiceRow *satir(OkumaSesi ses) const;
 
 private:
     void yenile();
 
     ProviderContainer &m_container;
     std::shared_ptr<SesliOkuma> m_okuma;
-    QList<SesSatiri *> m_satirlar;
+    QList<VoiceRow *> m_satirlar;
 };
 
 // Opens the voice choice as a sheet over `context`'s window; completes when it closes.

@@ -40,7 +40,7 @@ SesliOkuDugmesi::SesliOkuDugmesi(ProviderContainer &container, QString kimlik, Q
         update();
     });
     container.listen(sesliOkumaProvider, this, [this](const SesliOkumaDurumu &once, const SesliOkumaDurumu &simdi) {
-        const bool yeniHata = simdi.tur == SesliOkumaDurumu::Tur::hata && simdi.kimligi(m_kimlik) && !(once == simdi);
+        const bool yeniHata = simdi.tur == SesliOkumaDurumu::Kind::hata && simdi.kimligi(m_kimlik) && !(once == simdi);
         if (yeniHata)
             showMessage(this, simdi.mesaj.isEmpty() ? kSesliOkumaHatasi : simdi.mesaj, true);
     });
@@ -55,20 +55,20 @@ SesliOkuDugmesi::~SesliOkuDugmesi()
 bool SesliOkuDugmesi::etkin() const
 {
     return m_durum.kimligi(m_kimlik)
-           && (m_durum.tur == SesliOkumaDurumu::Tur::hazirlaniyor || m_durum.tur == SesliOkumaDurumu::Tur::okuyor);
+           && (m_durum.tur == SesliOkumaDurumu::Kind::hazirlaniyor || m_durum.tur == SesliOkumaDurumu::Kind::okuyor);
 }
 
 QString SesliOkuDugmesi::etiket() const
 {
     if (etkin())
-        return m_durum.tur == SesliOkumaDurumu::Tur::hazirlaniyor ? u"Hazırlanıyor"_s : u"Durdur"_s;
+        return m_durum.tur == SesliOkumaDurumu::Kind::hazirlaniyor ? u"Hazırlanıyor"_s : u"Durdur"_s;
     return u"Dinle"_s;
 }
 
 AppIcon SesliOkuDugmesi::simge() const
 {
     if (etkin())
-        return m_durum.tur == SesliOkumaDurumu::Tur::hazirlaniyor ? kKumSaati : kDurdur;
+        return m_durum.tur == SesliOkumaDurumu::Kind::hazirlaniyor ? kKumSaati : kDurdur;
     return kHoparlor;
 }
 

@@ -1,6 +1,6 @@
 #include "app/features/ses/okuma/sesli_okuma.h"
 
-#include "app/features/ses/motor/ses_modeli.h"
+#include "app/features/ses/speech/ses_modeli.h"
 #include "app/features/ses/okuma/device_read_aloud.h"
 
 #include <QDebug>
@@ -10,16 +10,16 @@ namespace kovnel {
 using namespace Qt::StringLiterals;
 
 SesliOkumaDurumu SesBosta() { return {}; }
-SesliOkumaDurumu SesHazirlaniyor(const QString &kimlik) { return {SesliOkumaDurumu::Tur::hazirlaniyor, kimlik, {}}; }
-SesliOkumaDurumu SesOkuyor(const QString &kimlik) { return {SesliOkumaDurumu::Tur::okuyor, kimlik, {}}; }
-SesliOkumaDurumu SesHatasi(const QString &kimlik) { return {SesliOkumaDurumu::Tur::hata, kimlik, kSesliOkumaHatasi}; }
+SesliOkumaDurumu SesHazirlaniyor(const QString &kimlik) { return {SesliOkumaDurumu::Kind::hazirlaniyor, kimlik, {}}; }
+SesliOkumaDurumu SesOkuyor(const QString &kimlik) { return {SesliOkumaDurumu::Kind::okuyor, kimlik, {}}; }
+SesliOkumaDurumu SesHatasi(const QString &kimlik) { return {SesliOkumaDurumu::Kind::hata, kimlik, kSesliOkumaHatasi}; }
 
 QCoro::Task<> SesliOkuma::dinlet(OkumaSesi ses)
 {
     co_await oku(u"ses-"_s + uyeAdi(ses), ornekCumle(ses));
 }
 
-QCoro::Task<> SessizSesliOkuma::oku(QString kimlik, QString metin)
+QCoro::Task<> SilentSesliOkuma::oku(QString kimlik, QString metin)
 {
     Q_UNUSED(metin);
     co_await durdur();
@@ -27,16 +27,16 @@ QCoro::Task<> SessizSesliOkuma::oku(QString kimlik, QString metin)
     yayinla(SesHatasi(kimlik));
 }
 
-QCoro::Task<> SessizSesliOkuma::durdur()
+QCoro::Task<> SilentSesliOkuma::durdur()
 {
-    if (state().tur != SesliOkumaDurumu::Tur::bosta)
+    if (state().tur != SesliOkumaDurumu::Kind::bosta)
         yayinla(SesBosta());
     co_return;
 }
 
-void SessizSesliOkuma::kimligiDurdur(const QString &kimlik)
+void SilentSesliOkuma::kimligiDurdur(const QString &kimlik)
 {
-    if (state().kimligi(kimlik) && state().tur != SesliOkumaDurumu::Tur::bosta)
+    if (state().kimligi(kimlik) && state().tur != SesliOkumaDurumu::Kind::bosta)
         yayinla(SesBosta());
 }
 
@@ -53,7 +53,7 @@ QCoro::Task<QString> modelKlasoru(std::shared_ptr<SesModeli> model)
     co_return co_await model->klasor();
 }
 
-QCoro::Task<std::shared_ptr<KonusmaMotoru>> cihazMotoru(QString klasor)
+QCoro::Task<std::shared_ptr<SpeakingEngine>> cihazMotoru(QString klasor)
 {
     co_return co_await SesMotoru::baslat(klasor, sherpaMotoru());
 }
@@ -63,7 +63,7 @@ QCoro::Task<std::shared_ptr<KonusmaMotoru>> cihazMotoru(QString klasor)
 const ControllerProvider<SesliOkuma> sesliOkumaProvider{
     "sesliOkuma", [](Ref ref) -> std::shared_ptr<SesliOkuma> {
         auto model = ref.read(sesModeliProvider);
-        DeviceReadAloud::Parcalar p;
+        DeviceReadAloud::Pieces p;
         p.modelKlasoru = [model] { return modelKlasoru(model); };
         p.motorBaslat = cihazMotoru;
         p.cikis = qtSesCikisi();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/provider.h"
-#include "app/features/ses/motor/speech_service.h"
+#include "app/features/ses/speech/speech_service.h"
 #include "app/features/ses/okuma/okuma_sesi.h"
 
 #include <QCoroTask>
@@ -13,8 +13,8 @@ namespace kovnel {
 // What the read-aloud controller is doing, published to every read-aloud button. Every state but
 // the idle one carries the id of the reading it concerns.
 struct SesliOkumaDurumu {
-    enum class Tur { bosta, hazirlaniyor, okuyor, hata };
-    Tur tur = Tur::bosta;
+    enum class Kind { bosta, hazirlaniyor, okuyor, hata };
+    Kind tur = Kind::bosta;
     std::optional<QString> kimlik;
     QString mesaj; // only for an error: always "Sesli okuma başlatılamadı."
 
@@ -54,7 +54,7 @@ protected:
 
 // A controller for a build without the on-device voice: every reading ends at once in the error
 // state, so a button says that reading could not start instead of pretending to read.
-class SessizSesliOkuma final : public SesliOkuma {
+class SilentSesliOkuma final : public SesliOkuma {
 public:
     QCoro::Task<> oku(QString kimlik, QString metin) override;
     QCoro::Task<> durdur() override;

@@ -59,9 +59,9 @@ constexpr qsizetype enFazlaToplamParca = 200'000;
 constexpr double enAzYaziAlani = 72;
 
 // A document beyond the typesetter's bounds; the plain attempt would be refused the same way.
-class IcerikSiniri : public UdfPdfHatasi {
+class ContentLimit : public UdfPdfError {
 public:
-    IcerikSiniri() : UdfPdfHatasi(u"UDF belgesinin içeriği okunamadı."_s) {}
+    ContentLimit() : UdfPdfError(u"UDF belgesinin içeriği okunamadı."_s) {}
 };
 
 // QPdfWriter writes the page box in whole points (595 x 842); the page is A4 exactly. The box
@@ -139,9 +139,9 @@ qsizetype parcaSayisi(const UdfBloklar &bloklar)
 {
     qsizetype n = 0;
     for (const auto &b : bloklar) {
-        if (b->tur() == UdfBlok::Tur::paragraf)
+        if (b->tur() == UdfBlok::Kind::paragraf)
             n += static_cast<const UdfParagraf &>(*b).parcalar.size();
-        else if (b->tur() == UdfBlok::Tur::tablo)
+        else if (b->tur() == UdfBlok::Kind::tablo)
             for (const UdfSatir &satir : static_cast<const UdfTablo &>(*b).satirlar)
                 for (const UdfHucre &h : satir.hucreler)
                     n += parcaSayisi(h.bloklar);
@@ -151,7 +151,7 @@ qsizetype parcaSayisi(const UdfBloklar &bloklar)
 
 [[noreturn]] void sigmiyor()
 {
-    throw UdfPdfHatasi(u"Bir tablo satırı ya da resim sayfaya sığmıyor."_s);
+    throw UdfPdfError(u"Bir tablo satırı ya da resim sayfaya sığmıyor."_s);
 }
 
 QMutex tinosKilidi;
@@ -162,16 +162,16 @@ double boyutSinirla(double pt) { return std::clamp(pt, 1.0, enBuyukYaziBoyu); }
 // ---- laid-out elements -------------------------------------------------------------------------
 // Every length below is in device units (k per point).
 
-struct Oge {
-    virtual ~Oge() = default;
+struct Item {
+    virtual ~Item() = default;
     virtual double yukseklik() const = 0;
     virtual void ciz(QPainter &p, double x, double y) const = 0;
     virtual bool sayfaSonu() const { return false; }
     virtual bool bolunebilir() const { return false; }
 };
-using Ogeler = std::vector<std::unique_ptr<Oge>>;
+using Items = std::vector<std::unique_ptr<Item>>;
 
-double toplamYukseklik(const Ogeler &ogeler)
+double toplamYukseklik(const Items &ogeler)
 {
     double h = 0;
     for (const auto &o : ogeler)
@@ -179,7 +179,7 @@ double toplamYukseklik(const Ogeler &ogeler)
     return h;
 }
 
-void yiginCiz(const Ogeler &ogeler, QPainter &p, double x, double y)
+void yiginCiz(const Items &ogeler, QPainter &p, double x, double y)
 {
     for (const auto &o : ogeler) {
         o->ciz(p, x, y);
@@ -187,20 +187,20 @@ void yiginCiz(const Ogeler &ogeler, QPainter &p, double x, double y)
     }
 }
 
-struct SayfaSonuOgesi : Oge {
+struct PageBreakItem : Item {
     double yukseklik() const override { return 0; }
     void ciz(QPainter &, double, double) const override {}
     bool sayfaSonu() const override { return true; }
 };
 
-struct BoslukOgesi : Oge {
-    explicit BoslukOgesi(double h_) : h(h_) {}
+struct SpaceItem : Item {
+    explicit SpaceItem(double h_) : h(h_) {}
     double h;
     double yukseklik() const override { return h; }
     void ciz(QPainter &, double, double) const override {}
 };
 
-struct ParagrafOgesi : Oge {
+struct ParagraphItem : Item {
     double ust = 0, alt = 0;   // space above and below
     double metinX = 0;         // left edge of the text, from the block's left edge
     double bosYukseklik = 0;   // height of a paragraph without text
@@ -249,18 +249,18 @@ struct ParagrafOgesi : Oge {
     }
 };
 
-struct HucreKutusu {
+struct CellBox {
     double x = 0, genislik = 0;
     std::optional<QColor> dolgu;
-    Ogeler icerik;
+    Items icerik;
 };
 
-struct SatirOgesi : Oge {
+struct LineItem : Item {
     double h = 0;
     double genislik = 0;
     bool kenarli = false;
     bool ilkSatir = false;
-    std::vector<HucreKutusu> hucreler;
+    std::vector<CellBox> hucreler;
 
     double yukseklik() const override { return h; }
     void ciz(QPainter &p, double x, double y) const override
@@ -291,7 +291,7 @@ struct SatirOgesi : Oge {
 
 // ---- the typesetter -----------------------------------------------------------------------------
 
-using OgeVerici = std::function<void(std::unique_ptr<Oge>)>;
+using ItemSink = std::function<void(std::unique_ptr<Item>)>;
 
 class Dizgi {
 public:
@@ -306,23 +306,23 @@ public:
     const double resimSiniri; // points
 
     // x in points.
-    Ogeler bloklar(const UdfBloklar &bloklar_, double x)
+    Items bloklar(const UdfBloklar &bloklar_, double x)
     {
-        Ogeler sonuc;
-        sirayla(bloklar_, x, [&sonuc](std::unique_ptr<Oge> o) { sonuc.push_back(std::move(o)); });
+        Items sonuc;
+        sirayla(bloklar_, x, [&sonuc](std::unique_ptr<Item> o) { sonuc.push_back(std::move(o)); });
         return sonuc;
     }
 
     // Lays out one element at a time and hands it on, so that only what the page being written
     // needs is held; top-level tables go row by row, and in plain mode cell by cell.
-    void sirayla(const UdfBloklar &bloklar_, double x, const OgeVerici &ver)
+    void sirayla(const UdfBloklar &bloklar_, double x, const ItemSink &ver)
     {
         for (const auto &b : bloklar_) {
             switch (b->tur()) {
-            case UdfBlok::Tur::paragraf:
+            case UdfBlok::Kind::paragraf:
                 ver(paragraf(static_cast<const UdfParagraf &>(*b), x));
                 break;
-            case UdfBlok::Tur::tablo:
+            case UdfBlok::Kind::tablo:
                 if (sade) {
                     for (const auto &satir : static_cast<const UdfTablo &>(*b).satirlar)
                         for (const auto &h : satir.hucreler)
@@ -331,8 +331,8 @@ public:
                     tablo(static_cast<const UdfTablo &>(*b), x, ver);
                 }
                 break;
-            case UdfBlok::Tur::sayfaSonu:
-                ver(std::make_unique<SayfaSonuOgesi>());
+            case UdfBlok::Kind::sayfaSonu:
+                ver(std::make_unique<PageBreakItem>());
                 break;
             }
         }
@@ -341,10 +341,10 @@ public:
 private:
     // A cell's content; taller than a page means the row can never be placed, which is known
     // before the rest of a long cell is laid out.
-    void hucreIcerigi(const UdfBloklar &bloklar_, double x, Ogeler &sonuc)
+    void hucreIcerigi(const UdfBloklar &bloklar_, double x, Items &sonuc)
     {
         double h = 0;
-        sirayla(bloklar_, x, [&](std::unique_ptr<Oge> o) {
+        sirayla(bloklar_, x, [&](std::unique_ptr<Item> o) {
             h += o->yukseklik();
             if (h > m_hucreSiniri)
                 sigmiyor();
@@ -361,20 +361,20 @@ private:
         return f;
     }
 
-    std::unique_ptr<Oge> paragraf(const UdfParagraf &p, double x)
+    std::unique_ptr<Item> paragraf(const UdfParagraf &p, double x)
     {
         if (p.parcalar.size() > enFazlaParca)
-            throw IcerikSiniri();
+            throw ContentLimit();
         qsizetype karakter = 0;
         for (const auto &r : p.parcalar)
-            if (r->tur() == UdfParca::Tur::metin)
+            if (r->tur() == UdfParca::Kind::metin)
                 karakter += static_cast<const UdfMetin &>(*r).metin.size();
         if (karakter > enFazlaKarakter)
-            throw IcerikSiniri();
+            throw ContentLimit();
 
         double a = 12;
         for (const auto &r : p.parcalar)
-            if (r->tur() == UdfParca::Tur::metin)
+            if (r->tur() == UdfParca::Kind::metin)
                 if (const auto &m = static_cast<const UdfMetin &>(*r); m.boyut) {
                     a = *m.boyut;
                     break;
@@ -385,7 +385,7 @@ private:
         const double m = asili ? std::max(0.5 * double(p.isaret->size()) + 0.5, 1.5) * a : 0;
         const double L = asili ? std::max(p.solGirinti, m) : p.solGirinti;
 
-        auto oge = std::make_unique<ParagrafOgesi>();
+        auto oge = std::make_unique<ParagraphItem>();
         oge->ust = p.ustBosluk * k;
         oge->alt = p.altBosluk * k;
         oge->metinX = L * k;
@@ -431,7 +431,7 @@ private:
             imlec.insertText(*p.isaret + u' ', duz);
         for (const auto &r : p.parcalar) {
             switch (r->tur()) {
-            case UdfParca::Tur::metin: {
+            case UdfParca::Kind::metin: {
                 const auto &t = static_cast<const UdfMetin &>(*r);
                 QTextCharFormat cf;
                 cf.setFont(yazi(t.boyut.value_or(a), t.kalin, t.italik));
@@ -443,10 +443,10 @@ private:
                 imlec.insertText(t.metin, cf);
                 break;
             }
-            case UdfParca::Tur::sekme:
+            case UdfParca::Kind::sekme:
                 imlec.insertText(u"    "_s, duz);
                 break;
-            case UdfParca::Tur::resim:
+            case UdfParca::Kind::resim:
                 if (!sade)
                     resim(static_cast<const UdfResim &>(*r), d, *belge, imlec);
                 break;
@@ -497,17 +497,17 @@ private:
         imlec.insertImage(bicim);
     }
 
-    void tablo(const UdfTablo &t, double x, const OgeVerici &ver)
+    void tablo(const UdfTablo &t, double x, const ItemSink &ver)
     {
         if (t.sutunlar.isEmpty())
             return;
         double toplam = t.toplamGenislik();
         const bool kenarli = t.kenarli();
-        ver(std::make_unique<BoslukOgesi>(2 * k));
+        ver(std::make_unique<SpaceItem>(2 * k));
         bool ilk = true;
         for (const auto &satir : t.satirlar) {
             const auto duzen = t.satirDuzeni(satir);
-            auto oge = std::make_unique<SatirOgesi>();
+            auto oge = std::make_unique<LineItem>();
             oge->genislik = x * k;
             oge->kenarli = kenarli;
             oge->ilkSatir = ilk;
@@ -518,7 +518,7 @@ private:
                                         ? pay / toplam
                                         : 1.0 / double(duzen.size());
                 const double sw = x * oran;
-                HucreKutusu kutu;
+                CellBox kutu;
                 kutu.x = imlec * k;
                 kutu.genislik = sw * k;
                 if (hucre) {
@@ -532,7 +532,7 @@ private:
             }
             ver(std::move(oge));
         }
-        ver(std::make_unique<BoslukOgesi>(2 * k));
+        ver(std::make_unique<SpaceItem>(2 * k));
     }
 
     const double m_hucreSiniri; // device units
@@ -545,10 +545,10 @@ private:
 
 // ---- pages ------------------------------------------------------------------------------------------
 
-class Sayfalayici {
+class Paginator {
 public:
-    Sayfalayici(QPdfWriter &yazici, QPainter &ressam, double sol, double ust, double yukseklik,
-                const Ogeler &ustBilgi, const Ogeler &altBilgi, double altBilgiY, bool sade)
+    Paginator(QPdfWriter &yazici, QPainter &ressam, double sol, double ust, double yukseklik,
+                const Items &ustBilgi, const Items &altBilgi, double altBilgiY, bool sade)
         : m_yazici(yazici), m_ressam(ressam), m_sol(sol), m_ust(ust), m_yukseklik(yukseklik),
           m_ustBilgi(ustBilgi), m_altBilgi(altBilgi), m_altBilgiY(altBilgiY), m_sade(sade)
     {
@@ -556,12 +556,12 @@ public:
 
     void baslat() { yeniSayfa(true); }
 
-    void yerlestir(const Oge &o)
+    void yerlestir(const Item &o)
     {
         if (o.sayfaSonu())
             yeniSayfa(false);
         else if (o.bolunebilir())
-            paragrafYerlestir(static_cast<const ParagrafOgesi &>(o));
+            paragrafYerlestir(static_cast<const ParagraphItem &>(o));
         else
             kutuYerlestir(o);
     }
@@ -571,9 +571,9 @@ private:
     {
         if (!ilk) {
             if (++m_sayfa >= enFazlaSayfa)
-                throw UdfPdfHatasi(u"Belge PDF için çok uzun."_s);
+                throw UdfPdfError(u"Belge PDF için çok uzun."_s);
             if (!m_yazici.newPage())
-                throw UdfPdfHatasi(u"PDF sayfası eklenemedi."_s);
+                throw UdfPdfError(u"PDF sayfası eklenemedi."_s);
         }
         yiginCiz(m_ustBilgi, m_ressam, m_sol, m_ust - toplamYukseklik(m_ustBilgi));
         yiginCiz(m_altBilgi, m_ressam, m_sol, m_altBilgiY);
@@ -582,7 +582,7 @@ private:
 
     double kalan() const { return m_yukseklik - m_y; }
 
-    void kutuYerlestir(const Oge &o)
+    void kutuYerlestir(const Item &o)
     {
         const double h = o.yukseklik();
         if (h > kalan() && m_y > 0)
@@ -593,7 +593,7 @@ private:
         m_y = std::min(m_y + h, m_yukseklik);
     }
 
-    void paragrafYerlestir(const ParagrafOgesi &p)
+    void paragrafYerlestir(const ParagraphItem &p)
     {
         const int n = p.satirSayisi();
         const double ilkSatir = n > 0 ? p.satirUstu(1) - p.satirUstu(0) : 0;
@@ -628,8 +628,8 @@ private:
     QPdfWriter &m_yazici;
     QPainter &m_ressam;
     double m_sol, m_ust, m_yukseklik;
-    const Ogeler &m_ustBilgi;
-    const Ogeler &m_altBilgi;
+    const Items &m_ustBilgi;
+    const Items &m_altBilgi;
     double m_altBilgiY;
     bool m_sade;
     double m_y = 0;
@@ -651,11 +651,11 @@ QString udfTinosYukle()
         const QString ad = u":/assets/fonts/Tinos-"_s + QStringView(yuz) + u".ttf"_s;
         QFile dosya(ad);
         if (!dosya.open(QIODevice::ReadOnly))
-            throw UdfPdfHatasi(u"Yazı tipi yüklenemedi: "_s + ad);
+            throw UdfPdfError(u"Yazı tipi yüklenemedi: "_s + ad);
         const int id = QFontDatabase::addApplicationFontFromData(dosya.readAll());
         const QStringList aileler = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
         if (aileler.isEmpty())
-            throw UdfPdfHatasi(u"Yazı tipi yüklenemedi: "_s + ad);
+            throw UdfPdfError(u"Yazı tipi yüklenemedi: "_s + ad);
         aile = aileler.first();
     }
     tinosAilesi = aile;
@@ -665,7 +665,7 @@ QString udfTinosYukle()
 QByteArray udfPdfYaz(const UdfBelgesi &belge, const QString &baslik, bool sade)
 {
     if (parcaSayisi(belge.ustBilgi) + parcaSayisi(belge.govde) + parcaSayisi(belge.altBilgi) > enFazlaToplamParca)
-        throw IcerikSiniri();
+        throw ContentLimit();
     const QString aile = udfTinosYukle();
     const UdfSayfa &s = belge.sayfa;
     const UdfSayfa &v = UdfSayfa::varsayilan();
@@ -698,31 +698,31 @@ QByteArray udfPdfYaz(const UdfBelgesi &belge, const QString &baslik, bool sade)
                                      QMarginsF(0, 0, 0, 0)));
 
     Dizgi dizgi(sade, sayfaY - ust - alt, &yazici, aile);
-    const Ogeler ustBilgi = dizgi.bloklar(belge.ustBilgi, X);
-    const Ogeler altBilgi = dizgi.bloklar(belge.altBilgi, X);
+    const Items ustBilgi = dizgi.bloklar(belge.ustBilgi, X);
+    const Items altBilgi = dizgi.bloklar(belge.altBilgi, X);
 
     const double ustH = toplamYukseklik(ustBilgi), altH = toplamYukseklik(altBilgi);
     const double govdeUst = ust * k + ustH;
     const double govdeH = (sayfaY - alt) * k - altH - govdeUst;
     if (govdeH < 10 * k)
-        throw UdfPdfHatasi(u"Üst ve alt bilgi sayfaya sığmıyor."_s);
+        throw UdfPdfError(u"Üst ve alt bilgi sayfaya sığmıyor."_s);
 
     QPainter ressam;
     if (!ressam.begin(&yazici))
-        throw UdfPdfHatasi(u"PDF yazılamadı."_s);
+        throw UdfPdfError(u"PDF yazılamadı."_s);
     try {
-        Sayfalayici sayfalar(yazici, ressam, sol * k, govdeUst, govdeH, ustBilgi, altBilgi,
+        Paginator sayfalar(yazici, ressam, sol * k, govdeUst, govdeH, ustBilgi, altBilgi,
                              (sayfaY - alt) * k - altH, sade);
         sayfalar.baslat();
         // Each element is drawn and dropped before the next is laid out: memory stays flat
         // however many pages the document has.
-        dizgi.sirayla(belge.govde, X, [&sayfalar](std::unique_ptr<Oge> o) { sayfalar.yerlestir(*o); });
+        dizgi.sirayla(belge.govde, X, [&sayfalar](std::unique_ptr<Item> o) { sayfalar.yerlestir(*o); });
     } catch (...) {
         ressam.end();
         throw;
     }
     if (!ressam.end())
-        throw UdfPdfHatasi(u"PDF yazılamadı."_s);
+        throw UdfPdfError(u"PDF yazılamadı."_s);
     return sayfaKutusunuYaz(cikti.data(), s.yatay);
 }
 
@@ -731,7 +731,7 @@ QByteArray udfPdfBaytlari(const UdfBelgesi &belge, const QString &baslik)
     udfTinosYukle();
     try {
         return udfPdfYaz(belge, baslik, false);
-    } catch (const IcerikSiniri &) {
+    } catch (const ContentLimit &) {
         throw;
     } catch (...) {
         qWarning().noquote() << u"UDF biçimli PDF olmadı, sade yazılıyor: "_s + describeException(std::current_exception());
@@ -742,15 +742,15 @@ QByteArray udfPdfBaytlari(const UdfBelgesi &belge, const QString &baslik)
 QCoro::Task<QByteArray> udfPdfUret(UdfBelgesi belge, QString baslik)
 {
     udfTinosYukle(); // font registration stays on the caller's thread
-    struct Sonuc {
+    struct Result {
         QByteArray baytlar;
         std::exception_ptr hata;
     };
     // The worker hands its failure back as it is, not wrapped by QtConcurrent.
     // The future is made in its own statement: g++ 12 destroys a lambda temporary inside a
     // co_await expression twice.
-    QFuture<Sonuc> is = QtConcurrent::run([belge, baslik] {
-        Sonuc s;
+    QFuture<Result> is = QtConcurrent::run([belge, baslik] {
+        Result s;
         try {
             s.baytlar = udfPdfBaytlari(belge, baslik);
         } catch (...) {
@@ -758,7 +758,7 @@ QCoro::Task<QByteArray> udfPdfUret(UdfBelgesi belge, QString baslik)
         }
         return s;
     });
-    Sonuc sonuc = co_await is;
+    Result sonuc = co_await is;
     if (sonuc.hata)
         std::rethrow_exception(sonuc.hata);
     co_return std::move(sonuc.baytlar);

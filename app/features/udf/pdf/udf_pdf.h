@@ -10,14 +10,14 @@
 namespace kovnel {
 
 // A failure of the PDF typesetter (missing font, a page with no room for text).
-class UdfPdfHatasi : public AppError {
+class UdfPdfError : public AppError {
 public:
     using AppError::AppError;
 };
 
 // Registers the four Tinos faces compiled into the program (":/assets/fonts/Tinos-*.ttf") with
 // the application's font database, once per process, and returns the family name to ask for.
-// Throws UdfPdfHatasi when a face cannot be loaded; a later call tries again.
+// Throws UdfPdfError when a face cannot be loaded; a later call tries again.
 QString udfTinosYukle();
 
 // One typesetting attempt: an A4 PDF of the document, formatted or in plain mode (tables

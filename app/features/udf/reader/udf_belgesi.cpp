@@ -102,9 +102,9 @@ std::optional<quint32> argbOku(QStringView s)
 // The whole element tree in a few flat arrays: an element costs a couple of dozen bytes, and
 // only the attributes the parser asks for are kept, their values in one shared text. A file of
 // millions of small elements then costs megabytes rather than gigabytes before it is refused.
-class Agac {
+class Tree {
 public:
-    struct Dugum {
+    struct Node {
         qint32 ilkCocuk = -1;
         qint32 sonCocuk = -1;
         qint32 sonraki = -1;
@@ -112,14 +112,14 @@ public:
         quint16 nitelikSayisi = 0;
         quint16 ad = 0;
     };
-    struct Nitelik {
+    struct Attribute {
         quint32 bas; // in degerler, which the content limit keeps far below 4 G
         quint32 uz;
         quint16 ad;
     };
 
-    std::vector<Dugum> dugumler; // [0] is the document element
-    std::vector<Nitelik> nitelikler;
+    std::vector<Node> dugumler; // [0] is the document element
+    std::vector<Attribute> nitelikler;
     QString degerler;
     std::vector<QString> adlar;  // interned element and attribute names, as written
     QString havuz;               // the text below the document element's first "content" child
@@ -150,9 +150,9 @@ private:
 };
 
 // A view of one element of the tree; cheap to copy, valid while the tree lives.
-class Eleman {
+class Element {
 public:
-    Eleman(const Agac &agac, qint32 i) : m_agac(&agac), m_i(i) {}
+    Element(const Tree &agac, qint32 i) : m_agac(&agac), m_i(i) {}
 
     QStringView ad() const { return m_agac->adlar[dugum().ad]; }
     QStringView yerelAd() const
@@ -162,39 +162,39 @@ public:
         return i < 0 ? a : a.mid(i + 1);
     }
 
-    class Cocuklar {
+    class Children {
     public:
-        class Yineleyici {
+        class Iterator {
         public:
-            Yineleyici(const Agac *agac, qint32 i) : m_agac(agac), m_i(i) {}
-            Eleman operator*() const { return Eleman(*m_agac, m_i); }
-            Yineleyici &operator++()
+            Iterator(const Tree *agac, qint32 i) : m_agac(agac), m_i(i) {}
+            Element operator*() const { return Element(*m_agac, m_i); }
+            Iterator &operator++()
             {
                 m_i = m_agac->dugumler[size_t(m_i)].sonraki;
                 return *this;
             }
-            bool operator!=(const Yineleyici &o) const { return m_i != o.m_i; }
+            bool operator!=(const Iterator &o) const { return m_i != o.m_i; }
 
         private:
-            const Agac *m_agac;
+            const Tree *m_agac;
             qint32 m_i;
         };
-        Cocuklar(const Agac *agac, qint32 ilk) : m_agac(agac), m_ilk(ilk) {}
-        Yineleyici begin() const { return {m_agac, m_ilk}; }
-        Yineleyici end() const { return {m_agac, -1}; }
+        Children(const Tree *agac, qint32 ilk) : m_agac(agac), m_ilk(ilk) {}
+        Iterator begin() const { return {m_agac, m_ilk}; }
+        Iterator end() const { return {m_agac, -1}; }
 
     private:
-        const Agac *m_agac;
+        const Tree *m_agac;
         qint32 m_ilk;
     };
-    Cocuklar cocuklar() const { return {m_agac, dugum().ilkCocuk}; }
+    Children cocuklar() const { return {m_agac, dugum().ilkCocuk}; }
 
-    std::optional<Eleman> cocuk(QStringView ad_) const
+    std::optional<Element> cocuk(QStringView ad_) const
     {
         const auto kimlik = m_agac->bul(ad_);
         if (!kimlik)
             return std::nullopt;
-        for (const Eleman c : cocuklar())
+        for (const Element c : cocuklar())
             if (c.dugum().ad == *kimlik)
                 return c;
         return std::nullopt;
@@ -202,9 +202,9 @@ public:
 
     std::optional<QStringView> nitelik(QStringView ad_) const
     {
-        const Agac::Dugum &d = dugum();
+        const Tree::Node &d = dugum();
         for (quint32 i = d.ilkNitelik; i < d.ilkNitelik + d.nitelikSayisi; ++i) {
-            const Agac::Nitelik &n = m_agac->nitelikler[i];
+            const Tree::Attribute &n = m_agac->nitelikler[i];
             if (m_agac->adlar[n.ad] == ad_)
                 return QStringView(m_agac->degerler).mid(n.bas, n.uz);
         }
@@ -232,9 +232,9 @@ public:
     }
 
 private:
-    const Agac::Dugum &dugum() const { return m_agac->dugumler[size_t(m_i)]; }
+    const Tree::Node &dugum() const { return m_agac->dugumler[size_t(m_i)]; }
 
-    const Agac *m_agac;
+    const Tree *m_agac;
     qint32 m_i;
 };
 
@@ -257,9 +257,9 @@ bool okunanNitelik(QStringView ad)
 }
 
 template<typename Metin>
-std::unique_ptr<Agac> xmlOku(const Metin &metin)
+std::unique_ptr<Tree> xmlOku(const Metin &metin)
 {
-    auto agac = std::make_unique<Agac>();
+    auto agac = std::make_unique<Tree>();
     // Fed a megabyte at a time: given the whole text at once, the reader keeps a decoded copy of
     // all of it besides.
     QXmlStreamReader xml;
@@ -290,7 +290,7 @@ std::unique_ptr<Agac> xmlOku(const Metin &metin)
                 icerikOkunamadi();
             if (agac->dugumler.size() >= size_t(udf_sinirlar::elemanSayisi))
                 icerikOkunamadi();
-            Agac::Dugum d;
+            Tree::Node d;
             d.ad = agac->adKimligi(xml.qualifiedName());
             d.ilkNitelik = quint32(agac->nitelikler.size());
             const QXmlStreamAttributes nitelikler = xml.attributes();
@@ -310,7 +310,7 @@ std::unique_ptr<Agac> xmlOku(const Metin &metin)
                     havuzBulundu = true;
                     havuzDerinligi = 2;
                 }
-                Agac::Dugum &ebeveyn = agac->dugumler[size_t(yigin.back())];
+                Tree::Node &ebeveyn = agac->dugumler[size_t(yigin.back())];
                 if (ebeveyn.sonCocuk < 0)
                     ebeveyn.ilkCocuk = i;
                 else
@@ -343,22 +343,22 @@ std::unique_ptr<Agac> xmlOku(const Metin &metin)
 
 class Cozumleyici {
 public:
-    explicit Cozumleyici(const Agac &agac) : m_agac(agac) {}
+    explicit Cozumleyici(const Tree &agac) : m_agac(agac) {}
 
-    UdfBelgesi coz(Eleman elements)
+    UdfBelgesi coz(Element elements)
     {
         havuzuKur(elements);
         varsayilanlar(elements);
         UdfBelgesi belge;
         belge.sayfa = m_sayfa;
-        for (const Eleman c : elements.cocuklar()) {
+        for (const Element c : elements.cocuklar()) {
             const QStringView ad = c.yerelAd();
             if (ad == u"header") {
-                for (const Eleman b : c.cocuklar())
+                for (const Element b : c.cocuklar())
                     if (auto blok = this->blok(b, 0))
                         belge.ustBilgi.append(std::move(blok));
             } else if (ad == u"footer") {
-                for (const Eleman b : c.cocuklar())
+                for (const Element b : c.cocuklar())
                     if (auto blok = this->blok(b, 0))
                         belge.altBilgi.append(std::move(blok));
             } else if (ad == u"page-break") {
@@ -372,7 +372,7 @@ public:
 
 private:
     // ---- pool ----
-    void havuzuKur(Eleman elements)
+    void havuzuKur(Element elements)
     {
         QString t = m_agac.havuz;
         t.replace(u"\r\n"_s, u"\n"_s);
@@ -405,14 +405,14 @@ private:
     }
 
     // Largest startOffset + length below `e`, 0 when no element carries both as integers.
-    static long double enBuyukUc(Eleman e)
+    static long double enBuyukUc(Element e)
     {
         long double m = 0;
-        std::vector<Eleman> yigin{e};
+        std::vector<Element> yigin{e};
         while (!yigin.empty()) {
-            const Eleman x = yigin.back();
+            const Element x = yigin.back();
             yigin.pop_back();
-            for (const Eleman c : x.cocuklar()) {
+            for (const Element c : x.cocuklar()) {
                 const auto bas = c.tamsayi(u"startOffset");
                 const auto uz = c.tamsayi(u"length");
                 if (bas && uz)
@@ -426,7 +426,7 @@ private:
     qint64 havuzBoyu() const { return m_noktaKipi ? qint64(m_noktalar.size()) : qint64(m_havuz.size()); }
 
     // The pool text a run points to, or nothing when its offsets are unusable.
-    std::optional<QString> kes(Eleman e) const
+    std::optional<QString> kes(Element e) const
     {
         const auto bas = e.tamsayi(u"startOffset");
         const auto uz = e.tamsayi(u"length");
@@ -458,14 +458,14 @@ private:
     }
 
     // ---- styles and page ----
-    void varsayilanlar(Eleman elements)
+    void varsayilanlar(Element elements)
     {
-        const Eleman kok(m_agac, 0);
+        const Element kok(m_agac, 0);
         const QString istenen = elements.nitelik(u"resolver").value_or(u"hvl-default").toString();
-        if (const std::optional<Eleman> styles = kok.cocuk(u"styles")) {
-            std::optional<Eleman> secilen;
+        if (const std::optional<Element> styles = kok.cocuk(u"styles")) {
+            std::optional<Element> secilen;
             for (const QStringView ad : {QStringView(istenen), QStringView(u"default")}) {
-                for (const Eleman s : styles->cocuklar())
+                for (const Element s : styles->cocuklar())
                     if (s.ad() == u"style" && s.nitelik(u"name") == ad) {
                         secilen = s;
                         break;
@@ -480,8 +480,8 @@ private:
             }
         }
         m_sayfa = UdfSayfa::varsayilan();
-        if (const std::optional<Eleman> props = kok.cocuk(u"properties"))
-            if (const std::optional<Eleman> pf = props->cocuk(u"pageFormat")) {
+        if (const std::optional<Element> props = kok.cocuk(u"properties"))
+            if (const std::optional<Element> pf = props->cocuk(u"pageFormat")) {
                 m_sayfa.solKenar = pf->sayi(u"leftMargin", 42.52);
                 m_sayfa.sagKenar = pf->sayi(u"rightMargin", 28.35);
                 m_sayfa.ustKenar = pf->sayi(u"topMargin", 14.17);
@@ -491,7 +491,7 @@ private:
     }
 
     // ---- blocks ----
-    UdfBlokPtr blok(Eleman e, int tabloDerinligi)
+    UdfBlokPtr blok(Element e, int tabloDerinligi)
     {
         const QStringView ad = e.yerelAd();
         if (ad == u"paragraph")
@@ -503,7 +503,7 @@ private:
         return nullptr;
     }
 
-    std::shared_ptr<UdfParagraf> paragraf(Eleman e)
+    std::shared_ptr<UdfParagraf> paragraf(Element e)
     {
         auto p = std::make_shared<UdfParagraf>();
         const std::optional<double> pBoyut = e.sayi(u"size");
@@ -511,7 +511,7 @@ private:
         if (const auto f = e.nitelik(u"family"))
             pAile = aileAdi(*f);
 
-        for (const Eleman c : e.cocuklar())
+        for (const Element c : e.cocuklar())
             if (auto parca = this->parca(c, pBoyut, pAile)) {
                 if (++m_parcaSayisi > udf_sinirlar::parcaSayisi)
                     icerikOkunamadi();
@@ -532,7 +532,7 @@ private:
         return p;
     }
 
-    UdfParcaPtr parca(Eleman e, std::optional<double> pBoyut, const std::optional<QString> &pAile)
+    UdfParcaPtr parca(Element e, std::optional<double> pBoyut, const std::optional<QString> &pAile)
     {
         const QStringView ad = e.yerelAd();
         if (ad == u"content")
@@ -562,7 +562,7 @@ private:
         return nullptr;
     }
 
-    UdfParcaPtr icerikParcasi(Eleman e, std::optional<double> pBoyut, const std::optional<QString> &pAile)
+    UdfParcaPtr icerikParcasi(Element e, std::optional<double> pBoyut, const std::optional<QString> &pAile)
     {
         std::optional<QString> kesit = kes(e);
         if (!kesit)
@@ -605,7 +605,7 @@ private:
         return c;
     }
 
-    static UdfParcaPtr resim(Eleman e)
+    static UdfParcaPtr resim(Element e)
     {
         const auto veri = e.nitelik(u"imageData");
         if (!veri || veri->isEmpty())
@@ -630,7 +630,7 @@ private:
     }
 
     // ---- list markers ----
-    std::optional<QString> isaret(Eleman e)
+    std::optional<QString> isaret(Element e)
     {
         if (e.bayrak(u"Bulleted")) {
             const auto tur = e.nitelik(u"BulletType");
@@ -711,7 +711,7 @@ private:
     }
 
     // ---- tables ----
-    std::shared_ptr<UdfTablo> tablo(Eleman e, int derinlik)
+    std::shared_ptr<UdfTablo> tablo(Element e, int derinlik)
     {
         if (derinlik > udf_sinirlar::tabloDerinligi)
             icerikOkunamadi();
@@ -725,16 +725,16 @@ private:
         // A table marked borderless draws no lines unless a cell asks for them.
         const int varsayilanKenar = e.nitelik(u"border") == u"borderNone" ? 0 : 15;
         qint64 enGenisSatir = 0;
-        for (const Eleman r : e.cocuklar()) {
+        for (const Element r : e.cocuklar()) {
             if (r.ad() != u"row")
                 continue;
             UdfSatir satir;
             qint64 toplam = 0;
-            for (const Eleman c : r.cocuklar()) {
+            for (const Element c : r.cocuklar()) {
                 if (c.ad() != u"cell")
                     continue;
                 UdfHucre h;
-                for (const Eleman b : c.cocuklar())
+                for (const Element b : c.cocuklar())
                     if (auto blok = this->blok(b, derinlik))
                         h.bloklar.append(std::move(blok));
                 const qint64 yayilim = c.tamsayi(u"colspan").value_or(1);
@@ -768,7 +768,7 @@ private:
         return t;
     }
 
-    const Agac &m_agac;
+    const Tree &m_agac;
     QString m_havuz;                 // UTF-16 pool
     std::vector<char32_t> m_noktalar; // code-point pool
     bool m_noktaKipi = false;
@@ -832,7 +832,7 @@ bool baskaKodlamaAdi(const QByteArray &xml)
 // The tree of content.xml. The text is always read as UTF-8, bytes that are not UTF-8 replaced
 // and a byte-order mark dropped. Valid UTF-8 (every file the editor writes) goes to the XML
 // reader as it is: a text copy of a file near the content limit would cost 100 MB more.
-std::unique_ptr<Agac> icerikAgaci(const QByteArray &baytlar)
+std::unique_ptr<Tree> icerikAgaci(const QByteArray &baytlar)
 {
     QByteArray icerik = icerikBaytlari(baytlar);
     if (QByteArrayView(icerik).isValidUtf8() && !baskaKodlamaAdi(icerik)) {
@@ -873,8 +873,8 @@ const std::shared_ptr<const UdfSayfaSonu> &UdfSayfaSonu::ornek()
 UdfBelgesi UdfBelgesi::coz(const QByteArray &baytlar)
 {
     // The file's text is let go as soon as the tree holds what is needed of it.
-    const std::unique_ptr<Agac> agac = icerikAgaci(baytlar);
-    const std::optional<Eleman> elements = Eleman(*agac, 0).cocuk(u"elements");
+    const std::unique_ptr<Tree> agac = icerikAgaci(baytlar);
+    const std::optional<Element> elements = Element(*agac, 0).cocuk(u"elements");
     if (!elements)
         throw UdfHatasi(bozukDosya());
     Cozumleyici c(*agac);
@@ -888,13 +888,13 @@ QString UdfParagraf::metin() const
         s = *isaret + u' ';
     for (const auto &p : parcalar) {
         switch (p->tur()) {
-        case UdfParca::Tur::metin:
+        case UdfParca::Kind::metin:
             s += static_cast<const UdfMetin &>(*p).metin;
             break;
-        case UdfParca::Tur::sekme:
+        case UdfParca::Kind::sekme:
             s += u'\t';
             break;
-        case UdfParca::Tur::resim:
+        case UdfParca::Kind::resim:
             break;
         }
     }
@@ -909,7 +909,7 @@ QString hucreMetni(const UdfHucre &h)
 {
     QStringList parcalar;
     for (const auto &b : h.bloklar)
-        if (b->tur() == UdfBlok::Tur::paragraf)
+        if (b->tur() == UdfBlok::Kind::paragraf)
             parcalar.append(static_cast<const UdfParagraf &>(*b).metin());
     return parcalar.join(u' ');
 }
@@ -918,11 +918,11 @@ void bloklariYaz(const UdfBloklar &bloklar, QString &s)
 {
     for (const auto &b : bloklar) {
         switch (b->tur()) {
-        case UdfBlok::Tur::paragraf:
+        case UdfBlok::Kind::paragraf:
             s += static_cast<const UdfParagraf &>(*b).metin();
             s += u'\n';
             break;
-        case UdfBlok::Tur::tablo:
+        case UdfBlok::Kind::tablo:
             for (const auto &satir : static_cast<const UdfTablo &>(*b).satirlar) {
                 QStringList hucreler;
                 for (const auto &h : satir.hucreler)
@@ -931,7 +931,7 @@ void bloklariYaz(const UdfBloklar &bloklar, QString &s)
                 s += u'\n';
             }
             break;
-        case UdfBlok::Tur::sayfaSonu:
+        case UdfBlok::Kind::sayfaSonu:
             s += u'\n';
             break;
         }

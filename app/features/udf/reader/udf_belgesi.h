@@ -35,21 +35,21 @@ enum class UdfHiza { sol, orta, sag, iki };
 
 class UdfParca {
 public:
-    enum class Tur { metin, sekme, resim };
+    enum class Kind { metin, sekme, resim };
     virtual ~UdfParca() = default;
-    Tur tur() const { return m_tur; }
+    Kind tur() const { return m_tur; }
 
 protected:
-    explicit UdfParca(Tur t) : m_tur(t) {}
+    explicit UdfParca(Kind t) : m_tur(t) {}
 
 private:
-    Tur m_tur;
+    Kind m_tur;
 };
 using UdfParcaPtr = std::shared_ptr<const UdfParca>;
 
 class UdfMetin : public UdfParca {
 public:
-    UdfMetin() : UdfParca(Tur::metin) {}
+    UdfMetin() : UdfParca(Kind::metin) {}
     QString metin;
     bool kalin = false;
     bool italik = false;
@@ -63,13 +63,13 @@ public:
 // A tab; all tabs share one instance.
 class UdfSekme : public UdfParca {
 public:
-    UdfSekme() : UdfParca(Tur::sekme) {}
+    UdfSekme() : UdfParca(Kind::sekme) {}
     static const std::shared_ptr<const UdfSekme> &ornek();
 };
 
 class UdfResim : public UdfParca {
 public:
-    UdfResim() : UdfParca(Tur::resim) {}
+    UdfResim() : UdfParca(Kind::resim) {}
     QByteArray veri; // the image file as stored, undecoded
     double genislik = 100;
     double yukseklik = 100;
@@ -79,22 +79,22 @@ public:
 
 class UdfBlok {
 public:
-    enum class Tur { paragraf, tablo, sayfaSonu };
+    enum class Kind { paragraf, tablo, sayfaSonu };
     virtual ~UdfBlok() = default;
-    Tur tur() const { return m_tur; }
+    Kind tur() const { return m_tur; }
 
 protected:
-    explicit UdfBlok(Tur t) : m_tur(t) {}
+    explicit UdfBlok(Kind t) : m_tur(t) {}
 
 private:
-    Tur m_tur;
+    Kind m_tur;
 };
 using UdfBlokPtr = std::shared_ptr<const UdfBlok>;
 using UdfBloklar = QList<UdfBlokPtr>;
 
 class UdfParagraf : public UdfBlok {
 public:
-    UdfParagraf() : UdfBlok(Tur::paragraf) {}
+    UdfParagraf() : UdfBlok(Kind::paragraf) {}
     QList<UdfParcaPtr> parcalar;
     UdfHiza hiza = UdfHiza::sol;
     double solGirinti = 0;
@@ -113,7 +113,7 @@ public:
 // A page break; all page breaks share one instance.
 class UdfSayfaSonu : public UdfBlok {
 public:
-    UdfSayfaSonu() : UdfBlok(Tur::sayfaSonu) {}
+    UdfSayfaSonu() : UdfBlok(Kind::sayfaSonu) {}
     static const std::shared_ptr<const UdfSayfaSonu> &ornek();
 };
 
@@ -130,7 +130,7 @@ struct UdfSatir {
 
 class UdfTablo : public UdfBlok {
 public:
-    UdfTablo() : UdfBlok(Tur::tablo) {}
+    UdfTablo() : UdfBlok(Kind::tablo) {}
     QList<double> sutunlar; // widths in the file's units; only ratios matter
     QList<UdfSatir> satirlar;
 

@@ -58,7 +58,7 @@ constexpr AppIcon kPdfIcon{0xe415, "picture_as_pdf"};
 const QString kRota = u"/udf"_s;
 
 // What a push of the viewer page carries.
-struct UdfSayfaVerisi {
+struct UdfPageData {
     QString dosyaAdi;
     UdfBelgesi belge;
     QByteArray baytlar;
@@ -77,9 +77,9 @@ qsizetype ogeSayisi(const UdfBloklar &bloklar)
     qsizetype n = 0;
     for (const UdfBlokPtr &b : bloklar) {
         ++n;
-        if (b->tur() == UdfBlok::Tur::paragraf) {
+        if (b->tur() == UdfBlok::Kind::paragraf) {
             n += static_cast<const UdfParagraf &>(*b).parcalar.size();
-        } else if (b->tur() == UdfBlok::Tur::tablo) {
+        } else if (b->tur() == UdfBlok::Kind::tablo) {
             for (const UdfSatir &satir : static_cast<const UdfTablo &>(*b).satirlar)
                 for (const UdfHucre &hucre : satir.hucreler)
                     n += ogeSayisi(hucre.bloklar);
@@ -137,7 +137,7 @@ QString udfEditorKopyasiYaz(const QString &klasor, const QString &dosyaAdi, cons
 
 // ---- sheet ----------------------------------------------------------------------------------
 
-UdfKagit::UdfKagit(QWidget *parent) : QWidget(parent)
+UdfPaper::UdfPaper(QWidget *parent) : QWidget(parent)
 {
     setObjectName(u"udf.kagit"_s);
     m_metin = new QTextEdit(this);
@@ -167,7 +167,7 @@ UdfKagit::UdfKagit(QWidget *parent) : QWidget(parent)
     m_metin->viewport()->setPalette(pal);
 }
 
-void UdfKagit::goster(QTextDocument *doc, const UdfSayfaOlculeri &olculer)
+void UdfPaper::goster(QTextDocument *doc, const UdfPageMetrics &olculer)
 {
     // The edit deletes a document it made itself; ours (children of the sheet) go here.
     QPointer<QTextDocument> eski = m_metin->document();
@@ -183,7 +183,7 @@ void UdfKagit::goster(QTextDocument *doc, const UdfSayfaOlculeri &olculer)
     setFixedSize(w + 2, h + 2);
 }
 
-void UdfKagit::paintEvent(QPaintEvent *)
+void UdfPaper::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
@@ -204,7 +204,7 @@ UdfEkrani::UdfEkrani(QString dosyaAdi, UdfBelgesi belge, QByteArray baytlar, QWi
     m_arkadaDiz = ogeSayisi(m_belge.ustBilgi) + ogeSayisi(m_belge.govde) + ogeSayisi(m_belge.altBilgi) > arkadaDizmeSiniri;
     try {
         udfTinosYukle();
-    } catch (const UdfPdfHatasi &) {
+    } catch (const UdfPdfError &) {
         // Without the embedded faces the sheet falls back to the system's serif.
     }
 
@@ -241,7 +241,7 @@ UdfEkrani::UdfEkrani(QString dosyaAdi, UdfBelgesi belge, QByteArray baytlar, QWi
     bar->titleText()->setObjectName(u"pageTitle"_s);
     bar->titleText()->setMaxLines(1);
 
-    m_kagit = new UdfKagit;
+    m_kagit = new UdfPaper;
     auto *govde = new QWidget;
     govde->setObjectName(u"udf.govde"_s);
     auto *sutun = new QVBoxLayout(govde);
@@ -332,7 +332,7 @@ void UdfEkrani::yerlestir(bool yenidenDiz)
     if (!isVisible())
         return;
     const double kullanilabilir = m_kaydirma->viewport()->width();
-    const UdfSayfaOlculeri olculer = udfSayfaOlculeri(m_belge.sayfa, m_olcek, kullanilabilir);
+    const UdfPageMetrics olculer = udfSayfaOlculeri(m_belge.sayfa, m_olcek, kullanilabilir);
     if (!yenidenDiz && qFuzzyCompare(olculer.genislik + 1, m_dizilenGenislik + 1) && m_dizilenOlcek == m_olcek)
         return;
     m_dizilenGenislik = olculer.genislik;
@@ -356,7 +356,7 @@ QCoro::Task<> UdfEkrani::arkadaDiz()
     try {
         while (m_yenidenDizilecek) {
             m_yenidenDizilecek = false;
-            const UdfSayfaOlculeri olculer = m_istenenOlculer;
+            const UdfPageMetrics olculer = m_istenenOlculer;
             const double olcek = m_dizilenOlcek;
             QThread *pencereninki = thread();
             // Made on the worker without a parent and handed to the window's thread there: an
@@ -481,14 +481,14 @@ namespace {
 // stand still for.
 QCoro::Task<UdfBelgesi> arkadaOku(QByteArray baytlar)
 {
-    struct Sonuc {
+    struct Result {
         std::optional<UdfBelgesi> belge;
         std::exception_ptr hata;
     };
     // The future is made in its own statement: g++ 12 destroys a lambda temporary inside a
     // co_await expression twice.
-    QFuture<Sonuc> is = QtConcurrent::run([baytlar] {
-        Sonuc s;
+    QFuture<Result> is = QtConcurrent::run([baytlar] {
+        Result s;
         try {
             s.belge = UdfBelgesi::coz(baytlar);
         } catch (...) {
@@ -496,7 +496,7 @@ QCoro::Task<UdfBelgesi> arkadaOku(QByteArray baytlar)
         }
         return s;
     });
-    Sonuc sonuc = co_await is;
+    Result sonuc = co_await is;
     if (sonuc.hata)
         std::rethrow_exception(sonuc.hata);
     co_return std::move(*sonuc.belge);
@@ -519,7 +519,7 @@ QCoro::Task<> udfGoster(QWidget *context, QString dosyaAdi, QByteArray baytlar)
     if (baglamli && !guard)
         co_return;
     if (Router *router = guard ? Router::of(guard) : nullptr) {
-        router->push(kRota, std::make_shared<UdfSayfaVerisi>(UdfSayfaVerisi{dosyaAdi, *belge, baytlar}));
+        router->push(kRota, std::make_shared<UdfPageData>(UdfPageData{dosyaAdi, *belge, baytlar}));
         QPointer<QWidget> sayfa = router->currentPage();
         co_await kapanmasiniBekle(sayfa);
         co_return;
@@ -563,7 +563,7 @@ void registerUdfRoutes(RouteRegistry &routes)
 {
     const PageFrames frames = routes.frames();
     routes.add(kRota, [frames](const RouteState &state) -> QWidget * {
-        const auto *veri = state.extraAs<std::shared_ptr<UdfSayfaVerisi>>();
+        const auto *veri = state.extraAs<std::shared_ptr<UdfPageData>>();
         if (!veri || !*veri)
             throw AppError(u"Gösterilecek UDF belgesi yok."_s);
         auto *ekran = new UdfEkrani((*veri)->dosyaAdi, (*veri)->belge, (*veri)->baytlar);

@@ -37,11 +37,11 @@ QString udfEditorKopyasiYaz(const QString &klasor, const QString &dosyaAdi, cons
 
 // The white sheet: the document laid out at the current scale, selectable, black on white in
 // every theme.
-class UdfKagit : public QWidget {
+class UdfPaper : public QWidget {
     Q_OBJECT
 public:
-    explicit UdfKagit(QWidget *parent = nullptr);
-    void goster(QTextDocument *doc, const UdfSayfaOlculeri &olculer);
+    explicit UdfPaper(QWidget *parent = nullptr);
+    void goster(QTextDocument *doc, const UdfPageMetrics &olculer);
     QTextEdit *metin() const { return m_metin; }
     bool boyandi() const { return m_boyandi; }
 
@@ -72,7 +72,7 @@ public:
     bool pdfYaziliyor() const { return m_pdfYaziliyor; }
     // A worker is building the sheet; the one shown is the previous build (or none yet).
     bool diziliyor() const { return m_diziliyor; }
-    UdfKagit *kagit() const { return m_kagit; }
+    UdfPaper *kagit() const { return m_kagit; }
     const QString &dosyaAdi() const { return m_dosyaAdi; }
 
     void kucult();
@@ -111,10 +111,10 @@ private:
     bool m_arkadaDiz = false;
     bool m_diziliyor = false;
     bool m_yenidenDizilecek = false;
-    UdfSayfaOlculeri m_istenenOlculer;
+    UdfPageMetrics m_istenenOlculer;
 
     QScrollArea *m_kaydirma;
-    UdfKagit *m_kagit;
+    UdfPaper *m_kagit;
     KitIconButton *m_kucult;
     KitIconButton *m_buyut;
     KitIconButton *m_pdf;

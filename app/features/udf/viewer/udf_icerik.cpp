@@ -33,21 +33,21 @@ QColor argb(quint32 v)
 
 // Writes blocks one under the other into a frame or a cell. The first block of a container
 // reuses the empty block that every frame starts with; later ones open a new block.
-class Dizgici {
+class BlockWriter {
 public:
-    Dizgici(QTextDocument *doc, double olcek) : m_doc(doc), m_s(olcek) {}
+    BlockWriter(QTextDocument *doc, double olcek) : m_doc(doc), m_s(olcek) {}
 
     void bloklar(QTextCursor &c, const UdfBloklar &bloklar, double w)
     {
         for (const UdfBlokPtr &b : bloklar) {
             switch (b->tur()) {
-            case UdfBlok::Tur::paragraf:
+            case UdfBlok::Kind::paragraf:
                 paragraf(c, static_cast<const UdfParagraf &>(*b), w);
                 break;
-            case UdfBlok::Tur::tablo:
+            case UdfBlok::Kind::tablo:
                 tablo(c, static_cast<const UdfTablo &>(*b), w);
                 break;
-            case UdfBlok::Tur::sayfaSonu:
+            case UdfBlok::Kind::sayfaSonu:
                 cizgi(c, 10 * m_s);
                 break;
             }
@@ -121,7 +121,7 @@ private:
     {
         double a = 12;
         for (const UdfParcaPtr &r : p.parcalar) {
-            if (r->tur() == UdfParca::Tur::metin) {
+            if (r->tur() == UdfParca::Kind::metin) {
                 if (const auto &m = static_cast<const UdfMetin &>(*r); m.boyut) {
                     a = *m.boyut;
                     break;
@@ -208,7 +208,7 @@ private:
         const QTextCharFormat temel = paragrafBicimi(a);
         for (const UdfParcaPtr &r : p.parcalar) {
             switch (r->tur()) {
-            case UdfParca::Tur::metin: {
+            case UdfParca::Kind::metin: {
                 const auto &m = static_cast<const UdfMetin &>(*r);
                 QTextCharFormat cf = temel;
                 cf.setFontFamilies({udfAile(m.aile)});
@@ -224,10 +224,10 @@ private:
                 c.insertText(metin, cf);
                 break;
             }
-            case UdfParca::Tur::sekme:
+            case UdfParca::Kind::sekme:
                 c.insertText(u"    "_s, temel);
                 break;
-            case UdfParca::Tur::resim:
+            case UdfParca::Kind::resim:
                 resim(c, static_cast<const UdfResim &>(*r), genislikSiniri);
                 break;
             }
@@ -327,7 +327,7 @@ private:
                 if (hucre) {
                     const double ic = std::max(w * pay / toplam - 10.8 * m_s, 20.0);
                     QTextCursor hc = cell.firstCursorPosition();
-                    Dizgici alt(m_doc, m_s);
+                    BlockWriter alt(m_doc, m_s);
                     alt.m_resimNo = m_resimNo;
                     alt.yeniKap();
                     alt.bloklar(hc, hucre->bloklar, ic);
@@ -379,9 +379,9 @@ private:
 
 } // namespace
 
-UdfSayfaOlculeri udfSayfaOlculeri(const UdfSayfa &sayfa, double olcek, double kullanilabilirGenislik)
+UdfPageMetrics udfSayfaOlculeri(const UdfSayfa &sayfa, double olcek, double kullanilabilirGenislik)
 {
-    UdfSayfaOlculeri o;
+    UdfPageMetrics o;
     o.genislik = std::max(0.0, std::min(kullanilabilirGenislik - 24, olcek * 595.28));
     const double h = std::min(std::max(sayfa.solKenar, sayfa.sagKenar) * olcek, 0.08 * o.genislik);
     o.yatayBosluk = std::clamp(h, 12.0, 64.0);
@@ -401,7 +401,7 @@ QString udfAile(const std::optional<QString> &aile)
     return u"Tinos"_s;
 }
 
-QTextDocument *udfIcerikDokumani(const UdfBelgesi &belge, double olcek, const UdfSayfaOlculeri &olculer,
+QTextDocument *udfIcerikDokumani(const UdfBelgesi &belge, double olcek, const UdfPageMetrics &olculer,
                                  QObject *parent)
 {
     auto *doc = new QTextDocument(parent);
@@ -413,15 +413,15 @@ QTextDocument *udfIcerikDokumani(const UdfBelgesi &belge, double olcek, const Ud
     QTextFrameFormat kok = doc->rootFrame()->frameFormat();
     kok.setLeftMargin(olculer.yatayBosluk);
     kok.setRightMargin(olculer.yatayBosluk);
-    kok.setTopMargin(UdfSayfaOlculeri::dikeyBosluk);
-    kok.setBottomMargin(UdfSayfaOlculeri::dikeyBosluk);
+    kok.setTopMargin(UdfPageMetrics::dikeyBosluk);
+    kok.setBottomMargin(UdfPageMetrics::dikeyBosluk);
     doc->rootFrame()->setFrameFormat(kok);
     doc->setTextWidth(olculer.genislik);
 
     const double w = olculer.metinGenisligi();
     QTextCursor c(doc);
     c.beginEditBlock();
-    Dizgici d(doc, olcek);
+    BlockWriter d(doc, olcek);
     d.yeniKap();
     const double kural = 12 * olcek / 1.33;
     if (!belge.ustBilgi.isEmpty()) {

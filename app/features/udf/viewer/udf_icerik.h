@@ -10,13 +10,13 @@ class QObject;
 namespace kovnel {
 
 // The sheet's measures at a scale for the width the body offers.
-struct UdfSayfaOlculeri {
+struct UdfPageMetrics {
     double genislik = 0;    // the sheet
     double yatayBosluk = 0; // inner margin left and right
     static constexpr double dikeyBosluk = 28;
     double metinGenisligi() const { return genislik - 2 * yatayBosluk; }
 };
-UdfSayfaOlculeri udfSayfaOlculeri(const UdfSayfa &sayfa, double olcek, double kullanilabilirGenislik);
+UdfPageMetrics udfSayfaOlculeri(const UdfSayfa &sayfa, double olcek, double kullanilabilirGenislik);
 
 // The family a run is drawn in: "Manrope" for the sans-serif names office programs write,
 // "Tinos" for anything else.
@@ -25,7 +25,7 @@ QString udfAile(const std::optional<QString> &aile);
 // The document laid out at the scale for a text width, as a text document whose root frame
 // carries the sheet's inner margins (its text width is the sheet width). Rebuilt from the model
 // for every scale; the bytes are never read again.
-QTextDocument *udfIcerikDokumani(const UdfBelgesi &belge, double olcek, const UdfSayfaOlculeri &olculer,
+QTextDocument *udfIcerikDokumani(const UdfBelgesi &belge, double olcek, const UdfPageMetrics &olculer,
                                  QObject *parent);
 
 } // namespace kovnel
