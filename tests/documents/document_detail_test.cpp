@@ -49,7 +49,12 @@ protected:
               {{u"/documents/:id"_s, page}, {u"/documents/:id/metin"_s, preview}, {u"/work/:id"_s, named},
                {u"/belgeler"_s, named}});
         router->push(u"/documents/"_s + QString::number(id));
-        ASSERT_TRUE(waitUntil([&] { return visible(u"documentContent"_s) || visible(u"documentError"_s); }));
+        // The container outlives the cases: until the fresh load ends, the page may show the
+        // detail the previous case left behind.
+        ASSERT_TRUE(waitUntil([&] {
+            return !container->read(documentDetailProvider(id)).isLoading()
+                && (visible(u"documentContent"_s) || visible(u"documentError"_s));
+        }));
     }
     DocumentDetailScreen *screen() const { return qobject_cast<DocumentDetailScreen *>(router->currentPage()); }
     QStringList menuEntries() const

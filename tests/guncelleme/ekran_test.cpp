@@ -135,12 +135,14 @@ TEST_F(GateTest, ContinuingDuringTheWaitIsKeptAndAReadyUpdateSendsStraightToTheP
     fake::Fault yavas;
     yavas.delayMs = 300;
     server.setFault("GET", "/api/uygulama/guncelleme", yavas);
-    platform->calisan = 42;
+    platform->calisan = 41;
     (void)kapi();
     girisYap();
     container->read(acilisKapisiProvider)->devamEt();
     EXPECT_EQ(kapi(), AcilisKapisi::acik);
-    QTest::qWait(500);
+    // Joins the start check: it ends with the update ready, and the gate stays open.
+    runTask(guncelleme()->denetle());
+    ASSERT_TRUE(guncelleme()->state().is<GuncellemeHazir>());
     EXPECT_EQ(kapi(), AcilisKapisi::acik);
 
     // Signing out and in while an update is ready: the page at once.

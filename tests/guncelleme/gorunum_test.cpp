@@ -46,7 +46,7 @@ protected:
     void denetle(GuncellemeKatmani &katman, const QString &ad)
     {
         SCOPED_TRACE(ad.toStdString());
-        QTest::qWait(60);
+        flushQueued();
         kaydet(&katman, ad);
         if (GuncellemeEkrani *ekran = katman.ekran()) {
             for (QPushButton *b : ekran->findChildren<QPushButton *>()) {
@@ -131,7 +131,7 @@ TEST_F(ViewTest, UpdateViewsAtBothWidthsLightAndDark)
         kolon->addStretch();
         tuval.resize(genislik == 1280 ? 520 : 360, 140);
         tuval.show();
-        QTest::qWait(60);
+        flushQueued();
         kaydet(&tuval, u"satir-hazir"_s + ek);
         runTask(container->read(authControllerProvider)->signOut());
 
