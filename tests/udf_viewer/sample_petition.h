@@ -9,6 +9,8 @@
 
 namespace kovnel::test {
 
+using namespace Qt::StringLiterals;
+
 inline QByteArray png(int w, int h)
 {
     QImage img(w, h, QImage::Format_RGB32);
