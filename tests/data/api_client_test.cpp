@@ -240,6 +240,10 @@ TEST_F(ApiClientTest, BrokenAnswersEndInApiException)
     EXPECT_EQ(e.message(), u"Sunucuya ulaşılamadı: bağlantı zaman aşımına uğradı.");
     EXPECT_TRUE(e.isConnectionError());
 
+    // The rest must not meet the short time-out on a starved machine.
+    options.receiveTimeout = std::chrono::seconds(60);
+    c = makeClient(false, options);
+
     // Whether the status line was read before the reset depends on timing, so either of the
     // two "not completed" outcomes is right; what matters is that it ends cleanly.
     server.setFault("GET", "/api/b", {.body = R"({"items":[1,2,)", .dropMidBody = true});
