@@ -145,11 +145,18 @@ protected:
             screen = page->findChild<ResmiGazeteScreen *>();
         return screen && !container->read(resmiGazeteProvider(screen->chosenDay())).isLoading();
     }
+    // Whether a request since the last tap asked for `day` ("-" for none). Requests are logged
+    // as they end, so one started before the tap may land after: the newest is no proof.
+    bool askedSinceTap(const QString &day) const
+    {
+        return waitUntil([&] { return days().mid(m_tapMark).contains(day); });
+    }
     void tapTool(const QString &name)
     {
         auto *b = find<Tappable>(name);
         ASSERT_TRUE(b) << name.toStdString();
         ASSERT_TRUE(b->isEnabled()) << name.toStdString();
+        m_tapMark = days().size();
         b->tap();
         settle(); // a day picked in the dialog reaches the page on a later turn
         ASSERT_TRUE(waitUntil([&] {
@@ -171,6 +178,7 @@ protected:
     }
 
     FixedGazetteClock clock;
+    qsizetype m_tapMark = 0;
 };
 
 TEST_F(GazetteTest, CurrentIssueBySectionAndDayStepping)
@@ -189,18 +197,18 @@ TEST_F(GazetteTest, CurrentIssueBySectionAndDayStepping)
 
     const QDate today = QDate::currentDate();
     tapTool(u"gazeteOnceki"_s);
-    EXPECT_EQ(days().last(), today.addDays(-1).toString(Qt::ISODate));
+    EXPECT_TRUE(askedSinceTap(today.addDays(-1).toString(Qt::ISODate)));
     EXPECT_EQ(textOf(u"gazeteKapakEtiketi"_s), u"RESMÎ GAZETE"_s);
     EXPECT_TRUE(enabled(u"gazeteSonraki"_s));
     tapTool(u"gazeteSonraki"_s);
     // Forward to today asks for the current issue, without a date.
-    EXPECT_EQ(days().last(), u"-"_s);
+    EXPECT_TRUE(askedSinceTap(u"-"_s));
     EXPECT_FALSE(enabled(u"gazeteSonraki"_s));
 
     // A day without an issue is no error, and its day buttons still work.
     for (int i = 0; i < 5; ++i)
         tapTool(u"gazeteOnceki"_s);
-    EXPECT_EQ(days().last(), today.addDays(-5).toString(Qt::ISODate));
+    EXPECT_TRUE(askedSinceTap(today.addDays(-5).toString(Qt::ISODate)));
     EXPECT_TRUE(visible(u"gazeteBos"_s));
     EXPECT_FALSE(visible(u"gazeteOzetle"_s));
     EXPECT_EQ(textOf(u"gazeteKapakBilgi"_s), Fmt::dayName(QDateTime(today.addDays(-5), QTime(0, 0))));
@@ -229,12 +237,12 @@ TEST_F(GazetteTest, DatePickerAndStepsFollowCalendarDays)
         SCOPED_TRACE(c.picked.toString(Qt::ISODate).toStdString());
         dialogs->answer(QVariant(c.picked));
         tapTool(u"gazeteTarihSec"_s);
-        ASSERT_TRUE(waitUntil([&] { return days().last() == c.picked.toString(Qt::ISODate); }));
+        ASSERT_TRUE(askedSinceTap(c.picked.toString(Qt::ISODate)));
         ASSERT_TRUE(waitLoaded());
         settle();
         EXPECT_EQ(textOf(u"gazeteTarih"_s), Fmt::dayMonth(QDateTime(c.picked, QTime(0, 0))) + u" 2015"_s);
         tapTool(QString::fromLatin1(c.button));
-        EXPECT_EQ(days().last(), c.expected);
+        EXPECT_TRUE(askedSinceTap(c.expected)) << days().join(u' ').toStdString();
     }
     const DialogRequest &req = dialogs->requests.front();
     EXPECT_EQ(req.message, u"Hangi günün Resmî Gazete'si?"_s);
@@ -247,7 +255,7 @@ TEST_F(GazetteTest, DatePickerAndStepsFollowCalendarDays)
     const auto before = days().size();
     tapTool(u"gazeteTarihSec"_s);
     ASSERT_TRUE(waitUntil([&] { return days().size() > before; }));
-    EXPECT_EQ(days().last(), u"-"_s);
+    EXPECT_TRUE(askedSinceTap(u"-"_s));
     ASSERT_TRUE(waitLoaded());
     const auto after = days().size();
     tapTool(u"gazeteTarihSec"_s); // no answer scripted: dismissed
@@ -276,7 +284,7 @@ TEST_F(GazetteTest, ADateWithATimeIsOneDayEverywhere)
     ASSERT_FALSE(dialogs->requests.isEmpty());
     EXPECT_EQ(dialogs->requests.last().initialDate, QDate(2025, 3, 1));
     tapTool(u"gazeteOnceki"_s);
-    EXPECT_EQ(days().last(), u"2025-02-28"_s);
+    EXPECT_TRUE(askedSinceTap(u"2025-02-28"_s));
 }
 
 TEST_F(GazetteTest, AnswersAreNeverReused)
