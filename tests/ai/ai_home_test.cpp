@@ -497,11 +497,17 @@ TEST_F(AiHomeTest, HistoryPageSearchesOpensAndStartsNewWork)
     QApplication::sendEvent(row, &menu);
     ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
     EXPECT_EQ(dialogs->requests[0].title, u"Çalışmayı kaldır"_s);
-    QTest::qWait(20);
+    flushEvents();
     for (size_t i = before; i < server.requests().size(); ++i)
         EXPECT_NE(server.requests()[i].method, "DELETE");
 
-    // A row opens its conversation; "Yeni çalışma" replaces the page with an empty chat.
+    // A row opens its conversation; "Yeni çalışma" replaces the page with an empty chat. The
+    // rows were built anew when the search was cleared, and a tap counts only inside the row:
+    // the click waits for the list's layout to give the first row its place.
+    ASSERT_TRUE(waitUntil([&] {
+        AiHistoryRow *first = screen->list()->rows().value(0);
+        return first && first->isVisible() && !first->rect().isEmpty();
+    }));
     const qint64 id = screen->list()->rows().value(0)->item().id;
     QTest::mouseClick(screen->list()->rows().value(0), Qt::LeftButton);
     EXPECT_EQ(router->location(), u"/ai/"_s + QString::number(id));

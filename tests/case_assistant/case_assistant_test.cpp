@@ -143,6 +143,18 @@ protected:
             out.push_back(r->item().id);
         return out;
     }
+    // The panel's list of earlier conversations is on screen, and none of its parts waits for
+    // Qt's later turn to show.
+    static bool historySettled(QWidget *panel)
+    {
+        QWidget *history = shownChild(panel, u"dosyaAi.eskiCalismalar"_s);
+        if (!history)
+            return false;
+        for (QWidget *w : history->findChildren<QWidget *>())
+            if (w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                return false;
+        return true;
+    }
     static int shownChips(AiComposer *composer)
     {
         int n = 0;
@@ -252,7 +264,12 @@ TEST_F(CaseAssistantTest, NineConversationsShowEightInThePanelAndAllInTheTabAndN
         1300);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caseId);
-        ASSERT_TRUE(waitUntil([&] { return !c.tab->history()->rows().isEmpty() || !c.tab->history()->emptyText().isEmpty(); }));
+        // The tab and the panel's empty chat are built on their own: the panel may still be
+        // loading, or placing its history, when the tab already shows the list.
+        ASSERT_TRUE(waitUntil([&] {
+            return (!c.tab->history()->rows().isEmpty() || !c.tab->history()->emptyText().isEmpty())
+                   && historySettled(c.panel);
+        }));
         flush();
         EXPECT_EQ(size_t(c.tab->history()->rows().size()), c.tabRows);
         EXPECT_EQ(c.tab->history()->emptyText(), c.tabEmptyText);
