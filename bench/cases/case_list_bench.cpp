@@ -4,6 +4,7 @@
 // and what a scroll of the narrow tile list costs per frame.
 // Usage: bench_case_list [rounds]   (QT_QPA_PLATFORM=offscreen works)
 #include "app/core/async.h"
+#include "bench/signed_in.h"
 #include "app/data/api/session_store.h"
 #include "app/data/offline/memory_offline_store.h"
 #include "app/data/case_providers.h"
@@ -56,22 +57,8 @@ int main(int argc, char **argv)
     server.withOffice([](fake::DemoOffice &o) { o = fake::DemoOffice::seededLarge(1000); });
     if (server.start() <= 0)
         return 1;
-    qputenv("KOVNEL_SERVER_URL", server.baseUrl().c_str());
-    auto secrets = std::make_shared<test::MemorySecretStore>();
-    auto prefs = std::make_shared<test::MemoryPreferenceStore>();
-    const auto [access, refresh] = server.issueTokens(1);
-    secrets->items.insert(SessionStore::kAccessToken, QString::fromStdString(access));
-    secrets->items.insert(SessionStore::kRefreshToken, QString::fromStdString(refresh));
     ProviderContainer container;
-    container.overrideWith(sessionStoreProvider, std::make_shared<SessionStore>(secrets, prefs));
-    container.overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(std::make_shared<MemoryOfflineStore>()));
-    bool restored = false;
-    auto restore = [](std::shared_ptr<AuthController> auth, bool *done) -> QCoro::Task<> {
-        co_await auth->restore();
-        *done = true;
-    };
-    startDetached(restore(container.read(authControllerProvider), &restored), u"Oturum açılamadı: "_s);
-    if (!waitFor([&] { return restored; }))
+    if (!bench::signIn(server, container))
         return 1;
 
     // The answer's arrival is seen by a watcher made before the screen's own; the painted table

@@ -4,6 +4,7 @@
 // own, and how much memory the rows held cost per 1,000.
 // Usage: bench_work_board   (QT_QPA_PLATFORM=offscreen works)
 #include "app/core/async.h"
+#include "bench/signed_in.h"
 #include "app/data/api/session_store.h"
 #include "app/data/offline/memory_offline_store.h"
 #include "app/data/session_providers.h"
@@ -79,22 +80,8 @@ int main(int argc, char **argv)
     });
     if (server.start() <= 0)
         return 1;
-    qputenv("KOVNEL_SERVER_URL", server.baseUrl().c_str());
-    auto secrets = std::make_shared<test::MemorySecretStore>();
-    auto prefs = std::make_shared<test::MemoryPreferenceStore>();
-    const auto [access, refresh] = server.issueTokens(1);
-    secrets->items.insert(SessionStore::kAccessToken, QString::fromStdString(access));
-    secrets->items.insert(SessionStore::kRefreshToken, QString::fromStdString(refresh));
     ProviderContainer container;
-    container.overrideWith(sessionStoreProvider, std::make_shared<SessionStore>(secrets, prefs));
-    container.overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(std::make_shared<MemoryOfflineStore>()));
-    bool restored = false;
-    auto restore = [](std::shared_ptr<AuthController> auth, bool *done) -> QCoro::Task<> {
-        co_await auth->restore();
-        *done = true;
-    };
-    startDetached(restore(container.read(authControllerProvider), &restored), u"Oturum açılamadı: "_s);
-    if (!QTest::qWaitFor([&] { return restored; }, 10000))
+    if (!bench::signIn(server, container))
         return 1;
 
     // Grouping alone.
