@@ -86,6 +86,11 @@ int main(int argc, char **argv)
         qint64 homeAt = -1;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!root.app()) { // the stores are still opening: no container yet
+                if (clock.elapsed() > 20000)
+                    app.quit();
+                return;
+            }
             auto &c = root.container();
             auto router = c.read(kovnel::routerProvider);
             if (!asked && router->location().startsWith(QStringLiteral("/login"))) {
