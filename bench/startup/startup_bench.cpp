@@ -1,4 +1,4 @@
-// Time from the start of main to the first painted frame of the splash or sign-in page, and
+// Time from the start of main to the first painted frame of the start screen or sign-in page, and
 // the peak memory by then; then to the sign-in page painted. Runs the real start-up with
 // in-memory keychain and preferences and no server (the restore ends signed out).
 // bench_startup_paired runs it against a bare window.
@@ -28,14 +28,16 @@ protected:
         auto *w = qobject_cast<QWidget *>(watched);
         if (event->type() == QEvent::Paint && signInAt < 0 && w && w->objectName() != u"routerView" &&
             (w->window() != w)) {
-            // a page of the router (splash or sign-in) painting itself
-            bool signIn = false;
+            // the start screen (before the stores are open, or the router's) or a page of the
+            // router (sign-in) painting itself
+            bool signIn = false, start = false;
             QWidget *p = w;
             while (p && p->objectName() != QLatin1String("routerView")) {
                 signIn = signIn || p->objectName() == QLatin1String("loginScreen");
+                start = start || p->objectName() == QLatin1String("splashScreen");
                 p = p->parentWidget();
             }
-            if (p && at < 0) {
+            if ((p || start) && at < 0) {
                 at = m_clock->elapsed();
                 atNs = kovnel::bench::monotonicNanoseconds();
                 peakKbAtFirst = kovnel::bench::peakKilobytes();
