@@ -454,7 +454,12 @@ private:
         }
 
         imlec.endEditBlock();
+        // A document lays itself out as soon as its layout exists, at the screen's resolution and
+        // without a width; a null page size holds that back until the device and width are set,
+        // so the paragraph is shaped once. The shaped lines are kept for drawing.
+        belge->setPageSize(QSizeF(0, 0));
         belge->documentLayout()->setPaintDevice(m_aygit);
+        belge->begin().layout()->setCacheEnabled(true);
         belge->setTextWidth(std::max(x - L - p.sagGirinti, 1.0) * k);
         QTextLayout *duzen = belge->begin().layout();
         for (int i = 0; i < duzen->lineCount(); ++i)
