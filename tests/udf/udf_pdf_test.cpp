@@ -352,6 +352,38 @@ UdfBelgesi tekParagraf(qsizetype parcaSayisi, const QString &parcaMetni)
 
 } // namespace
 
+// Characters a text document takes as the end of a paragraph, inside one run: the text after
+// them is still printed, in the same paragraph (a line break, or nothing for the two that are
+// no characters at all), and the next paragraph follows without a gap.
+TEST(UdfPdf, ParagraphBreakCharactersInsideARunKeepTheRest)
+{
+    struct Case {
+        const char *ad;
+        QString ayirici;
+        bool sade;
+        QString ilkKelime; // the first word printed
+    };
+    const QString ps(QChar(QChar::ParagraphSeparator));
+    const Case durumlar[] = {
+        {"paragraph separator", ps, false, u"BAŞTAKİ"_s},
+        {"paragraph separator, plain", ps, true, u"BAŞTAKİ"_s},
+        {"line feed", u"\n"_s, false, u"BAŞTAKİ"_s},
+        {"carriage return", u"\r"_s, false, u"BAŞTAKİ"_s},
+        {"frame start", QString(QChar(0xFDD0)), false, u"BAŞTAKİORTADAKİ"_s},
+        {"frame end", QString(QChar(0xFDD1)), false, u"BAŞTAKİORTADAKİ"_s},
+    };
+    for (const auto &d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        UdfBelgesi b = tekParagraf(1, u"BAŞTAKİ"_s + d.ayirici + u"ORTADAKİ sonra"_s);
+        b.govde.append(tekParagraf(1, u"SONRAKİ"_s).govde.first());
+        const QList<Word> k = kelimeler(udfPdfYaz(b, u"x"_s, d.sade));
+        const Word ilk = kelime(k, d.ilkKelime), sonra = kelime(k, u"sonra"_s), son = kelime(k, u"SONRAKİ"_s);
+        EXPECT_GE(sonra.yMin, ilk.yMin);
+        EXPECT_GT(son.yMin, sonra.yMax);
+        EXPECT_LT(son.yMin - sonra.yMax, 10);
+    }
+}
+
 TEST(UdfPdf, AParagraphOfManyRunsIsLaidOutOnceAndOversizedOnesAreRefusedAtOnce)
 {
     // 20,000 short runs, the most a paragraph may hold: formatted in seconds, not minutes.

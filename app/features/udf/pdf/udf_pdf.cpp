@@ -19,6 +19,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoroFuture>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -152,6 +153,31 @@ qsizetype parcaSayisi(const UdfBloklar &bloklar)
 [[noreturn]] void sigmiyor()
 {
     throw UdfPdfError(u"Bir tablo satırı ya da resim sayfaya sığmıyor."_s);
+}
+
+// A paragraph is one block of its text document; the characters that would end the block
+// inside a run become a line break, or go when they are no characters at all. Otherwise the
+// text after them would be laid out in blocks that are never drawn.
+QString blokIcinde(const QString &metin)
+{
+    const auto bolerMi = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\n' || u == u'\r' || u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1;
+    };
+    if (std::none_of(metin.begin(), metin.end(), bolerMi))
+        return metin;
+    QString s;
+    s.reserve(metin.size());
+    for (qsizetype i = 0; i < metin.size(); ++i) {
+        const QChar c = metin[i];
+        if (!bolerMi(c))
+            s += c;
+        else if (c.unicode() == u'\r' && i + 1 < metin.size() && metin[i + 1] == u'\n')
+            continue; // one break for a CR LF pair
+        else if (c.unicode() != 0xFDD0 && c.unicode() != 0xFDD1)
+            s += QChar(QChar::LineSeparator);
+    }
+    return s;
 }
 
 QMutex tinosKilidi;
@@ -428,7 +454,7 @@ private:
         QTextCharFormat duz;
         duz.setFont(yazi(a));
         if (sadeIsaret)
-            imlec.insertText(*p.isaret + u' ', duz);
+            imlec.insertText(blokIcinde(*p.isaret) + u' ', duz);
         for (const auto &r : p.parcalar) {
             switch (r->tur()) {
             case UdfParca::Kind::metin: {
@@ -440,7 +466,7 @@ private:
                     cf.setForeground(QColor::fromRgba(*t.renk));
                 if (t.zemin)
                     cf.setBackground(QColor::fromRgba(*t.zemin));
-                imlec.insertText(t.metin, cf);
+                imlec.insertText(blokIcinde(t.metin), cf);
                 break;
             }
             case UdfParca::Kind::sekme:
