@@ -23,6 +23,8 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -403,10 +405,22 @@ private:
         return f;
     }
 
-    QTextCharFormat parcaBicimi(const UdfMetin &t, double a) const
+    // A document uses a handful of sizes and faces: their formats are made once.
+    const QTextCharFormat &yaziBicimi(double pt, bool kalin = false, bool italik = false)
     {
-        QTextCharFormat cf;
-        cf.setFont(yazi(t.boyut.value_or(a), t.kalin, t.italik));
+        const auto anahtar = std::make_tuple(pt, kalin, italik);
+        auto it = m_yaziBicimleri.find(anahtar);
+        if (it == m_yaziBicimleri.end()) {
+            QTextCharFormat cf;
+            cf.setFont(yazi(pt, kalin, italik));
+            it = m_yaziBicimleri.emplace(anahtar, std::move(cf)).first;
+        }
+        return it->second;
+    }
+
+    QTextCharFormat parcaBicimi(const UdfMetin &t, double a)
+    {
+        QTextCharFormat cf = yaziBicimi(t.boyut.value_or(a), t.kalin, t.italik);
         cf.setFontUnderline(t.altiCizili);
         if (t.renk)
             cf.setForeground(QColor::fromRgba(*t.renk));
@@ -482,8 +496,7 @@ private:
                              QTextBlockFormat::LineDistanceHeight);
         imlec.setBlockFormat(bf);
 
-        QTextCharFormat duz;
-        duz.setFont(yazi(a));
+        const QTextCharFormat &duz = yaziBicimi(a);
         if (sadeIsaret)
             imlec.insertText(blokIcinde(*p.isaret) + u' ', duz);
         for (const auto &r : p.parcalar) {
@@ -537,8 +550,7 @@ private:
                 araliklar.append({int(metin.size()), int(t.size()), f});
             metin += t;
         };
-        QTextCharFormat duz;
-        duz.setFont(yazi(a));
+        const QTextCharFormat &duz = yaziBicimi(a);
         if (sade && p.isaret)
             ekle(blokIcinde(*p.isaret) + u' ', duz);
         for (const auto &r : p.parcalar) {
@@ -668,6 +680,7 @@ private:
     const double m_hucreSiniri; // device units
     QPaintDevice *m_aygit;
     QString m_aile;
+    std::map<std::tuple<double, bool, bool>, QTextCharFormat> m_yaziBicimleri;
     double m_bicimOlcegi; // text-format lengths -> device units
     int m_resimSayaci = 0;
     qint64 m_resimPikselleri = 0;
