@@ -26,13 +26,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTextFrame>
 #include <QTextTable>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QThreadPool>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <iostream>
@@ -127,32 +127,50 @@ TEST_F(UdfViewer, SheetMeasures)
         EXPECT_NEAR(o.yatayBosluk, d.bosluk, 1e-9);
     }
 
-    // The drawn sheet follows the scale on a wide window and the window on a narrow one.
+    // The drawn sheet follows the scale on a wide window and the window on a narrow one; the
+    // document is laid out once, at the page's width, whatever the scale and the window.
     UdfEkrani ekran(u"a.udf"_s, UdfBelgesi::coz(dilekce(3)), {});
     ekran.resize(1400, 900);
     ekran.show();
     QApplication::processEvents();
     auto *alan = ekran.findChild<QScrollArea *>(u"udf.kaydirma"_s);
     ASSERT_NE(alan, nullptr);
-    int oncekiYukseklik = 0;
+    QTextDocument *doc = ekran.kagit()->belge();
+    ASSERT_NE(doc, nullptr);
+    const UdfPageMetrics dizgi = udfSayfaOlculeri({}, UdfEkrani::dizgiOlcegi, 1e9);
+    EXPECT_NEAR(doc->textWidth(), dizgi.genislik, 1e-9);
+    EXPECT_NEAR(doc->rootFrame()->frameFormat().leftMargin(), dizgi.yatayBosluk, 1e-9);
+    EXPECT_DOUBLE_EQ(doc->rootFrame()->frameFormat().topMargin(), 28);
+    const QSizeF boyut = doc->size();
+    auto olculeriDogru = [&] {
+        // the sheet's one-pixel border included in the width the body offers
+        const double genislik = std::min(alan->viewport()->width() - 26.0, ekran.olcek() * 595.28);
+        EXPECT_NEAR(ekran.cizimOlcegi(), genislik / 595.28, 1e-9);
+        EXPECT_EQ(ekran.kagit()->width(), qCeil(genislik - 1e-6) + 2);
+        const double k = ekran.cizimOlcegi() / UdfEkrani::dizgiOlcegi;
+        EXPECT_EQ(ekran.kagit()->height(), qCeil(boyut.height() * k - 1e-6) + 2);
+        // the same document, never laid out again
+        EXPECT_EQ(ekran.kagit()->belge(), doc);
+        EXPECT_NEAR(doc->textWidth(), dizgi.genislik, 1e-9);
+        EXPECT_EQ(doc->size(), boyut);
+    };
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(ekran.olcek());
         QApplication::processEvents();
-        const int beklenen = qCeil(std::min(alan->viewport()->width() - 24.0, ekran.olcek() * 595.28));
-        EXPECT_EQ(ekran.kagit()->width(), beklenen + 2);
-        const QTextFrameFormat kok = ekran.kagit()->metin()->document()->rootFrame()->frameFormat();
-        EXPECT_NEAR(kok.leftMargin(), udfSayfaOlculeri({}, ekran.olcek(), alan->viewport()->width()).yatayBosluk, 1e-9);
-        EXPECT_DOUBLE_EQ(kok.topMargin(), 28);
-        // Larger text, a sheet at least as long (wider lines may wrap into fewer), and always
-        // as long as its content.
-        EXPECT_GE(ekran.kagit()->height(), oncekiYukseklik);
-        EXPECT_EQ(ekran.kagit()->height(), qCeil(ekran.kagit()->metin()->document()->size().height()) + 2);
-        oncekiYukseklik = ekran.kagit()->height();
+        olculeriDogru();
         ekran.buyut();
     }
+    for (int genislik : {500, 900, 1400}) {
+        SCOPED_TRACE(genislik);
+        ekran.resize(genislik, 900);
+        QApplication::processEvents();
+        olculeriDogru();
+    }
+    // On a narrow window the sheet and its margins fill the body exactly: nothing to scroll sideways.
     ekran.resize(500, 900);
     QApplication::processEvents();
-    EXPECT_EQ(ekran.kagit()->width(), alan->viewport()->width() - 24 + 2);
+    EXPECT_EQ(ekran.kagit()->width(), alan->viewport()->width() - 24);
+    EXPECT_EQ(alan->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(UdfViewer, ZoomKeepsTheParagraphAtTheTopOfTheView)
@@ -164,12 +182,15 @@ TEST_F(UdfViewer, ZoomKeepsTheParagraphAtTheTopOfTheView)
     ASSERT_NE(alan, nullptr);
     QScrollBar *cubuk = alan->verticalScrollBar();
     ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi() && cubuk->maximum() > 0; }));
-    QTextEdit *metin = ekran.kagit()->metin();
-    // The paragraph at the top edge of the view, found through the text edit.
+    // The paragraph at the top edge of the view: the sheet draws the document at the drawing
+    // scale over the one it was laid out at, inside a one-pixel border.
     auto ustteki = [&] {
-        const QPoint ust = metin->viewport()->mapFrom(alan->viewport(), QPoint(0, 0));
-        const int sol = qRound(metin->document()->rootFrame()->frameFormat().leftMargin()) + 2;
-        return metin->cursorForPosition(QPoint(sol, ust.y() + 2)).block().blockNumber();
+        UdfPaper *kagit = ekran.kagit();
+        QTextDocument *doc = kagit->belge();
+        const double k = ekran.cizimOlcegi() / UdfEkrani::dizgiOlcegi;
+        const double y = (kagit->mapFrom(alan->viewport(), QPoint(0, 2)).y() - 1) / k;
+        const double sol = doc->rootFrame()->frameFormat().leftMargin() + 2;
+        return doc->findBlock(doc->documentLayout()->hitTest(QPointF(sol, y), Qt::FuzzyHit)).blockNumber();
     };
     struct Case {
         const char *ne;
@@ -223,9 +244,72 @@ TEST_F(UdfViewer, PaperStaysBlackOnWhiteAndRunsPickTheirFamily)
             for (int x = 0; x < kagit.width(); x += 2)
                 koyu += kagit.pixelColor(x, y).lightness() < 60;
         EXPECT_GT(koyu, 100);
-        EXPECT_TRUE(ekran.kagit()->metin()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     }
     AppTheme::applyMode(*qApp, false);
+}
+
+// Selecting on the drawn sheet picks the text under the pointer at every drawing scale, and
+// copying gives what was selected.
+TEST_F(UdfViewer, TextIsSelectedWhereItIsDrawnAndCopied)
+{
+    UdfEkrani ekran(u"a.udf"_s, UdfBelgesi::coz(dilekce(3)), {});
+    ekran.resize(1000, 800);
+    ekran.show();
+    ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi(); }));
+    UdfPaper *kagit = ekran.kagit();
+    QTextDocument *doc = kagit->belge();
+    QTextBlock son;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        if (b.text() == u"SONSATIR")
+            son = b;
+    ASSERT_TRUE(son.isValid());
+    // A point of the document where the sheet draws it now.
+    auto cizildigiYer = [&](QPointF p) {
+        const double k = ekran.cizimOlcegi() / UdfEkrani::dizgiOlcegi;
+        return (p * k + QPointF(1, 1)).toPoint();
+    };
+    const QRectF r = doc->documentLayout()->blockBoundingRect(son);
+    // between "SONS" and "ATIR"
+    const QPointF kelimeOrtasi(r.left() + son.layout()->lineAt(0).cursorToX(4), r.center().y());
+
+    struct Case {
+        const char *ne;
+        std::function<void()> hazirla;
+    };
+    const Case durumlar[] = {
+        {"initial scale", [] {}},
+        {"zoomed in twice", [&] { ekran.buyut(); ekran.buyut(); }},
+        {"zoomed out", [&] { ekran.kucult(); ekran.kucult(); ekran.kucult(); }},
+        {"window narrower than the page", [&] { ekran.resize(520, 800); }},
+    };
+    for (const Case &d : durumlar) {
+        SCOPED_TRACE(d.ne);
+        d.hazirla();
+        QApplication::processEvents();
+        // a double click selects the word under the pointer
+        QTest::mouseDClick(kagit, Qt::LeftButton, {}, cizildigiYer(kelimeOrtasi));
+        EXPECT_EQ(kagit->seciliMetin(), u"SONSATIR"_s);
+        // dragging from the start of the line to its middle selects its first half
+        const QPoint bas = cizildigiYer({r.left() + 0.5, r.center().y()});
+        QTest::mousePress(kagit, Qt::LeftButton, {}, bas);
+        QMouseEvent surukle(QEvent::MouseMove, cizildigiYer(kelimeOrtasi), kagit->mapToGlobal(cizildigiYer(kelimeOrtasi)),
+                            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(kagit, &surukle);
+        QTest::mouseRelease(kagit, Qt::LeftButton, {}, cizildigiYer(kelimeOrtasi));
+        EXPECT_EQ(kagit->seciliMetin(), u"SONS"_s);
+        // the keyboard extends it and copies it
+        QTest::keyClick(kagit, Qt::Key_Right, Qt::ShiftModifier);
+        EXPECT_EQ(kagit->seciliMetin(), u"SONSA"_s);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(kagit, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), u"SONSA"_s);
+    }
+    // Everything, as plain text with line breaks between paragraphs.
+    QTest::keyClick(kagit, Qt::Key_A, Qt::ControlModifier);
+    const QString hepsi = kagit->seciliMetin();
+    EXPECT_TRUE(hepsi.startsWith(u"ÜSTBİLGİ"_s)) << hepsi.left(40).toStdString();
+    EXPECT_TRUE(hepsi.contains(u"\nSONSATIR\n"_s));
+    EXPECT_FALSE(hepsi.contains(QChar::ParagraphSeparator));
 }
 
 TEST_F(UdfViewer, MarkerColumnAndImageWidth)
@@ -555,9 +639,9 @@ TEST_F(UdfViewer, FiftyPagesReachTheFirstPaintAndZoom)
     EXPECT_DOUBLE_EQ(ekran.olcek(), UdfEkrani::ilkOlcek + UdfEkrani::adim);
 }
 
-// A long document is built on a worker: nothing is built on the window's thread, and the sheet
-// ends at the last scale asked for, whatever was asked while a build ran.
-TEST_F(UdfViewer, ALongDocumentIsBuiltOnAWorkerAtTheLastScaleAskedFor)
+// A long document is built and laid out on a worker, once: zoom steps asked for meanwhile and
+// afterwards only change how it is drawn, and a viewer closed during the build lets it go.
+TEST_F(UdfViewer, ALongDocumentIsLaidOutOnceOnAWorker)
 {
     UdfWriter y;
     QString els;
@@ -569,18 +653,28 @@ TEST_F(UdfViewer, ALongDocumentIsBuiltOnAWorkerAtTheLastScaleAskedFor)
         ekran.resize(1280, 900);
         ekran.show();
         EXPECT_TRUE(ekran.diziliyor());
-        EXPECT_TRUE(ekran.kagit()->metin()->document()->isEmpty());
-        ekran.buyut(); // asked for while the first build runs
+        EXPECT_EQ(ekran.kagit()->belge(), nullptr);
+        ekran.buyut(); // asked for while the build runs
         ekran.buyut();
         ASSERT_TRUE(waitUntil([&] { return !ekran.diziliyor(); }, std::chrono::minutes(2)));
-        QTextDocument *doc = ekran.kagit()->metin()->document();
-        EXPECT_EQ(doc->defaultFont().pixelSize(), qRound(12 * ekran.olcek()));
+        QTextDocument *doc = ekran.kagit()->belge();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->thread(), ekran.thread());
+        EXPECT_EQ(doc->defaultFont().pixelSize(), qRound(12 * UdfEkrani::dizgiOlcegi));
         EXPECT_TRUE(doc->toPlainText().contains(u"Satır %1"_s.arg(UdfEkrani::arkadaDizmeSiniri / 2)));
-        EXPECT_EQ(ekran.kagit()->height(), qCeil(doc->size().height()) + 2);
-
-        // closed while a build runs: the build's document goes with it
+        // laid out to its end before it came: the window's thread draws it, never lays it out
+        EXPECT_GT(doc->lastBlock().layout()->lineCount(), 0);
+        const double k = ekran.cizimOlcegi() / UdfEkrani::dizgiOlcegi;
+        EXPECT_NEAR(ekran.cizimOlcegi(), UdfEkrani::ilkOlcek + 2 * UdfEkrani::adim, 1e-9);
+        EXPECT_EQ(ekran.kagit()->height(), qCeil(doc->size().height() * k - 1e-6) + 2);
         ekran.kucult();
-        EXPECT_TRUE(ekran.diziliyor());
+        EXPECT_FALSE(ekran.diziliyor());
+        EXPECT_EQ(ekran.kagit()->belge(), doc);
+    }
+    {
+        UdfEkrani kapanan(u"uzun.udf"_s, belge, {});
+        kapanan.show();
+        EXPECT_TRUE(kapanan.diziliyor());
     }
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();

@@ -1,6 +1,7 @@
 #include "app/features/udf/viewer/udf_icerik.h"
 
 #include <QBrush>
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -406,6 +407,8 @@ QTextDocument *udfIcerikDokumani(const UdfBelgesi &belge, double olcek, const Ud
 {
     auto *doc = new QTextDocument(parent);
     doc->setUndoRedoEnabled(false);
+    // Unhinted advances: the lines break the same at every scale the sheet is drawn at.
+    doc->setUseDesignMetrics(true);
     doc->setDocumentMargin(0);
     QFont varsayilan(u"Tinos"_s);
     varsayilan.setPixelSize(std::max(1, qRound(12 * olcek)));
@@ -435,6 +438,14 @@ QTextDocument *udfIcerikDokumani(const UdfBelgesi &belge, double olcek, const Ud
     }
     d.kapat(c);
     c.endEditBlock();
+    return doc;
+}
+
+std::unique_ptr<QTextDocument> udfDizilmisDokuman(const UdfBelgesi &belge, double olcek, const UdfPageMetrics &olculer)
+{
+    std::unique_ptr<QTextDocument> doc(udfIcerikDokumani(belge, olcek, olculer, nullptr));
+    // The size of the whole document needs every block laid out.
+    (void)doc->size();
     return doc;
 }
 

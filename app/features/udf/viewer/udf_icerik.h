@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QTextDocument;
 class QObject;
 
@@ -27,5 +29,9 @@ QString udfAile(const std::optional<QString> &aile);
 // for every scale; the bytes are never read again.
 QTextDocument *udfIcerikDokumani(const UdfBelgesi &belge, double olcek, const UdfPageMetrics &olculer,
                                  QObject *parent);
+// The same, with its whole layout done: drawing it, at any scale, lays nothing out again.
+// Safe on a worker thread.
+std::unique_ptr<QTextDocument> udfDizilmisDokuman(const UdfBelgesi &belge, double olcek,
+                                                  const UdfPageMetrics &olculer);
 
 } // namespace kovnel
