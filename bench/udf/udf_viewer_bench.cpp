@@ -182,6 +182,14 @@ void BM_UzunBelgeYakinlastirmaVeBoyut(benchmark::State &state)
             (zoom ? zoomDuvar : boyutDuvar) = std::max(zoom ? zoomDuvar : boyutDuvar, o.duvarMs);
         }
     }
+    // Everything selected and copied, as Ctrl+A and Ctrl+C do, to the next paint.
+    const Olcum kopya = olc(
+        [&] {
+            e.kagit()->tumunuSec();
+            e.kagit()->secileniKopyala();
+        },
+        Boyandi{&e, &a.sayac});
+    state.counters["tumu_kopya_en_uzun_adim_ms"] = kopya.enUzunAdimMs;
     state.counters["zoom_en_uzun_adim_ms"] = zoomEnUzun;
     state.counters["zoom_duvar_ms"] = zoomDuvar;
     state.counters["boyut_en_uzun_adim_ms"] = boyutEnUzun;

@@ -309,7 +309,10 @@ TEST_F(UdfViewer, TextIsSelectedWhereItIsDrawnAndCopied)
     const QString hepsi = kagit->seciliMetin();
     EXPECT_TRUE(hepsi.startsWith(u"ÜSTBİLGİ"_s)) << hepsi.left(40).toStdString();
     EXPECT_TRUE(hepsi.contains(u"\nSONSATIR\n"_s));
-    EXPECT_FALSE(hepsi.contains(QChar::ParagraphSeparator));
+    for (const QChar ayirici : {QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator), QChar(0xFDD0), QChar(0xFDD1)})
+        EXPECT_FALSE(hepsi.contains(ayirici)) << int(ayirici.unicode());
+    // the table's cells, each on a line of its own
+    EXPECT_TRUE(hepsi.contains(u"\nTaraf1\nAdres1\n"_s)) << hepsi.toStdString();
 }
 
 TEST_F(UdfViewer, MarkerColumnAndImageWidth)
@@ -634,7 +637,7 @@ TEST_F(UdfViewer, FiftyPagesReachTheFirstPaintAndZoom)
     ekran.resize(1280, 900);
     ekran.show();
     ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi(); }));
-    // A zoom step lays the model out again without the bytes.
+    // A zoom step only draws it at another scale.
     ekran.buyut();
     EXPECT_DOUBLE_EQ(ekran.olcek(), UdfEkrani::ilkOlcek + UdfEkrani::adim);
 }

@@ -29,7 +29,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QKeyEvent>
 #include <QMenu>
@@ -227,8 +226,34 @@ int UdfPaper::konumu(QPointF p) const
 
 QString UdfPaper::seciliMetin() const
 {
-    // The fragment turns paragraph and line separators into line breaks.
-    return m_secim.hasSelection() ? m_secim.selection().toPlainText() : QString();
+    // The text as it stands in the document, without copying its formats (a whole long
+    // document selected is megabytes of them); its separators become line breaks.
+    QString metin = m_secim.selectedText();
+    for (QChar &c : metin) {
+        switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case 0xFDD0: // a table or cell begins
+        case 0xFDD1: // it ends
+            c = u'\n';
+            break;
+        case QChar::Nbsp:
+            c = u' ';
+            break;
+        default:
+            break;
+        }
+    }
+    return metin;
+}
+
+void UdfPaper::birincilSecim() const
+{
+    // Where the desktop has a selection buffer (middle-click pasting), it holds what was
+    // selected once the selecting ends, not at every move of the pointer.
+    QClipboard *pano = QGuiApplication::clipboard();
+    if (m_secim.hasSelection() && pano->supportsSelection())
+        pano->setText(seciliMetin(), QClipboard::Selection);
 }
 
 void UdfPaper::tumunuSec()
@@ -239,6 +264,7 @@ void UdfPaper::tumunuSec()
     m_secim = QTextCursor(m_doc.get());
     m_secim.select(QTextCursor::Document);
     secimDegisti(eski);
+    birincilSecim();
 }
 
 void UdfPaper::secileniKopyala() const
@@ -249,9 +275,6 @@ void UdfPaper::secileniKopyala() const
 
 void UdfPaper::secimDegisti(const QTextCursor &eski)
 {
-    QClipboard *pano = QGuiApplication::clipboard();
-    if (m_secim.hasSelection() && pano->supportsSelection())
-        pano->setText(seciliMetin(), QClipboard::Selection);
     // Only what the selection covered before and covers now is drawn again.
     if (!m_doc)
         return;
@@ -337,8 +360,10 @@ void UdfPaper::mouseMoveEvent(QMouseEvent *e)
 
 void UdfPaper::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton)
+    if (e->button() == Qt::LeftButton && m_suruklenyor) {
         m_suruklenyor = false;
+        birincilSecim();
+    }
     QWidget::mouseReleaseEvent(e);
 }
 
@@ -352,6 +377,7 @@ void UdfPaper::mouseDoubleClickEvent(QMouseEvent *e)
     m_secim.setPosition(konum);
     m_secim.select(QTextCursor::WordUnderCursor);
     secimDegisti(eski);
+    birincilSecim();
 }
 
 void UdfPaper::keyPressEvent(QKeyEvent *e)
@@ -386,6 +412,7 @@ void UdfPaper::keyPressEvent(QKeyEvent *e)
                 const QTextCursor eski = m_secim;
                 m_secim.movePosition(u.hareket, QTextCursor::KeepAnchor);
                 secimDegisti(eski);
+                birincilSecim();
                 return;
             }
         }

@@ -80,6 +80,7 @@ protected:
 
 private:
     int konumu(QPointF p) const;
+    void birincilSecim() const;
     void boyutla();
     void secimDegisti(const QTextCursor &eski);
 
