@@ -315,6 +315,36 @@ TEST_F(UdfViewer, TextIsSelectedWhereItIsDrawnAndCopied)
     EXPECT_TRUE(hepsi.contains(u"\nTaraf1\nAdres1\n"_s)) << hepsi.toStdString();
 }
 
+// A word without end (a hostile file, or a pasted hash) breaks at the sheet's edge, costs the
+// layout no more than its length, and is copied as it was.
+TEST_F(UdfViewer, AnEndlessWordBreaksAtTheSheetsEdgeAndIsCopiedWhole)
+{
+    UdfWriter y;
+    const QString kelime = u"abcdefghij"_s.repeated(500);
+    // across two runs, so the stretch without a break carries over from one run to the next
+    const UdfBelgesi belge = UdfBelgesi::coz(y.udf(y.paragraf({kelime.left(2345), kelime.mid(2345)})));
+    UdfEkrani ekran(u"a.udf"_s, belge, {});
+    ekran.resize(1000, 800);
+    ekran.show();
+    ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi(); }));
+    QTextDocument *doc = ekran.kagit()->belge();
+    const QTextBlock blok = doc->begin();
+    QString yazili = blok.text();
+    const QStringList parcalar = yazili.split(QChar(0x200B));
+    EXPECT_GT(parcalar.size(), 20);
+    for (const QString &p : parcalar)
+        EXPECT_LE(p.size(), 200);
+    yazili.remove(QChar(0x200B));
+    EXPECT_EQ(yazili, kelime);
+    const double metinGenisligi = doc->textWidth() - 2 * doc->rootFrame()->frameFormat().leftMargin();
+    ASSERT_GT(blok.layout()->lineCount(), 1);
+    for (int i = 0; i < blok.layout()->lineCount(); ++i)
+        EXPECT_LE(blok.layout()->lineAt(i).naturalTextWidth(), metinGenisligi + 0.5) << i;
+
+    ekran.kagit()->tumunuSec();
+    EXPECT_EQ(ekran.kagit()->seciliMetin(), kelime);
+}
+
 TEST_F(UdfViewer, MarkerColumnAndImageWidth)
 {
     UdfWriter y;

@@ -227,8 +227,10 @@ int UdfPaper::konumu(QPointF p) const
 QString UdfPaper::seciliMetin() const
 {
     // The text as it stands in the document, without copying its formats (a whole long
-    // document selected is megabytes of them); its separators become line breaks.
+    // document selected is megabytes of them); its separators become line breaks, and the
+    // break opportunities the sheet put into endless words go (the reader drops any the file had).
     QString metin = m_secim.selectedText();
+    metin.removeIf([](QChar c) { return c.unicode() == 0x200B; });
     for (QChar &c : metin) {
         switch (c.unicode()) {
         case QChar::ParagraphSeparator:

@@ -204,9 +204,31 @@ private:
         m_sonTablo = t;
     }
 
+    // A run's text as the sheet holds it: line breaks inside the paragraph, and a break
+    // opportunity (an invisible zero-width space) in every stretch of `kirilmazSinir`
+    // characters without one. The layout looks for the end of a word from the start of every
+    // line, so a line of one endless word costs as much as the whole word, and a paragraph of
+    // it the square of its length.
+    QString kirilabilir(const QString &metin)
+    {
+        QString sonuc;
+        sonuc.reserve(metin.size() + metin.size() / kirilmazSinir + 1);
+        for (const QChar ch : metin) {
+            if (ch.isSpace() || ch == u'-') {
+                m_kirilmadan = 0;
+            } else if (++m_kirilmadan > kirilmazSinir) {
+                sonuc.append(QChar(0x200B));
+                m_kirilmadan = 1;
+            }
+            sonuc.append(ch == u'\n' ? QChar(QChar::LineSeparator) : ch);
+        }
+        return sonuc;
+    }
+
     void parcalar(QTextCursor &c, const UdfParagraf &p, double a, double genislikSiniri)
     {
         const QTextCharFormat temel = paragrafBicimi(a);
+        m_kirilmadan = 0;
         for (const UdfParcaPtr &r : p.parcalar) {
             switch (r->tur()) {
             case UdfParca::Kind::metin: {
@@ -220,16 +242,16 @@ private:
                 cf.setForeground(m.renk ? argb(*m.renk) : kSiyah);
                 if (m.zemin)
                     cf.setBackground(argb(*m.zemin));
-                QString metin = m.metin;
-                metin.replace(u'\n', QChar::LineSeparator);
-                c.insertText(metin, cf);
+                c.insertText(kirilabilir(m.metin), cf);
                 break;
             }
             case UdfParca::Kind::sekme:
                 c.insertText(u"    "_s, temel);
+                m_kirilmadan = 0;
                 break;
             case UdfParca::Kind::resim:
                 resim(c, static_cast<const UdfResim &>(*r), genislikSiniri);
+                m_kirilmadan = 0;
                 break;
             }
         }
@@ -376,6 +398,8 @@ private:
     bool m_bekleyen = false;
     QTextTable *m_sonTablo = nullptr; // the table just before the pending block
     int m_resimNo = 0;
+    static constexpr int kirilmazSinir = 200;
+    int m_kirilmadan = 0; // characters since the last break opportunity of the paragraph
 };
 
 } // namespace
