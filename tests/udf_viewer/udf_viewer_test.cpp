@@ -375,6 +375,86 @@ TEST_F(UdfViewer, MarkerColumnAndImageWidth)
     EXPECT_NEAR(resim.height(), 400 * metin / 1000, 0.5);
 }
 
+namespace {
+struct DrawnPicture {
+    QString ad;
+    QSizeF kutu;  // where the sheet draws it
+    QSize resim;  // what the document keeps
+};
+
+// The pictures the sheet of these image files (each in its own paragraph, `w` x `h` points)
+// draws, with the budget given.
+QList<DrawnPicture> cizilenResimler(const QList<QByteArray> &dosyalar, double w, double h, const UdfResimSiniri &sinir)
+{
+    UdfWriter y;
+    QString els;
+    for (const QByteArray &d : dosyalar)
+        els += u"<paragraph><image width=\"%1\" height=\"%2\" imageData=\"%3\"/></paragraph>"_s.arg(w).arg(h).arg(
+            QString::fromLatin1(d.toBase64()));
+    const UdfBelgesi belge = UdfBelgesi::coz(y.udf(els));
+    std::unique_ptr<QTextDocument> doc(
+        udfIcerikDokumani(belge, 1.33, udfSayfaOlculeri(belge.sayfa, 1.33, 1e9), nullptr, sinir));
+    QList<DrawnPicture> sonuc;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (const QTextCharFormat f = it.fragment().charFormat(); f.isImageFormat()) {
+                const QTextImageFormat r = f.toImageFormat();
+                const QImage img = doc->resource(QTextDocument::ImageResource, QUrl(r.name())).value<QImage>();
+                sonuc.append({r.name(), QSizeF(r.width(), r.height()), img.size()});
+            }
+    return sonuc;
+}
+} // namespace
+
+TEST_F(UdfViewer, PicturesAreDecodedOnceNoLargerThanDrawnAndWithinABudget)
+{
+    // The same seal on every page: one picture.
+    {
+        const QList<DrawnPicture> r = cizilenResimler(QList<QByteArray>(20, png(60, 60)), 60, 60, {});
+        ASSERT_EQ(r.size(), 20);
+        for (const DrawnPicture &d : r) {
+            EXPECT_EQ(d.ad, r.first().ad);
+            EXPECT_EQ(d.resim, QSize(60, 60)); // smaller than its place: as it is
+        }
+    }
+    // A large scan in a small place: kept at half again its place, enough for zooming in.
+    {
+        const QList<DrawnPicture> r = cizilenResimler({png(2000, 1000)}, 150, 75, {});
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_NEAR(r.first().kutu.width(), 150 * 1.33, 0.01);
+        EXPECT_NEAR(r.first().kutu.height(), 75 * 1.33, 0.01);
+        EXPECT_NEAR(r.first().resim.width(), 1.5 * 150 * 1.33, 1);
+        EXPECT_NEAR(r.first().resim.height(), 1.5 * 75 * 1.33, 1);
+    }
+    // Over a budget, the rest are left out; files that do not decode show nothing.
+    QList<QByteArray> bes;
+    for (int i = 0; i < 5; ++i)
+        bes << png(100 + i, 100);
+    struct Case {
+        const char *ne;
+        QList<QByteArray> dosyalar;
+        UdfResimSiniri sinir;
+        int gosterilen;
+        double w = 120, h = 100; // points
+    };
+    const Case durumlar[] = {
+        {"within every budget", bes, {}, 5},
+        {"pixels decoded", bes, {64, 3 * 103 * 100, 1LL << 30}, 3},
+        {"bytes kept", bes, {64, 1LL << 30, 2 * 102 * 100 * 4}, 2},
+        // 4.8 MB, in a place that takes it whole (a file shown smaller is read scaled, row by row)
+        {"one file too large to decode", {png(300, 4000)}, {4, 1LL << 30, 1LL << 30}, 0, 300, 4000},
+        {"one file just within", {png(300, 3000)}, {4, 1LL << 30, 1LL << 30}, 1, 300, 3000},
+        {"not a picture", {QByteArray("GIF89a bozuk"), QByteArray(500, 'x')}, {}, 0},
+    };
+    for (const Case &d : durumlar) {
+        SCOPED_TRACE(d.ne);
+        const QList<DrawnPicture> r = cizilenResimler(d.dosyalar, d.w, d.h, d.sinir);
+        EXPECT_EQ(r.size(), d.gosterilen);
+        for (const DrawnPicture &p : r)
+            EXPECT_FALSE(p.resim.isEmpty());
+    }
+}
+
 TEST_F(UdfViewer, TableLinesAreDrawnOnlyForBorderedTables)
 {
     for (bool kenarli : {true, false}) {
