@@ -132,7 +132,7 @@ TEST_F(UdfViewer, SheetMeasures)
     UdfEkrani ekran(u"a.udf"_s, UdfBelgesi::coz(dilekce(3)), {});
     ekran.resize(1400, 900);
     ekran.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi(); }));
     auto *alan = ekran.findChild<QScrollArea *>(u"udf.kaydirma"_s);
     ASSERT_NE(alan, nullptr);
     QTextDocument *doc = ekran.kagit()->belge();
@@ -235,7 +235,7 @@ TEST_F(UdfViewer, PaperStaysBlackOnWhiteAndRunsPickTheirFamily)
         UdfEkrani ekran(u"a.udf"_s, UdfBelgesi::coz(dilekce(2)), {});
         ekran.resize(1000, 800);
         ekran.show();
-        QApplication::processEvents();
+        ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi(); }));
         const QImage kagit = ekran.kagit()->grab().toImage();
         EXPECT_EQ(kagit.pixelColor(kagit.width() / 2, 5), QColor(Qt::white));
         // Some text is drawn, and it is dark.
@@ -752,18 +752,20 @@ TEST_F(UdfViewer, FiftyPagesReachTheFirstPaintAndZoom)
     EXPECT_DOUBLE_EQ(ekran.olcek(), UdfEkrani::ilkOlcek + UdfEkrani::adim);
 }
 
-// A long document is built and laid out on a worker, once: zoom steps asked for meanwhile and
+// The sheet is built and laid out on a worker, once: zoom steps asked for meanwhile and
 // afterwards only change how it is drawn, and a viewer closed during the build lets it go.
-TEST_F(UdfViewer, ALongDocumentIsLaidOutOnceOnAWorker)
+TEST_F(UdfViewer, TheSheetIsLaidOutOnceOnAWorker)
 {
     UdfWriter y;
     QString els;
-    for (int i = 0; i < UdfEkrani::arkadaDizmeSiniri / 2 + 1; ++i)
+    const int satirlar = 2501;
+    for (int i = 0; i < satirlar; ++i)
         els += y.paragraf({u"Satır %1"_s.arg(i)});
     const UdfBelgesi belge = UdfBelgesi::coz(y.udf(els));
     {
         UdfEkrani ekran(u"uzun.udf"_s, belge, {});
         ekran.resize(1280, 900);
+        EXPECT_FALSE(ekran.diziliyor()); // nothing built for a screen never shown
         ekran.show();
         EXPECT_TRUE(ekran.diziliyor());
         EXPECT_EQ(ekran.kagit()->belge(), nullptr);
@@ -774,7 +776,7 @@ TEST_F(UdfViewer, ALongDocumentIsLaidOutOnceOnAWorker)
         ASSERT_NE(doc, nullptr);
         EXPECT_EQ(doc->thread(), ekran.thread());
         EXPECT_EQ(doc->defaultFont().pixelSize(), qRound(12 * UdfEkrani::dizgiOlcegi));
-        EXPECT_TRUE(doc->toPlainText().contains(u"Satır %1"_s.arg(UdfEkrani::arkadaDizmeSiniri / 2)));
+        EXPECT_TRUE(doc->toPlainText().contains(u"Satır %1"_s.arg(satirlar - 1)));
         // laid out to its end before it came: the window's thread draws it, never lays it out
         EXPECT_GT(doc->lastBlock().layout()->lineCount(), 0);
         const double k = ekran.cizimOlcegi() / UdfEkrani::dizgiOlcegi;
@@ -825,6 +827,7 @@ TEST_F(UdfViewer, Goruntuler)
                         UdfBelgesi::coz(QByteArray::fromStdString(bayt)), QByteArray::fromStdString(bayt));
         ekran.resize(genislik, 860);
         ekran.show();
+        ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi(); }));
         // The PDF of the same document, to lay beside the sheet (at 96 dpi it matches scale 1.33).
         QFile pdf(u"%1/%2.pdf"_s.arg(klasor, yatay ? u"yatay"_s : u"dilekce"_s));
         if (pdf.open(QIODevice::WriteOnly))

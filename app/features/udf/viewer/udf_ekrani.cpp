@@ -75,23 +75,6 @@ QString hataMetni(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// Blocks and runs of the model: what building the sheet costs grows with them.
-qsizetype ogeSayisi(const UdfBloklar &bloklar)
-{
-    qsizetype n = 0;
-    for (const UdfBlokPtr &b : bloklar) {
-        ++n;
-        if (b->tur() == UdfBlok::Kind::paragraf) {
-            n += static_cast<const UdfParagraf &>(*b).parcalar.size();
-        } else if (b->tur() == UdfBlok::Kind::tablo) {
-            for (const UdfSatir &satir : static_cast<const UdfTablo &>(*b).satirlar)
-                for (const UdfHucre &hucre : satir.hucreler)
-                    n += ogeSayisi(hucre.bloklar);
-        }
-    }
-    return n;
-}
-
 // Completes when the widget is gone.
 QCoro::Task<> kapanmasiniBekle(QWidget *widget)
 {
@@ -502,14 +485,6 @@ UdfEkrani::UdfEkrani(QString dosyaAdi, UdfBelgesi belge, QByteArray baytlar, QWi
     kolon->addWidget(bar);
     kolon->addWidget(m_kaydirma, 1);
     olcekDegisti();
-
-    // Laid out once, at the page's width: neither the window's width nor the scale changes it.
-    const bool arkada = ogeSayisi(m_belge.ustBilgi) + ogeSayisi(m_belge.govde) + ogeSayisi(m_belge.altBilgi)
-                        > arkadaDizmeSiniri;
-    if (arkada)
-        startDetached(arkadaDiz(), u"Belge gösterilemedi: "_s);
-    else
-        m_kagit->goster(udfDizilmisDokuman(m_belge, dizgiOlcegi, m_dizgiOlculeri));
 }
 
 void UdfEkrani::kucult()
@@ -624,6 +599,11 @@ void UdfEkrani::resizeEvent(QResizeEvent *e)
 void UdfEkrani::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    // Laid out once, at the page's width, on a worker, when first shown: neither the window's
+    // width nor the scale changes it, and what it costs (long texts, pictures to decode) never
+    // holds the window.
+    if (!m_kagit->belge() && !m_diziliyor)
+        startDetached(arkadaDiz(), u"Belge gösterilemedi: "_s);
     yerlestir();
 }
 

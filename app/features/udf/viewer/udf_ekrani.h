@@ -100,16 +100,13 @@ public:
 
     static constexpr double ilkOlcek = 1.33;
     static constexpr double adim = 0.15;
-    // Blocks and runs above which the sheet is built on a worker (a long document takes a
-    // good part of a second to build and lay out).
-    static constexpr qsizetype arkadaDizmeSiniri = 5000;
     // The scale the document is laid out at, once; every other scale only draws it larger or
     // smaller.
     static constexpr double dizgiOlcegi = ilkOlcek;
 
     double olcek() const { return m_olcek; }
     bool pdfYaziliyor() const { return m_pdfYaziliyor; }
-    // A worker is building the sheet; none is shown yet.
+    // A worker is building the sheet (from the screen's first showing until the sheet is shown).
     bool diziliyor() const { return m_diziliyor; }
     // The scale the sheet is drawn at: the zoom scale, less on a window narrower than the page.
     double cizimOlcegi() const;
