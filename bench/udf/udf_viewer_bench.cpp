@@ -8,6 +8,8 @@
 #include "bench/udf/uzun_dilekce.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFuture>
@@ -22,6 +24,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using namespace kovnel;
@@ -95,9 +98,10 @@ Olcum olc(const std::function<void()> &adim, const std::function<bool()> &bitti)
 
 // Painted after the last build of the sheet finished.
 struct Boyandi {
+    Boyandi(UdfEkrani *e, BoyamaSayaci *s) : ekran(e), sayac(s), bitinceki(e->diziliyor() ? -1 : s->boyamalar) {}
     UdfEkrani *ekran;
     BoyamaSayaci *sayac;
-    int bitinceki = -1;
+    int bitinceki;
     bool operator()()
     {
         if (ekran->diziliyor()) {
@@ -113,29 +117,106 @@ struct Boyandi {
 struct AcikEkran {
     std::unique_ptr<UdfEkrani> ekran;
     BoyamaSayaci sayac;
+    bool reddedildi = false;
 };
 
-// The file's bytes to the sheet's first paint with its content, read on a worker as the app does.
-Olcum ac(AcikEkran &a)
+// Runs just under the reader's bound for the whole document, bold and plain by turns (so no
+// two neighbours share a format), in paragraphs of one unbreakable word each.
+const QByteArray &enCokParca()
 {
-    const QByteArray &bayt = bench::uzunDilekce();
-    std::optional<QFuture<UdfBelgesi>> okuma;
+    static const QByteArray u = [] {
+        QByteArray xml = "<template><content><![CDATA[x]]></content><elements>";
+        const qsizetype paragraflar = 25;
+        const qsizetype paragraftaki = (udf_sinirlar::parcaSayisi - 1) / paragraflar;
+        for (qsizetype p = 0; p < paragraflar; ++p) {
+            xml += "<paragraph>";
+            for (qsizetype i = 0; i < paragraftaki; ++i)
+                xml += i % 2 ? "<content bold=\"true\" startOffset=\"0\" length=\"1\"/>"
+                             : "<content startOffset=\"0\" length=\"1\"/>";
+            xml += "</paragraph>";
+        }
+        xml += "</elements></template>";
+        return bench::zipla(xml);
+    }();
+    return u;
+}
+
+// As much text as the reader takes, in ordinary words: runs that all point at one stretch of
+// the pool, a hundred to a paragraph.
+const QByteArray &enCokMetin()
+{
+    static const QByteArray u = [] {
+        const QByteArray cumle = "Davacı vekili olarak müvekkilimiz adına işbu davayı açma zorunluluğu doğmuştur; "
+                                 "taraflar arasındaki sözleşme gereğince ödenmesi gereken ";
+        const qsizetype uzunluk = QString::fromUtf8(cumle).size();
+        const qsizetype parcalar = std::min(udf_sinirlar::parcaSayisi, udf_sinirlar::metinKarakterleri / uzunluk) - 1;
+        const QByteArray parca = "<content startOffset=\"0\" length=\"" + QByteArray::number(uzunluk) + "\"/>";
+        QByteArray xml = "<template><content><![CDATA[" + cumle + "]]></content><elements>";
+        for (qsizetype i = 0; i < parcalar; ++i) {
+            if (i % 100 == 0)
+                xml += i ? "</paragraph><paragraph>" : "<paragraph>";
+            xml += parca;
+        }
+        xml += "</paragraph></elements></template>";
+        return bench::zipla(xml);
+    }();
+    return u;
+}
+
+// Sixty distinct scans of 2,000 x 2,000 pixels, each a page wide (the file stays small: they
+// are plain colours).
+const QByteArray &buyukResimler()
+{
+    static const QByteArray u = [] {
+        QByteArray xml = "<template><content><![CDATA[x]]></content><elements>";
+        for (int i = 0; i < 60; ++i) {
+            QImage resim(2000, 2000, QImage::Format_RGB32);
+            resim.fill(QColor(i * 4, 0, 0));
+            QByteArray png;
+            QBuffer tampon(&png);
+            tampon.open(QIODevice::WriteOnly);
+            resim.save(&tampon, "PNG", 50);
+            xml += "<paragraph><image width=\"500\" height=\"500\" imageData=\"" + png.toBase64() + "\"/></paragraph>";
+        }
+        xml += "</elements></template>";
+        return bench::zipla(xml);
+    }();
+    return u;
+}
+
+// The file's bytes to the sheet's first paint with its content, read on a worker as the app does.
+Olcum ac(AcikEkran &a, const QByteArray &bayt = bench::uzunDilekce())
+{
+    std::optional<QFuture<std::optional<UdfBelgesi>>> okuma;
     bool kuruldu = false;
-    return olc([&] { okuma = QtConcurrent::run([bayt] { return UdfBelgesi::coz(bayt); }); },
-               [&, boyandi = std::optional<Boyandi>()]() mutable {
-                   if (!kuruldu) {
-                       if (!okuma->isFinished())
-                           return false;
-                       a.ekran = std::make_unique<UdfEkrani>(u"uzun.udf"_s, okuma->takeResult(), bayt);
-                       a.ekran->kagit()->installEventFilter(&a.sayac);
-                       a.ekran->resize(1280, 900);
-                       a.ekran->show();
-                       kuruldu = true;
-                       boyandi = Boyandi{a.ekran.get(), &a.sayac};
-                       return false;
-                   }
-                   return (*boyandi)();
-               });
+    return olc(
+        [&] {
+            okuma = QtConcurrent::run([bayt]() -> std::optional<UdfBelgesi> {
+                try {
+                    return UdfBelgesi::coz(bayt);
+                } catch (const UdfHatasi &) {
+                    return std::nullopt; // refused: the viewer shows the reader's message
+                }
+            });
+        },
+        [&, boyandi = std::optional<Boyandi>()]() mutable {
+            if (!kuruldu) {
+                if (!okuma->isFinished())
+                    return false;
+                std::optional<UdfBelgesi> belge = okuma->takeResult();
+                a.reddedildi = !belge;
+                if (!belge)
+                    return true;
+                a.ekran = std::make_unique<UdfEkrani>(u"uzun.udf"_s, std::move(*belge), bayt);
+                a.ekran->kagit()->installEventFilter(&a.sayac);
+                a.ekran->resize(1280, 900);
+                a.ekran->show();
+                kuruldu = true;
+                boyandi = Boyandi{a.ekran.get(), &a.sayac};
+                return false;
+            }
+            return (*boyandi)();
+        });
 }
 
 void BM_UzunBelgeAcilis(benchmark::State &state)
@@ -152,6 +233,61 @@ void BM_UzunBelgeAcilis(benchmark::State &state)
     state.counters["tepe_MB"] = tepeMB();
 }
 BENCHMARK(BM_UzunBelgeAcilis)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_DusmancaEnCokParcaAcilis(benchmark::State &state)
+{
+    (void)enCokParca();
+    tepeyiSifirla();
+    Olcum o;
+    bool reddedildi = false;
+    for (auto _ : state) {
+        AcikEkran a;
+        o = ac(a, enCokParca());
+        reddedildi = a.reddedildi;
+    }
+    state.counters["reddedildi"] = reddedildi;
+    state.counters["en_uzun_adim_ms"] = o.enUzunAdimMs;
+    state.counters["duvar_ms"] = o.duvarMs;
+    state.counters["tepe_MB"] = tepeMB();
+}
+BENCHMARK(BM_DusmancaEnCokParcaAcilis)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_DusmancaEnCokMetinAcilis(benchmark::State &state)
+{
+    (void)enCokMetin();
+    tepeyiSifirla();
+    Olcum o;
+    bool reddedildi = false;
+    for (auto _ : state) {
+        AcikEkran a;
+        o = ac(a, enCokMetin());
+        reddedildi = a.reddedildi;
+    }
+    state.counters["reddedildi"] = reddedildi;
+    state.counters["en_uzun_adim_ms"] = o.enUzunAdimMs;
+    state.counters["duvar_ms"] = o.duvarMs;
+    state.counters["tepe_MB"] = tepeMB();
+}
+BENCHMARK(BM_DusmancaEnCokMetinAcilis)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_DusmancaBuyukResimlerAcilis(benchmark::State &state)
+{
+    (void)buyukResimler();
+    tepeyiSifirla();
+    Olcum o;
+    bool reddedildi = false;
+    for (auto _ : state) {
+        AcikEkran a;
+        o = ac(a, buyukResimler());
+        reddedildi = a.reddedildi;
+    }
+    state.counters["reddedildi"] = reddedildi;
+    state.counters["dosya_kB"] = double(buyukResimler().size()) / 1024;
+    state.counters["en_uzun_adim_ms"] = o.enUzunAdimMs;
+    state.counters["duvar_ms"] = o.duvarMs;
+    state.counters["tepe_MB"] = tepeMB();
+}
+BENCHMARK(BM_DusmancaBuyukResimlerAcilis)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Zoom in twice and out twice, then a narrower window and back: the longest turn of each.
 void BM_UzunBelgeYakinlastirmaVeBoyut(benchmark::State &state)
