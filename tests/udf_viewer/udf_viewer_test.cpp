@@ -854,6 +854,11 @@ TEST_F(UdfViewer, Goruntuler)
                     ekran.buyut();
             }
         }
+        // the text selected, as the sheet shows a selection
+        ekran.kagit()->tumunuSec();
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        ekran.grab().save(u"%1/%2-secili-%3.png"_s.arg(klasor, yatay ? u"yatay"_s : u"dilekce"_s, koyu ? u"koyu"_s : u"acik"_s));
     }
     AppTheme::applyMode(*qApp, false);
 }

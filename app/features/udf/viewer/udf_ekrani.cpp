@@ -35,6 +35,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QThread>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
@@ -73,6 +74,21 @@ QString hataMetni(const std::exception &e)
     if (const auto *a = dynamic_cast<const AppError *>(&e))
         return a->message();
     return QString::fromUtf8(e.what());
+}
+
+// The workers that build sheets. Building lays text out with the application's fonts, which go
+// when the application object does: on its way out it waits for the builds still running
+// (post routines run before the fonts are released).
+QThreadPool *dizgiHavuzu()
+{
+    static QThreadPool *havuz = [] {
+        auto *h = new QThreadPool;
+        qAddPostRoutine([] {
+            dizgiHavuzu()->waitForDone();
+        });
+        return h;
+    }();
+    return havuz;
 }
 
 // Completes when the widget is gone.
@@ -564,7 +580,7 @@ QCoro::Task<> UdfEkrani::arkadaDiz()
     // there: an object is moved only by the thread it lives in. The future is made in its own
     // statement (g++ 12 destroys a lambda temporary inside a co_await expression twice).
     QFuture<QTextDocument *> is =
-        QtConcurrent::run([belge = m_belge, olculer = m_dizgiOlculeri, pencereninki] {
+        QtConcurrent::run(dizgiHavuzu(), [belge = m_belge, olculer = m_dizgiOlculeri, pencereninki] {
             QTextDocument *doc = udfDizilmisDokuman(belge, dizgiOlcegi, olculer).release();
             doc->moveToThread(pencereninki);
             return doc;
