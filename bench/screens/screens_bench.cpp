@@ -1,8 +1,9 @@
 // Screens on a wide window against the demo office: from the screen's answer to the filled,
 // painted screen, as a ratio to one frame (16 ms), the median and the worst of the rounds.
 // The arrival is seen by a watcher made before the screen's own (for the search, by the
-// progress strip stopping as the answer is taken in); the window is painted after what the
-// screen queued for itself, once the layouts it asked for have run.
+// progress strip stopping as the answer is taken in); the clock stops once what the screen
+// queued for itself has run and the window has painted all that changed.
+// Each also as the main thread's processor time, which a loaded machine inflates less.
 // Usage: bench_screen_paint [rounds] [screen...]   (QT_QPA_PLATFORM=offscreen works)
 // Screens: dashboard notifications calendar search documents case work
 #include "app/core/async.h"
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <sys/resource.h>
@@ -68,6 +70,13 @@ private:
     QWidget m_window;
 };
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
 // One round's clock: started when the answer is in, stopped once the window painted after what
 // the screen did and queued on hearing of it.
 struct Round {
@@ -75,6 +84,10 @@ struct Round {
     qint64 arrived = -1;
     qint64 laidOut = -1;
     qint64 painted = -1;
+    // The main thread's processor time at the same two points: what the program itself spent,
+    // whatever else the machine was doing.
+    double arrivedCpu = 0;
+    double paintedCpu = 0;
     bool measuring = false;
     bool filled = false;
 
@@ -100,10 +113,11 @@ struct Round {
     {
         if (measuring && arrived < 0) {
             arrived = clock.nsecsElapsed();
+            arrivedCpu = threadCpuMs();
             profile("enable\n");
         }
     }
-    void paintSoon(QWidget &window, const std::function<bool()> &isFilled)
+    void paintSoon(QObject &window, const std::function<bool()> &isFilled)
     {
         if (!measuring || arrived < 0)
             return;
@@ -119,8 +133,11 @@ struct Round {
                             return;
                         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                         laidOut = clock.nsecsElapsed();
-                        window.repaint();
+                        // What is still to be painted, as the event loop would paint it: a
+                        // frame the loop painted meanwhile is not painted again.
+                        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
                         painted = clock.nsecsElapsed();
+                        paintedCpu = threadCpuMs();
                         profile("disable\n");
                         filled = isFilled();
                         measuring = false;
@@ -131,6 +148,7 @@ struct Round {
     }
     double ms() const { return double(painted - arrived) / 1e6; }
     double paintMs() const { return double(painted - laidOut) / 1e6; }
+    double cpuMs() const { return paintedCpu - arrivedCpu; }
 };
 
 template<typename Provider>
@@ -186,7 +204,7 @@ bool measure(const char *what, ProviderContainer &container, const Provider &pro
     }
     QTest::qWait(200);
 
-    Stats answer, paint;
+    Stats answer, cpu, paint;
     for (int i = 0; i < rounds; ++i) {
         round.begin();
         renew();
@@ -197,11 +215,36 @@ bool measure(const char *what, ProviderContainer &container, const Provider &pro
             return false;
         }
         answer.add(round.ms());
+        cpu.add(round.cpuMs());
         paint.add(round.paintMs());
         QTest::qWait(30);
     }
     answer.print(what, 30);
-    paint.print("  of which the last paint:", 30);
+    cpu.print("  main-thread CPU:", 30);
+    paint.print("  of which the paint at the end:", 30);
+    if (!fresh)
+        return true;
+
+    // The page opened again with its answer at hand (the way back to it): from making the
+    // screen to its filled, painted window.
+    late.reset();
+    Stats opened, openedCpu;
+    for (int i = 0; i < rounds; ++i) {
+        round.begin();
+        round.answerIn();
+        show();
+        late.reset();
+        round.paintSoon(window.widget(), [&] { return screen && filled(screen); });
+        if (!waitFor([&] { return !round.measuring; }) || !round.filled) {
+            std::printf("%s opened again painted without its answer in round %d\n", what, i + 1);
+            return false;
+        }
+        opened.add(round.ms());
+        openedCpu.add(round.cpuMs());
+        QTest::qWait(30);
+    }
+    opened.print("  opened again -> painted:", 30);
+    openedCpu.print("  main-thread CPU:", 30);
     return true;
 }
 
@@ -239,7 +282,7 @@ bool measureSearch(ProviderContainer &container, int rounds)
     strip->installEventFilter(&stops);
 
     const QString texts[] = {u"an"_s, u"ar"_s};
-    Stats answer, paint;
+    Stats answer, cpu, paint;
     int shown = 0;
     for (int i = -1; i < rounds; ++i) {
         round.begin();
@@ -251,6 +294,7 @@ bool measureSearch(ProviderContainer &container, int rounds)
         // The first answer comes to an empty page: warming up, not counted.
         if (i >= 0) {
             answer.add(round.ms());
+            cpu.add(round.cpuMs());
             paint.add(round.paintMs());
         }
         shown = std::max(shown, hits());
@@ -259,7 +303,8 @@ bool measureSearch(ProviderContainer &container, int rounds)
     char what[64];
     std::snprintf(what, sizeof what, "search (%d hits):", shown);
     answer.print(what, 30);
-    paint.print("  of which the last paint:", 30);
+    cpu.print("  main-thread CPU:", 30);
+    paint.print("  of which the paint at the end:", 30);
     return true;
 }
 
