@@ -15,6 +15,8 @@
 #include "app/data/document_providers.h"
 #include "app/data/home_providers.h"
 #include "app/data/work_providers.h"
+#include "app/core/ui/app_fonts.h"
+#include "app/core/ui/app_theme.h"
 #include "app/features/calendar/unified_calendar_screen.h"
 #include "app/features/cases/detail/case_detail_screen.h"
 #include "app/features/dashboard/dashboard_screen.h"
@@ -327,6 +329,9 @@ bool visibleChild(QWidget *screen)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The program's fonts and light theme (its style sheet among them), as the program starts.
+    AppFonts::load();
+    AppTheme::applyMode(app, false);
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
     std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
     const auto wanted = [&](const char *name) {
