@@ -4,6 +4,7 @@
 // queued by one made after it, so after what the screen queued for itself.
 // Usage: bench_screen_paint [rounds]   (QT_QPA_PLATFORM=offscreen works)
 #include "app/core/async.h"
+#include "bench/event_wait.h"
 #include "bench/signed_in.h"
 #include "app/data/api/session_store.h"
 #include "app/data/home_providers.h"
@@ -44,7 +45,7 @@ struct Stats {
     }
 };
 
-bool waitFor(const std::function<bool()> &pred, int ms = 20000) { return QTest::qWaitFor(pred, ms); }
+using bench::waitFor;
 
 // Shows the screen `make` builds beside a sidebar, then times `rounds` renewed answers of
 // `provider`. Returns false when the screen never settles.
