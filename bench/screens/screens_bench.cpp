@@ -48,9 +48,11 @@ struct Stats {
 using bench::waitFor;
 
 // Shows the screen `make` builds beside a sidebar, then times `rounds` renewed answers of
-// `provider`. Returns false when the screen never settles.
+// `provider`, and as many again with `change` run before each (an answer that differs from
+// what is shown) when given. Returns false when the screen never settles.
 template<typename Provider, typename Make>
-bool measure(const char *what, ProviderContainer &container, const Provider &provider, Make make, int rounds)
+bool measure(const char *what, ProviderContainer &container, const Provider &provider, Make make, int rounds,
+             const std::function<void(int)> &change = {})
 {
     QElapsedTimer clock;
     clock.start();
@@ -86,16 +88,21 @@ bool measure(const char *what, ProviderContainer &container, const Provider &pro
         return false;
     QTest::qWait(200);
 
-    Stats answer;
-    for (int i = 0; i < rounds; ++i) {
+    Stats answer, changed;
+    for (int i = 0; i < (change ? 2 : 1) * rounds; ++i) {
+        const bool changing = i >= rounds;
+        if (changing)
+            change(i);
         measuring = true;
         container.invalidate(provider);
         if (!waitFor([&] { return !measuring; }))
             return false;
-        answer.ms.push_back((painted - arrived) / 1e6);
+        (changing ? changed : answer).ms.push_back((painted - arrived) / 1e6);
         QTest::qWait(30);
     }
     answer.print(what);
+    if (change)
+        changed.print("  the answer changed:");
     return true;
 }
 
@@ -121,8 +128,18 @@ int main(int argc, char **argv)
         return 1;
 
     std::printf("demo office, wide window (1440 x 900), %d rounds: answer -> painted\n", rounds);
+    // another piece of work for the signed-in user each round: the counts change
+    const auto moreWork = [&server](int) {
+        server.withOffice([](fake::DemoOffice &o) {
+            fake::OJson w = o.workItems.front();
+            w["id"] = o.nextId++;
+            w["status"] = "Yeni";
+            w["assignedTo"] = o.userSummary(1);
+            o.workItems.push_back(w);
+        });
+    };
     if (!measure("dashboard:", container, dashboardProvider,
-                 [](ProviderContainer &c) { return new DashboardScreen(c); }, rounds))
+                 [](ProviderContainer &c) { return new DashboardScreen(c); }, rounds, moreWork))
         return 1;
     if (!measure("notifications:", container, notificationsProvider,
                  [](ProviderContainer &c) { return new NotificationsScreen(c); }, rounds))
