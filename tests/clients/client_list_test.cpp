@@ -263,7 +263,12 @@ TEST_F(ClientList, ARenewedAnswerRefillsTheRowsInPlace)
 
     const auto rowShows = [](TableLine *row, const ClientListItem &c) {
         auto *name = row->findChild<KitText *>(u"clientName"_s);
-        return row->objectName() == u"clientRow:"_s + QString::number(c.id) && name && name->text() == c.fullName;
+        auto *kind = row->findChild<KitText *>(u"clientKind"_s);
+        auto *avatar = row->findChild<ClientAvatar *>();
+        const ClientAvatar fresh(c.fullName, c.type, 34, !c.isActive);
+        return row->objectName() == u"clientRow:"_s + QString::number(c.id) && name && name->text() == c.fullName
+               && kind && kind->text() == clientTypeLabel(c.type) && avatar && avatar->initials() == fresh.initials()
+               && avatar->backgroundColor() == fresh.backgroundColor() && avatar->textColor() == fresh.textColor();
     };
     struct PaintWatch : QObject {
         std::function<void()> onPaint;
