@@ -653,6 +653,7 @@ DashboardScreen::BuiltFrom DashboardScreen::builtFromNow()
     // the date line, and how far each hearing is, go by the day; the greeting by the hour
     from.day = dashboardDateText(now);
     from.greeting = dashboardGreeting(now.time().hour(), v.auth.user ? std::optional<QString>(v.auth.user->fullName) : std::nullopt);
+    from.fullName = v.auth.user ? std::optional<QString>(v.auth.user->fullName) : std::nullopt;
     from.permissions = v.auth.permissions;
     return from;
 }

@@ -85,6 +85,7 @@ private:
         bool sidebar = false;
         QString day;
         QString greeting;
+        std::optional<QString> fullName;
         QStringList permissions;
         bool operator==(const BuiltFrom &) const = default;
     };
