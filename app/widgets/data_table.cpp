@@ -192,6 +192,8 @@ void AppDataTable::truncateRows(int count)
     while (m_rows.size() > count) {
         TableLine *line = m_rows.takeLast();
         column->removeWidget(line);
+        // hiding the focused row would hand the focus on to whatever follows it
+        dropFocusWithin(line);
         line->hide();
         m_dropped << line;
     }

@@ -136,7 +136,7 @@ TEST(AppDataTable, TruncatedRowsGoAfterThePaint)
         SCOPED_TRACE(c.keep);
         QList<TableRowData> rows;
         for (int i = 0; i < 4; ++i)
-            rows.append({{new TableText(u"Müvekkil "_s + QString::number(i))}, {}, false});
+            rows.append({{new TableText(u"Müvekkil "_s + QString::number(i))}, [] {}, false});
         QWidget window;
         auto *table = new AppDataTable(columns, rows, &window);
         window.resize(400, 400);
@@ -145,7 +145,14 @@ TEST(AppDataTable, TruncatedRowsGoAfterThePaint)
         QList<QPointer<TableLine>> before;
         for (TableLine *line : table->rows())
             before << line;
+        // the last row has the keyboard focus; dropped, it hands it to no other row
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        before[3]->setFocus();
+        ASSERT_TRUE(before[3]->hasFocus());
         table->truncateRows(c.keep);
+        for (int i = 0; i < c.rows; ++i)
+            EXPECT_EQ(before[i]->hasFocus(), i == 3);
         ASSERT_EQ(table->rows().size(), c.rows);
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(i);
