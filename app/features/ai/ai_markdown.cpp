@@ -72,6 +72,24 @@ bool isBlank(QStringView line)
     return true;
 }
 
+// The Markdown reader adds a text run at a time; outside an edit block each addition measures
+// the cursor in its paragraph, which made a long paragraph with much formatting quadratic
+// (a 200 KB one took seconds).
+void readMarkdown(QTextDocument *doc, const QString &markdown)
+{
+    QTextCursor batch(doc);
+    batch.beginEditBlock();
+    doc->setMarkdown(markdown, kFeatures);
+    batch.endEditBlock();
+}
+
+QTextDocumentFragment markdownFragment(const QString &markdown)
+{
+    QTextDocument doc;
+    readMarkdown(&doc, markdown);
+    return QTextDocumentFragment(&doc);
+}
+
 QString monospaceFamily() { return QFontDatabase::systemFont(QFontDatabase::FixedFont).family(); }
 
 void setPixelFont(QTextCharFormat &format, const QString &family, qreal pixels, int weight)
@@ -249,6 +267,49 @@ std::vector<qsizetype> markdownBlokSinirlari(QStringView text)
 
 // ---- AiMarkdown ----------------------------------------------------------------------------
 
+QString AiMarkdown::cutNotice()
+{
+    return u"Cevap çok uzun olduğu için geri kalanı gösterilmiyor; tamamını «Kopyala» ile alabilirsiniz."_s;
+}
+
+qsizetype AiMarkdown::shownLength(const QString &text)
+{
+    // Table rows and unbroken words take Qt time that grows faster than their length: a
+    // hostile answer of nothing but either holds the program for seconds well below maxChars.
+    constexpr qsizetype kMaxTableRows = 1000;
+    constexpr qsizetype kMaxWordChars = 5000;
+    const qsizetype n = std::min(text.size(), maxChars);
+    qsizetype tableRows = 0;
+    qsizetype wordStart = 0;
+    bool pipeInLine = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\n') {
+            if (pipeInLine && ++tableRows > kMaxTableRows)
+                return i;
+            pipeInLine = false;
+        } else if (c == u'|') {
+            pipeInLine = true;
+        }
+        if (c.isSpace()) {
+            wordStart = i + 1;
+        } else if (i - wordStart >= kMaxWordChars) {
+            return text.at(i - 1).isHighSurrogate() ? i - 1 : i;
+        }
+    }
+    if (text.size() <= maxChars)
+        return text.size();
+    // A cut at a line keeps the Markdown of the lines before it as the whole text has it; else
+    // at a space, of which the last few thousand characters hold at least one.
+    const qsizetype at = QStringView(text).left(maxChars).lastIndexOf(u'\n');
+    if (at >= maxChars - maxChars / 10)
+        return at;
+    qsizetype space = maxChars;
+    while (space > 0 && !text.at(space).isSpace())
+        --space;
+    return space;
+}
+
 AiMarkdown::AiMarkdown(ProviderContainer &container, QString text, std::vector<AiAtif> atiflar, QWidget *parent)
     : QTextBrowser(parent), m_container(container)
 {
@@ -283,12 +344,18 @@ AiMarkdown::AiMarkdown(ProviderContainer &container, QString text, std::vector<A
 
 void AiMarkdown::setContent(const QString &text, const std::vector<AiAtif> &atiflar)
 {
-    const QString linked = atiflariBagla(text, atiflar);
-    if (linked == m_linked && m_committed.isEmpty() && !document()->isEmpty())
+    const qsizetype shown = shownLength(text);
+    const bool cut = shown < text.size();
+    // Citations are spans of the whole text: only those inside the part shown become links.
+    const QString linked = atiflariBagla(cut ? text.left(shown) : text, atiflar);
+    if (linked == m_linked && cut == m_cut && m_committed.isEmpty() && !document()->isEmpty())
         return;
     m_linked = linked;
+    m_cut = cut;
     m_committed.clear();
     m_committedEnd = 0;
+    m_tailRendered = 0;
+    m_prefixRendered = 0;
     renderAll();
 }
 
@@ -304,8 +371,21 @@ void AiMarkdown::applyColors()
 void AiMarkdown::renderAll()
 {
     bool decorated = false;
-    document()->setMarkdown(m_linked, kFeatures);
+    readMarkdown(document(), m_linked);
     styleRange(document(), 0, document()->characterCount(), &decorated);
+    if (m_cut) {
+        // Inserted as text after the Markdown: whatever the cut left open (a code block, a
+        // table) cannot swallow it.
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        QTextBlockFormat block;
+        block.setTopMargin(12);
+        QTextCharFormat note;
+        note.setFontItalic(true);
+        note.setForeground(AppColors::muted.resolved());
+        end.insertBlock(block, note);
+        end.insertText(cutNotice(), note);
+    }
     setProperty("decorated", decorated);
     contentChanged();
 }
@@ -317,7 +397,7 @@ void AiMarkdown::appendMarkdown(QTextCursor &cursor, QStringView markdown, bool 
     if (!first)
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     int start = cursor.position();
-    cursor.insertFragment(QTextDocumentFragment::fromMarkdown(markdown.toString(), kFeatures));
+    cursor.insertFragment(markdownFragment(markdown.toString()));
     // A fragment that opens with a list or a table leaves the block it went into empty in front
     // of it; a whole document has no such paragraph, so neither may the growing one.
     const QTextBlock opened = document()->findBlock(start);
@@ -334,9 +414,8 @@ void AiMarkdown::appendMarkdown(QTextCursor &cursor, QStringView markdown, bool 
 
 void AiMarkdown::showPrefix(const QString &text, qsizetype length, const std::vector<AiAtif> &atiflar)
 {
-    const QString visible = text.left(std::clamp<qsizetype>(length, 0, text.size()));
+    const QString visible = text.left(std::clamp<qsizetype>(length, 0, shownLength(text)));
     const QString linked = atiflariBagla(visible, atiflar);
-    m_linked = linked;
     const std::vector<qsizetype> bounds = markdownBlokSinirlari(linked);
     QStringList complete;
     qsizetype start = 0;
@@ -349,6 +428,14 @@ void AiMarkdown::showPrefix(const QString &text, qsizetype length, const std::ve
     bool keeps = m_committed.size() <= complete.size() && (m_committedEnd > 0 || m_committed.isEmpty());
     for (qsizetype i = 0; keeps && i < m_committed.size(); ++i)
         keeps = m_committed[i] == complete[i];
+    // The growing block is read again whole for each word: one many pages long would make the
+    // reveal quadratic. Past a few thousand characters it is rendered again only once it has
+    // grown by an eighth, so a long block appears in steps.
+    constexpr qsizetype kSmoothTail = 4000;
+    const bool sameBlocks = keeps && m_committed.size() == complete.size();
+    if (sameBlocks && tail.size() > kSmoothTail && linked.size() >= m_prefixRendered &&
+        tail.size() - m_tailRendered < tail.size() / 8)
+        return;
     QTextCursor cursor(document());
     if (!keeps) {
         document()->clear();
@@ -356,6 +443,10 @@ void AiMarkdown::showPrefix(const QString &text, qsizetype length, const std::ve
         m_committed.clear();
         m_committedEnd = 0;
     }
+    m_linked = linked;
+    m_cut = false;
+    m_tailRendered = tail.size();
+    m_prefixRendered = linked.size();
     cursor.setPosition(m_committedEnd);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
@@ -540,7 +631,8 @@ AkanMarkdown::AkanMarkdown(ProviderContainer &container, qint64 id, QString text
     setObjectName(u"akanMarkdown"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_parts = kelimeSonlari(m_text);
+    // Only the words that will be shown are revealed.
+    m_parts = kelimeSonlari(m_text.size() > AiMarkdown::maxChars ? m_text.left(AiMarkdown::shownLength(m_text)) : m_text);
     m_toplam = sure(partCount());
     const auto revealed = m_container.read(revealedAnswersProvider);
     const bool reveal = !revealed->ids.contains(m_id) && !m_parts.empty();

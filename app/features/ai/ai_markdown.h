@@ -30,6 +30,17 @@ std::vector<qsizetype> markdownBlokSinirlari(QStringView text);
 class AiMarkdown : public QTextBrowser {
     Q_OBJECT
 public:
+    // Longer answers are shown up to here (cut at a line or a word), with a line that says so:
+    // laying out megabytes of text would hold the program for minutes. A long legal answer is
+    // a few tens of thousands of characters.
+    static constexpr qsizetype maxChars = 200000;
+    // The line under an answer cut at maxChars.
+    static QString cutNotice();
+    // How much of `text` is shown: all of it, or a prefix of at most maxChars ending at a line
+    // break or a space where one lies near the limit; shorter when it holds more than 1,000
+    // table rows or a word of more than 5,000 characters.
+    static qsizetype shownLength(const QString &text);
+
     AiMarkdown(ProviderContainer &container, QString text, std::vector<AiAtif> atiflar, QWidget *parent = nullptr);
 
     void setContent(const QString &text, const std::vector<AiAtif> &atiflar);
@@ -38,6 +49,8 @@ public:
 
     // The Markdown actually rendered (citations already turned into links).
     QString renderedMarkdown() const { return m_linked; }
+    // Whether the text shown was cut at maxChars.
+    bool isCut() const { return m_cut; }
     // The visible text of the first link to `target`.
     QString linkText(const QString &target) const;
     // The link under a point of the viewport; empty when none.
@@ -70,6 +83,10 @@ private:
     // Blocks rendered for good while a prefix grows, and where the growing tail starts.
     QStringList m_committed;
     int m_committedEnd = 0;
+    // The length of the growing block last rendered, and of the shown text then.
+    qsizetype m_tailRendered = 0;
+    qsizetype m_prefixRendered = 0;
+    bool m_cut = false;
     bool m_applyingColors = false;
     mutable int m_cachedWidth = -1;
     mutable int m_cachedHeight = 0;
