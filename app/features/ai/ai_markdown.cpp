@@ -477,26 +477,47 @@ QString AiMarkdown::linkText(const QString &target) const
 
 void AiMarkdown::contentChanged()
 {
-    m_cachedWidth = -1;
+    m_heightCount = 0;
     updateGeometry();
     update();
 }
 
 int AiMarkdown::heightForWidth(int width) const
 {
-    if (width == m_cachedWidth)
-        return m_cachedHeight;
+    for (int i = 0; i < m_heightCount; ++i)
+        if (m_heights[size_t(i)].width == width)
+            return m_heights[size_t(i)].height;
+    // Layouts ask at their hint width and at widths they are about to give, before the view has
+    // it; a layout of the whole text at each of those widths cost more than showing the answer.
+    // Those get a guess, and the view asks its layout again once it has its width (resizeEvent).
+    if (!testAttribute(Qt::WA_Resized) || width != this->width())
+        return estimatedHeight(width);
     QTextDocument *doc = document();
     if (doc->textWidth() != width)
         doc->setTextWidth(width);
-    m_cachedWidth = width;
-    m_cachedHeight = int(std::ceil(doc->size().height())) + 2;
-    return m_cachedHeight;
+    const int height = int(std::ceil(doc->size().height())) + 2;
+    m_heights[size_t(m_nextHeight)] = {width, height};
+    m_nextHeight = (m_nextHeight + 1) % int(m_heights.size());
+    m_heightCount = std::min(m_heightCount + 1, int(m_heights.size()));
+    return height;
+}
+
+int AiMarkdown::estimatedHeight(int width) const
+{
+    width = std::max(width, 1);
+    // From a measured height: the same text at another width takes about as much area.
+    if (m_heightCount > 0) {
+        const Measured &m = m_heights[size_t((m_nextHeight + int(m_heights.size()) - 1) % int(m_heights.size()))];
+        return int(std::min<qint64>(qint64(m.height) * m.width / width, QWIDGETSIZE_MAX));
+    }
+    const QFontMetrics fm(document()->defaultFont());
+    const qint64 lines = qint64(document()->characterCount()) * fm.averageCharWidth() / width + document()->blockCount();
+    return int(std::min<qint64>(lines * fm.lineSpacing() * 16 / 10, QWIDGETSIZE_MAX));
 }
 
 QSize AiMarkdown::sizeHint() const
 {
-    const int w = width() > 0 ? width() : 560;
+    const int w = testAttribute(Qt::WA_Resized) ? width() : 560;
     return {w, heightForWidth(w)};
 }
 
@@ -511,7 +532,8 @@ QVariant AiMarkdown::loadResource(int, const QUrl &)
 void AiMarkdown::resizeEvent(QResizeEvent *e)
 {
     QTextBrowser::resizeEvent(e);
-    if (width() != m_cachedWidth)
+    // The hint follows the width the view has.
+    if (e->oldSize().width() != e->size().width())
         updateGeometry();
 }
 

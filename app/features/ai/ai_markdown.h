@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <QTextBrowser>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -77,6 +78,7 @@ private:
     void applyColors();
     void appendMarkdown(QTextCursor &cursor, QStringView markdown, bool first);
     void contentChanged();
+    int estimatedHeight(int width) const;
 
     ProviderContainer &m_container;
     QString m_linked;
@@ -88,8 +90,15 @@ private:
     qsizetype m_prefixRendered = 0;
     bool m_cut = false;
     bool m_applyingColors = false;
-    mutable int m_cachedWidth = -1;
-    mutable int m_cachedHeight = 0;
+    // Heights measured at the last few widths the view had: layouts ask again and again, and
+    // each layout at a new width costs a pass over the whole text.
+    struct Measured {
+        int width;
+        int height;
+    };
+    mutable std::array<Measured, 4> m_heights{};
+    mutable int m_heightCount = 0;
+    mutable int m_nextHeight = 0;
 };
 
 // The set of answers whose reveal has finished or was cut short: never revealed again while
