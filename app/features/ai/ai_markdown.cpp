@@ -654,7 +654,7 @@ AkanMarkdown::AkanMarkdown(ProviderContainer &container, qint64 id, QString text
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     // Only the words that will be shown are revealed.
-    m_parts = kelimeSonlari(m_text.size() > AiMarkdown::maxChars ? m_text.left(AiMarkdown::shownLength(m_text)) : m_text);
+    m_parts = kelimeSonlari(m_text.left(AiMarkdown::shownLength(m_text)));
     m_toplam = sure(partCount());
     const auto revealed = m_container.read(revealedAnswersProvider);
     const bool reveal = !revealed->ids.contains(m_id) && !m_parts.empty();
