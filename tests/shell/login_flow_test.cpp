@@ -1,6 +1,7 @@
 #include "app/core/fmt.h"
 #include "app/features/auth/password_screens.h"
 #include "app/features/home/home_screen.h"
+#include "app/widgets/kit_base.h"
 #include "tests/shell/shell_fixture.h"
 
 using namespace kovnel;
@@ -352,6 +353,33 @@ TEST_F(LoginFlow, ChangePasswordClosesAfterSuccessOnly)
     ASSERT_TRUE(waitFor(u"/"_s));
     EXPECT_EQ(messages().last(), u"Şifreniz değiştirildi.");
     EXPECT_EQ(router->depth(), 1);
+}
+
+// The headline's two lines sit one under the other at every width the window is given, whether
+// the narrow band was built first or after the wide one.
+TEST_F(LoginFlow, HeadlineLinesStayTogetherAcrossWidths)
+{
+    start(700);
+    ASSERT_TRUE(waitForPage(u"/login"_s));
+    for (const int width : {700, 1280, 700, 480, 1280, 1000, 899}) {
+        SCOPED_TRACE(width);
+        resize(width);
+        QWidget *hero = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (hero = find(u"loginHero"_s)) && hero->isVisible(); }));
+        flushEvents();
+        KitText *first = nullptr;
+        KitText *second = nullptr;
+        for (auto *t : hero->findChildren<KitText *>()) {
+            if (t->text() == u"Dosyanız, işiniz ve")
+                first = t;
+            else if (t->text() == u"duruşmanız tek ekranda.")
+                second = t;
+        }
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->height(), first->heightForWidth(first->width()));
+        EXPECT_EQ(second->height(), second->heightForWidth(second->width()));
+        EXPECT_EQ(second->y(), first->geometry().bottom() + 1);
+    }
 }
 
 } // namespace

@@ -139,7 +139,13 @@ std::vector<Screen> screens()
     };
     auto clientShown = [](const QString &mark) -> QString { return u"Ahmet Yılmaz "_s + mark; };
     return {
-        {"home", u"/"_s, u"Ana Sayfa"_s, "/api/dashboard", {}, {}},
+        {"home", u"/"_s, u"Ana Sayfa"_s, "/api/dashboard",
+         [](fake::DemoOffice &o, const std::string &mark) {
+             // every hearing: some of them are the coming ones the home page lists
+             for (auto &h : o.hearings)
+                 h["title"] = "Keşif duruşması " + mark;
+         },
+         [](const QString &mark) -> QString { return u"Keşif duruşması "_s + mark; }},
         {"case list", u"/"_s, u"Dosyalar"_s, "/api/cases", renameCase, caseShown},
         {"client list", u"/"_s, u"Müvekkiller"_s, "/api/clients", renameClient, clientShown},
         {"case page", u"/cases/1000"_s, {}, "/api/cases/1000", renameCase, caseShown},
