@@ -251,7 +251,8 @@ TEST_F(Bridges, CreateRotateAndRevokeAndTheKeyIsShownOnlyOnce)
     QTest::mouseClick(keyDialog->findChild<QPushButton *>(u"bridgeTokenDone"_s), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return dialogNamed(u"bridgeToken"_s) == nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return card(newId) != nullptr; })) << "the accounts load again";
-    EXPECT_FALSE(server.requestsTo("/api/court-sync/status").empty());
+    // the status is asked for beside the accounts and may answer after them
+    EXPECT_TRUE(waitUntil([&] { return !server.requestsTo("/api/court-sync/status").empty(); }));
 
     // Rotate: the question, then the new key (closed with Escape).
     dialogs->answer(QVariant(true));
