@@ -2,6 +2,7 @@
 
 #include "app/core/app_error.h"
 #include "app/core/async.h"
+#include "app/core/font_workers.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/file_dialogs.h"
 #include "app/core/ui/files.h"
@@ -35,7 +36,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QThread>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
@@ -74,21 +74,6 @@ QString hataMetni(const std::exception &e)
     if (const auto *a = dynamic_cast<const AppError *>(&e))
         return a->message();
     return QString::fromUtf8(e.what());
-}
-
-// The workers that build sheets. Building lays text out with the application's fonts, which go
-// when the application object does: on its way out it waits for the builds still running
-// (post routines run before the fonts are released).
-QThreadPool *dizgiHavuzu()
-{
-    static QThreadPool *havuz = [] {
-        auto *h = new QThreadPool;
-        qAddPostRoutine([] {
-            dizgiHavuzu()->waitForDone();
-        });
-        return h;
-    }();
-    return havuz;
 }
 
 // Completes when the widget is gone.
@@ -580,7 +565,7 @@ QCoro::Task<> UdfEkrani::arkadaDiz()
     // there: an object is moved only by the thread it lives in. The future is made in its own
     // statement (g++ 12 destroys a lambda temporary inside a co_await expression twice).
     QFuture<QTextDocument *> is =
-        QtConcurrent::run(dizgiHavuzu(), [belge = m_belge, olculer = m_dizgiOlculeri, pencereninki] {
+        QtConcurrent::run(fontWorkers(), [belge = m_belge, olculer = m_dizgiOlculeri, pencereninki] {
             QTextDocument *doc = udfDizilmisDokuman(belge, dizgiOlcegi, olculer).release();
             doc->moveToThread(pencereninki);
             return doc;
