@@ -1,4 +1,6 @@
 #include "app/core/app_error.h"
+#include "app/core/async.h"
+#include "app/core/font_workers.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/file_dialogs.h"
@@ -722,6 +724,27 @@ TEST_F(UdfViewer, SavesAPdfThenOpensIt)
     EXPECT_TRUE(dialogs.messages.first().isError);
     EXPECT_TRUE(dialogs.messages.first().text.startsWith(u"PDF hazırlanamadı: "_s));
     EXPECT_FALSE(ekran.pdfYaziliyor());
+}
+
+// The viewer closed while its PDF is being typeset: the export finishes on its worker and then
+// asks nothing (no save dialog) and says nothing of a screen that is gone.
+TEST_F(UdfViewer, ClosingTheViewerDuringAnExportLeavesNothingBehind)
+{
+    ScriptedDialogs dialogs;
+    ScriptedFileDialogs secici;
+    FakeOpener acici;
+    // Never shown: the only work on the font workers is the export.
+    auto *ekran = new UdfEkrani(u"a.udf"_s, UdfBelgesi::coz(dilekce(300)), {});
+    startDetached(ekran->pdfKaydet(), u"PDF hazırlanamadı: "_s);
+    ASSERT_TRUE(ekran->pdfYaziliyor());
+    delete ekran;
+    ASSERT_TRUE(waitUntil([] { return fontWorkers()->activeThreadCount() == 0; }));
+    // The export's end is posted to this thread by now.
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(secici.requests.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(acici.acilanlar.isEmpty());
 }
 
 // Saved, then no program to open it with: the save stands, and the failure to open is its own

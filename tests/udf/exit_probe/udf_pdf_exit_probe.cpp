@@ -6,7 +6,6 @@
 #include "app/features/udf/pdf/udf_pdf.h"
 
 #include <QGuiApplication>
-#include <QThread>
 #include <QThreadPool>
 
 #include <cstdio>
@@ -41,9 +40,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < 60; ++i)
             belge.govde.append(p);
         startDetached(disaAktar(belge), u"PDF hazırlanamadı: "_s);
-        // Until the export is on a worker; never a fixed wait.
-        while (fontWorkers()->activeThreadCount() == 0 && QThreadPool::globalInstance()->activeThreadCount() == 0)
-            QThread::yieldCurrentThread();
+        // A pool counts the worker it hands a job to at once.
         calisiyordu = fontWorkers()->activeThreadCount() > 0;
         std::puts(calisiyordu ? "disari" : "havuz disinda");
         std::fflush(stdout);
