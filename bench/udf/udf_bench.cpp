@@ -18,6 +18,7 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -90,7 +91,8 @@ bool oku(const QByteArray &dosya, std::optional<kovnel::UdfBelgesi> *belge = nul
     }
 }
 
-QByteArray ellıSayfalikUdf()
+// A petition of `bolumler` sections (41 make about 50 pages, one about 1.2).
+QByteArray ellıSayfalikUdf(int bolumler = 41)
 {
     const QString cumle = u"Davacı vekili olarak müvekkilimiz adına işbu davayı açma zorunluluğu doğmuştur; "
                           "taraflar arasında imzalanan sözleşme gereğince ödenmesi gereken bedel süresinde "
@@ -98,7 +100,7 @@ QByteArray ellıSayfalikUdf()
     Generator u;
     QString els = u"<header>"_s + u.paragraf(u"T.C. İSTANBUL 3. ASLİYE HUKUK MAHKEMESİ"_s, u"Alignment=\"1\""_s)
                   + u"</header>"_s;
-    for (int bolum = 0; bolum < 41; ++bolum) {
+    for (int bolum = 0; bolum < bolumler; ++bolum) {
         els += u.paragraf(u"%1. BÖLÜM"_s.arg(bolum + 1), u"Alignment=\"1\" SpaceBelow=\"6\""_s);
         for (int i = 0; i < 4; ++i)
             els += u"<paragraph Alignment=\"3\" FirstLineIndent=\"28\" SpaceBelow=\"4\"><content "_s
@@ -171,6 +173,30 @@ void BM_UdfdenPdfe(benchmark::State &state)
     state.counters["sayfa"] = sayfalar(pdf);
 }
 BENCHMARK(BM_UdfdenPdfe)->Unit(benchmark::kMillisecond);
+
+// The whole export by length, the file's bytes to the PDF's: the cost of a page ("ms_sayfa")
+// should stay flat from a few pages to a thousand, and so should the memory beyond the output
+// ("tepe_MB" is the process's high-water mark; run one size alone to read it).
+void BM_UdfPdfUzunluk(benchmark::State &state)
+{
+    const QByteArray dosya = ellıSayfalikUdf(int(state.range(0)));
+    kovnel::udfTinosYukle();
+    tepeyiSifirla();
+    QByteArray pdf;
+    qint64 ns = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        pdf = kovnel::udfPdfBaytlari(kovnel::UdfBelgesi::coz(dosya), u"x.pdf"_s);
+        ns += t.nsecsElapsed();
+    }
+    state.counters["tepe_MB"] = tepeMB();
+    const int n = sayfalar(pdf);
+    state.counters["sayfa"] = n;
+    state.counters["ms_sayfa"] = double(ns) / 1e6 / double(state.iterations()) / std::max(n, 1);
+}
+// 4, 40, 328, 651 and 1,013 pages
+BENCHMARK(BM_UdfPdfUzunluk)->Arg(3)->Arg(33)->Arg(271)->Arg(538)->Arg(838)->Unit(benchmark::kMillisecond);
 
 // One paragraph of a million one-character runs: about 100 KB on disk.
 const QByteArray &milyonParcali()

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace kovnel;
 using namespace kovnel::test;
 using namespace Qt::StringLiterals;
@@ -351,6 +353,123 @@ UdfBelgesi tekParagraf(qsizetype parcaSayisi, const QString &parcaMetni)
 }
 
 } // namespace
+
+// Characters a text document takes as the end of a paragraph, inside one run: the text after
+// them is still printed, in the same paragraph (a line break, or nothing for the two that are
+// no characters at all), and the next paragraph follows without a gap.
+TEST(UdfPdf, ParagraphBreakCharactersInsideARunKeepTheRest)
+{
+    struct Case {
+        const char *ad;
+        QString ayirici;
+        bool sade;
+        QString ilkKelime; // the first word printed
+    };
+    const QString ps(QChar(QChar::ParagraphSeparator));
+    const Case durumlar[] = {
+        {"paragraph separator", ps, false, u"BAŞTAKİ"_s},
+        {"paragraph separator, plain", ps, true, u"BAŞTAKİ"_s},
+        {"line feed", u"\n"_s, false, u"BAŞTAKİ"_s},
+        {"carriage return", u"\r"_s, false, u"BAŞTAKİ"_s},
+        {"frame start", QString(QChar(0xFDD0)), false, u"BAŞTAKİORTADAKİ"_s},
+        {"frame end", QString(QChar(0xFDD1)), false, u"BAŞTAKİORTADAKİ"_s},
+    };
+    for (const auto &d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        UdfBelgesi b = tekParagraf(1, u"BAŞTAKİ"_s + d.ayirici + u"ORTADAKİ sonra"_s);
+        b.govde.append(tekParagraf(1, u"SONRAKİ"_s).govde.first());
+        const QList<Word> k = kelimeler(udfPdfYaz(b, u"x"_s, d.sade));
+        const Word ilk = kelime(k, d.ilkKelime), sonra = kelime(k, u"sonra"_s), son = kelime(k, u"SONRAKİ"_s);
+        EXPECT_GE(sonra.yMin, ilk.yMin);
+        EXPECT_GT(son.yMin, sonra.yMax);
+        EXPECT_LT(son.yMin - sonra.yMax, 10);
+    }
+}
+
+// Text alone is laid out without a text document, a paragraph with a picture in one; both
+// must set the same text in the same place. A picture that does not decode adds nothing to the
+// paragraph but takes it the document's way.
+TEST(UdfPdf, TextIsSetAlikeWithAndWithoutATextDocument)
+{
+    const auto metin = [](const QString &m, bool kalin = false, std::optional<double> boyut = {}) {
+        auto t = std::make_shared<UdfMetin>();
+        t->metin = m;
+        t->kalin = kalin;
+        t->boyut = boyut;
+        return t;
+    };
+    struct Case {
+        const char *ad;
+        std::function<void(UdfParagraf &)> kur;
+    };
+    const Case durumlar[] = {
+        {"justified, indented, spaced, runs of one format side by side",
+         [&](UdfParagraf &p) {
+             p.hiza = UdfHiza::iki;
+             p.ilkSatirGirintisi = 28.35;
+             p.satirAraligi = 0.5;
+             for (int i = 0; i < 6; ++i) {
+                 p.parcalar.append(metin(govdeParagrafi.left(40 + i)));
+                 p.parcalar.append(metin(u"AV"_s));
+                 p.parcalar.append(metin(u"Te yazı "_s, i % 2 == 0, i == 3 ? 18 : 12));
+             }
+         }},
+        {"a word wider than the line",
+         [&](UdfParagraf &p) {
+             p.hiza = UdfHiza::orta;
+             p.solGirinti = 200;
+             p.sagGirinti = 200;
+             p.parcalar.append(metin(u"kısa "_s + QString(60, u'Ş') + u" sonra gelen sözler"_s));
+         }},
+        {"underlined, coloured, on a fill, right aligned",
+         [&](UdfParagraf &p) {
+             p.hiza = UdfHiza::sag;
+             auto t = std::make_shared<UdfMetin>();
+             t->metin = govdeParagrafi;
+             t->altiCizili = true;
+             t->renk = 0xffcc0000;
+             t->zemin = 0xffffff00;
+             p.parcalar.append(t);
+         }},
+        {"indents wider than the page",
+         [&](UdfParagraf &p) {
+             p.solGirinti = 100000;
+             p.sagGirinti = 5000;
+             p.ilkSatirGirintisi = 90000;
+             p.parcalar.append(metin(u"abcd efgh"_s));
+         }},
+        {"an indent and no text", [&](UdfParagraf &p) { p.ilkSatirGirintisi = 20; }},
+    };
+    for (const auto &d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        QList<Word> sonuclar[2];
+        for (int resimli = 0; resimli < 2; ++resimli) {
+            auto p = std::make_shared<UdfParagraf>();
+            d.kur(*p);
+            if (resimli) {
+                auto r = std::make_shared<UdfResim>();
+                r->veri = "resim değil";
+                p->parcalar.append(r);
+            }
+            UdfBelgesi b = tekParagraf(1, u"ÖNCEKİ"_s);
+            b.govde.append(p);
+            b.govde.append(tekParagraf(1, u"SONRAKİ"_s).govde.first());
+            sonuclar[resimli] = kelimeler(udfPdfYaz(b, u"x"_s, false));
+        }
+        ASSERT_EQ(sonuclar[0].size(), sonuclar[1].size());
+        ASSERT_GE(sonuclar[0].size(), 2);
+        EXPECT_EQ(sonuclar[0].last().metin, u"SONRAKİ"_s);
+        for (qsizetype i = 0; i < sonuclar[0].size(); ++i) {
+            const Word &a = sonuclar[0][i], &b = sonuclar[1][i];
+            SCOPED_TRACE(a.metin.toStdString());
+            EXPECT_EQ(a.metin, b.metin);
+            EXPECT_NEAR(a.xMin, b.xMin, 1e-3);
+            EXPECT_NEAR(a.xMax, b.xMax, 1e-3);
+            EXPECT_NEAR(a.yMin, b.yMin, 1e-3);
+            EXPECT_NEAR(a.yMax, b.yMax, 1e-3);
+        }
+    }
+}
 
 TEST(UdfPdf, AParagraphOfManyRunsIsLaidOutOnceAndOversizedOnesAreRefusedAtOnce)
 {

@@ -19,9 +19,12 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoroFuture>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -154,10 +157,49 @@ qsizetype parcaSayisi(const UdfBloklar &bloklar)
     throw UdfPdfError(u"Bir tablo satırı ya da resim sayfaya sığmıyor."_s);
 }
 
+// A paragraph is one block of its text document; the characters that would end the block
+// inside a run become a line break, or go when they are no characters at all. Otherwise the
+// text after them would be laid out in blocks that are never drawn.
+QString blokIcinde(const QString &metin)
+{
+    const auto bolerMi = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u'\n' || u == u'\r' || u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1;
+    };
+    if (std::none_of(metin.begin(), metin.end(), bolerMi))
+        return metin;
+    QString s;
+    s.reserve(metin.size());
+    for (qsizetype i = 0; i < metin.size(); ++i) {
+        const QChar c = metin[i];
+        if (!bolerMi(c))
+            s += c;
+        else if (c.unicode() == u'\r' && i + 1 < metin.size() && metin[i + 1] == u'\n')
+            continue; // one break for a CR LF pair
+        else if (c.unicode() != 0xFDD0 && c.unicode() != 0xFDD1)
+            s += QChar(QChar::LineSeparator);
+    }
+    return s;
+}
+
 QMutex tinosKilidi;
 QString tinosAilesi; // set once all four faces loaded
 
 double boyutSinirla(double pt) { return std::clamp(pt, 1.0, enBuyukYaziBoyu); }
+
+Qt::Alignment hizalama(UdfHiza h)
+{
+    switch (h) {
+    case UdfHiza::sol: break;
+    case UdfHiza::orta: return Qt::AlignHCenter;
+    case UdfHiza::sag: return Qt::AlignRight | Qt::AlignAbsolute;
+    case UdfHiza::iki: return Qt::AlignJustify;
+    }
+    return Qt::AlignLeft | Qt::AlignAbsolute;
+}
+
+// A length as a text document keeps it: in 64ths of a device unit.
+double sabit(double v) { return std::round(v * 64) / 64; }
 
 // ---- laid-out elements -------------------------------------------------------------------------
 // Every length below is in device units (k per point).
@@ -204,7 +246,8 @@ struct ParagraphItem : Item {
     double ust = 0, alt = 0;   // space above and below
     double metinX = 0;         // left edge of the text, from the block's left edge
     double bosYukseklik = 0;   // height of a paragraph without text
-    std::unique_ptr<QTextDocument> belge;
+    std::unique_ptr<QTextDocument> belge;    // a paragraph with pictures
+    std::unique_ptr<QTextLayout> yalinDuzen; // or text alone
     std::vector<double> satirUstleri; // top of each line in document coordinates
     double belgeYuksekligi = 0;
     // hanging marker
@@ -212,8 +255,9 @@ struct ParagraphItem : Item {
     QFont isaretYazisi;
     double isaretX = 0;
 
-    bool bolunebilir() const override { return belge != nullptr; }
-    double yukseklik() const override { return ust + (belge ? belgeYuksekligi : bosYukseklik) + alt; }
+    QTextLayout *duzen() const { return yalinDuzen ? yalinDuzen.get() : belge ? belge->begin().layout() : nullptr; }
+    bool bolunebilir() const override { return duzen() != nullptr; }
+    double yukseklik() const override { return ust + (duzen() ? belgeYuksekligi : bosYukseklik) + alt; }
     int satirSayisi() const { return int(satirUstleri.size()); }
     double satirUstu(int i) const { return i < satirSayisi() ? satirUstleri[size_t(i)] : belgeYuksekligi; }
 
@@ -231,9 +275,9 @@ struct ParagraphItem : Item {
     // the document layout, which also draws lines that only touch a clip rectangle.
     void satirlariCiz(QPainter &p, double x, double y, int ilk, int son) const
     {
-        if (!belge)
+        QTextLayout *duzen = this->duzen();
+        if (!duzen)
             return;
-        QTextLayout *duzen = belge->begin().layout();
         p.save();
         p.translate(x + metinX, y - satirUstu(ilk));
         p.setPen(Qt::black);
@@ -361,6 +405,30 @@ private:
         return f;
     }
 
+    // A document uses a handful of sizes and faces: their formats are made once.
+    const QTextCharFormat &yaziBicimi(double pt, bool kalin = false, bool italik = false)
+    {
+        const auto anahtar = std::make_tuple(pt, kalin, italik);
+        auto it = m_yaziBicimleri.find(anahtar);
+        if (it == m_yaziBicimleri.end()) {
+            QTextCharFormat cf;
+            cf.setFont(yazi(pt, kalin, italik));
+            it = m_yaziBicimleri.emplace(anahtar, std::move(cf)).first;
+        }
+        return it->second;
+    }
+
+    QTextCharFormat parcaBicimi(const UdfMetin &t, double a)
+    {
+        QTextCharFormat cf = yaziBicimi(t.boyut.value_or(a), t.kalin, t.italik);
+        cf.setFontUnderline(t.altiCizili);
+        if (t.renk)
+            cf.setForeground(QColor::fromRgba(*t.renk));
+        if (t.zemin)
+            cf.setBackground(QColor::fromRgba(*t.zemin));
+        return cf;
+    }
+
     std::unique_ptr<Item> paragraf(const UdfParagraf &p, double x)
     {
         if (p.parcalar.size() > enFazlaParca)
@@ -402,6 +470,14 @@ private:
             return oge;
         }
 
+        const bool resimli = !sade && std::any_of(p.parcalar.begin(), p.parcalar.end(), [](const auto &r) {
+                                 return r->tur() == UdfParca::Kind::resim;
+                             });
+        // A document per paragraph costs more than laying its text out: it is made only for
+        // pictures (and the rare tab character or right-to-left paragraph).
+        if (!resimli && yalinDizgi(p, x, a, L, *oge))
+            return oge;
+
         // The text goes in as one edit before the layout exists: otherwise every insertion lays
         // the paragraph out again (the cursor asks for its line after each one), which makes a
         // paragraph of many runs quadratic.
@@ -412,12 +488,7 @@ private:
         QTextCursor imlec(belge.get());
         imlec.beginEditBlock();
         QTextBlockFormat bf;
-        switch (p.hiza) {
-        case UdfHiza::sol: bf.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
-        case UdfHiza::orta: bf.setAlignment(Qt::AlignHCenter); break;
-        case UdfHiza::sag: bf.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
-        case UdfHiza::iki: bf.setAlignment(Qt::AlignJustify); break;
-        }
+        bf.setAlignment(hizalama(p.hiza));
         if (girinti)
             bf.setTextIndent(p.ilkSatirGirintisi * k); // device units, unlike the line height
         if (p.satirAraligi > 0 && std::isfinite(p.satirAraligi))
@@ -425,22 +496,14 @@ private:
                              QTextBlockFormat::LineDistanceHeight);
         imlec.setBlockFormat(bf);
 
-        QTextCharFormat duz;
-        duz.setFont(yazi(a));
+        const QTextCharFormat &duz = yaziBicimi(a);
         if (sadeIsaret)
-            imlec.insertText(*p.isaret + u' ', duz);
+            imlec.insertText(blokIcinde(*p.isaret) + u' ', duz);
         for (const auto &r : p.parcalar) {
             switch (r->tur()) {
             case UdfParca::Kind::metin: {
                 const auto &t = static_cast<const UdfMetin &>(*r);
-                QTextCharFormat cf;
-                cf.setFont(yazi(t.boyut.value_or(a), t.kalin, t.italik));
-                cf.setFontUnderline(t.altiCizili);
-                if (t.renk)
-                    cf.setForeground(QColor::fromRgba(*t.renk));
-                if (t.zemin)
-                    cf.setBackground(QColor::fromRgba(*t.zemin));
-                imlec.insertText(t.metin, cf);
+                imlec.insertText(blokIcinde(t.metin), parcaBicimi(t, a));
                 break;
             }
             case UdfParca::Kind::sekme:
@@ -454,7 +517,12 @@ private:
         }
 
         imlec.endEditBlock();
+        // A document lays itself out as soon as its layout exists, at the screen's resolution and
+        // without a width; a null page size holds that back until the device and width are set,
+        // so the paragraph is shaped once. The shaped lines are kept for drawing.
+        belge->setPageSize(QSizeF(0, 0));
         belge->documentLayout()->setPaintDevice(m_aygit);
+        belge->begin().layout()->setCacheEnabled(true);
         belge->setTextWidth(std::max(x - L - p.sagGirinti, 1.0) * k);
         QTextLayout *duzen = belge->begin().layout();
         for (int i = 0; i < duzen->lineCount(); ++i)
@@ -462,6 +530,80 @@ private:
         oge->belgeYuksekligi = belge->size().height();
         oge->belge = std::move(belge);
         return oge;
+    }
+
+    // A paragraph of text alone on a bare QTextLayout, line for line as a one-block text document
+    // lays it out (the same breaks, positions and heights); false when the text needs the
+    // document's tab stops or its right-to-left handling.
+    bool yalinDizgi(const UdfParagraf &p, double x, double a, double L, ParagraphItem &oge)
+    {
+        QString metin;
+        QList<QTextLayout::FormatRange> araliklar;
+        const auto ekle = [&](const QString &t, const QTextCharFormat &f) {
+            if (t.isEmpty())
+                return;
+            // Neighbours of the same format are one piece of text, as in a document: shaped
+            // together, with the kerning between them.
+            if (!araliklar.isEmpty() && araliklar.last().format == f)
+                araliklar.last().length += int(t.size());
+            else
+                araliklar.append({int(metin.size()), int(t.size()), f});
+            metin += t;
+        };
+        const QTextCharFormat &duz = yaziBicimi(a);
+        if (sade && p.isaret)
+            ekle(blokIcinde(*p.isaret) + u' ', duz);
+        for (const auto &r : p.parcalar) {
+            if (r->tur() == UdfParca::Kind::metin) {
+                const auto &t = static_cast<const UdfMetin &>(*r);
+                ekle(blokIcinde(t.metin), parcaBicimi(t, a));
+            } else if (r->tur() == UdfParca::Kind::sekme) {
+                ekle(u"    "_s, duz);
+            }
+        }
+        if (metin.contains(u'\t') || metin.isRightToLeft())
+            return false;
+
+        auto duzen = std::make_unique<QTextLayout>(metin, yazi(a), m_aygit);
+        QTextOption secenek(hizalama(p.hiza));
+        secenek.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        secenek.setTextDirection(Qt::LeftToRight);
+        duzen->setTextOption(secenek);
+        duzen->setFormats(araliklar);
+        duzen->setCacheEnabled(true);
+        const double genislik = std::max(x - L - p.sagGirinti, 1.0) * k;
+        const double girinti = p.ilkSatirGirintisi > 0 ? sabit(p.ilkSatirGirintisi * k) : 0;
+        // Through the format's unit and back, as the document computes it, to the last bit.
+        const double aralik = p.satirAraligi > 0 && std::isfinite(p.satirAraligi)
+                                  ? std::min(p.satirAraligi, 100.0) * a * k / m_bicimOlcegi * m_bicimOlcegi
+                                  : 0;
+        double y = 0;
+        duzen->beginLayout();
+        for (bool ilk = true;; ilk = false) {
+            QTextLine satir = duzen->createLine();
+            if (!satir.isValid())
+                break;
+            satir.setLeadingIncluded(true);
+            const double g = ilk ? girinti : 0;
+            const double yer = genislik - g;
+            satir.setLineWidth(yer);
+            // A word wider than the line: as a text document does, the line is broken anywhere
+            // once, and word wrapping alone goes on from there.
+            if (const double dogal = satir.naturalTextWidth(); sabit(dogal) > yer) {
+                secenek.setWrapMode(QTextOption::WrapAnywhere);
+                duzen->setTextOption(secenek);
+                satir.setLineWidth(std::max(dogal, yer));
+                secenek.setWrapMode(QTextOption::WordWrap);
+                duzen->setTextOption(secenek);
+            }
+            satir.setPosition(QPointF(g, y));
+            oge.satirUstleri.push_back(satir.y());
+            y += sabit(std::ceil(satir.ascent() + satir.descent() + satir.leading()) + aralik);
+        }
+        duzen->endLayout();
+        oge.belgeYuksekligi = y;
+        oge.yalinDuzen = std::move(duzen);
+        return true;
     }
 
     void resim(const UdfResim &r, double d, QTextDocument &belge, QTextCursor &imlec)
@@ -538,6 +680,7 @@ private:
     const double m_hucreSiniri; // device units
     QPaintDevice *m_aygit;
     QString m_aile;
+    std::map<std::tuple<double, bool, bool>, QTextCharFormat> m_yaziBicimleri;
     double m_bicimOlcegi; // text-format lengths -> device units
     int m_resimSayaci = 0;
     qint64 m_resimPikselleri = 0;
