@@ -179,7 +179,7 @@ TEST_F(CourtSyncPage, OkunduFollowsTheLoadedRowsAndMarksEverything)
     ASSERT_TRUE(waitUntil([&] { return !page || page->actionsRunning() == 0; })); // the refusal has been handled
     flushQueued();
     EXPECT_TRUE(messages().isEmpty());
-    EXPECT_EQ(container->read(courtEventListProvider), list) << "the list was loaded again";
+    EXPECT_EQ(container->read(courtEventListProvider).get(), list.get()) << "the list was loaded again";
     EXPECT_TRUE(queriesTo("/api/court-events").empty());
 }
 
