@@ -37,6 +37,10 @@ QCoro::Task<> KovnelRoot::start(StartupSeams seams, QMainWindow *window)
 {
     QPointer<KovnelRoot> guard(this);
     QPointer<QMainWindow> win(window);
+    // The start screen is on screen while the stores open (a new offline database takes a few
+    // disk flushes); the update layer replaces it below.
+    if (win && !win->centralWidget())
+        win->setCentralWidget(new SplashScreen);
     OpenedStores stores = co_await openStores(seams);
     if (!guard)
         co_return;

@@ -12,6 +12,8 @@
 #include "app/routing/router.h"
 
 #include <QApplication>
+#include <QWindow>
+#include <utility>
 
 namespace kovnel {
 
@@ -20,6 +22,49 @@ bool isSignedIn(const AuthState &s) { return s.status == AuthStatus::signedIn &&
 
 // The answer is not used: there is nothing to do differently when it is no.
 QCoro::Task<> askPermission(std::shared_ptr<LocalNotifications> notifications) { co_await notifications->izinIste(); }
+
+// Runs `then` on the turn of the event loop after the window has painted its next frame. A
+// window that stops being on screen first lets it run at once: there is no frame to wait for.
+class AfterNextFrame : public QObject {
+public:
+    AfterNextFrame(QWidget *window, QObject *context, std::function<void()> then)
+        : QObject(context), m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, &AfterNextFrame::run);
+        window->update();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // The filter sees the request before the window paints; the queued call runs after.
+        if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Hide)
+            run();
+        return false;
+    }
+
+private:
+    void run()
+    {
+        if (!m_then)
+            return;
+        QTimer::singleShot(0, parent(), std::exchange(m_then, {}));
+        deleteLater();
+    }
+
+    std::function<void()> m_then;
+};
+
+QWidget *windowOnScreen(QApplication *app)
+{
+    if (!app)
+        return nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed())
+            return w;
+    return nullptr;
+}
 } // namespace
 
 PelvoroApp::PelvoroApp(ProviderContainer &container, QApplication *app, Options options, QObject *parent)
@@ -39,10 +84,16 @@ void PelvoroApp::start()
     connect(notifications.get(), &LocalNotifications::dokunulanChanged, this, &PelvoroApp::onTapped);
     if (m_app)
         connect(m_app, &QGuiApplication::applicationStateChanged, this, &PelvoroApp::applicationStateChanged);
-    // The restore starts after the first frame: until it ends the router shows the splash.
-    QTimer::singleShot(0, this, [this] {
+    // The restore starts after the first frame: until it ends the router shows the splash. A
+    // stored session in memory restores at once, and the sign-in page would otherwise be built
+    // before the start screen was ever painted.
+    auto restore = [this] {
         startDetached(m_container.read(authControllerProvider)->restore(), QStringLiteral("Oturum açılamadı: "));
-    });
+    };
+    if (QWidget *window = windowOnScreen(m_app))
+        new AfterNextFrame(window, this, restore);
+    else
+        QTimer::singleShot(0, this, restore);
 }
 
 void PelvoroApp::onAuthChanged(bool wasSignedIn, bool signedIn)

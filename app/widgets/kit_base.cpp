@@ -108,13 +108,7 @@ void paintSoftShadow(QPainter &p, const QRectF &surface, qreal radius)
 
 void paintIcon(QPainter &p, const AppIcon &icon, const QRectF &box, qreal size, const QColor &color)
 {
-    if (icon.isNull())
-        return;
-    p.save();
-    p.setFont(AppFonts::iconFont(size));
-    p.setPen(color);
-    p.drawText(box, Qt::AlignCenter, icon.text());
-    p.restore();
+    AppFonts::paintIcon(p, icon, box, size, color);
 }
 
 void paintFocusRing(QPainter &p, const QRectF &rect, qreal radius)

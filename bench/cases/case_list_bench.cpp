@@ -5,6 +5,7 @@
 // Usage: bench_case_list [rounds]   (QT_QPA_PLATFORM=offscreen works)
 #include "app/core/async.h"
 #include "bench/signed_in.h"
+#include "bench/stats.h"
 #include "app/data/api/session_store.h"
 #include "app/data/offline/memory_offline_store.h"
 #include "app/data/case_providers.h"
@@ -26,20 +27,9 @@
 
 using namespace kovnel;
 using namespace Qt::StringLiterals;
+using bench::Stats;
 
 namespace {
-
-struct Stats {
-    std::vector<double> ms;
-    void add(double v) { ms.push_back(v); }
-    double median() const
-    {
-        auto v = ms;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
-    double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-};
 
 bool waitFor(const std::function<bool()> &pred, int ms = 10000)
 {

@@ -5,6 +5,7 @@
 // Usage: bench_client_list [rounds]   (QT_QPA_PLATFORM=offscreen works)
 #include "app/core/async.h"
 #include "bench/signed_in.h"
+#include "bench/stats.h"
 #include "app/data/api/session_store.h"
 #include "app/data/case_providers.h"
 #include "app/data/offline/memory_offline_store.h"
@@ -25,24 +26,9 @@
 
 using namespace kovnel;
 using namespace Qt::StringLiterals;
+using bench::Stats;
 
 namespace {
-
-struct Stats {
-    std::vector<double> ms;
-    void add(double v) { ms.push_back(v); }
-    double median() const
-    {
-        auto v = ms;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
-    double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-    void print(const char *what) const
-    {
-        std::printf("%-52s median %7.2f ms (%.2fx of 16 ms), max %7.2f ms\n", what, median(), median() / 16.0, max());
-    }
-};
 
 bool waitFor(const std::function<bool()> &pred, int ms = 20000) { return QTest::qWaitFor(pred, ms); }
 

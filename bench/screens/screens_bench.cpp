@@ -1,100 +1,312 @@
-// Screens without a benchmark of their own, each on a wide window against the demo office: from
-// the answer of the screen's list to the filled, painted screen, as a ratio to one frame (16 ms).
-// The arrival is seen by a watcher made before the screen's own; the window is painted by a call
-// queued by one made after it, so after what the screen queued for itself.
-// Usage: bench_screen_paint [rounds]   (QT_QPA_PLATFORM=offscreen works)
+// Screens on a wide window against the demo office: from the screen's answer to the filled,
+// painted screen, as a ratio to one frame (16 ms), the median and the worst of the rounds.
+// The arrival is seen by a watcher made before the screen's own (for the search, by the
+// progress strip stopping as the answer is taken in); the clock stops once what the screen
+// queued for itself has run and the window has painted all that changed.
+// Each also as the main thread's processor time, which a loaded machine inflates less.
+// Usage: bench_screen_paint [rounds] [screen...]   (QT_QPA_PLATFORM=offscreen works)
+// Screens: dashboard notifications calendar search documents case work
 #include "app/core/async.h"
 #include "bench/signed_in.h"
-#include "app/data/api/session_store.h"
+#include "bench/stats.h"
+#include "app/data/ai_providers.h"
+#include "app/data/calendar_providers.h"
+#include "app/data/case_providers.h"
+#include "app/data/document_providers.h"
 #include "app/data/home_providers.h"
-#include "app/data/offline/memory_offline_store.h"
-#include "app/data/session_providers.h"
+#include "app/data/work_providers.h"
+#include "app/core/ui/app_fonts.h"
+#include "app/core/ui/app_theme.h"
+#include "app/features/calendar/unified_calendar_screen.h"
+#include "app/features/cases/detail/case_detail_screen.h"
 #include "app/features/dashboard/dashboard_screen.h"
+#include "app/features/documents/document_list_screen.h"
+#include "app/features/documents/document_section.h"
 #include "app/features/notifications/notifications_screen.h"
+#include "app/features/search/search_screen.h"
+#include "app/features/work/work_detail_screen.h"
+#include "app/widgets/kit_fields.h"
+#include "app/widgets/kit_rows.h"
 #include "testserver/fake_office_server.h"
-#include "tests/support/fakes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
 #include <vector>
 
 using namespace kovnel;
 using namespace Qt::StringLiterals;
+using bench::Stats;
 
 namespace {
 
-struct Stats {
-    std::vector<double> ms;
-    double median() const
-    {
-        auto v = ms;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
-    double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-    void print(const char *what) const
-    {
-        std::printf("%-44s median %7.2f ms (%.2fx of 16 ms), max %7.2f ms\n", what, median(), median() / 16.0, max());
-    }
-};
-
 bool waitFor(const std::function<bool()> &pred, int ms = 20000) { return QTest::qWaitFor(pred, ms); }
 
-// Shows the screen `make` builds beside a sidebar, then times `rounds` renewed answers of
-// `provider`. Returns false when the screen never settles.
-template<typename Provider, typename Make>
-bool measure(const char *what, ProviderContainer &container, const Provider &provider, Make make, int rounds)
+// The wide window: a sidebar's width of nothing, then the screen.
+class Window {
+public:
+    explicit Window(QWidget *screen)
+    {
+        auto *row = new QHBoxLayout(&m_window);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *sidebar = new QWidget;
+        sidebar->setFixedWidth(272);
+        row->addWidget(sidebar);
+        row->addWidget(screen, 1);
+        m_window.resize(1440, 900);
+        m_window.show();
+    }
+    QWidget &widget() { return m_window; }
+
+private:
+    QWidget m_window;
+};
+
+double threadCpuMs()
 {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// One round's clock: started when the answer is in, stopped once the window painted after what
+// the screen did and queued on hearing of it.
+struct Round {
     QElapsedTimer clock;
-    clock.start();
-    qint64 arrived = 0, painted = 0;
+    qint64 arrived = -1;
+    qint64 laidOut = -1;
+    qint64 painted = -1;
+    // The main thread's processor time at the same two points: what the program itself spent,
+    // whatever else the machine was doing.
+    double arrivedCpu = 0;
+    double paintedCpu = 0;
     bool measuring = false;
+    bool filled = false;
+
+    // With KOVNEL_BENCH_PERF_FIFO naming the control fifo of `perf record -D -1 --control
+    // fifo:<path>`, the profile holds the measured steps only.
+    static void profile(const char *command)
+    {
+        static FILE *fifo = qEnvironmentVariableIsSet("KOVNEL_BENCH_PERF_FIFO")
+                                ? std::fopen(qgetenv("KOVNEL_BENCH_PERF_FIFO").constData(), "w")
+                                : nullptr;
+        if (fifo) {
+            std::fputs(command, fifo);
+            std::fflush(fifo);
+        }
+    }
+    void begin()
+    {
+        arrived = painted = -1;
+        filled = false;
+        measuring = true;
+    }
+    void answerIn()
+    {
+        if (measuring && arrived < 0) {
+            arrived = clock.nsecsElapsed();
+            arrivedCpu = threadCpuMs();
+            profile("enable\n");
+        }
+    }
+    void paintSoon(QObject &window, const std::function<bool()> &isFilled)
+    {
+        if (!measuring || arrived < 0)
+            return;
+        // Twice queued: after what the screen queued for itself on hearing of the answer, and
+        // after what that queued (widgets shown, layouts asked for).
+        QMetaObject::invokeMethod(
+            &window,
+            [this, &window, isFilled] {
+                QMetaObject::invokeMethod(
+                    &window,
+                    [this, &window, isFilled] {
+                        if (!measuring)
+                            return;
+                        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                        laidOut = clock.nsecsElapsed();
+                        // What is still to be painted, as the event loop would paint it: a
+                        // frame the loop painted meanwhile is not painted again.
+                        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+                        painted = clock.nsecsElapsed();
+                        paintedCpu = threadCpuMs();
+                        profile("disable\n");
+                        filled = isFilled();
+                        measuring = false;
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    }
+    double ms() const { return double(painted - arrived) / 1e6; }
+    double paintMs() const { return double(painted - laidOut) / 1e6; }
+    double cpuMs() const { return paintedCpu - arrivedCpu; }
+};
+
+template<typename Provider>
+bool hasAnswer(ProviderContainer &container, const Provider &provider)
+{
+    const auto value = container.read(provider);
+    if constexpr (requires { value->state(); })
+        return value->state().isData();
+    else
+        return value.isData();
+}
+
+// Times `rounds` answers of `provider` to the screen `make` builds: renewed answers to one
+// screen, or with `fresh`, each to a new screen made while its answer is on the way (a page
+// opened again). `renew` asks for the answer (by default the provider is invalidated); `filled`
+// tells a painted answer from a placeholder. Returns false when the screen never settles or
+// paints without its answer.
+template<typename Provider>
+bool measure(const char *what, ProviderContainer &container, const Provider &provider,
+             const std::function<QWidget *(ProviderContainer &)> &make, const std::function<bool(QWidget *)> &filled,
+             int rounds, bool fresh, std::function<void()> renew = {})
+{
+    if (!renew)
+        renew = [&] { container.invalidate(provider); };
+    Round round;
+    round.clock.start();
     QObject early;
     container.watch(provider, &early, [&](const auto &v) {
-        if (measuring && v.isData() && !v.isLoading())
-            arrived = clock.nsecsElapsed();
+        if (v.isData() && !v.isLoading())
+            round.answerIn();
     });
-    QWidget window;
-    auto *row = new QHBoxLayout(&window);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto *sidebar = new QWidget;
-    sidebar->setFixedWidth(272);
-    row->addWidget(sidebar);
-    row->addWidget(make(container), 1);
-    window.resize(1440, 900);
-    window.show();
-    QObject late;
-    container.watch(provider, &late, [&](const auto &v) {
-        if (measuring && v.isData() && !v.isLoading())
-            QMetaObject::invokeMethod(
-                &window,
-                [&] {
-                    window.repaint();
-                    painted = clock.nsecsElapsed();
-                    measuring = false;
-                },
-                Qt::QueuedConnection);
-    });
-    if (!waitFor([&] { return container.read(provider).isData(); }))
+    auto *holder = new QWidget;
+    auto *slot = new QVBoxLayout(holder);
+    slot->setContentsMargins(0, 0, 0, 0);
+    Window window(holder);
+    QPointer<QWidget> screen;
+    std::unique_ptr<QObject> late;
+    // The screen, and after it the watcher that paints once the screen has heard of the answer.
+    const auto show = [&] {
+        delete screen.data();
+        screen = make(container);
+        slot->addWidget(screen);
+        late = std::make_unique<QObject>();
+        container.watch(provider, late.get(), [&](const auto &v) {
+            if (v.isData() && !v.isLoading())
+                round.paintSoon(window.widget(), [&] { return screen && filled(screen); });
+        });
+    };
+    show();
+    if (!waitFor([&] { return hasAnswer(container, provider) && filled(screen); })) {
+        std::printf("%s never showed its answer\n", what);
         return false;
+    }
     QTest::qWait(200);
 
-    Stats answer;
+    Stats answer, cpu, paint;
     for (int i = 0; i < rounds; ++i) {
-        measuring = true;
-        container.invalidate(provider);
-        if (!waitFor([&] { return !measuring; }))
+        round.begin();
+        renew();
+        if (fresh)
+            show();
+        if (!waitFor([&] { return !round.measuring; }) || !round.filled) {
+            std::printf("%s painted without its answer in round %d\n", what, i + 1);
             return false;
-        answer.ms.push_back((painted - arrived) / 1e6);
+        }
+        answer.add(round.ms());
+        cpu.add(round.cpuMs());
+        paint.add(round.paintMs());
         QTest::qWait(30);
     }
-    answer.print(what);
+    answer.print(what, 30);
+    cpu.print("  main-thread CPU:", 30);
+    paint.print("  of which the paint at the end:", 30);
+    if (!fresh)
+        return true;
+
+    // The page opened again with its answer at hand (the way back to it): from making the
+    // screen to its filled, painted window.
+    late.reset();
+    Stats opened, openedCpu;
+    for (int i = 0; i < rounds; ++i) {
+        round.begin();
+        round.answerIn();
+        show();
+        late.reset();
+        round.paintSoon(window.widget(), [&] { return screen && filled(screen); });
+        if (!waitFor([&] { return !round.measuring; }) || !round.filled) {
+            std::printf("%s opened again painted without its answer in round %d\n", what, i + 1);
+            return false;
+        }
+        opened.add(round.ms());
+        openedCpu.add(round.cpuMs());
+        QTest::qWait(30);
+    }
+    opened.print("  opened again -> painted:", 30);
+    openedCpu.print("  main-thread CPU:", 30);
+    return true;
+}
+
+// The search answers as typed: two texts in turn, each answer painted in full.
+bool measureSearch(ProviderContainer &container, int rounds)
+{
+    auto *screen = new SearchScreen(container);
+    Window window(screen);
+    Round round;
+    round.clock.start();
+    const auto hits = [screen] {
+        int n = 0;
+        for (auto *row : screen->findChildren<AppRow *>())
+            n += row->objectName().startsWith(u"arama.sonuc:"_s) && row->isVisible();
+        return n;
+    };
+    const auto isFilled = [hits] { return hits() > 0; };
+    // The strip stops as the screen takes the answer in and starts drawing it.
+    auto *strip = screen->findChild<QWidget *>(u"arama.yukleniyor"_s);
+    if (!strip)
+        return false;
+    struct StripStops : QObject {
+        std::function<void()> onStop;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::DynamicPropertyChange && !o->property("calisiyor").toBool())
+                onStop();
+            return false;
+        }
+    } stops;
+    stops.onStop = [&] {
+        round.answerIn();
+        round.paintSoon(window.widget(), isFilled);
+    };
+    strip->installEventFilter(&stops);
+
+    const QString texts[] = {u"an"_s, u"ar"_s};
+    Stats answer, cpu, paint;
+    int shown = 0;
+    for (int i = -1; i < rounds; ++i) {
+        round.begin();
+        screen->field()->setText(texts[(i + 2) % 2]);
+        if (!waitFor([&] { return !round.measuring; }) || !round.filled) {
+            std::printf("search painted without its answer in round %d\n", i + 2);
+            return false;
+        }
+        // The first answer comes to an empty page: warming up, not counted.
+        if (i >= 0) {
+            answer.add(round.ms());
+            cpu.add(round.cpuMs());
+            paint.add(round.paintMs());
+        }
+        shown = std::max(shown, hits());
+        QTest::qWait(30);
+    }
+    char what[64];
+    std::snprintf(what, sizeof what, "search (%d hits):", shown);
+    answer.print(what, 30);
+    cpu.print("  main-thread CPU:", 30);
+    paint.print("  of which the paint at the end:", 30);
     return true;
 }
 
@@ -105,28 +317,83 @@ long peakMb()
     return usage.ru_maxrss / 1024;
 }
 
+template<typename T>
+bool visibleChild(QWidget *screen)
+{
+    const auto children = screen->findChildren<T *>();
+    return std::any_of(children.begin(), children.end(), [](T *w) { return w->isVisible(); });
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The program's fonts and light theme (its style sheet among them), as the program starts.
+    AppFonts::load();
+    AppTheme::applyMode(app, false);
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
+    std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
+    const auto wanted = [&](const char *name) {
+        return chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end();
+    };
 
     fake::FakeOfficeServer server;
+    // The richest case and work item of the demo office: the most events, documents, comments.
+    qint64 caseId = 0, workId = 0;
+    server.withOffice([&](fake::DemoOffice &o) {
+        size_t most = 0;
+        for (const auto &w : o.workItems) {
+            const size_t size = w.dump().size();
+            if (size > most && w["assignedTo"].is_object()) {
+                most = size;
+                workId = w["id"].get<qint64>();
+            }
+        }
+        caseId = o.cases.front()["id"].get<qint64>();
+    });
     if (server.start() <= 0)
         return 1;
     ProviderContainer container;
     if (!bench::signIn(server, container))
         return 1;
 
-    std::printf("demo office, wide window (1440 x 900), %d rounds: answer -> painted\n", rounds);
-    if (!measure("dashboard:", container, dashboardProvider,
-                 [](ProviderContainer &c) { return new DashboardScreen(c); }, rounds))
-        return 1;
-    if (!measure("notifications:", container, notificationsProvider,
-                 [](ProviderContainer &c) { return new NotificationsScreen(c); }, rounds))
-        return 1;
+    std::printf("demo office, wide window (1440 x 900), %d rounds: answer -> filled and painted\n", rounds);
+    const auto any = [](QWidget *) { return true; };
+    bool ok = true;
+    if (ok && wanted("dashboard"))
+        ok = measure("dashboard:", container, dashboardProvider,
+                     [](ProviderContainer &c) { return new DashboardScreen(c); }, any, rounds, false);
+    if (ok && wanted("notifications"))
+        ok = measure("notifications:", container, notificationsProvider,
+                     [](ProviderContainer &c) { return new NotificationsScreen(c); }, any, rounds, false);
+    if (ok && wanted("calendar"))
+        ok = measure("calendar month:", container, calendarViewProvider,
+                     [](ProviderContainer &c) { return new UnifiedCalendarScreen(c); },
+                     [](QWidget *s) {
+                         auto *grid = static_cast<UnifiedCalendarScreen *>(s)->grid();
+                         return grid && grid->isVisible();
+                     },
+                     rounds, true);
+    if (ok && wanted("search"))
+        ok = measureSearch(container, rounds);
+    if (ok && wanted("documents"))
+        ok = measure("document list:", container, documentListProvider,
+                     [](ProviderContainer &c) { return new DocumentListScreen(c); }, visibleChild<DocumentTile>, rounds, true,
+                     [&] { startDetached(container.read(documentListProvider)->refresh(), u"Yenilenemedi: "_s); });
+    if (ok && wanted("case"))
+        ok = measure("case page:", container, caseDetailProvider(caseId),
+                     [caseId](ProviderContainer &c) { return new CaseDetailScreen(c, caseId); },
+                     [](QWidget *s) { return static_cast<CaseDetailScreen *>(s)->data().has_value(); }, rounds, true);
+    if (ok && wanted("work"))
+        ok = measure("work item:", container, workDetailProvider(workId),
+                     [workId](ProviderContainer &c) { return new WorkDetailScreen(c, workId); },
+                     [](QWidget *s) {
+                         auto *chips = s->findChild<QWidget *>(u"workChips"_s);
+                         return chips && chips->isVisible();
+                     },
+                     rounds, true);
     std::printf("peak RSS %ld MB\n", peakMb());
     server.stop();
-    return 0;
+    return ok ? 0 : 1;
 }

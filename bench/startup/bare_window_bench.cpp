@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QTimer>
+#include <cstdio>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,6 +38,7 @@ private:
 
 int main(int argc, char **argv)
 {
+    const long long mainAtNs = kovnel::bench::monotonicNanoseconds();
     QElapsedTimer clock;
     clock.start();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -59,6 +61,7 @@ int main(int argc, char **argv)
     });
     poll.start(1);
     app.exec();
+    std::printf("main-at-ns %lld\n", mainAtNs);
     kovnel::bench::reportFirstPaint(probe.atNs, probe.at);
     return probe.at >= 0 ? 0 : 1;
 }

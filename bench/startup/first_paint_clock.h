@@ -15,13 +15,21 @@ inline long long monotonicNanoseconds()
     return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
 }
 
-// Prints the line the paired runner reads, and the peak memory so far.
-inline void reportFirstPaint(long long paintedAtNs, long long sinceMainMs)
+inline long peakKilobytes()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("first page painted after %lld ms, peak RSS %ld MB\n", sinceMainMs, usage.ru_maxrss / 1024);
+    return usage.ru_maxrss;
+}
+
+// Prints the lines the paired runner reads: when the first frame was painted and the peak memory
+// at that moment (taken then by the caller, or now).
+inline void reportFirstPaint(long long paintedAtNs, long long sinceMainMs, long peakKbThen = -1)
+{
+    const long peakKb = peakKbThen >= 0 ? peakKbThen : peakKilobytes();
+    std::printf("first page painted after %lld ms, peak RSS %ld MB\n", sinceMainMs, peakKb / 1024);
     std::printf("painted-at-ns %lld\n", paintedAtNs);
+    std::printf("peak-kb-at-paint %ld\n", peakKb);
     std::fflush(stdout);
 }
 

@@ -1,6 +1,7 @@
-// Time from the start of main to the first painted frame of the splash or sign-in page, and
-// the peak memory by then. Runs the real start-up with in-memory keychain and preferences and
-// no server (the restore ends signed out). bench_startup_paired runs it against a bare window.
+// Time from the start of main to the first painted frame of the start screen or sign-in page, and
+// the peak memory by then; then to the sign-in page painted. Runs the real start-up with
+// in-memory keychain and preferences and no server (the restore ends signed out).
+// bench_startup_paired runs it against a bare window.
 // Usage: bench_startup
 #include "bench/startup/bench_program.h"
 #include "bench/startup/first_paint_clock.h"
@@ -8,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <cstdio>
 
 namespace {
 
@@ -16,20 +18,33 @@ public:
     explicit FirstPaint(QElapsedTimer *clock) : m_clock(clock) {}
     qint64 at = -1;
     long long atNs = -1;
+    qint64 signInAt = -1;
+    long long signInAtNs = -1;
+    long peakKbAtFirst = -1;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *w = qobject_cast<QWidget *>(watched);
-        if (event->type() == QEvent::Paint && at < 0 && w && w->objectName() != u"routerView" &&
+        if (event->type() == QEvent::Paint && signInAt < 0 && w && w->objectName() != u"routerView" &&
             (w->window() != w)) {
-            // a page of the router (splash or sign-in) painting itself
+            // the start screen (before the stores are open, or the router's) or a page of the
+            // router (sign-in) painting itself
+            bool signIn = false, start = false;
             QWidget *p = w;
-            while (p && p->objectName() != QLatin1String("routerView"))
+            while (p && p->objectName() != QLatin1String("routerView")) {
+                signIn = signIn || p->objectName() == QLatin1String("loginScreen");
+                start = start || p->objectName() == QLatin1String("splashScreen");
                 p = p->parentWidget();
-            if (p) {
+            }
+            if ((p || start) && at < 0) {
                 at = m_clock->elapsed();
                 atNs = kovnel::bench::monotonicNanoseconds();
+                peakKbAtFirst = kovnel::bench::peakKilobytes();
+            }
+            if (p && signIn) {
+                signInAt = m_clock->elapsed();
+                signInAtNs = kovnel::bench::monotonicNanoseconds();
             }
         }
         return false;
@@ -43,6 +58,7 @@ private:
 
 int main(int argc, char **argv)
 {
+    const long long mainAtNs = kovnel::bench::monotonicNanoseconds();
     QElapsedTimer clock;
     clock.start();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
@@ -55,11 +71,15 @@ int main(int argc, char **argv)
     kovnel::bench::BenchProgram program(app);
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (probe.at >= 0 || clock.elapsed() > 10000)
+        if (probe.signInAt >= 0 || clock.elapsed() > 10000)
             app.quit();
     });
     poll.start(1);
     app.exec();
-    kovnel::bench::reportFirstPaint(probe.atNs, probe.at);
-    return probe.at >= 0 ? 0 : 1;
+    std::printf("main-at-ns %lld\n", mainAtNs);
+    kovnel::bench::reportFirstPaint(probe.atNs, probe.at, probe.peakKbAtFirst);
+    std::printf("sign-in page painted after %lld ms\n", static_cast<long long>(probe.signInAt));
+    std::printf("sign-in-painted-at-ns %lld\n", probe.signInAtNs);
+    std::fflush(stdout);
+    return probe.at >= 0 && probe.signInAt >= 0 ? 0 : 1;
 }

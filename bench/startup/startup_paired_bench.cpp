@@ -1,7 +1,8 @@
 // Start-up of the program against a bare Qt Widgets window, in alternating runs on the same
 // machine: from just before the process is created (so loading and relocating the libraries
-// counts) to the first painted frame, and the peak memory by then. The ratios are the figures
-// that count on a shared machine. Usage: bench_startup_paired [pairs]
+// counts) to the first painted frame, and the peak memory by then; and for the program, to its
+// sign-in page painted. The ratios are the figures that count on a shared machine.
+// Usage: bench_startup_paired [pairs]
 #include "bench/startup/first_paint_clock.h"
 
 #include <algorithm>
@@ -22,7 +23,16 @@ namespace {
 struct Run {
     double ms = -1;
     double peakMb = -1;
+    double signInMs = -1; // the program only
+    double wholePeakMb = -1;
+    double beforeMainMs = -1;
 };
+
+long long valueAfter(const std::string &text, const char *key)
+{
+    const size_t at = text.find(key);
+    return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + std::strlen(key));
+}
 
 std::string besideThisProgram(const char *name)
 {
@@ -59,11 +69,19 @@ Run runOnce(const std::string &program)
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    const size_t at = text.find("painted-at-ns ");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos)
+    const long long painted = valueAfter(text, "\npainted-at-ns ");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || painted < 0)
         return {};
-    const long long painted = std::atoll(text.c_str() + at + std::strlen("painted-at-ns "));
-    return {double(painted - started) / 1e6, double(usage.ru_maxrss) / 1024.0};
+    const long long peakKb = valueAfter(text, "peak-kb-at-paint ");
+    const long long signIn = valueAfter(text, "sign-in-painted-at-ns ");
+    Run run;
+    run.ms = double(painted - started) / 1e6;
+    run.peakMb = double(peakKb >= 0 ? peakKb : usage.ru_maxrss) / 1024.0;
+    run.signInMs = signIn >= 0 ? double(signIn - started) / 1e6 : -1;
+    run.wholePeakMb = double(usage.ru_maxrss) / 1024.0;
+    const long long mainAt = valueAfter(text, "main-at-ns ");
+    run.beforeMainMs = mainAt >= 0 ? double(mainAt - started) / 1e6 : -1;
+    return run;
 }
 
 double median(std::vector<double> values)
@@ -81,7 +99,8 @@ int main(int argc, char **argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const std::string program = besideThisProgram("bench_startup");
     const std::string bare = besideThisProgram("bench_bare_window");
-    std::vector<double> programMs, bareMs, programMb, bareMb, ratios;
+    std::vector<double> programMs, bareMs, programMb, bareMb, ratios, signInMs, signInMb, signInRatios, programPre,
+        barePre;
     for (int i = 0; i < pairs; ++i) {
         // Alternating which goes first keeps a warm cache from favouring either side.
         Run p, b;
@@ -101,11 +120,23 @@ int main(int argc, char **argv)
         programMb.push_back(p.peakMb);
         bareMb.push_back(b.peakMb);
         ratios.push_back(p.ms / b.ms);
+        programPre.push_back(p.beforeMainMs);
+        barePre.push_back(b.beforeMainMs);
+        if (p.signInMs > 0) {
+            signInMs.push_back(p.signInMs);
+            signInMb.push_back(p.wholePeakMb);
+            signInRatios.push_back(p.signInMs / b.ms);
+        }
     }
     std::printf("start -> first painted frame, %d pairs (medians)\n", pairs);
-    std::printf("  program      %7.1f ms   peak %6.1f MB\n", median(programMs), median(programMb));
-    std::printf("  bare window  %7.1f ms   peak %6.1f MB\n", median(bareMs), median(bareMb));
+    std::printf("  program      %7.1f ms   peak %6.1f MB   (%.1f ms of it before main)\n", median(programMs),
+                median(programMb), median(programPre));
+    std::printf("  bare window  %7.1f ms   peak %6.1f MB   (%.1f ms of it before main)\n", median(bareMs), median(bareMb),
+                median(barePre));
     std::printf("  ratio        %7.2fx (median of pair ratios; goal 1.5x)   memory %.2fx (goal 1.5x)\n",
                 median(ratios), median(programMb) / median(bareMb));
+    if (!signInMs.empty())
+        std::printf("  sign-in page %7.1f ms   peak %6.1f MB   ratio %.2fx to the bare window\n", median(signInMs),
+                    median(signInMb), median(signInRatios));
     return 0;
 }

@@ -5,6 +5,7 @@
 // Usage: bench_work_board   (QT_QPA_PLATFORM=offscreen works)
 #include "app/core/async.h"
 #include "bench/signed_in.h"
+#include "bench/stats.h"
 #include "app/data/api/session_store.h"
 #include "app/data/offline/memory_offline_store.h"
 #include "app/data/session_providers.h"
@@ -24,26 +25,9 @@
 
 using namespace kovnel;
 using namespace Qt::StringLiterals;
+using bench::Stats;
 
 namespace {
-
-struct Stats {
-    std::vector<double> ms;
-    void add(double v) { ms.push_back(v); }
-    double median() const
-    {
-        auto v = ms;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
-    double percentile(double p) const
-    {
-        auto v = ms;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-    }
-    double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-};
 
 long rssKb()
 {

@@ -1,4 +1,5 @@
 #include "app/core/ui/dialogs.h"
+#include "app/features/auth/splash_screen.h"
 #include "app/kovnel_root.h"
 #include "tests/support/fakes.h"
 #include "tests/support/run_task.h"
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,6 +21,27 @@ StartupSeams seamsIn(const QString &folder)
 {
     return {std::make_shared<MemorySecretStore>(), std::make_shared<MemoryPreferenceStore>(), folder,
             std::make_shared<SystemClock>(), std::make_shared<UnavailableNotifications>()};
+}
+
+// The window is never empty: the start screen is there while the stores open, and the update
+// layer (with the router's pages) takes its place once they are.
+TEST(KovnelRootTest, TheStartScreenShowsWhileTheStoresOpen)
+{
+    QTemporaryDir dir;
+    QMainWindow window;
+    window.show();
+    KovnelRoot root(qobject_cast<QApplication *>(QCoreApplication::instance()), KovnelRoot::Options{});
+    QCoro::Task<> started = root.start(seamsIn(dir.filePath(u"veri"_s)), &window);
+    QPointer<QWidget> first = window.centralWidget();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(qobject_cast<SplashScreen *>(first), nullptr);
+    EXPECT_FALSE(first->findChild<QWidget *>(u"retryButton"_s)->isVisibleTo(first));
+    EXPECT_EQ(root.stores().offline, nullptr) << "the stores are still opening";
+    runTask(std::move(started));
+    ASSERT_NE(root.stores().offline, nullptr);
+    EXPECT_EQ(window.centralWidget()->objectName(), u"guncellemeKatmani");
+    ASSERT_TRUE(waitUntil([&] { return first.isNull(); }));
+    window.takeCentralWidget();
 }
 
 // Changes that wait in an outbox kept only in memory are lost at quit: closing the window says

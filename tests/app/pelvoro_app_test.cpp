@@ -6,8 +6,12 @@
 #include "tests/data/api_fixture.h"
 #include "tests/support/private_bus.h"
 
+#include <QApplication>
 #include <QCoroFuture>
 #include <QPromise>
+#include <QScopeGuard>
+#include <QTest>
+#include <QVBoxLayout>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -152,6 +156,46 @@ TEST_F(PelvoroAppTest, AClickedNotificationOpensItsRouteOnlyWhenSignedIn)
     notifications->setDokunulan(u"/cases/1001"_s);
     EXPECT_EQ(location(), u"/cases/1001");
     EXPECT_FALSE(notifications->dokunulan().has_value());
+}
+
+// Where nothing is stored the restore ends at once; the start screen still gets its frame first.
+TEST_F(PelvoroAppTest, TheStartScreenIsPaintedBeforeTheRestoreMovesOn)
+{
+    struct SplashPaints : QObject {
+        std::function<QString()> where;
+        QStringList seenAt;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && watched->objectName() == u"splashScreen")
+                seenAt << where();
+            return false;
+        }
+    } probe;
+    probe.where = [this] { return location(); };
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    QWidget *view = container.read(routerProvider)->view();
+    column->addWidget(view);
+    const QString sheet = qApp->styleSheet();
+    const auto restore = qScopeGuard([&] {
+        qApp->removeEventFilter(&probe);
+        view->setParent(nullptr); // the view belongs to the router
+        app.reset();
+        qApp->setStyleSheet(sheet);
+    });
+    qApp->installEventFilter(&probe);
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Showing the window paints the start screen once; only the frames after the start count.
+    ASSERT_TRUE(waitUntil([&] { return !probe.seenAt.isEmpty(); }));
+    probe.seenAt.clear();
+    app = std::make_unique<PelvoroApp>(container, qApp, PelvoroApp::Options{});
+    app->start();
+    EXPECT_TRUE(probe.seenAt.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return location().startsWith(u"/login"); }));
+    ASSERT_FALSE(probe.seenAt.isEmpty());
+    EXPECT_TRUE(probe.seenAt.constFirst().startsWith(u"/splash")) << probe.seenAt.join(u", ").toStdString();
 }
 
 TEST_F(PelvoroAppTest, AppearanceFollowsTheModeAndTheSystem)

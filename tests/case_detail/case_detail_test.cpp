@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QApplication>
 #include <QMenu>
 #include <set>
@@ -249,6 +250,30 @@ TEST_F(CaseDetail, TheChosenTabSurvivesAChangeOfWidth)
         ASSERT_TRUE(waitUntil([&] { return screen()->isWide() == (c.to >= 1000) && selectedTab() == c.expected; }))
             << selectedTab().toStdString();
         EXPECT_TRUE(waitVisible(c.content));
+    }
+}
+
+// A kept case opened again: the page is made before it has its place, as the router makes it,
+// and draws itself once, in the layout of that place.
+TEST_F(CaseDetail, AKeptCaseIsDrawnOnceInTheLayoutOfItsPlace)
+{
+    for (int width : {1280, 700}) {
+        SCOPED_TRACE(width);
+        fresh();
+        open(1, width);
+        auto *page = new CaseDetailScreen(*container, kFullCase);
+        QWidget place;
+        auto *column = new QVBoxLayout(&place);
+        column->addWidget(page);
+        place.resize(width, 820);
+        place.show();
+        ASSERT_TRUE(waitUntil([&] { return page->isVisible() && !page->redrawPending() && page->data(); }));
+        settle();
+        EXPECT_EQ(page->isWide(), width >= 1000);
+        EXPECT_EQ(page->redraws(), 1);
+        auto *tabs = page->findChild<LineTabs *>(u"caseTabs"_s);
+        ASSERT_TRUE(tabs);
+        EXPECT_TRUE(tabs->isVisible());
     }
 }
 

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 using namespace kovnel;
@@ -184,6 +186,28 @@ void DocumentListTest::checkScopes(long long user, const QString &thirdTab)
             EXPECT_TRUE(want.count(id)) << id;
         EXPECT_EQ(shownIds().size(), std::min<size_t>(want.size(), 30));
     }
+}
+
+// The list opened again with its answer at hand: made before it has its place (the router's
+// way), its cards wait for the page to be shown instead of being styled twice, and show with it.
+TEST_F(DocumentListTest, AKeptListShowsItsCardsWithThePage)
+{
+    open(1);
+    ASSERT_FALSE(tiles().isEmpty());
+    auto *page = new DocumentListScreen(*container);
+    const auto built = page->findChildren<DocumentTile *>();
+    ASSERT_FALSE(built.isEmpty());
+    for (auto *tile : built)
+        EXPECT_FALSE(tile->testAttribute(Qt::WA_WState_Polished));
+    QWidget place;
+    auto *column = new QVBoxLayout(&place);
+    column->addWidget(page);
+    place.resize(1300, 820);
+    place.show();
+    EXPECT_TRUE(waitUntil([&] {
+        const auto shown = page->findChildren<DocumentTile *>();
+        return !shown.isEmpty() && std::all_of(shown.begin(), shown.end(), [](auto *t) { return t->isVisible(); });
+    }));
 }
 
 TEST_F(DocumentListTest, ScopesAsPartner) { checkScopes(1, u"Ofis"_s); }

@@ -69,14 +69,33 @@ TEST_F(HomeShell, EveryPermissionOnWideAndNarrowWindows)
     EXPECT_EQ(homePage()->findChild<Sidebar *>()->width(), 272);
     EXPECT_NE(homePage()->findChild<QWidget *>(u"menu.hesap"_s), nullptr);
     EXPECT_EQ(homePage()->findChild<KitText *>(u"accountName"_s)->text(), u"Av. Selin Aydın");
-    // every tab body is built at once and the secondary ones are framed with their titles
-    EXPECT_EQ(homePage()->findChild<QStackedWidget *>(u"homeTabs"_s)->count(), 8);
+    // every tab has its place in the stack; only the shown one has its body built, the
+    // secondary ones framed with their titles
+    auto *tabs = homePage()->findChild<QStackedWidget *>(u"homeTabs"_s);
+    EXPECT_EQ(tabs->count(), 8);
+    auto calendars = [&] {
+        int n = 0;
+        for (QObject *o : tabs->findChildren<QObject *>())
+            n += o->metaObject()->className() == QByteArrayView("kovnel::UnifiedCalendarScreen");
+        return n;
+    };
+    EXPECT_EQ(calendars(), 0);
 
-    // picking "Takvim" in the sidebar shows its framed body
+    // picking "Takvim" in the sidebar builds and shows its framed body, in the same place
     click(u"nav.Takvim"_s);
     EXPECT_EQ(container->read(homeTabProvider), u"Takvim");
     EXPECT_EQ(homePage()->selectedKey(), u"Takvim");
     EXPECT_EQ(homePage()->currentBody()->property("homeTab").toString(), u"Takvim");
+    EXPECT_NE(qobject_cast<TitledPage *>(homePage()->currentBody()), nullptr);
+    EXPECT_EQ(calendars(), 1);
+    EXPECT_EQ(tabs->count(), 8);
+    QStringList order;
+    for (int i = 0; i < tabs->count(); ++i)
+        order << tabs->widget(i)->property("homeTab").toString();
+    QStringList keys;
+    for (const auto &d : homePage()->destinations())
+        keys << d.key;
+    EXPECT_EQ(order, keys);
 
     // narrowed to 999: the bottom bar with the four main tabs; "Ana Sayfa" shows while the
     // provider keeps "Takvim"; widening brings the calendar back

@@ -143,6 +143,13 @@ TEST(UdfReader, HostileFilesFailCleanly)
     }
     // Right at the limits still reads.
     EXPECT_NO_THROW(coz(u"a"_s, izinli));
+    const qsizetype havuz = 1024 * 1024;
+    ASSERT_EQ(udf_sinirlar::metinKarakterleri % havuz, 0);
+    const QString tamSinir = u"<content startOffset=\"0\" length=\"%1\"/>"_s.arg(havuz).repeated(udf_sinirlar::metinKarakterleri / havuz);
+    EXPECT_EQ(UdfBelgesi::coz(sarmala(belgeXml(QString(havuz, u'x'), u"<paragraph>"_s + tamSinir + u"</paragraph>"_s))).duzMetin().size(),
+              udf_sinirlar::metinKarakterleri);
+    EXPECT_EQ(hataMesaji(sarmala(belgeXml(QString(havuz, u'x'), u"<paragraph>"_s + tamSinir + u"<content startOffset=\"0\" length=\"1\"/></paragraph>"_s))),
+              okunamadi);
     EXPECT_EQ(UdfBelgesi::coz(sarmala("<template><elements><paragraph>" + QByteArray("<tab/>").repeated(udf_sinirlar::parcaSayisi)
                                       + "</paragraph></elements></template>"))
                   .duzMetin()

@@ -26,13 +26,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTextFrame>
 #include <QTextTable>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QThreadPool>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <iostream>
@@ -127,32 +127,50 @@ TEST_F(UdfViewer, SheetMeasures)
         EXPECT_NEAR(o.yatayBosluk, d.bosluk, 1e-9);
     }
 
-    // The drawn sheet follows the scale on a wide window and the window on a narrow one.
+    // The drawn sheet follows the scale on a wide window and the window on a narrow one; the
+    // document is laid out once, at the page's width, whatever the scale and the window.
     UdfEkrani ekran(u"a.udf"_s, UdfBelgesi::coz(dilekce(3)), {});
     ekran.resize(1400, 900);
     ekran.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi(); }));
     auto *alan = ekran.findChild<QScrollArea *>(u"udf.kaydirma"_s);
     ASSERT_NE(alan, nullptr);
-    int oncekiYukseklik = 0;
+    QTextDocument *doc = ekran.kagit()->belge();
+    ASSERT_NE(doc, nullptr);
+    const UdfPageMetrics dizgi = udfSayfaOlculeri({}, UdfEkrani::dizgiOlcegi, 1e9);
+    EXPECT_NEAR(doc->textWidth(), dizgi.genislik, 1e-9);
+    EXPECT_NEAR(doc->rootFrame()->frameFormat().leftMargin(), dizgi.yatayBosluk, 1e-9);
+    EXPECT_DOUBLE_EQ(doc->rootFrame()->frameFormat().topMargin(), 28);
+    const QSizeF boyut = doc->size();
+    auto olculeriDogru = [&] {
+        // the sheet's one-pixel border included in the width the body offers
+        const double genislik = std::min(alan->viewport()->width() - 26.0, ekran.olcek() * 595.28);
+        EXPECT_NEAR(ekran.cizimOlcegi(), genislik / 595.28, 1e-9);
+        EXPECT_EQ(ekran.kagit()->width(), qCeil(genislik - 1e-6) + 2);
+        const double k = ekran.cizimOlcegi() / UdfEkrani::dizgiOlcegi;
+        EXPECT_EQ(ekran.kagit()->height(), qCeil(boyut.height() * k - 1e-6) + 2);
+        // the same document, never laid out again
+        EXPECT_EQ(ekran.kagit()->belge(), doc);
+        EXPECT_NEAR(doc->textWidth(), dizgi.genislik, 1e-9);
+        EXPECT_EQ(doc->size(), boyut);
+    };
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(ekran.olcek());
         QApplication::processEvents();
-        const int beklenen = qCeil(std::min(alan->viewport()->width() - 24.0, ekran.olcek() * 595.28));
-        EXPECT_EQ(ekran.kagit()->width(), beklenen + 2);
-        const QTextFrameFormat kok = ekran.kagit()->metin()->document()->rootFrame()->frameFormat();
-        EXPECT_NEAR(kok.leftMargin(), udfSayfaOlculeri({}, ekran.olcek(), alan->viewport()->width()).yatayBosluk, 1e-9);
-        EXPECT_DOUBLE_EQ(kok.topMargin(), 28);
-        // Larger text, a sheet at least as long (wider lines may wrap into fewer), and always
-        // as long as its content.
-        EXPECT_GE(ekran.kagit()->height(), oncekiYukseklik);
-        EXPECT_EQ(ekran.kagit()->height(), qCeil(ekran.kagit()->metin()->document()->size().height()) + 2);
-        oncekiYukseklik = ekran.kagit()->height();
+        olculeriDogru();
         ekran.buyut();
     }
+    for (int genislik : {500, 900, 1400}) {
+        SCOPED_TRACE(genislik);
+        ekran.resize(genislik, 900);
+        QApplication::processEvents();
+        olculeriDogru();
+    }
+    // On a narrow window the sheet and its margins fill the body exactly: nothing to scroll sideways.
     ekran.resize(500, 900);
     QApplication::processEvents();
-    EXPECT_EQ(ekran.kagit()->width(), alan->viewport()->width() - 24 + 2);
+    EXPECT_EQ(ekran.kagit()->width(), alan->viewport()->width() - 24);
+    EXPECT_EQ(alan->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(UdfViewer, ZoomKeepsTheParagraphAtTheTopOfTheView)
@@ -164,12 +182,15 @@ TEST_F(UdfViewer, ZoomKeepsTheParagraphAtTheTopOfTheView)
     ASSERT_NE(alan, nullptr);
     QScrollBar *cubuk = alan->verticalScrollBar();
     ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi() && cubuk->maximum() > 0; }));
-    QTextEdit *metin = ekran.kagit()->metin();
-    // The paragraph at the top edge of the view, found through the text edit.
+    // The paragraph at the top edge of the view: the sheet draws the document at the drawing
+    // scale over the one it was laid out at, inside a one-pixel border.
     auto ustteki = [&] {
-        const QPoint ust = metin->viewport()->mapFrom(alan->viewport(), QPoint(0, 0));
-        const int sol = qRound(metin->document()->rootFrame()->frameFormat().leftMargin()) + 2;
-        return metin->cursorForPosition(QPoint(sol, ust.y() + 2)).block().blockNumber();
+        UdfPaper *kagit = ekran.kagit();
+        QTextDocument *doc = kagit->belge();
+        const double k = ekran.cizimOlcegi() / UdfEkrani::dizgiOlcegi;
+        const double y = (kagit->mapFrom(alan->viewport(), QPoint(0, 2)).y() - 1) / k;
+        const double sol = doc->rootFrame()->frameFormat().leftMargin() + 2;
+        return doc->findBlock(doc->documentLayout()->hitTest(QPointF(sol, y), Qt::FuzzyHit)).blockNumber();
     };
     struct Case {
         const char *ne;
@@ -214,7 +235,7 @@ TEST_F(UdfViewer, PaperStaysBlackOnWhiteAndRunsPickTheirFamily)
         UdfEkrani ekran(u"a.udf"_s, UdfBelgesi::coz(dilekce(2)), {});
         ekran.resize(1000, 800);
         ekran.show();
-        QApplication::processEvents();
+        ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi(); }));
         const QImage kagit = ekran.kagit()->grab().toImage();
         EXPECT_EQ(kagit.pixelColor(kagit.width() / 2, 5), QColor(Qt::white));
         // Some text is drawn, and it is dark.
@@ -223,9 +244,105 @@ TEST_F(UdfViewer, PaperStaysBlackOnWhiteAndRunsPickTheirFamily)
             for (int x = 0; x < kagit.width(); x += 2)
                 koyu += kagit.pixelColor(x, y).lightness() < 60;
         EXPECT_GT(koyu, 100);
-        EXPECT_TRUE(ekran.kagit()->metin()->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     }
     AppTheme::applyMode(*qApp, false);
+}
+
+// Selecting on the drawn sheet picks the text under the pointer at every drawing scale, and
+// copying gives what was selected.
+TEST_F(UdfViewer, TextIsSelectedWhereItIsDrawnAndCopied)
+{
+    UdfEkrani ekran(u"a.udf"_s, UdfBelgesi::coz(dilekce(3)), {});
+    ekran.resize(1000, 800);
+    ekran.show();
+    ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi(); }));
+    UdfPaper *kagit = ekran.kagit();
+    QTextDocument *doc = kagit->belge();
+    QTextBlock son;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        if (b.text() == u"SONSATIR")
+            son = b;
+    ASSERT_TRUE(son.isValid());
+    // A point of the document where the sheet draws it now.
+    auto cizildigiYer = [&](QPointF p) {
+        const double k = ekran.cizimOlcegi() / UdfEkrani::dizgiOlcegi;
+        return (p * k + QPointF(1, 1)).toPoint();
+    };
+    const QRectF r = doc->documentLayout()->blockBoundingRect(son);
+    // between "SONS" and "ATIR"
+    const QPointF kelimeOrtasi(r.left() + son.layout()->lineAt(0).cursorToX(4), r.center().y());
+
+    struct Case {
+        const char *ne;
+        std::function<void()> hazirla;
+    };
+    const Case durumlar[] = {
+        {"initial scale", [] {}},
+        {"zoomed in twice", [&] { ekran.buyut(); ekran.buyut(); }},
+        {"zoomed out", [&] { ekran.kucult(); ekran.kucult(); ekran.kucult(); }},
+        {"window narrower than the page", [&] { ekran.resize(520, 800); }},
+    };
+    for (const Case &d : durumlar) {
+        SCOPED_TRACE(d.ne);
+        d.hazirla();
+        QApplication::processEvents();
+        // a double click selects the word under the pointer
+        QTest::mouseDClick(kagit, Qt::LeftButton, {}, cizildigiYer(kelimeOrtasi));
+        EXPECT_EQ(kagit->seciliMetin(), u"SONSATIR"_s);
+        // dragging from the start of the line to its middle selects its first half
+        const QPoint bas = cizildigiYer({r.left() + 0.5, r.center().y()});
+        QTest::mousePress(kagit, Qt::LeftButton, {}, bas);
+        QMouseEvent surukle(QEvent::MouseMove, cizildigiYer(kelimeOrtasi), kagit->mapToGlobal(cizildigiYer(kelimeOrtasi)),
+                            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(kagit, &surukle);
+        QTest::mouseRelease(kagit, Qt::LeftButton, {}, cizildigiYer(kelimeOrtasi));
+        EXPECT_EQ(kagit->seciliMetin(), u"SONS"_s);
+        // the keyboard extends it and copies it
+        QTest::keyClick(kagit, Qt::Key_Right, Qt::ShiftModifier);
+        EXPECT_EQ(kagit->seciliMetin(), u"SONSA"_s);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(kagit, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), u"SONSA"_s);
+    }
+    // Everything, as plain text with line breaks between paragraphs.
+    QTest::keyClick(kagit, Qt::Key_A, Qt::ControlModifier);
+    const QString hepsi = kagit->seciliMetin();
+    EXPECT_TRUE(hepsi.startsWith(u"ÜSTBİLGİ"_s)) << hepsi.left(40).toStdString();
+    EXPECT_TRUE(hepsi.contains(u"\nSONSATIR\n"_s));
+    for (const QChar ayirici : {QChar(QChar::ParagraphSeparator), QChar(QChar::LineSeparator), QChar(0xFDD0), QChar(0xFDD1)})
+        EXPECT_FALSE(hepsi.contains(ayirici)) << int(ayirici.unicode());
+    // the table's cells, each on a line of its own
+    EXPECT_TRUE(hepsi.contains(u"\nTaraf1\nAdres1\n"_s)) << hepsi.toStdString();
+}
+
+// A word without end (a hostile file, or a pasted hash) breaks at the sheet's edge, costs the
+// layout no more than its length, and is copied as it was.
+TEST_F(UdfViewer, AnEndlessWordBreaksAtTheSheetsEdgeAndIsCopiedWhole)
+{
+    UdfWriter y;
+    const QString kelime = u"abcdefghij"_s.repeated(500);
+    // across two runs, so the stretch without a break carries over from one run to the next
+    const UdfBelgesi belge = UdfBelgesi::coz(y.udf(y.paragraf({kelime.left(2345), kelime.mid(2345)})));
+    UdfEkrani ekran(u"a.udf"_s, belge, {});
+    ekran.resize(1000, 800);
+    ekran.show();
+    ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi(); }));
+    QTextDocument *doc = ekran.kagit()->belge();
+    const QTextBlock blok = doc->begin();
+    QString yazili = blok.text();
+    const QStringList parcalar = yazili.split(QChar(0x200B));
+    EXPECT_GT(parcalar.size(), 20);
+    for (const QString &p : parcalar)
+        EXPECT_LE(p.size(), 200);
+    yazili.remove(QChar(0x200B));
+    EXPECT_EQ(yazili, kelime);
+    const double metinGenisligi = doc->textWidth() - 2 * doc->rootFrame()->frameFormat().leftMargin();
+    ASSERT_GT(blok.layout()->lineCount(), 1);
+    for (int i = 0; i < blok.layout()->lineCount(); ++i)
+        EXPECT_LE(blok.layout()->lineAt(i).naturalTextWidth(), metinGenisligi + 0.5) << i;
+
+    ekran.kagit()->tumunuSec();
+    EXPECT_EQ(ekran.kagit()->seciliMetin(), kelime);
 }
 
 TEST_F(UdfViewer, MarkerColumnAndImageWidth)
@@ -256,6 +373,86 @@ TEST_F(UdfViewer, MarkerColumnAndImageWidth)
     const double metin = o.metinGenisligi();
     EXPECT_NEAR(resim.width(), metin, 0.5);
     EXPECT_NEAR(resim.height(), 400 * metin / 1000, 0.5);
+}
+
+namespace {
+struct DrawnPicture {
+    QString ad;
+    QSizeF kutu;  // where the sheet draws it
+    QSize resim;  // what the document keeps
+};
+
+// The pictures the sheet of these image files (each in its own paragraph, `w` x `h` points)
+// draws, with the budget given.
+QList<DrawnPicture> cizilenResimler(const QList<QByteArray> &dosyalar, double w, double h, const UdfResimSiniri &sinir)
+{
+    UdfWriter y;
+    QString els;
+    for (const QByteArray &d : dosyalar)
+        els += u"<paragraph><image width=\"%1\" height=\"%2\" imageData=\"%3\"/></paragraph>"_s.arg(w).arg(h).arg(
+            QString::fromLatin1(d.toBase64()));
+    const UdfBelgesi belge = UdfBelgesi::coz(y.udf(els));
+    std::unique_ptr<QTextDocument> doc(
+        udfIcerikDokumani(belge, 1.33, udfSayfaOlculeri(belge.sayfa, 1.33, 1e9), nullptr, sinir));
+    QList<DrawnPicture> sonuc;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (const QTextCharFormat f = it.fragment().charFormat(); f.isImageFormat()) {
+                const QTextImageFormat r = f.toImageFormat();
+                const QImage img = doc->resource(QTextDocument::ImageResource, QUrl(r.name())).value<QImage>();
+                sonuc.append({r.name(), QSizeF(r.width(), r.height()), img.size()});
+            }
+    return sonuc;
+}
+} // namespace
+
+TEST_F(UdfViewer, PicturesAreDecodedOnceNoLargerThanDrawnAndWithinABudget)
+{
+    // The same seal on every page: one picture.
+    {
+        const QList<DrawnPicture> r = cizilenResimler(QList<QByteArray>(20, png(60, 60)), 60, 60, {});
+        ASSERT_EQ(r.size(), 20);
+        for (const DrawnPicture &d : r) {
+            EXPECT_EQ(d.ad, r.first().ad);
+            EXPECT_EQ(d.resim, QSize(60, 60)); // smaller than its place: as it is
+        }
+    }
+    // A large scan in a small place: kept at half again its place, enough for zooming in.
+    {
+        const QList<DrawnPicture> r = cizilenResimler({png(2000, 1000)}, 150, 75, {});
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_NEAR(r.first().kutu.width(), 150 * 1.33, 0.01);
+        EXPECT_NEAR(r.first().kutu.height(), 75 * 1.33, 0.01);
+        EXPECT_NEAR(r.first().resim.width(), 1.5 * 150 * 1.33, 1);
+        EXPECT_NEAR(r.first().resim.height(), 1.5 * 75 * 1.33, 1);
+    }
+    // Over a budget, the rest are left out; files that do not decode show nothing.
+    QList<QByteArray> bes;
+    for (int i = 0; i < 5; ++i)
+        bes << png(100 + i, 100);
+    struct Case {
+        const char *ne;
+        QList<QByteArray> dosyalar;
+        UdfResimSiniri sinir;
+        int gosterilen;
+        double w = 120, h = 100; // points
+    };
+    const Case durumlar[] = {
+        {"within every budget", bes, {}, 5},
+        {"pixels decoded", bes, {64, 3 * 103 * 100, 1LL << 30}, 3},
+        {"bytes kept", bes, {64, 1LL << 30, 2 * 102 * 100 * 4}, 2},
+        // 4.8 MB, in a place that takes it whole (a file shown smaller is read scaled, row by row)
+        {"one file too large to decode", {png(300, 4000)}, {4, 1LL << 30, 1LL << 30}, 0, 300, 4000},
+        {"one file just within", {png(300, 3000)}, {4, 1LL << 30, 1LL << 30}, 1, 300, 3000},
+        {"not a picture", {QByteArray("GIF89a bozuk"), QByteArray(500, 'x')}, {}, 0},
+    };
+    for (const Case &d : durumlar) {
+        SCOPED_TRACE(d.ne);
+        const QList<DrawnPicture> r = cizilenResimler(d.dosyalar, d.w, d.h, d.sinir);
+        EXPECT_EQ(r.size(), d.gosterilen);
+        for (const DrawnPicture &p : r)
+            EXPECT_FALSE(p.resim.isEmpty());
+    }
 }
 
 TEST_F(UdfViewer, TableLinesAreDrawnOnlyForBorderedTables)
@@ -550,37 +747,49 @@ TEST_F(UdfViewer, FiftyPagesReachTheFirstPaintAndZoom)
     ekran.resize(1280, 900);
     ekran.show();
     ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi(); }));
-    // A zoom step lays the model out again without the bytes.
+    // A zoom step only draws it at another scale.
     ekran.buyut();
     EXPECT_DOUBLE_EQ(ekran.olcek(), UdfEkrani::ilkOlcek + UdfEkrani::adim);
 }
 
-// A long document is built on a worker: nothing is built on the window's thread, and the sheet
-// ends at the last scale asked for, whatever was asked while a build ran.
-TEST_F(UdfViewer, ALongDocumentIsBuiltOnAWorkerAtTheLastScaleAskedFor)
+// The sheet is built and laid out on a worker, once: zoom steps asked for meanwhile and
+// afterwards only change how it is drawn, and a viewer closed during the build lets it go.
+TEST_F(UdfViewer, TheSheetIsLaidOutOnceOnAWorker)
 {
     UdfWriter y;
     QString els;
-    for (int i = 0; i < UdfEkrani::arkadaDizmeSiniri / 2 + 1; ++i)
+    const int satirlar = 2501;
+    for (int i = 0; i < satirlar; ++i)
         els += y.paragraf({u"Satır %1"_s.arg(i)});
     const UdfBelgesi belge = UdfBelgesi::coz(y.udf(els));
     {
         UdfEkrani ekran(u"uzun.udf"_s, belge, {});
         ekran.resize(1280, 900);
+        EXPECT_FALSE(ekran.diziliyor()); // nothing built for a screen never shown
         ekran.show();
         EXPECT_TRUE(ekran.diziliyor());
-        EXPECT_TRUE(ekran.kagit()->metin()->document()->isEmpty());
-        ekran.buyut(); // asked for while the first build runs
+        EXPECT_EQ(ekran.kagit()->belge(), nullptr);
+        ekran.buyut(); // asked for while the build runs
         ekran.buyut();
         ASSERT_TRUE(waitUntil([&] { return !ekran.diziliyor(); }, std::chrono::minutes(2)));
-        QTextDocument *doc = ekran.kagit()->metin()->document();
-        EXPECT_EQ(doc->defaultFont().pixelSize(), qRound(12 * ekran.olcek()));
-        EXPECT_TRUE(doc->toPlainText().contains(u"Satır %1"_s.arg(UdfEkrani::arkadaDizmeSiniri / 2)));
-        EXPECT_EQ(ekran.kagit()->height(), qCeil(doc->size().height()) + 2);
-
-        // closed while a build runs: the build's document goes with it
+        QTextDocument *doc = ekran.kagit()->belge();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->thread(), ekran.thread());
+        EXPECT_EQ(doc->defaultFont().pixelSize(), qRound(12 * UdfEkrani::dizgiOlcegi));
+        EXPECT_TRUE(doc->toPlainText().contains(u"Satır %1"_s.arg(satirlar - 1)));
+        // laid out to its end before it came: the window's thread draws it, never lays it out
+        EXPECT_GT(doc->lastBlock().layout()->lineCount(), 0);
+        const double k = ekran.cizimOlcegi() / UdfEkrani::dizgiOlcegi;
+        EXPECT_NEAR(ekran.cizimOlcegi(), UdfEkrani::ilkOlcek + 2 * UdfEkrani::adim, 1e-9);
+        EXPECT_EQ(ekran.kagit()->height(), qCeil(doc->size().height() * k - 1e-6) + 2);
         ekran.kucult();
-        EXPECT_TRUE(ekran.diziliyor());
+        EXPECT_FALSE(ekran.diziliyor());
+        EXPECT_EQ(ekran.kagit()->belge(), doc);
+    }
+    {
+        UdfEkrani kapanan(u"uzun.udf"_s, belge, {});
+        kapanan.show();
+        EXPECT_TRUE(kapanan.diziliyor());
     }
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();
@@ -618,6 +827,7 @@ TEST_F(UdfViewer, Goruntuler)
                         UdfBelgesi::coz(QByteArray::fromStdString(bayt)), QByteArray::fromStdString(bayt));
         ekran.resize(genislik, 860);
         ekran.show();
+        ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi(); }));
         // The PDF of the same document, to lay beside the sheet (at 96 dpi it matches scale 1.33).
         QFile pdf(u"%1/%2.pdf"_s.arg(klasor, yatay ? u"yatay"_s : u"dilekce"_s));
         if (pdf.open(QIODevice::WriteOnly))
@@ -644,6 +854,11 @@ TEST_F(UdfViewer, Goruntuler)
                     ekran.buyut();
             }
         }
+        // the text selected, as the sheet shows a selection
+        ekran.kagit()->tumunuSec();
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        ekran.grab().save(u"%1/%2-secili-%3.png"_s.arg(klasor, yatay ? u"yatay"_s : u"dilekce"_s, koyu ? u"koyu"_s : u"acik"_s));
     }
     AppTheme::applyMode(*qApp, false);
 }

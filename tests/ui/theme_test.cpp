@@ -10,6 +10,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRawFont>
 #include <QStyle>
@@ -59,6 +61,69 @@ TEST(AppFonts, EmbeddedFacesLoadAndCoverTurkish)
                               u"eml"_s, u"bin"_s}) {
         SCOPED_TRACE(ext.toStdString());
         EXPECT_TRUE(icons.supportsCharacter(QChar(AppStyles::documentIcon(ext).codepoint)));
+    }
+}
+
+// Where the glyph's solid pixels lie, and the colour of the most solid one.
+struct Ink {
+    QRect bounds;
+    QColor strongest;
+};
+Ink inkOf(const QImage &image)
+{
+    Ink ink;
+    int best = -1;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x) {
+            const QColor c = QColor::fromRgba(argb.pixel(x, y));
+            if (c.alpha() > 128)
+                ink.bounds |= QRect(x, y, 1, 1);
+            if (c.alpha() > best) {
+                best = c.alpha();
+                ink.strongest = c;
+            }
+        }
+    return ink;
+}
+
+TEST(AppFonts, IconsLandWhereTheFontDatabaseWouldPutThemInTheirColour)
+{
+    ASSERT_TRUE(AppFonts::load());
+    struct Case { AppIcon icon; int size; qreal dpr; QColor color; };
+    for (const Case &c : {Case{AppIcons::gavelOutlined, 16, 1.0, QColor(0x1f, 0x6f, 0xeb)},
+                          Case{AppIcons::descriptionOutlined, 20, 1.0, QColor(0xd3, 0x2f, 0x2f)},
+                          Case{AppIcons::mailOutline, 24, 2.0, QColor(0x2e, 0x7d, 0x32)},
+                          Case{AppIcons::folderZipOutlined, 18, 1.5, QColor(Qt::black)}}) {
+        SCOPED_TRACE(c.icon.name);
+        SCOPED_TRACE(c.size);
+        const QPixmap pm = AppFonts::iconPixmap(c.icon, c.color, c.size, c.dpr);
+        EXPECT_EQ(pm.size(), QSize(c.size, c.size) * c.dpr);
+        EXPECT_EQ(pm.devicePixelRatio(), c.dpr);
+
+        QPixmap reference(QSize(c.size, c.size) * c.dpr);
+        reference.setDevicePixelRatio(c.dpr);
+        reference.fill(Qt::transparent);
+        {
+            QPainter p(&reference);
+            p.setFont(AppFonts::iconFont(c.size));
+            p.setPen(c.color);
+            p.drawText(QRect(0, 0, c.size, c.size), Qt::AlignCenter, c.icon.text());
+        }
+        const Ink got = inkOf(pm.toImage());
+        const Ink want = inkOf(reference.toImage());
+        ASSERT_FALSE(got.bounds.isEmpty());
+        EXPECT_LE(std::abs(got.bounds.left() - want.bounds.left()), 1);
+        EXPECT_LE(std::abs(got.bounds.top() - want.bounds.top()), 1);
+        EXPECT_LE(std::abs(got.bounds.right() - want.bounds.right()), 1);
+        EXPECT_LE(std::abs(got.bounds.bottom() - want.bounds.bottom()), 1);
+        EXPECT_EQ(got.strongest.rgb(), c.color.rgb());
+
+        // Asked again, the same picture; in another colour, another one.
+        EXPECT_EQ(AppFonts::iconPixmap(c.icon, c.color, c.size, c.dpr).cacheKey(), pm.cacheKey());
+        const QPixmap white = AppFonts::iconPixmap(c.icon, Qt::white, c.size, c.dpr);
+        EXPECT_NE(white.cacheKey(), pm.cacheKey());
+        EXPECT_EQ(inkOf(white.toImage()).strongest.rgb(), QColor(Qt::white).rgb());
     }
 }
 

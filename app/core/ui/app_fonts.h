@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+class QPainter;
+class QRectF;
+
 namespace kovnel {
 
 // The program's own faces, embedded as resources at build time.
@@ -31,8 +34,11 @@ struct AppFonts {
 
     // The icon glyph at a pixel size.
     static QFont iconFont(qreal pixelSize);
-    // The glyph painted in one colour on a transparent square, for buttons and labels.
+    // The glyph painted in one colour on a transparent square, for buttons and labels. Cached.
     static QPixmap iconPixmap(const AppIcon &icon, const QColor &color, int size, qreal devicePixelRatio = 1.0);
+    // The glyph centred in box at a pixel size, in one colour.
+    static void paintIcon(QPainter &painter, const AppIcon &icon, const QRectF &box, qreal pixelSize,
+                          const QColor &color);
 };
 
 // Sizes in the design are logical pixels; Qt's point sizes assume 96 logical dots per inch.

@@ -27,6 +27,27 @@ using namespace Qt::StringLiterals;
 
 SplashScreen::SplashScreen(ProviderContainer &container, QWidget *parent) : QWidget(parent)
 {
+    build();
+    connect(m_retry, &QPushButton::clicked, this, [&container] {
+        startDetached(container.read(authControllerProvider)->restore(), u"Oturum açılamadı: "_s);
+    });
+    container.watch(authControllerProvider, this, [this](const AuthState &s) {
+        m_spinner->setVisible(!s.message);
+        m_message->setVisible(s.message.has_value());
+        m_retry->setVisible(s.message.has_value());
+        m_message->setText(s.message.value_or(QString()));
+    });
+}
+
+SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
+{
+    build();
+    m_message->hide();
+    m_retry->hide();
+}
+
+void SplashScreen::build()
+{
     setObjectName(u"splashScreen"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(32, 0, 32, 0);
@@ -54,15 +75,6 @@ SplashScreen::SplashScreen(ProviderContainer &container, QWidget *parent) : QWid
     m_retry->setMinimumWidth(180);
     outer->addWidget(m_retry, 0, Qt::AlignHCenter);
     outer->addStretch();
-    connect(m_retry, &QPushButton::clicked, this, [&container] {
-        startDetached(container.read(authControllerProvider)->restore(), u"Oturum açılamadı: "_s);
-    });
-    container.watch(authControllerProvider, this, [this](const AuthState &s) {
-        m_spinner->setVisible(!s.message);
-        m_message->setVisible(s.message.has_value());
-        m_retry->setVisible(s.message.has_value());
-        m_message->setText(s.message.value_or(QString()));
-    });
 }
 
 bool SplashScreen::showsSpinner() const { return m_spinner->isVisibleTo(this); }

@@ -21,6 +21,9 @@ class SplashScreen : public QWidget {
     Q_OBJECT
 public:
     explicit SplashScreen(ProviderContainer &container, QWidget *parent = nullptr);
+    // The same screen while the program's state does not exist yet (its stores still opening):
+    // the spinner only, nothing to retry.
+    explicit SplashScreen(QWidget *parent = nullptr);
     bool showsSpinner() const;
     QString message() const;
 
@@ -28,6 +31,8 @@ protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    void build();
+
     KitSpinner *m_spinner;
     KitText *m_message;
     QPushButton *m_retry;

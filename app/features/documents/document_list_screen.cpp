@@ -581,6 +581,7 @@ void DocumentListScreen::renderList()
     }
     // The cards that fit on screen are built now, the rest a few at a time after the next
     // frames, so that a page shows within a frame of its answer.
+    const bool shownNow = isVisible();
     const int viewport = m_scroll->viewport()->height() > 50 ? m_scroll->viewport()->height() : height();
     const size_t batch = m_shown.empty() ? size_t(std::max(4, viewport / 120 + 1)) : size_t(12);
     const size_t end = std::min(list.items.size(), m_shown.size() + batch);
@@ -598,7 +599,11 @@ void DocumentListScreen::renderList()
         if (i == 0)
             OgreticiHedefi::isaretle(tile, u"belgeler.ilk"_s);
         m_tiles->addWidget(tile);
-        tile->setVisible(true); // now, not on the next turn, so the card is in this frame
+        // Now, not on the next turn, so the card is in this frame. A page not yet on screen
+        // shows its cards with itself: showing one now would style it twice, here and again
+        // when the page is put in its place.
+        if (shownNow)
+            tile->setVisible(true);
     }
     m_shown.assign(list.items.begin(), list.items.begin() + qsizetype(end));
     m_shownFilter = filter;
@@ -632,7 +637,8 @@ void DocumentListScreen::renderList()
     }
     m_footer = footer;
     m_tiles->addWidget(footer);
-    footer->setVisible(true);
+    if (shownNow)
+        footer->setVisible(true);
     setUpdatesEnabled(true);
     if (!samePrefix && isVisible()) {
         // A new list is laid out and painted at once instead of on the next frame.

@@ -186,25 +186,63 @@ void HomeScreen::refresh()
     } else if (m_bottomBar) {
         rebuildNavigation();
     }
-    if (auto it = m_bodies.find(selectedKey()); it != m_bodies.end() && it->second)
-        m_stack->setCurrentWidget(it->second);
+    showSelectedBody();
+}
+
+QWidget *HomeScreen::buildBody(const HomeDestination &d)
+{
+    auto tab = m_tabs.find(d.key);
+    // Every destination has its feature's body; a shell built without one stays usable.
+    QWidget *screen = tab != m_tabs.end() ? tab->second(m_container) : new QWidget;
+    QWidget *body = d.framed ? new TitledPage(d.title, screen, false) : screen;
+    body->setProperty("homeTab", d.key);
+    return body;
+}
+
+void HomeScreen::showSelectedBody()
+{
+    const QString key = selectedKey();
+    auto it = m_bodies.find(key);
+    if (it == m_bodies.end() || !it->second)
+        return;
+    if (m_unbuilt.erase(key)) {
+        // The stand-in gives its place in the stack to the real body.
+        QWidget *standIn = it->second;
+        for (const auto &d : m_destinations)
+            if (d.key == key) {
+                it->second = buildBody(d);
+                break;
+            }
+        m_stack->insertWidget(m_stack->indexOf(standIn), it->second);
+        m_stack->removeWidget(standIn);
+        standIn->deleteLater();
+    }
+    m_stack->setCurrentWidget(it->second);
 }
 
 void HomeScreen::rebuildBodies()
 {
+    // Only the shown tab's body is built now: each body watches its own server data, and the
+    // ones nobody has opened would fetch, build and hold it for nothing.
     std::map<QString, QPointer<QWidget>> next;
+    std::set<QString> unbuilt;
+    const QString shown = selectedKey();
     for (const auto &d : m_destinations) {
         auto it = m_bodies.find(d.key);
         if (it != m_bodies.end() && it->second) {
             next[d.key] = it->second;
+            if (m_unbuilt.count(d.key))
+                unbuilt.insert(d.key);
             continue;
         }
-        auto tab = m_tabs.find(d.key);
-        // Every destination has its feature's body; a shell built without one stays usable.
-        QWidget *screen = tab != m_tabs.end() ? tab->second(m_container) : new QWidget;
-        QWidget *body = d.framed ? new TitledPage(d.title, screen, false) : screen;
-        body->setProperty("homeTab", d.key);
-        next[d.key] = body;
+        if (d.key == shown) {
+            next[d.key] = buildBody(d);
+            continue;
+        }
+        auto *standIn = new QWidget;
+        standIn->setProperty("homeTab", d.key);
+        next[d.key] = standIn;
+        unbuilt.insert(d.key);
     }
     for (auto &[key, body] : m_bodies)
         if (body && !next.count(key)) {
@@ -212,6 +250,7 @@ void HomeScreen::rebuildBodies()
             body->deleteLater();
         }
     m_bodies = std::move(next);
+    m_unbuilt = std::move(unbuilt);
     // Keep the stack in tab order.
     for (const auto &d : m_destinations)
         m_stack->removeWidget(m_bodies[d.key]);

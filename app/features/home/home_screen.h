@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QStackedWidget;
@@ -66,6 +67,8 @@ private:
     void refresh();
     void rebuildBodies();
     void rebuildNavigation();
+    QWidget *buildBody(const HomeDestination &d);
+    void showSelectedBody();
 
     ProviderContainer &m_container;
     std::map<QString, TabBuilder> m_tabs;
@@ -73,6 +76,8 @@ private:
     bool m_built = false;
     std::vector<HomeDestination> m_destinations;
     std::map<QString, QPointer<QWidget>> m_bodies;
+    // Tabs not chosen yet hold an empty stand-in; the body is built when first shown.
+    std::set<QString> m_unbuilt;
     int m_index = 0;
     QHBoxLayout *m_row = nullptr;
     QWidget *m_column = nullptr;

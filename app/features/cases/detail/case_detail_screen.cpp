@@ -312,7 +312,12 @@ CaseDetailScreen::CaseDetailScreen(ProviderContainer &container, qint64 caseId, 
     container.watch(caseDetailProvider(caseId), this, [this](const auto &) { scheduleRender(); });
     container.watch(aiStatusProvider, this, [this](const auto &) { scheduleRender(); });
     m_renderPending = false;
-    render();
+    // A page made before it has its place (the router's way) cannot tell the wide layout from
+    // the narrow one yet: built now, a kept case would be built twice, narrow and then wide.
+    if (parentWidget())
+        render();
+    else
+        scheduleRender();
 }
 
 void CaseDetailScreen::followRights(const AuthState &auth)

@@ -167,7 +167,9 @@ inline constexpr qint64 icerikBaytlari = 48LL * 1024 * 1024;  // uncompressed co
 inline constexpr int xmlDerinligi = 256;                      // element nesting
 inline constexpr int tabloDerinligi = 32;                     // tables inside cells
 inline constexpr qint64 sutunSayisi = 1024;                   // columnCount and |colspan|
-inline constexpr qint64 metinKarakterleri = 64LL * 1024 * 1024; // all texts the model holds
+// All texts the model holds: some 2,500 dense pages, several times what a file within the content
+// limit holds when written by the editor, and as much as the viewer lays out within seconds.
+inline constexpr qint64 metinKarakterleri = 8LL * 1024 * 1024;
 inline constexpr qint64 elemanSayisi = 2'000'000;              // XML elements of content.xml
 inline constexpr qint64 parcaSayisi = 500'000;                 // runs of the whole document
 } // namespace udf_sinirlar

@@ -30,13 +30,18 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
-#include <QTextEdit>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QThread>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include <fcntl.h>
@@ -71,21 +76,19 @@ QString hataMetni(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// Blocks and runs of the model: what building the sheet costs grows with them.
-qsizetype ogeSayisi(const UdfBloklar &bloklar)
+// The workers that build sheets. Building lays text out with the application's fonts, which go
+// when the application object does: on its way out it waits for the builds still running
+// (post routines run before the fonts are released).
+QThreadPool *dizgiHavuzu()
 {
-    qsizetype n = 0;
-    for (const UdfBlokPtr &b : bloklar) {
-        ++n;
-        if (b->tur() == UdfBlok::Kind::paragraf) {
-            n += static_cast<const UdfParagraf &>(*b).parcalar.size();
-        } else if (b->tur() == UdfBlok::Kind::tablo) {
-            for (const UdfSatir &satir : static_cast<const UdfTablo &>(*b).satirlar)
-                for (const UdfHucre &hucre : satir.hucreler)
-                    n += ogeSayisi(hucre.bloklar);
-        }
-    }
-    return n;
+    static QThreadPool *havuz = [] {
+        auto *h = new QThreadPool;
+        qAddPostRoutine([] {
+            dizgiHavuzu()->waitForDone();
+        });
+        return h;
+    }();
+    return havuz;
 }
 
 // Completes when the widget is gone.
@@ -137,24 +140,15 @@ QString udfEditorKopyasiYaz(const QString &klasor, const QString &dosyaAdi, cons
 
 // ---- sheet ----------------------------------------------------------------------------------
 
-UdfPaper::UdfPaper(QWidget *parent) : QWidget(parent)
+namespace {
+
+constexpr int kKenar = 1; // the sheet's border, around the text
+
+// Paper stays paper: black on white whatever the theme; the window-text colour draws the rules
+// of page breaks and of the header and footer.
+QPalette kagitPaleti()
 {
-    setObjectName(u"udf.kagit"_s);
-    m_metin = new QTextEdit(this);
-    m_metin->setObjectName(u"udf.metin"_s);
-    m_metin->setReadOnly(true);
-    m_metin->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_metin->setFrameShape(QFrame::NoFrame);
-    m_metin->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_metin->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_metin->setContextMenuPolicy(Qt::DefaultContextMenu);
-    m_metin->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    // The theme's style sheet would paint the edit dark; paper stays paper.
-    m_metin->setStyleSheet(u"QTextEdit { background: white; color: black; border: none; "
-                           "selection-background-color: #B4D5FE; selection-color: black; }"_s);
-    // Paper stays paper: black on white whatever the theme; the window-text colour draws the
-    // rules of page breaks and of the header and footer.
-    QPalette pal = m_metin->palette();
+    QPalette pal;
     for (auto grup : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         pal.setColor(grup, QPalette::Base, Qt::white);
         pal.setColor(grup, QPalette::Text, Qt::black);
@@ -162,37 +156,281 @@ UdfPaper::UdfPaper(QWidget *parent) : QWidget(parent)
         pal.setColor(grup, QPalette::Highlight, QColor(0xB4, 0xD5, 0xFE));
         pal.setColor(grup, QPalette::HighlightedText, Qt::black);
     }
-    m_metin->setPalette(pal);
-    m_metin->viewport()->setAutoFillBackground(true);
-    m_metin->viewport()->setPalette(pal);
+    return pal;
 }
 
-void UdfPaper::goster(QTextDocument *doc, const UdfPageMetrics &olculer)
+} // namespace
+
+UdfPaper::UdfPaper(QWidget *parent) : QWidget(parent)
 {
-    // The edit deletes a document it made itself; ours (children of the sheet) go here.
-    QPointer<QTextDocument> eski = m_metin->document();
-    doc->setTextWidth(olculer.genislik);
-    m_metin->setDocument(doc);
-    if (eski && eski != doc && eski->parent() == this)
-        eski->deleteLater();
-    const int w = qCeil(olculer.genislik);
-    m_metin->setLineWrapColumnOrWidth(w);
-    doc->setTextWidth(olculer.genislik);
-    const int h = qCeil(doc->size().height());
-    m_metin->setGeometry(1, 1, w, h);
-    setFixedSize(w + 2, h + 2);
+    setObjectName(u"udf.kagit"_s);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::IBeamCursor);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    setFixedSize(2 * kKenar, 2 * kKenar);
 }
 
-void UdfPaper::paintEvent(QPaintEvent *)
+UdfPaper::~UdfPaper() = default;
+
+void UdfPaper::goster(std::unique_ptr<QTextDocument> doc)
+{
+    m_secim = QTextCursor();
+    m_doc = std::move(doc);
+    m_doc->setParent(nullptr);
+    m_boyandi = false;
+    boyutla();
+    update();
+}
+
+void UdfPaper::setOlcek(double olcek, double genislik)
+{
+    if (olcek == m_olcek && genislik == m_genislik)
+        return;
+    m_olcek = olcek;
+    m_genislik = genislik;
+    boyutla();
+    update();
+}
+
+void UdfPaper::boyutla()
+{
+    // As wide as the page, whatever its lines reach.
+    const QSizeF boyut(m_genislik, m_doc ? m_doc->size().height() : 0);
+    // Less a hair: a width the window gives must not come out one pixel wider through rounding.
+    setFixedSize(qCeil(boyut.width() * m_olcek - 1e-6) + 2 * kKenar, qCeil(boyut.height() * m_olcek - 1e-6) + 2 * kKenar);
+}
+
+QPointF UdfPaper::belgeNoktasi(QPointF p) const
+{
+    return (p - QPointF(kKenar, kKenar)) / m_olcek;
+}
+
+double UdfPaper::belgeY(double y) const
+{
+    return (y - kKenar) / m_olcek;
+}
+
+double UdfPaper::kagitY(double belgeY) const
+{
+    return belgeY * m_olcek + kKenar;
+}
+
+int UdfPaper::konumu(QPointF p) const
+{
+    if (!m_doc)
+        return -1;
+    return m_doc->documentLayout()->hitTest(belgeNoktasi(p), Qt::FuzzyHit);
+}
+
+QString UdfPaper::seciliMetin() const
+{
+    // The text as it stands in the document, without copying its formats (a whole long
+    // document selected is megabytes of them); its separators become line breaks, and the
+    // break opportunities the sheet put into endless words go (the reader drops any the file had).
+    QString metin = m_secim.selectedText();
+    metin.removeIf([](QChar c) { return c.unicode() == 0x200B; });
+    for (QChar &c : metin) {
+        switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case 0xFDD0: // a table or cell begins
+        case 0xFDD1: // it ends
+            c = u'\n';
+            break;
+        case QChar::Nbsp:
+            c = u' ';
+            break;
+        default:
+            break;
+        }
+    }
+    return metin;
+}
+
+void UdfPaper::birincilSecim() const
+{
+    // Where the desktop has a selection buffer (middle-click pasting), it holds what was
+    // selected once the selecting ends, not at every move of the pointer.
+    QClipboard *pano = QGuiApplication::clipboard();
+    if (m_secim.hasSelection() && pano->supportsSelection())
+        pano->setText(seciliMetin(), QClipboard::Selection);
+}
+
+void UdfPaper::tumunuSec()
+{
+    if (!m_doc)
+        return;
+    const QTextCursor eski = m_secim;
+    m_secim = QTextCursor(m_doc.get());
+    m_secim.select(QTextCursor::Document);
+    secimDegisti(eski);
+    birincilSecim();
+}
+
+void UdfPaper::secileniKopyala() const
+{
+    if (m_secim.hasSelection())
+        QGuiApplication::clipboard()->setText(seciliMetin());
+}
+
+void UdfPaper::secimDegisti(const QTextCursor &eski)
+{
+    // Only what the selection covered before and covers now is drawn again.
+    if (!m_doc)
+        return;
+    int bas = m_secim.isNull() ? 0 : m_secim.selectionStart();
+    int son = m_secim.isNull() ? 0 : m_secim.selectionEnd();
+    if (!eski.isNull() && eski.hasSelection()) {
+        bas = m_secim.hasSelection() ? std::min(bas, eski.selectionStart()) : eski.selectionStart();
+        son = m_secim.hasSelection() ? std::max(son, eski.selectionEnd()) : eski.selectionEnd();
+    }
+    if (bas == son)
+        return;
+    QAbstractTextDocumentLayout *dizgi = m_doc->documentLayout();
+    const QRectF ilk = dizgi->blockBoundingRect(m_doc->findBlock(bas));
+    const QRectF sonBlok = dizgi->blockBoundingRect(m_doc->findBlock(son));
+    if (!ilk.isValid() || !sonBlok.isValid() || m_doc->frameAt(bas) != m_doc->rootFrame()
+        || m_doc->frameAt(son) != m_doc->rootFrame()) {
+        update(); // a selection in a table may cover whole cells beside it: the visible part is drawn
+        return;
+    }
+    const double ust = kagitY(ilk.top()) - 2, alt = kagitY(sonBlok.bottom()) + 2;
+    update(QRect(0, qFloor(ust), width(), qCeil(alt - ust)));
+}
+
+void UdfPaper::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::white);
+    const QRect alan = e->rect();
+    p.fillRect(alan, Qt::white);
     p.setPen(QColor::fromRgba(0xFFC9CDD3));
     p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    if (!m_doc)
+        return;
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(kKenar, kKenar);
+    p.scale(m_olcek, m_olcek);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette = kagitPaleti();
+    // The layout draws only the lines that meet the clip.
+    ctx.clip = QRectF(belgeNoktasi(alan.topLeft()), QSizeF(alan.size()) / m_olcek).adjusted(-2, -2, 2, 2);
+    if (m_secim.hasSelection()) {
+        QAbstractTextDocumentLayout::Selection secim;
+        secim.cursor = m_secim;
+        secim.format.setBackground(ctx.palette.color(QPalette::Highlight));
+        secim.format.setForeground(ctx.palette.color(QPalette::HighlightedText));
+        ctx.selections.append(secim);
+    }
+    m_doc->documentLayout()->draw(&p, ctx);
     if (!m_boyandi) {
         m_boyandi = true;
         Q_EMIT ilkBoyama();
     }
+}
+
+void UdfPaper::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton || !m_doc) {
+        QWidget::mousePressEvent(e);
+        return;
+    }
+    const int konum = konumu(e->position());
+    if (konum < 0)
+        return;
+    const QTextCursor eski = m_secim;
+    if (m_secim.isNull())
+        m_secim = QTextCursor(m_doc.get());
+    m_secim.setPosition(konum, e->modifiers().testFlag(Qt::ShiftModifier) ? QTextCursor::KeepAnchor
+                                                                           : QTextCursor::MoveAnchor);
+    m_suruklenyor = true;
+    secimDegisti(eski);
+}
+
+void UdfPaper::mouseMoveEvent(QMouseEvent *e)
+{
+    if (!m_suruklenyor || !(e->buttons() & Qt::LeftButton))
+        return;
+    const int konum = konumu(e->position());
+    if (konum < 0 || konum == m_secim.position())
+        return;
+    const QTextCursor eski = m_secim;
+    m_secim.setPosition(konum, QTextCursor::KeepAnchor);
+    secimDegisti(eski);
+}
+
+void UdfPaper::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && m_suruklenyor) {
+        m_suruklenyor = false;
+        birincilSecim();
+    }
+    QWidget::mouseReleaseEvent(e);
+}
+
+void UdfPaper::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    const int konum = konumu(e->position());
+    if (e->button() != Qt::LeftButton || konum < 0)
+        return;
+    const QTextCursor eski = m_secim;
+    m_secim = QTextCursor(m_doc.get());
+    m_secim.setPosition(konum);
+    m_secim.select(QTextCursor::WordUnderCursor);
+    secimDegisti(eski);
+    birincilSecim();
+}
+
+void UdfPaper::keyPressEvent(QKeyEvent *e)
+{
+    if (e->matches(QKeySequence::Copy)) {
+        secileniKopyala();
+        return;
+    }
+    if (e->matches(QKeySequence::SelectAll)) {
+        tumunuSec();
+        return;
+    }
+    // Extending the selection from where it ends, as a text field does.
+    static const struct {
+        QKeySequence::StandardKey tus;
+        QTextCursor::MoveOperation hareket;
+    } uzatmalar[] = {
+        {QKeySequence::SelectNextChar, QTextCursor::Right},
+        {QKeySequence::SelectPreviousChar, QTextCursor::Left},
+        {QKeySequence::SelectNextWord, QTextCursor::NextWord},
+        {QKeySequence::SelectPreviousWord, QTextCursor::PreviousWord},
+        {QKeySequence::SelectNextLine, QTextCursor::Down},
+        {QKeySequence::SelectPreviousLine, QTextCursor::Up},
+        {QKeySequence::SelectStartOfLine, QTextCursor::StartOfLine},
+        {QKeySequence::SelectEndOfLine, QTextCursor::EndOfLine},
+        {QKeySequence::SelectStartOfBlock, QTextCursor::StartOfBlock},
+        {QKeySequence::SelectEndOfBlock, QTextCursor::EndOfBlock},
+    };
+    if (m_doc && !m_secim.isNull()) {
+        for (const auto &u : uzatmalar) {
+            if (e->matches(u.tus)) {
+                const QTextCursor eski = m_secim;
+                m_secim.movePosition(u.hareket, QTextCursor::KeepAnchor);
+                secimDegisti(eski);
+                birincilSecim();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void UdfPaper::contextMenuEvent(QContextMenuEvent *e)
+{
+    QMenu menu(this);
+    QAction *kopya = menu.addAction(u"Kopyala"_s, this, &UdfPaper::secileniKopyala);
+    kopya->setShortcut(QKeySequence::Copy);
+    kopya->setEnabled(m_secim.hasSelection());
+    QAction *hepsi = menu.addAction(u"Tümünü seç"_s, this, &UdfPaper::tumunuSec);
+    hepsi->setShortcut(QKeySequence::SelectAll);
+    hepsi->setEnabled(m_doc != nullptr);
+    menu.exec(e->globalPos());
 }
 
 // ---- screen ---------------------------------------------------------------------------------
@@ -201,7 +439,7 @@ UdfEkrani::UdfEkrani(QString dosyaAdi, UdfBelgesi belge, QByteArray baytlar, QWi
     : QWidget(parent), m_dosyaAdi(std::move(dosyaAdi)), m_belge(std::move(belge)), m_baytlar(std::move(baytlar))
 {
     setObjectName(u"udf.ekran"_s);
-    m_arkadaDiz = ogeSayisi(m_belge.ustBilgi) + ogeSayisi(m_belge.govde) + ogeSayisi(m_belge.altBilgi) > arkadaDizmeSiniri;
+    m_dizgiOlculeri = udfSayfaOlculeri(m_belge.sayfa, dizgiOlcegi, std::numeric_limits<double>::infinity());
     try {
         udfTinosYukle();
     } catch (const UdfPdfError &) {
@@ -285,108 +523,87 @@ void UdfEkrani::olcekDegisti()
 {
     m_kucult->setEnabled(m_olcek > 0.8);
     m_buyut->setEnabled(m_olcek < 2.4);
-    const std::optional<OkumaYeri> yer = okumaYeri();
-    yerlestir(true);
-    if (yer)
-        okumaYerineDon(*yer);
+    yerlestir();
+}
+
+double UdfEkrani::cizimOlcegi() const
+{
+    // The sheet takes the width the body offers when that is less than the scaled page; its
+    // border too, or the body would scroll sideways by two pixels.
+    const UdfPageMetrics olculer = udfSayfaOlculeri(m_belge.sayfa, m_olcek, m_kaydirma->viewport()->width() - 2);
+    return olculer.genislik / 595.28;
 }
 
 int UdfEkrani::gorunenUst() const
 {
-    // The sheet's text does not scroll by itself: its own coordinates are the document's.
-    return -m_kagit->metin()->viewport()->mapTo(m_kaydirma->viewport(), QPoint(0, 0)).y();
+    return -m_kagit->mapTo(m_kaydirma->viewport(), QPoint(0, 0)).y();
 }
 
-std::optional<UdfEkrani::OkumaYeri> UdfEkrani::okumaYeri() const
+std::optional<double> UdfEkrani::okumaYeri() const
 {
-    QTextEdit *metin = m_kagit->metin();
     const int ust = gorunenUst();
-    if (!isVisible() || m_dizilenOlcek <= 0 || ust <= 0)
+    if (!isVisible() || !m_kagit->belge() || ust <= 0)
         return std::nullopt;
-    const double sol = metin->document()->rootFrame()->frameFormat().leftMargin();
-    const int konum = metin->document()->documentLayout()->hitTest(QPointF(sol + 1, ust), Qt::FuzzyHit);
-    if (konum < 0)
-        return std::nullopt;
-    QTextCursor imlec(metin->document());
-    imlec.setPosition(konum);
-    return OkumaYeri{konum, (ust - metin->cursorRect(imlec).top()) / m_dizilenOlcek};
+    return m_kagit->belgeY(ust);
 }
 
-void UdfEkrani::okumaYerineDon(const OkumaYeri &yer)
+void UdfEkrani::okumaYerineDon(double belgeY)
 {
     // The scroll area takes the sheet's new size now, not on a later turn, so the place can be
     // set within the new range.
     QEvent istek(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(m_kaydirma, &istek);
-    QTextEdit *metin = m_kagit->metin();
-    QTextCursor imlec(metin->document());
-    imlec.setPosition(std::min(yer.konum, metin->document()->characterCount() - 1));
-    const int hedef = metin->cursorRect(imlec).top() + qRound(yer.satirdaKayma * m_olcek);
     QScrollBar *cubuk = m_kaydirma->verticalScrollBar();
-    cubuk->setValue(cubuk->value() + hedef - gorunenUst());
+    cubuk->setValue(cubuk->value() + qRound(m_kagit->kagitY(belgeY)) - gorunenUst());
 }
 
-void UdfEkrani::yerlestir(bool yenidenDiz)
+void UdfEkrani::yerlestir()
 {
-    // Laid out once the body has its real width.
+    // Sized once the body has its real width.
     if (!isVisible())
         return;
-    const double kullanilabilir = m_kaydirma->viewport()->width();
-    const UdfPageMetrics olculer = udfSayfaOlculeri(m_belge.sayfa, m_olcek, kullanilabilir);
-    if (!yenidenDiz && qFuzzyCompare(olculer.genislik + 1, m_dizilenGenislik + 1) && m_dizilenOlcek == m_olcek)
+    const double cizim = cizimOlcegi() / dizgiOlcegi;
+    if (cizim == m_kagit->olcek() && m_kagit->width() > 2)
         return;
-    m_dizilenGenislik = olculer.genislik;
-    m_dizilenOlcek = m_olcek;
-    if (!m_arkadaDiz) {
-        m_kagit->goster(udfIcerikDokumani(m_belge, m_olcek, olculer, m_kagit), olculer);
-        return;
-    }
-    // One build at a time: a window being resized asks for one at every step, and each holds
-    // the document's size in memory again. What was asked meanwhile is built after it.
-    m_istenenOlculer = olculer;
-    m_yenidenDizilecek = true;
-    if (!m_diziliyor)
-        startDetached(arkadaDiz(), u"Belge gösterilemedi: "_s);
+    const std::optional<double> yer = okumaYeri();
+    m_kagit->setOlcek(cizim, m_dizgiOlculeri.genislik);
+    if (yer)
+        okumaYerineDon(*yer);
 }
 
 QCoro::Task<> UdfEkrani::arkadaDiz()
 {
     QPointer<UdfEkrani> guard(this);
     m_diziliyor = true;
+    QThread *pencereninki = thread();
+    // Built and laid out on the worker without a parent, and handed to the window's thread
+    // there: an object is moved only by the thread it lives in. The future is made in its own
+    // statement (g++ 12 destroys a lambda temporary inside a co_await expression twice).
+    QFuture<QTextDocument *> is =
+        QtConcurrent::run(dizgiHavuzu(), [belge = m_belge, olculer = m_dizgiOlculeri, pencereninki] {
+            QTextDocument *doc = udfDizilmisDokuman(belge, dizgiOlcegi, olculer).release();
+            doc->moveToThread(pencereninki);
+            return doc;
+        });
+    std::unique_ptr<QTextDocument> doc;
     try {
-        while (m_yenidenDizilecek) {
-            m_yenidenDizilecek = false;
-            const UdfPageMetrics olculer = m_istenenOlculer;
-            const double olcek = m_dizilenOlcek;
-            QThread *pencereninki = thread();
-            // Made on the worker without a parent and handed to the window's thread there: an
-            // object is moved only by the thread it lives in. The future is made in its own
-            // statement (g++ 12 destroys a lambda temporary inside a co_await expression twice).
-            QFuture<QTextDocument *> is = QtConcurrent::run([belge = m_belge, olcek, olculer, pencereninki] {
-                QTextDocument *doc = udfIcerikDokumani(belge, olcek, olculer, nullptr);
-                doc->moveToThread(pencereninki);
-                return doc;
-            });
-            std::unique_ptr<QTextDocument> doc(co_await is);
-            if (!guard)
-                co_return;
-            if (m_yenidenDizilecek)
-                continue; // measures changed while it was built
-            doc->setParent(m_kagit);
-            m_kagit->goster(doc.release(), olculer);
-        }
+        doc.reset(co_await is);
     } catch (...) {
         if (guard)
             m_diziliyor = false;
         throw;
     }
+    if (!guard)
+        co_return;
     m_diziliyor = false;
+    m_kagit->goster(std::move(doc));
+    yerlestir();
 }
 
 bool UdfEkrani::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_kaydirma->viewport() && event->type() == QEvent::Resize)
-        yerlestir(false);
+        yerlestir();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -398,7 +615,12 @@ void UdfEkrani::resizeEvent(QResizeEvent *e)
 void UdfEkrani::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    yerlestir(false);
+    // Laid out once, at the page's width, on a worker, when first shown: neither the window's
+    // width nor the scale changes it, and what it costs (long texts, pictures to decode) never
+    // holds the window.
+    if (!m_kagit->belge() && !m_diziliyor)
+        startDetached(arkadaDiz(), u"Belge gösterilemedi: "_s);
+    yerlestir();
 }
 
 void UdfEkrani::kopyala()

@@ -9,10 +9,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <QTextCursor>
+
+#include <memory>
 #include <optional>
 
 class QScrollArea;
-class QTextEdit;
+class QTextDocument;
 
 namespace kovnel {
 
@@ -35,24 +38,57 @@ QString udfPdfAdi(const QString &dosyaAdi);
 // Gives the copy's path; throws AppError on any failure.
 QString udfEditorKopyasiYaz(const QString &klasor, const QString &dosyaAdi, const QByteArray &baytlar);
 
-// The white sheet: the document laid out at the current scale, selectable, black on white in
-// every theme.
+// The white sheet: the document laid out once at the page's width and drawn at any scale of
+// that, so neither a zoom step nor the window's width lays it out again. Its text can be
+// selected with the mouse and the keyboard and copied; black on white in every theme.
 class UdfPaper : public QWidget {
     Q_OBJECT
 public:
     explicit UdfPaper(QWidget *parent = nullptr);
-    void goster(QTextDocument *doc, const UdfPageMetrics &olculer);
-    QTextEdit *metin() const { return m_metin; }
+    ~UdfPaper() override;
+
+    // Takes a document already laid out at its text width (its whole layout done, so drawing
+    // it never lays it out again).
+    void goster(std::unique_ptr<QTextDocument> doc);
+    // Drawn at `olcek` times the size it was laid out at; `genislik` is the page's width there
+    // (the sheet has it while no document is there yet).
+    void setOlcek(double olcek, double genislik);
+    double olcek() const { return m_olcek; }
+    QTextDocument *belge() const { return m_doc.get(); }
+    // Painted at least once with its document.
     bool boyandi() const { return m_boyandi; }
+    const QTextCursor &secim() const { return m_secim; }
+    QString seciliMetin() const;
+    void tumunuSec();
+    void secileniKopyala() const;
+    // A point of the sheet in the document's coordinates, and back.
+    QPointF belgeNoktasi(QPointF p) const;
+    double belgeY(double y) const;
+    double kagitY(double belgeY) const;
 
 Q_SIGNALS:
     void ilkBoyama();
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void mouseDoubleClickEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void contextMenuEvent(QContextMenuEvent *) override;
 
 private:
-    QTextEdit *m_metin;
+    int konumu(QPointF p) const;
+    void birincilSecim() const;
+    void boyutla();
+    void secimDegisti(const QTextCursor &eski);
+
+    std::unique_ptr<QTextDocument> m_doc;
+    QTextCursor m_secim;
+    double m_olcek = 1;
+    double m_genislik = 0;
+    bool m_suruklenyor = false;
     bool m_boyandi = false;
 };
 
@@ -64,14 +100,16 @@ public:
 
     static constexpr double ilkOlcek = 1.33;
     static constexpr double adim = 0.15;
-    // Blocks and runs above which the sheet is built on a worker (a long document takes a
-    // good part of a second to build, at every zoom step and width).
-    static constexpr qsizetype arkadaDizmeSiniri = 5000;
+    // The scale the document is laid out at, once; every other scale only draws it larger or
+    // smaller.
+    static constexpr double dizgiOlcegi = ilkOlcek;
 
     double olcek() const { return m_olcek; }
     bool pdfYaziliyor() const { return m_pdfYaziliyor; }
-    // A worker is building the sheet; the one shown is the previous build (or none yet).
+    // A worker is building the sheet (from the screen's first showing until the sheet is shown).
     bool diziliyor() const { return m_diziliyor; }
+    // The scale the sheet is drawn at: the zoom scale, less on a window narrower than the page.
+    double cizimOlcegi() const;
     UdfPaper *kagit() const { return m_kagit; }
     const QString &dosyaAdi() const { return m_dosyaAdi; }
 
@@ -87,17 +125,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The character at the top of the view and how far into its line the view begins, in
-    // unscaled points.
-    struct OkumaYeri {
-        int konum = 0;
-        double satirdaKayma = 0;
-    };
     void olcekDegisti();
     int gorunenUst() const;
-    std::optional<OkumaYeri> okumaYeri() const;
-    void okumaYerineDon(const OkumaYeri &yer);
-    void yerlestir(bool yenidenDiz);
+    // The document's line at the top of the view, in its own coordinates.
+    std::optional<double> okumaYeri() const;
+    void okumaYerineDon(double belgeY);
+    void yerlestir();
     QCoro::Task<> arkadaDiz();
     void pdfDurumu(bool yaziliyor);
 
@@ -106,12 +139,8 @@ private:
     QByteArray m_baytlar;
     double m_olcek = ilkOlcek;
     bool m_pdfYaziliyor = false;
-    double m_dizilenOlcek = -1;
-    double m_dizilenGenislik = -1;
-    bool m_arkadaDiz = false;
+    UdfPageMetrics m_dizgiOlculeri;
     bool m_diziliyor = false;
-    bool m_yenidenDizilecek = false;
-    UdfPageMetrics m_istenenOlculer;
 
     QScrollArea *m_kaydirma;
     UdfPaper *m_kagit;

@@ -1,7 +1,11 @@
 #include "app/features/udf/viewer/udf_icerik.h"
 
 #include <QBrush>
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -9,6 +13,7 @@
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <vector>
 
@@ -31,11 +36,27 @@ QColor argb(quint32 v)
     return QColor::fromRgba(v);
 }
 
+// The pictures of one document: each distinct file decoded once, no larger than it is drawn,
+// within the document's budget.
+struct PictureStore {
+    UdfResimSiniri sinir;
+    struct Kayit {
+        QString ad;
+        QSize kaynak;
+    };
+    QHash<QByteArray, std::optional<Kayit>> bilinen;
+    qint64 kaynakPiksel = 0;
+    qint64 bayt = 0;
+};
+
 // Writes blocks one under the other into a frame or a cell. The first block of a container
 // reuses the empty block that every frame starts with; later ones open a new block.
 class BlockWriter {
 public:
-    BlockWriter(QTextDocument *doc, double olcek) : m_doc(doc), m_s(olcek) {}
+    BlockWriter(QTextDocument *doc, double olcek, PictureStore &resimler)
+        : m_doc(doc), m_s(olcek), m_resimler(resimler)
+    {
+    }
 
     void bloklar(QTextCursor &c, const UdfBloklar &bloklar, double w)
     {
@@ -203,9 +224,31 @@ private:
         m_sonTablo = t;
     }
 
+    // A run's text as the sheet holds it: line breaks inside the paragraph, and a break
+    // opportunity (an invisible zero-width space) in every stretch of `kirilmazSinir`
+    // characters without one. The layout looks for the end of a word from the start of every
+    // line, so a line of one endless word costs as much as the whole word, and a paragraph of
+    // it the square of its length.
+    QString kirilabilir(const QString &metin)
+    {
+        QString sonuc;
+        sonuc.reserve(metin.size() + metin.size() / kirilmazSinir + 1);
+        for (const QChar ch : metin) {
+            if (ch.isSpace() || ch == u'-') {
+                m_kirilmadan = 0;
+            } else if (++m_kirilmadan > kirilmazSinir) {
+                sonuc.append(QChar(0x200B));
+                m_kirilmadan = 1;
+            }
+            sonuc.append(ch == u'\n' ? QChar(QChar::LineSeparator) : ch);
+        }
+        return sonuc;
+    }
+
     void parcalar(QTextCursor &c, const UdfParagraf &p, double a, double genislikSiniri)
     {
         const QTextCharFormat temel = paragrafBicimi(a);
+        m_kirilmadan = 0;
         for (const UdfParcaPtr &r : p.parcalar) {
             switch (r->tur()) {
             case UdfParca::Kind::metin: {
@@ -219,16 +262,16 @@ private:
                 cf.setForeground(m.renk ? argb(*m.renk) : kSiyah);
                 if (m.zemin)
                     cf.setBackground(argb(*m.zemin));
-                QString metin = m.metin;
-                metin.replace(u'\n', QChar::LineSeparator);
-                c.insertText(metin, cf);
+                c.insertText(kirilabilir(m.metin), cf);
                 break;
             }
             case UdfParca::Kind::sekme:
                 c.insertText(u"    "_s, temel);
+                m_kirilmadan = 0;
                 break;
             case UdfParca::Kind::resim:
                 resim(c, static_cast<const UdfResim &>(*r), genislikSiniri);
+                m_kirilmadan = 0;
                 break;
             }
         }
@@ -236,24 +279,55 @@ private:
 
     void resim(QTextCursor &c, const UdfResim &r, double genislikSiniri)
     {
-        const QImage img = QImage::fromData(r.veri);
-        if (img.isNull())
-            return;
         const double dogal = r.genislik * m_s;
         const double gosterilen = std::min(genislikSiniri, dogal);
         const double oran = r.genislik > 0 ? gosterilen / dogal : 1;
         const double yukseklik = r.yukseklik * m_s * oran;
         if (gosterilen <= 0 || yukseklik <= 0)
             return;
-        QSizeF boyut = QSizeF(img.size()).scaled(QSizeF(gosterilen, yukseklik), Qt::KeepAspectRatio);
-        const QUrl ad(u"udf-resim:"_s + QString::number(++m_resimNo));
-        m_doc->addResource(QTextDocument::ImageResource, ad, img);
+        const std::optional<PictureStore::Kayit> kayit = resimKaydi(r.veri, QSizeF(gosterilen, yukseklik));
+        if (!kayit)
+            return;
+        const QSizeF boyut = QSizeF(kayit->kaynak).scaled(QSizeF(gosterilen, yukseklik), Qt::KeepAspectRatio);
         QTextImageFormat f;
-        f.setName(ad.toString());
+        f.setName(kayit->ad);
         f.setWidth(boyut.width());
         f.setHeight(boyut.height());
         f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
         c.insertImage(f);
+    }
+
+    // The picture of these bytes as a resource of the document, decoded the first time they
+    // come; nothing for bytes that do not decode or once the budget is spent.
+    std::optional<PictureStore::Kayit> resimKaydi(const QByteArray &veri, QSizeF kutu)
+    {
+        if (const auto it = m_resimler.bilinen.constFind(veri); it != m_resimler.bilinen.cend())
+            return *it;
+        std::optional<PictureStore::Kayit> &kayit = m_resimler.bilinen[veri];
+        QBuffer tampon;
+        tampon.setData(veri);
+        tampon.open(QIODevice::ReadOnly);
+        QImageReader okuyucu(&tampon);
+        okuyucu.setAllocationLimit(int(m_resimler.sinir.resimBasinaMB));
+        const QSize kaynak = okuyucu.size();
+        if (kaynak.isEmpty())
+            return kayit;
+        const qint64 piksel = qint64(kaynak.width()) * kaynak.height();
+        if (m_resimler.kaynakPiksel + piksel > m_resimler.sinir.kaynakPiksel)
+            return kayit;
+        m_resimler.kaynakPiksel += piksel;
+        // At most half again as large as its place on the sheet, enough for the larger scales.
+        const QSize hedef = QSizeF(kaynak).scaled(kutu * 1.5, Qt::KeepAspectRatio).toSize();
+        if (hedef.width() < kaynak.width() && !hedef.isEmpty())
+            okuyucu.setScaledSize(hedef);
+        const QImage img = okuyucu.read();
+        if (img.isNull() || m_resimler.bayt + img.sizeInBytes() > m_resimler.sinir.bayt)
+            return kayit;
+        m_resimler.bayt += img.sizeInBytes();
+        const QString ad = u"udf-resim:"_s + QString::number(m_resimler.bilinen.size());
+        m_doc->addResource(QTextDocument::ImageResource, QUrl(ad), img);
+        kayit = PictureStore::Kayit{ad, kaynak};
+        return kayit;
     }
 
     void tablo(QTextCursor &c, const UdfTablo &t, double w)
@@ -327,12 +401,10 @@ private:
                 if (hucre) {
                     const double ic = std::max(w * pay / toplam - 10.8 * m_s, 20.0);
                     QTextCursor hc = cell.firstCursorPosition();
-                    BlockWriter alt(m_doc, m_s);
-                    alt.m_resimNo = m_resimNo;
+                    BlockWriter alt(m_doc, m_s, m_resimler);
                     alt.yeniKap();
                     alt.bloklar(hc, hucre->bloklar, ic);
                     alt.kapat(hc);
-                    m_resimNo = alt.m_resimNo;
                 }
                 // After the content: the cell's format (its span included) lives on the same
                 // character as its first block's character format, which filling the cell replaces.
@@ -374,7 +446,9 @@ private:
     double m_s;
     bool m_bekleyen = false;
     QTextTable *m_sonTablo = nullptr; // the table just before the pending block
-    int m_resimNo = 0;
+    PictureStore &m_resimler;
+    static constexpr int kirilmazSinir = 200;
+    int m_kirilmadan = 0; // characters since the last break opportunity of the paragraph
 };
 
 } // namespace
@@ -402,10 +476,12 @@ QString udfAile(const std::optional<QString> &aile)
 }
 
 QTextDocument *udfIcerikDokumani(const UdfBelgesi &belge, double olcek, const UdfPageMetrics &olculer,
-                                 QObject *parent)
+                                 QObject *parent, const UdfResimSiniri &resimSiniri)
 {
     auto *doc = new QTextDocument(parent);
     doc->setUndoRedoEnabled(false);
+    // Unhinted advances: the lines break the same at every scale the sheet is drawn at.
+    doc->setUseDesignMetrics(true);
     doc->setDocumentMargin(0);
     QFont varsayilan(u"Tinos"_s);
     varsayilan.setPixelSize(std::max(1, qRound(12 * olcek)));
@@ -421,7 +497,8 @@ QTextDocument *udfIcerikDokumani(const UdfBelgesi &belge, double olcek, const Ud
     const double w = olculer.metinGenisligi();
     QTextCursor c(doc);
     c.beginEditBlock();
-    BlockWriter d(doc, olcek);
+    PictureStore resimler{resimSiniri};
+    BlockWriter d(doc, olcek, resimler);
     d.yeniKap();
     const double kural = 12 * olcek / 1.33;
     if (!belge.ustBilgi.isEmpty()) {
@@ -435,6 +512,15 @@ QTextDocument *udfIcerikDokumani(const UdfBelgesi &belge, double olcek, const Ud
     }
     d.kapat(c);
     c.endEditBlock();
+    return doc;
+}
+
+std::unique_ptr<QTextDocument> udfDizilmisDokuman(const UdfBelgesi &belge, double olcek, const UdfPageMetrics &olculer,
+                                                  const UdfResimSiniri &resimSiniri)
+{
+    std::unique_ptr<QTextDocument> doc(udfIcerikDokumani(belge, olcek, olculer, nullptr, resimSiniri));
+    // The size of the whole document needs every block laid out.
+    (void)doc->size();
     return doc;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QTextDocument;
 class QObject;
 
@@ -22,10 +24,24 @@ UdfPageMetrics udfSayfaOlculeri(const UdfSayfa &sayfa, double olcek, double kull
 // "Tinos" for anything else.
 QString udfAile(const std::optional<QString> &aile);
 
+// What the pictures of one document may cost: a file over `resimBasinaMB` decoded is not
+// shown, nor any once the distinct files decoded reach `kaynakPiksel` pixels or the pictures
+// kept (each at most half again the size it is drawn at) `bayt` bytes. The same file on every
+// page is decoded once.
+struct UdfResimSiniri {
+    qint64 resimBasinaMB = 64;
+    qint64 kaynakPiksel = 128LL * 1000 * 1000;
+    qint64 bayt = 128LL * 1024 * 1024;
+};
+
 // The document laid out at the scale for a text width, as a text document whose root frame
 // carries the sheet's inner margins (its text width is the sheet width). Rebuilt from the model
 // for every scale; the bytes are never read again.
 QTextDocument *udfIcerikDokumani(const UdfBelgesi &belge, double olcek, const UdfPageMetrics &olculer,
-                                 QObject *parent);
+                                 QObject *parent, const UdfResimSiniri &resimSiniri = {});
+// The same, with its whole layout done: drawing it, at any scale, lays nothing out again.
+// Safe on a worker thread.
+std::unique_ptr<QTextDocument> udfDizilmisDokuman(const UdfBelgesi &belge, double olcek,
+                                                  const UdfPageMetrics &olculer, const UdfResimSiniri &resimSiniri = {});
 
 } // namespace kovnel
