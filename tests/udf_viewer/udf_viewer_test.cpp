@@ -146,8 +146,10 @@ TEST_F(UdfViewer, SheetMeasures)
     EXPECT_DOUBLE_EQ(doc->rootFrame()->frameFormat().topMargin(), 28);
     const QSizeF boyut = doc->size();
     auto olculeriDogru = [&] {
-        // the sheet's one-pixel border included in the width the body offers
-        const double genislik = std::min(alan->viewport()->width() - 26.0, ekran.olcek() * 595.28);
+        // At the opening scale the sheet takes the width the body offers (its one-pixel border
+        // included) when the page is wider; every step scales from there.
+        const double acilis = std::min(alan->viewport()->width() - 26.0, UdfEkrani::ilkOlcek * 595.28);
+        const double genislik = acilis * ekran.olcek() / UdfEkrani::ilkOlcek;
         EXPECT_NEAR(ekran.cizimOlcegi(), genislik / 595.28, 1e-9);
         EXPECT_EQ(ekran.kagit()->width(), qCeil(genislik - 1e-6) + 2);
         const double k = ekran.cizimOlcegi() / UdfEkrani::dizgiOlcegi;
@@ -169,11 +171,25 @@ TEST_F(UdfViewer, SheetMeasures)
         QApplication::processEvents();
         olculeriDogru();
     }
-    // On a narrow window the sheet and its margins fill the body exactly: nothing to scroll sideways.
+    // On a narrow window, at the opening scale, the sheet and its margins fill the body exactly:
+    // nothing to scroll sideways. Each step still enlarges or shrinks it; grown past the body, it
+    // scrolls sideways.
     ekran.resize(500, 900);
+    while (ekran.olcek() > UdfEkrani::ilkOlcek + 1e-9)
+        ekran.kucult();
     QApplication::processEvents();
     EXPECT_EQ(ekran.kagit()->width(), alan->viewport()->width() - 24);
     EXPECT_EQ(alan->horizontalScrollBar()->maximum(), 0);
+    ekran.buyut();
+    QApplication::processEvents();
+    olculeriDogru();
+    EXPECT_GT(ekran.kagit()->width(), alan->viewport()->width());
+    EXPECT_GT(alan->horizontalScrollBar()->maximum(), 0);
+    ekran.kucult();
+    ekran.kucult();
+    QApplication::processEvents();
+    olculeriDogru();
+    EXPECT_LT(ekran.kagit()->width(), alan->viewport()->width() - 24);
 }
 
 TEST_F(UdfViewer, ZoomKeepsTheParagraphAtTheTopOfTheView)

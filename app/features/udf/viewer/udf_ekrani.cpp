@@ -536,10 +536,12 @@ void UdfEkrani::olcekDegisti()
 
 double UdfEkrani::cizimOlcegi() const
 {
-    // The sheet takes the width the body offers when that is less than the scaled page; its
-    // border too, or the body would scroll sideways by two pixels.
-    const UdfPageMetrics olculer = udfSayfaOlculeri(m_belge.sayfa, m_olcek, m_kaydirma->viewport()->width() - 2);
-    return olculer.genislik / 595.28;
+    // At the opening scale the sheet takes the width the body offers when that is less than the
+    // page (its border too, or the body would scroll sideways by two pixels). Every step scales
+    // from there: the lines keep the page's breaks, so a sheet held to the body's width would not
+    // grow at all on a narrow window; grown past the body, it scrolls sideways.
+    const UdfPageMetrics acilis = udfSayfaOlculeri(m_belge.sayfa, ilkOlcek, m_kaydirma->viewport()->width() - 2);
+    return m_olcek * std::min(1.0, acilis.genislik / 595.28 / ilkOlcek);
 }
 
 int UdfEkrani::gorunenUst() const
