@@ -1,6 +1,7 @@
 #include "testserver/hostile_office_server.h"
 
 #include <nlohmann/json.hpp>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,7 +18,7 @@ const std::vector<HostileAnswer> kAll{
     HostileAnswer::malformedJson, HostileAnswer::wrongTypes,  HostileAnswer::nullObjects,
     HostileAnswer::hugeStrings,   HostileAnswer::oddIds,      HostileAnswer::html,
     HostileAnswer::emptyBody,     HostileAnswer::deepNesting, HostileAnswer::drip,
-    HostileAnswer::resetMidBody,  HostileAnswer::hugeErrorTitle,
+    HostileAnswer::resetMidBody,  HostileAnswer::hugeErrorTitle, HostileAnswer::gzipBomb,
 };
 
 // Turkish words with spaces, so that a screen that wraps the text has places to break it.
@@ -115,6 +116,29 @@ std::string withLongTexts(const J &j)
     return out;
 }
 
+// An empty page whose list is padded with 20 MB of spaces, gzip-compressed at about 1000:1:
+// valid JSON once unpacked, but a client has to unpack all of it to know.
+const std::string &gzipBombBody()
+{
+    static const std::string packed = [] {
+        const std::string plain = "{\"items\":[" + std::string(20 * 1024 * 1024, ' ') + "],\"total\":0}";
+        z_stream z{};
+        // 15 + 16: a gzip header and trailer around the deflate stream
+        if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+            return std::string();
+        std::string out(deflateBound(&z, uLong(plain.size())), '\0');
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.data()));
+        z.avail_in = uInt(plain.size());
+        z.next_out = reinterpret_cast<Bytef *>(out.data());
+        z.avail_out = uInt(out.size());
+        const int done = deflate(&z, Z_FINISH);
+        out.resize(z.total_out);
+        deflateEnd(&z);
+        return done == Z_STREAM_END ? out : std::string();
+    }();
+    return packed;
+}
+
 bool isIdKey(const std::string &key)
 {
     return key == "id" || (key.size() > 2 && key.compare(key.size() - 2, 2, "Id") == 0);
@@ -207,6 +231,7 @@ const char *HostileOfficeServer::name(HostileAnswer kind)
     case HostileAnswer::drip: return "drip";
     case HostileAnswer::resetMidBody: return "resetMidBody";
     case HostileAnswer::hugeErrorTitle: return "hugeErrorTitle";
+    case HostileAnswer::gzipBomb: return "gzipBomb";
     }
     return "?";
 }
@@ -377,6 +402,12 @@ void HostileOfficeServer::handle(const httplib::Request &req, httplib::Response 
         });
         return;
     }
+    case HostileAnswer::gzipBomb:
+        res.status = 200;
+        // with parameters, so that the server does not compress the body a second time
+        res.set_content(gzipBombBody(), "application/json; charset=utf-8");
+        res.set_header("Content-Encoding", "gzip");
+        return;
     case HostileAnswer::hugeErrorTitle: {
         static const std::string written = J{{"title", longText(5 * 1024 * 1024)}, {"status", 500}}.dump();
         res.status = 500;

@@ -27,6 +27,7 @@ enum class HostileAnswer {
     drip,           // the real answer, one byte at a time
     resetMidBody,   // the real answer's head and half its body, then the connection closes
     hugeErrorTitle, // status 500 whose "title" is 5 MB long
+    gzipBomb,       // status 200, a gzip body of 20 KB that unpacks to 20 MB of valid JSON
 };
 
 // A server in front of a normal fake office that signs in correctly (everything under

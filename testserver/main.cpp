@@ -25,7 +25,7 @@ void onSignal(int) { g_stop = true; }
 //   --hostile-port N [--hostile-kind KIND]: also a hostile office on port N: it signs in like
 //   the demo, then answers every other request with a broken or hostile answer, each kind in
 //   turn or only KIND (malformedJson, wrongTypes, nullObjects, hugeStrings, oddIds, html,
-//   emptyBody, deepNesting, drip, resetMidBody, hugeErrorTitle).
+//   emptyBody, deepNesting, drip, resetMidBody, hugeErrorTitle, gzipBomb).
 int main(int argc, char **argv)
 {
     int port = 8765;

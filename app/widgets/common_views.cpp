@@ -58,6 +58,22 @@ InitialsBox::InitialsBox(const QString &text, qreal size, KitColor textColor, Ki
     setFixedSize(qCeil(size), qCeil(size));
 }
 
+void InitialsBox::setText(const QString &text)
+{
+    if (m_text == text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    update();
+}
+
+void InitialsBox::setColors(KitColor textColor, KitColor background)
+{
+    m_textColor = std::move(textColor);
+    m_background = std::move(background);
+    update();
+}
+
 QSize InitialsBox::sizeHint() const
 {
     return {qCeil(m_size), qCeil(m_size)};

@@ -23,6 +23,9 @@ class InitialsBox : public QWidget {
 public:
     InitialsBox(const QString &text, qreal size, KitColor textColor, KitColor background, QWidget *parent = nullptr);
     QString text() const { return m_text; }
+    // A reused box showing someone else.
+    void setText(const QString &text);
+    void setColors(KitColor textColor, KitColor background);
     qreal cornerRadius() const { return 0.27 * m_size; }
     qreal fontSize() const { return 0.36 * m_size; }
     QColor textColor() const { return m_textColor.resolved(); }

@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -181,6 +183,31 @@ void AppDataTable::appendRows(const QList<TableRowData> &rows)
     }
 }
 
+void AppDataTable::truncateRows(int count)
+{
+    count = qMax(0, count);
+    if (count >= m_rows.size())
+        return;
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    while (m_rows.size() > count) {
+        TableLine *line = m_rows.takeLast();
+        column->removeWidget(line);
+        // hiding the focused row would hand the focus on to whatever follows it
+        dropFocusWithin(line);
+        line->hide();
+        m_dropped << line;
+    }
+    // The line now last loses its rule and gets the rounded end, as if built last.
+    if (m_rows.isEmpty()) {
+        m_header->setBottomRule(true);
+        m_header->setRoundedEnds(true, true);
+    } else {
+        m_rows.last()->setBottomRule(false);
+        m_rows.last()->setRoundedEnds(false, true);
+    }
+    update();
+}
+
 QStringList AppDataTable::headerLabels() const
 {
     QStringList out;
@@ -191,6 +218,10 @@ QStringList AppDataTable::headerLabels() const
 
 void AppDataTable::paintEvent(QPaintEvent *)
 {
+    if (!m_dropped.isEmpty()) {
+        const QList<QPointer<TableLine>> dropped = std::exchange(m_dropped, {});
+        QTimer::singleShot(0, this, [dropped] { qDeleteAll(dropped); });
+    }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(AppColors::surface.resolved());
@@ -204,6 +235,11 @@ TableText::TableText(const QString &text, bool muted, QWidget *parent)
     : KitText(text, AppText::small.withWeight(500).withColor(muted ? AppColors::faint : AppColors::slate), parent)
 {
     setSingleLine(true);
+}
+
+void TableText::setMuted(bool muted)
+{
+    setColor(muted ? AppColors::faint : AppColors::slate);
 }
 
 // ---- PagerModel ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "app/widgets/kit_base.h"
 
 #include <QList>
+#include <QPointer>
 #include <optional>
 #include <vector>
 
@@ -68,6 +69,9 @@ public:
     // Adds rows under the last one: a long table can show what fits on screen first and build
     // the rest later.
     void appendRows(const QList<TableRowData> &rows);
+    // Keeps the first `count` rows. The rows dropped are hidden at once and deleted after the
+    // table's next paint: deleting hundreds of widgets would otherwise delay that paint.
+    void truncateRows(int count);
     // The header texts as shown.
     QStringList headerLabels() const;
 
@@ -78,6 +82,7 @@ private:
     QList<TableColumn> m_columns;
     TableLine *m_header;
     QList<TableLine *> m_rows;
+    QList<QPointer<TableLine>> m_dropped;
 };
 
 // The ordinary text cell: one line with an ellipsis, faint when muted, else slate.
@@ -85,6 +90,8 @@ class TableText : public KitText {
     Q_OBJECT
 public:
     explicit TableText(const QString &text, bool muted = false, QWidget *parent = nullptr);
+    // A reused cell showing another record.
+    void setMuted(bool muted);
 };
 
 // What a pager shows for a page of a result; computed apart from the widget.

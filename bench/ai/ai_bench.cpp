@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 using namespace kovnel;
@@ -103,14 +104,28 @@ int main(int argc, char **argv)
         clock.start();
         list->setMessages(messages);
         list->scrollToEnd();
-        QApplication::processEvents();
+        // Until the last answer stands at the column's width: painting before that would paint
+        // a layout at a width nobody sees.
+        for (int i = 0; i < 1000; ++i) {
+            QApplication::processEvents();
+            const auto shown = list->findChildren<AiMarkdown *>();
+            if (!shown.isEmpty() && shown.back()->width() > 900)
+                break;
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         list->viewport()->grab(); // the first screen painted
         builds.push_back(double(clock.nsecsElapsed()) / 1e6);
-        if (r == 0)
+        if (r == 0) {
             std::printf("rows built for the first screen: %d of %d\n", list->builtCount(), list->entryCount());
+            // The painted answer stands at the height of its text laid out at its width.
+            const AiMarkdown *last = list->findChildren<AiMarkdown *>().back();
+            std::printf("last answer: %d px wide, %d px high, its text %d px\n", last->width(), last->height(),
+                        int(std::ceil(last->document()->size().height())) + 2);
+        }
     }
-    std::printf("build list of 200 messages (30 KB answers, 50 citations): median %.1f ms over %d runs\n",
-                median(builds), runs);
+    std::printf("build list of 200 messages (30 KB answers, 50 citations): median %.1f ms over %d runs "
+                "(%.1fx a 16 ms frame)\n",
+                median(builds), runs, median(builds) / 16.0);
 
     // What one answer costs alone: Markdown read, styled and laid out at the list's width.
     std::vector<double> singles;
@@ -120,6 +135,7 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         clock.start();
         AiMarkdown md(container, m.content, m.atiflar);
+        md.resize(1000, 600);
         (void)md.heightForWidth(1000);
         singles.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
@@ -137,6 +153,7 @@ int main(int argc, char **argv)
         const AiMessage m = answer(99);
         AkanMarkdown reveal(container, m.id, m.content, m.atiflar);
         reveal.resize(1000, 600);
+        reveal.markdown()->resize(1000, 600);
         for (int ms = 16; ticker->running; ms += 16) {
             QElapsedTimer clock;
             clock.start();

@@ -4,6 +4,7 @@
 // from its answer to the painted panel. Each as a ratio to one frame (16 ms).
 // Usage: bench_client_list [rounds]   (QT_QPA_PLATFORM=offscreen works)
 #include "app/core/async.h"
+#include "bench/event_wait.h"
 #include "bench/signed_in.h"
 #include "bench/stats.h"
 #include "app/data/api/session_store.h"
@@ -12,6 +13,7 @@
 #include "app/data/session_providers.h"
 #include "app/features/clients/client_list_screen.h"
 #include "app/widgets/data_table.h"
+#include "app/widgets/kit_base.h"
 #include "testserver/fake_office_server.h"
 #include "tests/support/fakes.h"
 
@@ -30,7 +32,7 @@ using bench::Stats;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &pred, int ms = 20000) { return QTest::qWaitFor(pred, ms); }
+using bench::waitFor;
 
 long peakMb()
 {
@@ -138,6 +140,37 @@ int main(int argc, char **argv)
     }
     const size_t rowCount = size_t(table()->rows().size());
 
+    // The same with every client renamed between rounds: each answer differs from what is shown.
+    const auto current = [&] {
+        const auto list = container.read(clientListProvider);
+        auto *t = table();
+        if (!listed() || list.isLoading())
+            return false;
+        const QList<TableLine *> lines = t->rows();
+        for (int i = 0; i < lines.size(); ++i) {
+            auto *name = lines[i]->findChild<KitText *>(u"clientName"_s);
+            if (!name || name->text() != list.value().items[size_t(i)].fullName)
+                return false;
+        }
+        return true;
+    };
+    Stats changedAnswer, changedComplete;
+    for (int i = 0; i < rounds; ++i) {
+        server.withOffice([i](fake::DemoOffice &o) {
+            for (auto &c : o.clients)
+                c["fullName"] = "Tur " + std::to_string(i) + " " + c["fullName"].get<std::string>();
+        });
+        measuring = true;
+        container.invalidate(clientListProvider);
+        if (!waitFor([&] { return !measuring; }))
+            return 1;
+        changedAnswer.add((painted - arrived) / 1e6);
+        if (!waitFor(current))
+            return 1;
+        changedComplete.add((clock.nsecsElapsed() - arrived) / 1e6);
+        QTest::qWait(30);
+    }
+
     // Choosing another client: the selection moves (the panel's own answer comes later).
     Stats choose;
     const auto items = container.read(clientListProvider).value().items;
@@ -182,6 +215,8 @@ int main(int argc, char **argv)
     answer.print("answer -> table painted:");
     building.print("  of which before the paint (rows built, shown, laid out):");
     complete.print("answer -> every row built:");
+    changedAnswer.print("changed answer -> table painted:");
+    changedComplete.print("changed answer -> every row shows it:");
     choose.print("another client chosen -> painted:");
     panel.print("panel answer (999 cases) -> painted:");
     std::printf("peak RSS %ld MB\n", peakMb());

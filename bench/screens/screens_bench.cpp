@@ -7,6 +7,7 @@
 // Usage: bench_screen_paint [rounds] [screen...]   (QT_QPA_PLATFORM=offscreen works)
 // Screens: dashboard notifications calendar search documents case work
 #include "app/core/async.h"
+#include "bench/event_wait.h"
 #include "bench/signed_in.h"
 #include "bench/stats.h"
 #include "app/data/ai_providers.h"
@@ -50,7 +51,7 @@ using bench::Stats;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &pred, int ms = 20000) { return QTest::qWaitFor(pred, ms); }
+using bench::waitFor;
 
 // The wide window: a sidebar's width of nothing, then the screen.
 class Window {
@@ -364,6 +365,19 @@ int main(int argc, char **argv)
     if (ok && wanted("dashboard"))
         ok = measure("dashboard:", container, dashboardProvider,
                      [](ProviderContainer &c) { return new DashboardScreen(c); }, any, rounds, false);
+    // Another piece of work for the signed-in user each round: an answer whose counts changed.
+    if (ok && wanted("dashboard"))
+        ok = measure("dashboard, the answer changed:", container, dashboardProvider,
+                     [](ProviderContainer &c) { return new DashboardScreen(c); }, any, rounds, false, [&] {
+                         server.withOffice([](fake::DemoOffice &o) {
+                             fake::OJson w = o.workItems.front();
+                             w["id"] = o.nextId++;
+                             w["status"] = "Yeni";
+                             w["assignedTo"] = o.userSummary(1);
+                             o.workItems.push_back(w);
+                         });
+                         container.invalidate(dashboardProvider);
+                     });
     if (ok && wanted("notifications"))
         ok = measure("notifications:", container, notificationsProvider,
                      [](ProviderContainer &c) { return new NotificationsScreen(c); }, any, rounds, false);

@@ -214,3 +214,27 @@ TEST_F(RevealTest, ReferenceLinksShowAsLinksWhileRevealed)
     EXPECT_FALSE(growing.toPlainText().contains(u"[1]"_s)) << growing.toPlainText().toStdString();
     EXPECT_EQ(growing.linkText(u"https://ornek.com.tr"_s), u"burası"_s);
 }
+
+// A block is rendered again whole while it grows: a paragraph many pages long must not be read
+// again for every word, nor the words past the cut be revealed at all.
+TEST_F(RevealTest, AHugeParagraphIsRevealedInStepsUpToTheCut)
+{
+    QString text;
+    while (text.size() < 1024 * 1024)
+        text += u"Kiracı, TBK m. 344 uyarınca artışın aşan kısmını **geri** isteyebilir. "_s;
+    AkanMarkdown reveal(container, 51, text, {});
+    ASSERT_TRUE(ticker);
+    EXPECT_EQ(reveal.partCount(), qsizetype(kelimeSonlari(text.left(AiMarkdown::shownLength(text))).size()));
+    qint64 written = 0;
+    QObject::connect(reveal.markdown()->document(), &QTextDocument::contentsChange,
+                     [&written](int, int, int added) { written += added; });
+    int ms = 0;
+    while (ticker->running)
+        ticker->tick(ms += 16);
+    EXPECT_EQ(reveal.shownCount(), reveal.partCount());
+    EXPECT_TRUE(reveal.markdown()->isCut());
+    EXPECT_TRUE(reveal.markdown()->toPlainText().endsWith(AiMarkdown::cutNotice()));
+    // The growing paragraph written again at each of the 438 frames: some 80 million
+    // characters; in steps of an eighth: about 3 million.
+    EXPECT_LT(written, 25 * AiMarkdown::maxChars);
+}

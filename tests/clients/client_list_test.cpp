@@ -237,6 +237,130 @@ TEST_F(ClientList, LongListCompletesInOrderAndChoosingKeepsTheRows)
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](TableLine *r) { return r->isSelected(); }), 1);
 }
 
+// A renewed answer refills the rows on screen in place: the table, its rows and the scroll place
+// stay; no paint shows a row in view with an earlier answer; rows past the new end go.
+TEST_F(ClientList, ARenewedAnswerRefillsTheRowsInPlace)
+{
+    server.withOffice([](fake::DemoOffice &o) {
+        const fake::OJson model = o.clients.front();
+        for (int i = 0; i < 70; ++i) {
+            fake::OJson c = model;
+            c["id"] = 900 + i;
+            c["fullName"] = "Ek Müvekkil " + std::to_string(i);
+            o.clients.push_back(c);
+        }
+    });
+    open();
+    auto *table = find<AppDataTable>(u"clientTable"_s);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return table->rows().size() == 98; }));
+    auto *scroll = find<QScrollArea>(u"clientScroll"_s);
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(table->rows()[60]->y());
+    settle();
+    const int place = scroll->verticalScrollBar()->value();
+    ASSERT_GT(place, 0);
+
+    const auto rowShows = [](TableLine *row, const ClientListItem &c) {
+        auto *name = row->findChild<KitText *>(u"clientName"_s);
+        auto *kind = row->findChild<KitText *>(u"clientKind"_s);
+        auto *avatar = row->findChild<ClientAvatar *>();
+        const ClientAvatar fresh(c.fullName, c.type, 34, !c.isActive);
+        return row->objectName() == u"clientRow:"_s + QString::number(c.id) && name && name->text() == c.fullName
+               && kind && kind->text() == clientTypeLabel(c.type) && avatar && avatar->initials() == fresh.initials()
+               && avatar->backgroundColor() == fresh.backgroundColor() && avatar->textColor() == fresh.textColor();
+    };
+    struct PaintWatch : QObject {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && onPaint)
+                onPaint();
+            return false;
+        }
+    } watch;
+    table->installEventFilter(&watch);
+
+    struct Step {
+        const char *what;
+        std::function<void(fake::DemoOffice &)> change;
+        bool shrinks;
+        bool changes;
+    };
+    const Step steps[] = {
+        {"the same answer", [](fake::DemoOffice &) {}, false, false},
+        {"every client renamed, one e-mail changed",
+         [](fake::DemoOffice &o) {
+             for (auto &c : o.clients)
+                 c["fullName"] = "Yeni " + c["fullName"].get<std::string>();
+             o.clients[60]["email"] = "degisti@ornek.com.tr";
+         },
+         false, true},
+        {"clients past the 70th gone",
+         [](fake::DemoOffice &o) { o.clients.erase(o.clients.begin() + 70, o.clients.end()); }, true, true},
+        {"the first ten gone: every row shows another client",
+         [](fake::DemoOffice &o) { o.clients.erase(o.clients.begin(), o.clients.begin() + 10); }, true, true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        QPointer<TableLine> kept = table->rows()[0];
+        QPointer<TableLine> dropped = table->rows().last();
+        server.withOffice(step.change);
+        int stalePainted = 0, paints = 0;
+        const auto renewed = [&] {
+            const auto list = container->read(clientListProvider);
+            return list.isData() && !list.isLoading();
+        };
+        watch.onPaint = [&] {
+            if (!renewed())
+                return;
+            ++paints;
+            const auto items = container->read(clientListProvider).value().items;
+            const QRect seen = table->visibleRegion().boundingRect();
+            const QList<TableLine *> rows = table->rows();
+            for (int i = 0; i < rows.size(); ++i)
+                if (rows[i]->geometry().intersects(seen) && !rowShows(rows[i], items[size_t(i)]))
+                    ++stalePainted;
+        };
+        container->invalidate(clientListProvider);
+        ASSERT_TRUE(waitUntil([&] {
+            if (!renewed())
+                return false;
+            const auto items = container->read(clientListProvider).value().items;
+            if (table->rows().size() != qsizetype(items.size()))
+                return false;
+            for (int i = 0; i < table->rows().size(); ++i)
+                if (!rowShows(table->rows()[i], items[size_t(i)]))
+                    return false;
+            return true;
+        }));
+        // what changed is painted, and the rows dropped go after that paint
+        if (step.changes) {
+            EXPECT_TRUE(waitUntil([&] { return paints > 0; }));
+        }
+        if (step.shrinks) {
+            EXPECT_TRUE(waitUntil([&] { return dropped.isNull(); }));
+        } else {
+            EXPECT_EQ(scroll->verticalScrollBar()->value(), place);
+        }
+        watch.onPaint = {};
+        EXPECT_EQ(stalePainted, 0);
+        EXPECT_EQ(find<AppDataTable>(u"clientTable"_s), table);
+        EXPECT_EQ(kept.data(), table->rows()[0]);
+        const QList<TableLine *> rows = table->rows();
+        EXPECT_TRUE(rows.last()->hasRoundedBottom());
+        EXPECT_FALSE(rows.last()->hasBottomRule());
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](TableLine *r) { return r->isSelected(); }), 1);
+    }
+    // a refilled row taps through to the client it now shows
+    const qint64 sixth = container->read(clientListProvider).value().items[5].id;
+    click(u"clientRow:"_s + QString::number(sixth));
+    ASSERT_TRUE(waitUntil([&] { return panelId() == sixth; }));
+    EXPECT_EQ(find<TableLine>(u"clientRow:"_s + QString::number(sixth)), table->rows()[5]);
+    EXPECT_TRUE(table->rows()[5]->isSelected());
+    EXPECT_FALSE(table->rows()[0]->isSelected());
+}
+
 // A client with hundreds of cases: the panel builds the rows near what it shows and more as it
 // is scrolled, every case in the server's order.
 TEST_F(ClientList, PanelBuildsCaseRowsAsItScrolls)

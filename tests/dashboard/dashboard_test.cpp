@@ -557,6 +557,32 @@ TEST_F(HomePage, FirstLoadShowsPlaceholders)
 
 // A dashboard that fails shows zero counts and no hearing or approval sections, without an error;
 // a refresh that fails keeps what was shown.
+// A refresh whose answer changes nothing leaves the page's widgets as they are (and the place
+// read); an answer that changes the record builds the page anew.
+TEST_F(HomePage, OnlyAChangedAnswerRebuildsThePage)
+{
+    open(kLawyer, 800);
+    QPointer<QWidget> content = find(u"pano.dar"_s);
+    ASSERT_TRUE(content);
+    ASSERT_GE(tile(u"acik"_s), 0);
+    const qint64 before = tile(u"acik"_s);
+    const size_t asked = queriesTo("/api/dashboard").size();
+    QTest::keyClick(screen(), Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto d = container->read(dashboardProvider);
+        return queriesTo("/api/dashboard").size() == asked + 1 && d.isData() && !d.isLoading();
+    }));
+    settle();
+    EXPECT_EQ(find(u"pano.dar"_s), content.data());
+    EXPECT_TRUE(content->isVisible());
+
+    addWork(kLawyer, 60 * 24 * 3);
+    QTest::keyClick(screen(), Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return tile(u"acik"_s) == before + 1; }));
+    EXPECT_NE(find(u"pano.dar"_s), content.data());
+    EXPECT_EQ(tile(u"acik"_s), countsOf(kLawyer).open);
+}
+
 TEST_F(HomePage, FailureKeepsThePageCalm)
 {
     server.setFault("GET", "/api/dashboard", {.status = 500, .body = R"({"title":"Sunucu hatası"})"});

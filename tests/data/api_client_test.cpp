@@ -400,6 +400,47 @@ TEST(ApiClientHostile, EveryHostileAnswerEndsInATurkishSentence)
     hostile.stop();
 }
 
+// A small compressed body that unpacks to megabytes is refused by the network layer, which
+// then hands over an empty body: that is an unusable answer, not a network failure and never an
+// empty success. The offline copy keeps the last good answer.
+TEST(ApiClientHostile, ACompressionBombIsAnUnexpectedAnswer)
+{
+    fake::HostileOfficeServer hostile;
+    ASSERT_GT(hostile.start(), 0);
+    auto secrets = std::make_shared<MemorySecretStore>();
+    auto session = std::make_shared<SessionStore>(secrets, std::make_shared<MemoryPreferenceStore>());
+    const auto [access, refresh] = hostile.office().issueTokens(1);
+    secrets->items.insert(SessionStore::kAccessToken, QString::fromStdString(access));
+    secrets->items.insert(SessionStore::kRefreshToken, QString::fromStdString(refresh));
+    ApiClientOptions options;
+    options.baseUrl = QString::fromStdString(hostile.baseUrl());
+    auto offline = std::make_shared<MemoryOfflineStore>();
+    options.offline = offline;
+    auto client = std::make_shared<ApiClient>(session, [] { return nobodyToSignOut(); }, options);
+
+    const Json good = runTask(client->get(u"/api/cases"_s));
+    ASSERT_TRUE(good.is_object());
+    hostile.answerWith(fake::HostileAnswer::gzipBomb);
+    const auto decode = [](const Json &answer) { return Paged<CaseListItem>::fromJson(answer); };
+    const std::function<void()> calls[] = {
+        [&] { runTask(client->get(u"/api/cases"_s)); },
+        [&] { runTask(client->getDecoded(u"/api/cases"_s, {}, decode)); },
+    };
+    for (const auto &call : calls) {
+        try {
+            call();
+            ADD_FAILURE() << "the bomb's empty body passed as an answer";
+        } catch (const ApiException &e) {
+            EXPECT_EQ(e.message(), u"Sunucudan beklenmeyen bir yanıt geldi.");
+            EXPECT_FALSE(e.isConnectionError());
+            EXPECT_EQ(e.statusCode(), 200);
+        }
+    }
+    EXPECT_EQ(hostile.hostileAnswers(), 2);
+    EXPECT_EQ(runTask(offline->readResponse(client->cacheKey(u"/api/cases"_s, {})))->decode(), good);
+    hostile.stop();
+}
+
 TEST_F(ApiClientTest, RenewalWithAnUnusableAnswerFailsEveryWaiterAndFreesTheSlot)
 {
     signIn();

@@ -1,8 +1,10 @@
 #include "app/widgets/data_table.h"
 #include "tests/support/printers.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kovnel;
@@ -119,6 +121,65 @@ TEST(AppDataTable, HeaderRulesSelectionAndTaps)
     AppDataTable empty(columns, {});
     EXPECT_TRUE(empty.rows().isEmpty());
     EXPECT_EQ(empty.headerLabels().size(), 2);
+}
+
+// Rows past a new end are hidden at once and deleted after the table's next paint; the line
+// left last takes the rounded end and loses its rule, as if built last.
+TEST(AppDataTable, TruncatedRowsGoAfterThePaint)
+{
+    const QList<TableColumn> columns{{u"Müvekkil"_s, std::nullopt, 1}};
+    const struct {
+        int keep;
+        int rows;
+    } cases[] = {{2, 2}, {0, 0}, {4, 4}, {7, 4}, {-1, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keep);
+        QList<TableRowData> rows;
+        for (int i = 0; i < 4; ++i)
+            rows.append({{new TableText(u"Müvekkil "_s + QString::number(i))}, [] {}, false});
+        QWidget window;
+        auto *table = new AppDataTable(columns, rows, &window);
+        window.resize(400, 400);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QList<QPointer<TableLine>> before;
+        for (TableLine *line : table->rows())
+            before << line;
+        // the last row has the keyboard focus; dropped, it hands it to no other row
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        before[3]->setFocus();
+        ASSERT_TRUE(before[3]->hasFocus());
+        table->truncateRows(c.keep);
+        for (int i = 0; i < c.rows; ++i)
+            EXPECT_EQ(before[i]->hasFocus(), i == 3);
+        ASSERT_EQ(table->rows().size(), c.rows);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(before[i]);
+            EXPECT_EQ(before[i]->isVisible(), i < c.rows);
+        }
+        TableLine *last = c.rows > 0 ? table->rows().last() : table->header();
+        EXPECT_TRUE(last->hasRoundedBottom());
+        EXPECT_EQ(last->hasBottomRule(), c.rows == 0);
+        if (c.rows > 1) {
+            EXPECT_TRUE(table->rows()[c.rows - 2]->hasBottomRule());
+            EXPECT_FALSE(table->rows()[c.rows - 2]->hasRoundedBottom());
+        }
+        table->repaint();
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return std::all_of(before.begin() + c.rows, before.end(), [](const QPointer<TableLine> &l) { return l.isNull(); });
+        }));
+        for (int i = 0; i < c.rows; ++i)
+            EXPECT_FALSE(before[i].isNull());
+        // rows appended after a cut continue the table
+        table->appendRows({{{new TableText(u"Yeni"_s)}, {}, false}});
+        ASSERT_EQ(table->rows().size(), c.rows + 1);
+        EXPECT_TRUE(table->rows().last()->hasRoundedBottom());
+        if (c.rows > 0) {
+            EXPECT_FALSE(table->rows()[c.rows - 1]->hasRoundedBottom());
+        }
+    }
 }
 
 TEST(AppDataTable, FixedColumnsKeepTheirWidthAndFlexibleOnesShareTheRest)

@@ -314,6 +314,23 @@ int main(int argc, char **argv)
                 delete w;
             }
         }
+        // An answer too long to show whole: its end, with the line that says so.
+        for (const int width : {1280, 700}) {
+            AiMessage m;
+            m.id = 990;
+            m.role = AiMessageRole::asistan;
+            while (m.content.size() < 1024 * 1024)
+                m.content += u"## Bölüm\n\nKiracı, TBK m. 344 uyarınca artışın **aşan kısmını** geri isteyebilir; "
+                             u"hâkim hakkaniyete göre karar verir.\n\n"_s;
+            auto *list = new AiMessageList(container);
+            list->setMessages({m});
+            QWidget *w = frame(list, width, 700);
+            settle(400);
+            list->scrollToEnd();
+            settle(300);
+            save(w, out, u"ai-uzun-cevap-"_s + QString::number(width) + mode);
+            delete w;
+        }
         // The article window, as its dialog shows it.
         auto *article = new MevzuatMaddesiPenceresi(container, 6098, u"344"_s, u"TBK m. 344"_s);
         QWidget *aw = frame(article, 640, 460);

@@ -434,6 +434,14 @@ QCoro::Task<ApiClient::Answer> ApiClient::sendOnce(Request request)
         answer.body.clear();
     } else if (answer.status && *answer.status >= 500) {
         answer.failure = Failure::badStatus;
+    } else if (answer.status && *answer.status >= 200 && *answer.status <= 299 && error != QNetworkReply::NoError &&
+               isHttpLevelError(error)) {
+        // A success whose body the network layer would not hand over: a compressed body that
+        // unpacks to too much, or one that does not unpack at all. What is left is no answer.
+        qWarning().noquote() << QStringLiteral("Yanıt gövdesi okunamadı (%1, Content-Encoding: %2): %3")
+                                    .arg(request.path, QString::fromLatin1(r->rawHeader("Content-Encoding")), r->errorString());
+        answer.failure = Failure::unusable;
+        answer.body.clear();
     } else if (error == QNetworkReply::NoError || (answer.status && isHttpLevelError(error))) {
         answer.failure = Failure::none;
     } else if (error == QNetworkReply::TimeoutError) {

@@ -72,6 +72,24 @@ bool isBlank(QStringView line)
     return true;
 }
 
+// The Markdown reader adds a text run at a time; outside an edit block each addition measures
+// the cursor in its paragraph, which made a long paragraph with much formatting quadratic
+// (a 200 KB one took seconds).
+void readMarkdown(QTextDocument *doc, const QString &markdown)
+{
+    QTextCursor batch(doc);
+    batch.beginEditBlock();
+    doc->setMarkdown(markdown, kFeatures);
+    batch.endEditBlock();
+}
+
+QTextDocumentFragment markdownFragment(const QString &markdown)
+{
+    QTextDocument doc;
+    readMarkdown(&doc, markdown);
+    return QTextDocumentFragment(&doc);
+}
+
 QString monospaceFamily() { return QFontDatabase::systemFont(QFontDatabase::FixedFont).family(); }
 
 void setPixelFont(QTextCharFormat &format, const QString &family, qreal pixels, int weight)
@@ -249,6 +267,49 @@ std::vector<qsizetype> markdownBlokSinirlari(QStringView text)
 
 // ---- AiMarkdown ----------------------------------------------------------------------------
 
+QString AiMarkdown::cutNotice()
+{
+    return u"Cevap çok uzun olduğu için geri kalanı gösterilmiyor; tamamını «Kopyala» ile alabilirsiniz."_s;
+}
+
+qsizetype AiMarkdown::shownLength(const QString &text)
+{
+    // Table rows and unbroken words take Qt time that grows faster than their length: a
+    // hostile answer of nothing but either holds the program for seconds well below maxChars.
+    constexpr qsizetype kMaxTableRows = 1000;
+    constexpr qsizetype kMaxWordChars = 5000;
+    const qsizetype n = std::min(text.size(), maxChars);
+    qsizetype tableRows = 0;
+    qsizetype wordStart = 0;
+    bool pipeInLine = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\n') {
+            if (pipeInLine && ++tableRows > kMaxTableRows)
+                return i;
+            pipeInLine = false;
+        } else if (c == u'|') {
+            pipeInLine = true;
+        }
+        if (c.isSpace()) {
+            wordStart = i + 1;
+        } else if (i - wordStart >= kMaxWordChars) {
+            return text.at(i - 1).isHighSurrogate() ? i - 1 : i;
+        }
+    }
+    if (text.size() <= maxChars)
+        return text.size();
+    // A cut at a line keeps the Markdown of the lines before it as the whole text has it; else
+    // at a space, of which the last few thousand characters hold at least one.
+    const qsizetype at = QStringView(text).left(maxChars).lastIndexOf(u'\n');
+    if (at >= maxChars - maxChars / 10)
+        return at;
+    qsizetype space = maxChars;
+    while (space > 0 && !text.at(space).isSpace())
+        --space;
+    return space;
+}
+
 AiMarkdown::AiMarkdown(ProviderContainer &container, QString text, std::vector<AiAtif> atiflar, QWidget *parent)
     : QTextBrowser(parent), m_container(container)
 {
@@ -283,12 +344,18 @@ AiMarkdown::AiMarkdown(ProviderContainer &container, QString text, std::vector<A
 
 void AiMarkdown::setContent(const QString &text, const std::vector<AiAtif> &atiflar)
 {
-    const QString linked = atiflariBagla(text, atiflar);
-    if (linked == m_linked && m_committed.isEmpty() && !document()->isEmpty())
+    const qsizetype shown = shownLength(text);
+    const bool cut = shown < text.size();
+    // Citations are spans of the whole text: only those inside the part shown become links.
+    const QString linked = atiflariBagla(cut ? text.left(shown) : text, atiflar);
+    if (linked == m_linked && cut == m_cut && m_committed.isEmpty() && !document()->isEmpty())
         return;
     m_linked = linked;
+    m_cut = cut;
     m_committed.clear();
     m_committedEnd = 0;
+    m_tailRendered = 0;
+    m_prefixRendered = 0;
     renderAll();
 }
 
@@ -304,8 +371,21 @@ void AiMarkdown::applyColors()
 void AiMarkdown::renderAll()
 {
     bool decorated = false;
-    document()->setMarkdown(m_linked, kFeatures);
+    readMarkdown(document(), m_linked);
     styleRange(document(), 0, document()->characterCount(), &decorated);
+    if (m_cut) {
+        // Inserted as text after the Markdown: whatever the cut left open (a code block, a
+        // table) cannot swallow it.
+        QTextCursor end(document());
+        end.movePosition(QTextCursor::End);
+        QTextBlockFormat block;
+        block.setTopMargin(12);
+        QTextCharFormat note;
+        note.setFontItalic(true);
+        note.setForeground(AppColors::muted.resolved());
+        end.insertBlock(block, note);
+        end.insertText(cutNotice(), note);
+    }
     setProperty("decorated", decorated);
     contentChanged();
 }
@@ -317,7 +397,7 @@ void AiMarkdown::appendMarkdown(QTextCursor &cursor, QStringView markdown, bool 
     if (!first)
         cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
     int start = cursor.position();
-    cursor.insertFragment(QTextDocumentFragment::fromMarkdown(markdown.toString(), kFeatures));
+    cursor.insertFragment(markdownFragment(markdown.toString()));
     // A fragment that opens with a list or a table leaves the block it went into empty in front
     // of it; a whole document has no such paragraph, so neither may the growing one.
     const QTextBlock opened = document()->findBlock(start);
@@ -334,9 +414,8 @@ void AiMarkdown::appendMarkdown(QTextCursor &cursor, QStringView markdown, bool 
 
 void AiMarkdown::showPrefix(const QString &text, qsizetype length, const std::vector<AiAtif> &atiflar)
 {
-    const QString visible = text.left(std::clamp<qsizetype>(length, 0, text.size()));
+    const QString visible = text.left(std::clamp<qsizetype>(length, 0, shownLength(text)));
     const QString linked = atiflariBagla(visible, atiflar);
-    m_linked = linked;
     const std::vector<qsizetype> bounds = markdownBlokSinirlari(linked);
     QStringList complete;
     qsizetype start = 0;
@@ -349,6 +428,14 @@ void AiMarkdown::showPrefix(const QString &text, qsizetype length, const std::ve
     bool keeps = m_committed.size() <= complete.size() && (m_committedEnd > 0 || m_committed.isEmpty());
     for (qsizetype i = 0; keeps && i < m_committed.size(); ++i)
         keeps = m_committed[i] == complete[i];
+    // The growing block is read again whole for each word: one many pages long would make the
+    // reveal quadratic. Past a few thousand characters it is rendered again only once it has
+    // grown by an eighth, so a long block appears in steps.
+    constexpr qsizetype kSmoothTail = 4000;
+    const bool sameBlocks = keeps && m_committed.size() == complete.size();
+    if (sameBlocks && tail.size() > kSmoothTail && linked.size() >= m_prefixRendered &&
+        tail.size() - m_tailRendered < tail.size() / 8)
+        return;
     QTextCursor cursor(document());
     if (!keeps) {
         document()->clear();
@@ -356,6 +443,10 @@ void AiMarkdown::showPrefix(const QString &text, qsizetype length, const std::ve
         m_committed.clear();
         m_committedEnd = 0;
     }
+    m_linked = linked;
+    m_cut = false;
+    m_tailRendered = tail.size();
+    m_prefixRendered = linked.size();
     cursor.setPosition(m_committedEnd);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
@@ -386,26 +477,47 @@ QString AiMarkdown::linkText(const QString &target) const
 
 void AiMarkdown::contentChanged()
 {
-    m_cachedWidth = -1;
+    m_heightCount = 0;
     updateGeometry();
     update();
 }
 
 int AiMarkdown::heightForWidth(int width) const
 {
-    if (width == m_cachedWidth)
-        return m_cachedHeight;
+    for (int i = 0; i < m_heightCount; ++i)
+        if (m_heights[size_t(i)].width == width)
+            return m_heights[size_t(i)].height;
+    // Layouts ask at their hint width and at widths they are about to give, before the view has
+    // it; a layout of the whole text at each of those widths cost more than showing the answer.
+    // Those get a guess, and the view asks its layout again once it has its width (resizeEvent).
+    if (!testAttribute(Qt::WA_Resized) || width != this->width())
+        return estimatedHeight(width);
     QTextDocument *doc = document();
     if (doc->textWidth() != width)
         doc->setTextWidth(width);
-    m_cachedWidth = width;
-    m_cachedHeight = int(std::ceil(doc->size().height())) + 2;
-    return m_cachedHeight;
+    const int height = int(std::ceil(doc->size().height())) + 2;
+    m_heights[size_t(m_nextHeight)] = {width, height};
+    m_nextHeight = (m_nextHeight + 1) % int(m_heights.size());
+    m_heightCount = std::min(m_heightCount + 1, int(m_heights.size()));
+    return height;
+}
+
+int AiMarkdown::estimatedHeight(int width) const
+{
+    width = std::max(width, 1);
+    // From a measured height: the same text at another width takes about as much area.
+    if (m_heightCount > 0) {
+        const Measured &m = m_heights[size_t((m_nextHeight + int(m_heights.size()) - 1) % int(m_heights.size()))];
+        return int(std::min<qint64>(qint64(m.height) * m.width / width, QWIDGETSIZE_MAX));
+    }
+    const QFontMetrics fm(document()->defaultFont());
+    const qint64 lines = qint64(document()->characterCount()) * fm.averageCharWidth() / width + document()->blockCount();
+    return int(std::min<qint64>(lines * fm.lineSpacing() * 16 / 10, QWIDGETSIZE_MAX));
 }
 
 QSize AiMarkdown::sizeHint() const
 {
-    const int w = width() > 0 ? width() : 560;
+    const int w = testAttribute(Qt::WA_Resized) ? width() : 560;
     return {w, heightForWidth(w)};
 }
 
@@ -420,7 +532,8 @@ QVariant AiMarkdown::loadResource(int, const QUrl &)
 void AiMarkdown::resizeEvent(QResizeEvent *e)
 {
     QTextBrowser::resizeEvent(e);
-    if (width() != m_cachedWidth)
+    // The hint follows the width the view has.
+    if (e->oldSize().width() != e->size().width())
         updateGeometry();
 }
 
@@ -540,7 +653,8 @@ AkanMarkdown::AkanMarkdown(ProviderContainer &container, qint64 id, QString text
     setObjectName(u"akanMarkdown"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_parts = kelimeSonlari(m_text);
+    // Only the words that will be shown are revealed.
+    m_parts = kelimeSonlari(m_text.left(AiMarkdown::shownLength(m_text)));
     m_toplam = sure(partCount());
     const auto revealed = m_container.read(revealedAnswersProvider);
     const bool reveal = !revealed->ids.contains(m_id) && !m_parts.empty();

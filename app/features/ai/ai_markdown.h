@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <QTextBrowser>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -30,6 +31,17 @@ std::vector<qsizetype> markdownBlokSinirlari(QStringView text);
 class AiMarkdown : public QTextBrowser {
     Q_OBJECT
 public:
+    // Longer answers are shown up to here (cut at a line or a word), with a line that says so:
+    // laying out megabytes of text would hold the program for minutes. A long legal answer is
+    // a few tens of thousands of characters.
+    static constexpr qsizetype maxChars = 200000;
+    // The line under an answer cut at maxChars.
+    static QString cutNotice();
+    // How much of `text` is shown: all of it, or a prefix of at most maxChars ending at a line
+    // break or a space where one lies near the limit; shorter when it holds more than 1,000
+    // table rows or a word of more than 5,000 characters.
+    static qsizetype shownLength(const QString &text);
+
     AiMarkdown(ProviderContainer &container, QString text, std::vector<AiAtif> atiflar, QWidget *parent = nullptr);
 
     void setContent(const QString &text, const std::vector<AiAtif> &atiflar);
@@ -38,6 +50,8 @@ public:
 
     // The Markdown actually rendered (citations already turned into links).
     QString renderedMarkdown() const { return m_linked; }
+    // Whether the text shown was cut at maxChars.
+    bool isCut() const { return m_cut; }
     // The visible text of the first link to `target`.
     QString linkText(const QString &target) const;
     // The link under a point of the viewport; empty when none.
@@ -64,15 +78,27 @@ private:
     void applyColors();
     void appendMarkdown(QTextCursor &cursor, QStringView markdown, bool first);
     void contentChanged();
+    int estimatedHeight(int width) const;
 
     ProviderContainer &m_container;
     QString m_linked;
     // Blocks rendered for good while a prefix grows, and where the growing tail starts.
     QStringList m_committed;
     int m_committedEnd = 0;
+    // The length of the growing block last rendered, and of the shown text then.
+    qsizetype m_tailRendered = 0;
+    qsizetype m_prefixRendered = 0;
+    bool m_cut = false;
     bool m_applyingColors = false;
-    mutable int m_cachedWidth = -1;
-    mutable int m_cachedHeight = 0;
+    // Heights measured at the last few widths the view had: layouts ask again and again, and
+    // each layout at a new width costs a pass over the whole text.
+    struct Measured {
+        int width;
+        int height;
+    };
+    mutable std::array<Measured, 4> m_heights{};
+    mutable int m_heightCount = 0;
+    mutable int m_nextHeight = 0;
 };
 
 // The set of answers whose reveal has finished or was cut short: never revealed again while

@@ -577,6 +577,11 @@ struct AiMessageList::Row : QWidget {
         content = w;
         setMinimumHeight(0);
         setMaximumHeight(QWIDGETSIZE_MAX);
+        // At the row's width from the start: shown at a new widget's default width, an answer
+        // would lay its whole text out at that width first.
+        const int room = layout()->contentsRect().width();
+        if (room > 0)
+            w->resize(room, w->height());
         layout()->addWidget(w);
     }
     AiListItem item;

@@ -40,13 +40,6 @@ QList<TableColumn> clientColumns()
     return {{u"Müvekkil"_s, std::nullopt, 3}, {u"E-posta"_s, std::nullopt, 2}, {u"Telefon"_s, 150, 1}, {u"Dosya"_s, 105, 1}};
 }
 
-void nameRows(AppDataTable *table, const std::vector<ClientListItem> &clients, int from)
-{
-    const QList<TableLine *> rows = table->rows();
-    for (int i = from; i < rows.size(); ++i)
-        rows[i]->setObjectName(u"clientRow:"_s + QString::number(clients[size_t(i)].id));
-}
-
 QScrollArea *plainScroll(QWidget *content)
 {
     auto *scroll = new QScrollArea;
@@ -317,6 +310,13 @@ ClientAvatar::ClientAvatar(const QString &name, ClientType type, qreal size, boo
     auto *box = new InitialsBox(Fmt::initials(name), size, avatarText(type, inactive), avatarFill(type), this);
     l->addWidget(box);
     setFixedSize(int(size), int(size));
+}
+
+void ClientAvatar::setClient(const QString &name, ClientType type, bool inactive)
+{
+    auto *box = findChild<InitialsBox *>();
+    box->setText(Fmt::initials(name));
+    box->setColors(avatarText(type, inactive), avatarFill(type));
 }
 
 QColor ClientAvatar::textColor() const { return findChild<InitialsBox *>()->textColor(); }
@@ -681,6 +681,7 @@ void ClientsScreen::build()
         bodyColumn->addStretch(1);
         auto *scroll = plainScroll(bodyBox);
         scroll->setObjectName(u"clientScroll"_s);
+        m_bodyScroll = scroll;
         list->addWidget(scroll, 1);
         row->addWidget(m_listArea, 1);
         if (m_panelShown) {
@@ -705,11 +706,8 @@ bool ClientsScreen::eventFilter(QObject *watched, QEvent *event)
         arrangeControls();
     if (watched == m_table && event->type() == QEvent::Paint && !m_laterRowsStarted) {
         m_laterRowsStarted = true;
-        QPointer<AppDataTable> table = m_table;
-        QTimer::singleShot(0, this, [this, table] {
-            if (table && table == m_table)
-                buildLaterRows();
-        });
+        const int generation = m_rowsGeneration;
+        QTimer::singleShot(0, this, [this, generation] { buildLaterRows(generation); });
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -732,9 +730,13 @@ void ClientsScreen::renderSummary()
 {
     if (!m_headingSlot)
         return;
-    clearLayout(m_headingSlot);
     const auto list = m_container.read(clientListProvider);
     const auto summary = clientSummary(list.isData() ? list.valueOrNull() : nullptr, m_wide);
+    // A refresh with the same counts leaves the heading as it is.
+    if (m_headingSlot->count() > 0 && summary == m_summaryShown)
+        return;
+    m_summaryShown = summary;
+    clearLayout(m_headingSlot);
     if (m_wide) {
         auto *title = new KitText(u"Müvekkiller"_s, AppText::display.withSize(27));
         title->setSingleLine(true);
@@ -780,12 +782,22 @@ void ClientsScreen::renderBody()
 {
     if (!m_bodySlot)
         return;
+    const auto list = m_container.read(clientListProvider);
+    const auto type = m_container.read(clientTypeFilterProvider);
+    const bool showsList = !list.isError() && list.hasData() && !(list.isLoading() && list.hasError());
+    const std::vector<ClientListItem> filtered =
+        showsList ? clientsByType(list.value().items, type) : std::vector<ClientListItem>();
+    // The wide table stays: its rows take the new clients in place and repaint themselves.
+    if (m_wide && !filtered.empty() && refillTable(filtered))
+        return;
     setUpdatesEnabled(false);
     clearLayout(m_bodySlot);
     m_table = nullptr;
     m_tableClients.clear();
+    m_rowCells.clear();
+    m_rowShows.clear();
+    ++m_rowsGeneration;
     m_laterRowsStarted = false;
-    const auto list = m_container.read(clientListProvider);
     if (list.isError()) {
         auto *error = new ErrorView(list.errorMessage(), [this] { refresh(); });
         error->setObjectName(u"clientError"_s);
@@ -793,7 +805,7 @@ void ClientsScreen::renderBody()
         setUpdatesEnabled(true);
         return;
     }
-    if (!list.hasData() || (list.isLoading() && list.hasError())) {
+    if (!showsList) {
         auto *skeletons = new QWidget;
         skeletons->setObjectName(u"clientSkeletons"_s);
         auto *column = new QVBoxLayout(skeletons);
@@ -805,8 +817,6 @@ void ClientsScreen::renderBody()
         setUpdatesEnabled(true);
         return;
     }
-    const auto type = m_container.read(clientTypeFilterProvider);
-    const std::vector<ClientListItem> filtered = clientsByType(list.value().items, type);
     if (filtered.empty()) {
         const bool filteredView = !m_container.read(clientSearchProvider).isEmpty() || type.has_value();
         auto *empty = new EmptyView(filteredView ? u"Aramanıza uyan müvekkil bulunamadı."_s : u"Henüz müvekkil yok."_s,
@@ -832,19 +842,72 @@ void ClientsScreen::renderBody()
     }
     const std::optional<qint64> shown = m_panelShown ? shownClientId(filtered, m_container.read(selectedClientIdProvider))
                                                      : std::nullopt;
-    constexpr size_t kFirstRows = 20;
-    QList<TableRowData> rows;
-    for (size_t i = 0; i < std::min(filtered.size(), kFirstRows); ++i)
-        rows << tableRow(filtered[i], i == 0, shown);
-    auto *table = new AppDataTable(clientColumns(), rows);
+    auto *table = new AppDataTable(clientColumns(), {tableRow(filtered[0], true, shown)});
     table->setObjectName(u"clientTable"_s);
-    nameRows(table, filtered, 0);
+    table->rows()[0]->setObjectName(u"clientRow:"_s + QString::number(filtered[0].id));
     m_table = table;
     m_tableClients = filtered;
-    if (filtered.size() > kFirstRows)
-        table->installEventFilter(this);
+    m_rowShows = {filtered[0]};
+    // Only the rows that fill the view are built before the first paint; rows are all as high.
+    appendClientRows(std::min(filtered.size(), size_t(rowsFillingView(table->rows()[0]->sizeHint().height()))), shown);
+    table->installEventFilter(this);
     m_bodySlot->addWidget(table);
     setUpdatesEnabled(true);
+}
+
+// Rows the scroll area shows at once, and one more; the window's height before the first layout.
+int ClientsScreen::rowsFillingView(int rowHeight) const
+{
+    int height = m_bodyScroll && m_bodyScroll->isVisible() ? m_bodyScroll->viewport()->height() : 0;
+    if (height <= 0)
+        height = window()->isVisible() ? window()->height() : 900;
+    return height / std::max(1, rowHeight) + 1;
+}
+
+// False when there is no table to refill. The rows in and near the view take their new client
+// now; the others, and rows still to be built, come after the paint. Rows past the new end go.
+bool ClientsScreen::refillTable(const std::vector<ClientListItem> &clients)
+{
+    if (!m_table || m_bodySlot->indexOf(m_table) < 0)
+        return false;
+    m_tableClients = clients;
+    if (size_t(m_table->rows().size()) > clients.size()) {
+        m_table->truncateRows(int(clients.size()));
+        m_rowCells.resize(clients.size());
+        m_rowShows.resize(clients.size());
+    }
+    const std::optional<qint64> shown =
+        m_panelShown ? shownClientId(clients, m_container.read(selectedClientIdProvider)) : std::nullopt;
+    // A shorter list grown again: the view is filled before the paint.
+    const size_t built = size_t(m_table->rows().size());
+    const size_t fill = std::min(clients.size(), size_t(rowsFillingView(m_table->rows()[0]->sizeHint().height())));
+    if (built < fill)
+        appendClientRows(fill, shown);
+    const QList<TableLine *> rows = m_table->rows();
+    const QRect seen = m_table->visibleRegion().boundingRect();
+    const QRect near = seen.adjusted(0, -seen.height(), 0, seen.height());
+    bool later = size_t(rows.size()) < clients.size();
+    for (int i = 0; i < rows.size(); ++i) {
+        if (m_rowShows[size_t(i)] == clients[size_t(i)])
+            continue;
+        // A table out of sight has no paint to wait for.
+        if (seen.isEmpty() || rows[i]->geometry().intersects(near))
+            fillRow(size_t(i), clients[size_t(i)], shown);
+        else
+            later = true;
+    }
+    markShownRow();
+    if (later)
+        scheduleLaterRows();
+    return true;
+}
+
+void ClientsScreen::scheduleLaterRows()
+{
+    ++m_rowsGeneration;
+    m_laterRowsStarted = false;
+    if (m_table)
+        m_table->update();
 }
 
 TableRowData ClientsScreen::tableRow(const ClientListItem &c, bool first, std::optional<qint64> shown)
@@ -854,7 +917,9 @@ TableRowData ClientsScreen::tableRow(const ClientListItem &c, bool first, std::o
     auto *row = new QHBoxLayout(cell);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(new ClientAvatar(c.fullName, c.type, 34, inactive));
+    RowCells cells{};
+    cells.avatar = new ClientAvatar(c.fullName, c.type, 34, inactive);
+    row->addWidget(cells.avatar);
     auto *names = new QVBoxLayout;
     names->setSpacing(1);
     auto *name = new KitText(c.fullName, AppText::body.withWeight(700).withColor(inactive ? AppColors::faint : AppColors::ink));
@@ -862,50 +927,97 @@ TableRowData ClientsScreen::tableRow(const ClientListItem &c, bool first, std::o
     name->setObjectName(u"clientName"_s);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(name);
+    cells.name = name;
     auto *type_ = new KitText(clientTypeLabel(c.type) + (inactive ? u" · Pasif"_s : QString()), AppText::caption);
     type_->setSingleLine(true);
     type_->setObjectName(u"clientKind"_s);
     names->addWidget(type_);
+    cells.kind = type_;
     row->addLayout(names, 1);
     if (first)
         OgreticiHedefi::isaretle(cell, u"muvekkil.ilk"_s);
+    cells.email = new TableText(c.email.value_or(u"—"_s), inactive);
+    cells.phone = new TableText(c.phone.value_or(u"—"_s), inactive);
+    cells.cases = new TableText(c.activeCaseCount >= 1 ? QString::number(c.activeCaseCount) + u" açık"_s : u"—"_s, inactive);
+    m_rowCells.push_back(cells);
     const qint64 id = c.id;
     std::function<void()> onTap;
     if (m_panelShown)
         onTap = [this, id] { m_container.set(selectedClientIdProvider, std::optional<qint64>(id)); };
     else
         onTap = [this, id] { push(u"/clients/"_s + QString::number(id)); };
-    TableRowData rowData{{cell, new TableText(c.email.value_or(u"—"_s), inactive),
-                       new TableText(c.phone.value_or(u"—"_s), inactive),
-                       new TableText(c.activeCaseCount >= 1 ? QString::number(c.activeCaseCount) + u" açık"_s : u"—"_s,
-                                     inactive)},
-                      onTap, shown && *shown == id};
-    return rowData;
+    return TableRowData{{cell, cells.email, cells.phone, cells.cases}, onTap, shown && *shown == id};
 }
 
-void ClientsScreen::buildLaterRows()
+// Rows for the clients from the last built up to `end`.
+void ClientsScreen::appendClientRows(size_t end, std::optional<qint64> shown)
 {
-    if (!m_table)
-        return;
     const size_t built = size_t(m_table->rows().size());
-    if (built >= m_tableClients.size())
+    QList<TableRowData> rows;
+    for (size_t i = built; i < end; ++i)
+        rows << tableRow(m_tableClients[i], false, shown);
+    m_table->appendRows(rows);
+    const QList<TableLine *> lines = m_table->rows();
+    for (size_t i = built; i < end; ++i) {
+        lines[qsizetype(i)]->setObjectName(u"clientRow:"_s + QString::number(m_tableClients[i].id));
+        m_rowShows.push_back(m_tableClients[i]);
+    }
+}
+
+void ClientsScreen::fillRow(size_t index, const ClientListItem &c, std::optional<qint64> shown)
+{
+    const ClientListItem &was = m_rowShows[index];
+    const RowCells &cells = m_rowCells[index];
+    const bool inactive = !c.isActive;
+    if (was.fullName != c.fullName || was.type != c.type || was.isActive != c.isActive) {
+        cells.avatar->setClient(c.fullName, c.type, inactive);
+        cells.name->setText(c.fullName);
+        cells.name->setColor(inactive ? AppColors::faint : AppColors::ink);
+        cells.kind->setText(clientTypeLabel(c.type) + (inactive ? u" · Pasif"_s : QString()));
+    }
+    const auto setCell = [inactive](TableText *cell, const QString &text) {
+        if (cell->text() != text)
+            cell->setText(text);
+        cell->setMuted(inactive);
+    };
+    setCell(cells.email, c.email.value_or(u"—"_s));
+    setCell(cells.phone, c.phone.value_or(u"—"_s));
+    setCell(cells.cases, c.activeCaseCount >= 1 ? QString::number(c.activeCaseCount) + u" açık"_s : u"—"_s);
+    TableLine *line = m_table->rows()[qsizetype(index)];
+    if (was.id != c.id) {
+        line->setObjectName(u"clientRow:"_s + QString::number(c.id));
+        const qint64 id = c.id;
+        if (m_panelShown)
+            line->setOnTap([this, id] { m_container.set(selectedClientIdProvider, std::optional<qint64>(id)); });
+        else
+            line->setOnTap([this, id] { push(u"/clients/"_s + QString::number(id)); });
+    }
+    line->setSelected(shown && *shown == c.id);
+    m_rowShows[index] = c;
+}
+
+void ClientsScreen::buildLaterRows(int generation)
+{
+    if (!m_table || generation != m_rowsGeneration)
         return;
-    // A batch per turn of the event loop keeps the screen answering while the rest is built.
+    // A batch per turn of the event loop keeps the screen answering while the rest is built:
+    // rows that still show an earlier answer first, then new rows.
     constexpr size_t kBatch = 40;
     const std::optional<qint64> shown =
         m_panelShown ? shownClientId(m_tableClients, m_container.read(selectedClientIdProvider)) : std::nullopt;
-    QList<TableRowData> rows;
-    for (size_t i = built; i < std::min(m_tableClients.size(), built + kBatch); ++i)
-        rows << tableRow(m_tableClients[i], false, shown);
-    m_table->appendRows(rows);
-    nameRows(m_table, m_tableClients, int(built));
-    if (size_t(m_table->rows().size()) < m_tableClients.size()) {
-        QPointer<AppDataTable> table = m_table;
-        QTimer::singleShot(0, this, [this, table] {
-            if (table && table == m_table)
-                buildLaterRows();
-        });
+    size_t done = 0;
+    for (size_t i = 0; i < m_rowShows.size() && done < kBatch; ++i)
+        if (!(m_rowShows[i] == m_tableClients[i])) {
+            fillRow(i, m_tableClients[i], shown);
+            ++done;
+        }
+    const size_t built = size_t(m_table->rows().size());
+    if (done < kBatch && built < m_tableClients.size()) {
+        appendClientRows(std::min(m_tableClients.size(), built + kBatch - done), shown);
+        done += size_t(m_table->rows().size()) - built;
     }
+    if (done > 0)
+        QTimer::singleShot(0, this, [this, generation] { buildLaterRows(generation); });
 }
 
 // Another client chosen only moves the selection: the rows stay.
@@ -916,7 +1028,7 @@ void ClientsScreen::markShownRow()
     const std::optional<qint64> shown = shownClientId(m_tableClients, m_container.read(selectedClientIdProvider));
     const QList<TableLine *> rows = m_table->rows();
     for (int i = 0; i < rows.size(); ++i)
-        rows[i]->setSelected(shown && m_tableClients[size_t(i)].id == *shown);
+        rows[i]->setSelected(shown && m_rowShows[size_t(i)].id == *shown);
 }
 
 void ClientsScreen::renderPanel()

@@ -19,6 +19,8 @@ class QVBoxLayout;
 namespace kovnel {
 
 class AppDataTable;
+class KitText;
+class TableText;
 struct TableRowData;
 
 // "Şirket" for a company, "Kişi" otherwise.
@@ -43,6 +45,8 @@ class ClientAvatar : public QWidget {
     Q_OBJECT
 public:
     ClientAvatar(const QString &name, ClientType type, qreal size, bool inactive, QWidget *parent = nullptr);
+    // A reused avatar showing another client.
+    void setClient(const QString &name, ClientType type, bool inactive);
     QColor textColor() const;
     QColor backgroundColor() const;
     QString initials() const;
@@ -112,7 +116,12 @@ private:
     void renderPanel();
     void markShownRow();
     TableRowData tableRow(const ClientListItem &c, bool first, std::optional<qint64> shown);
-    void buildLaterRows();
+    void appendClientRows(size_t end, std::optional<qint64> shown);
+    void fillRow(size_t index, const ClientListItem &c, std::optional<qint64> shown);
+    bool refillTable(const std::vector<ClientListItem> &clients);
+    int rowsFillingView(int rowHeight) const;
+    void scheduleLaterRows();
+    void buildLaterRows(int generation);
     void arrangeControls();
     void onSearchChanged(const QString &text);
     void onSearchSubmitted(const QString &text);
@@ -125,6 +134,7 @@ private:
     Debouncer m_debouncer;
     ScreenRefresh *m_refresh = nullptr;
     QString m_searchText;
+    std::optional<QString> m_summaryShown;
     bool m_wide = false;
     bool m_panelShown = false;
     bool m_built = false;
@@ -145,6 +155,20 @@ private:
     QPointer<AppDataTable> m_table;
     std::vector<ClientListItem> m_tableClients;
     bool m_laterRowsStarted = false;
+    // A new answer refills the rows in place: the widgets of each row, and the client it shows,
+    // row by row. Rows out of view are refilled after the paint, like the rows not yet built.
+    struct RowCells {
+        ClientAvatar *avatar;
+        KitText *name;
+        KitText *kind;
+        TableText *email;
+        TableText *phone;
+        TableText *cases;
+    };
+    std::vector<RowCells> m_rowCells;
+    std::vector<ClientListItem> m_rowShows;
+    int m_rowsGeneration = 0;
+    QPointer<QScrollArea> m_bodyScroll;
 };
 
 } // namespace kovnel

@@ -543,6 +543,10 @@ void DashboardScreen::render()
     m_built = true;
     m_wide = width() >= wideMinWidth;
     m_sidebar = AppLayout::hasSidebar(this);
+    BuiltFrom from = builtFromNow();
+    if (m_content && m_builtFrom == from)
+        return;
+    m_builtFrom = std::move(from);
     // the board and the AI box outlive the content around them
     m_board->hide();
     m_board->setParent(this);
@@ -636,6 +640,23 @@ QVBoxLayout *panoColumn(QWidget *w, QMargins margins, int spacing = 0)
 }
 
 } // namespace
+
+DashboardScreen::BuiltFrom DashboardScreen::builtFromNow()
+{
+    const DashboardView v = panoViewOf(m_container, m_last);
+    BuiltFrom from;
+    from.record = m_last;
+    from.firstLoad = v.firstLoad;
+    from.wide = m_wide;
+    from.sidebar = m_sidebar;
+    const QDateTime now = QDateTime::currentDateTime();
+    // the date line, and how far each hearing is, go by the day; the greeting by the hour
+    from.day = dashboardDateText(now);
+    from.greeting = dashboardGreeting(now.time().hour(), v.auth.user ? std::optional<QString>(v.auth.user->fullName) : std::nullopt);
+    from.fullName = v.auth.user ? std::optional<QString>(v.auth.user->fullName) : std::nullopt;
+    from.permissions = v.auth.permissions;
+    return from;
+}
 
 QList<QWidget *> DashboardScreen::headerButtons(bool onBand)
 {

@@ -76,6 +76,21 @@ private:
     QPointer<QWidget> m_content;
     // The record last shown: a failed refresh keeps it on screen.
     std::shared_ptr<const Dashboard> m_last;
+    // What the content on screen was built from: an answer that changes none of it (a refresh,
+    // the loading state before it) leaves the content as it is.
+    struct BuiltFrom {
+        std::shared_ptr<const Dashboard> record;
+        bool firstLoad = false;
+        bool wide = false;
+        bool sidebar = false;
+        QString day;
+        QString greeting;
+        std::optional<QString> fullName;
+        QStringList permissions;
+        bool operator==(const BuiltFrom &) const = default;
+    };
+    std::optional<BuiltFrom> m_builtFrom;
+    BuiltFrom builtFromNow();
     WorkBoard *m_board;
     QWidget *m_ai;
     QVariantAnimation *m_scrollAnimation = nullptr;
