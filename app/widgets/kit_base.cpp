@@ -4,6 +4,8 @@
 #include "app/core/ui/app_theme.h"
 
 #include <QAccessible>
+#include <QHash>
+#include <QImage>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontMetricsF>
@@ -16,6 +18,9 @@
 #include <QPointer>
 #include <QTextLayout>
 #include <QTimer>
+
+#include <array>
+#include <cmath>
 
 namespace kovnel {
 
@@ -87,12 +92,11 @@ const ColorScheme &scheme()
     return AdaptiveColor::darkMode ? dark : light;
 }
 
-void paintSoftShadow(QPainter &p, const QRectF &surface, qreal radius)
+namespace {
+// A blur of 3 approximated by three widening rings of the shadow colour, offset one pixel down.
+void paintShadowRings(QPainter &p, const QRectF &surface, qreal radius, QRgb colour)
 {
-    if (AdaptiveColor::darkMode)
-        return;
-    // A blur of 3 approximated by three widening rings of the shadow colour.
-    const QColor base = QColor::fromRgba(FixedColors::softShadow);
+    const QColor base = QColor::fromRgba(colour);
     p.save();
     p.setPen(Qt::NoPen);
     const QRectF offset = surface.translated(0, 1);
@@ -104,6 +108,126 @@ void paintSoftShadow(QPainter &p, const QRectF &surface, qreal radius)
         p.drawRoundedRect(offset.adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
     }
     p.restore();
+}
+
+// Room the rings need around the surface, on every side, in logical pixels.
+constexpr int shadowReach = 3;
+
+bool nearInteger(qreal v)
+{
+    return std::abs(v - std::round(v)) < 1e-3;
+}
+
+// One axis of a shadow drawn from its cached picture: a surface long enough to have a straight
+// stretch between its corners takes the picture of the shortest such surface and widens its
+// middle; a shorter one has a picture of its own length.
+struct ShadowAxis {
+    int length = 0;  // of the surface
+    int corner = 0;  // a stretchable surface's length up to its straight middle
+    bool stretch = false;
+    int cachedLength() const { return stretch ? 2 * corner + 2 : length; }
+};
+
+ShadowAxis shadowAxis(int length, qreal radius)
+{
+    ShadowAxis a;
+    a.length = length;
+    a.corner = int(std::ceil(radius)) + 1;
+    a.stretch = length >= 2 * a.corner;
+    return a;
+}
+
+struct ShadowKey {
+    QRgb colour;
+    qreal radius;
+    qreal ratio;
+    int width;  // 0 when stretched
+    int height; // 0 when stretched
+    bool operator==(const ShadowKey &) const = default;
+};
+
+size_t qHash(const ShadowKey &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.colour, k.radius, k.ratio, k.width, k.height);
+}
+
+const QImage &cachedShadow(const ShadowKey &key, const ShadowAxis &x, const ShadowAxis &y)
+{
+    // Painting happens on the GUI thread only; a handful of radii and short lengths are in use,
+    // so the cache stays small, and it starts over rather than grow without bound.
+    static QHash<ShadowKey, QImage> cache;
+    if (auto it = cache.constFind(key); it != cache.cend())
+        return *it;
+    if (cache.size() >= 64)
+        cache.clear();
+    const QSize logical(x.cachedLength() + 2 * shadowReach, y.cachedLength() + 2 * shadowReach);
+    QImage image(QSize(qRound(logical.width() * key.ratio), qRound(logical.height() * key.ratio)),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(key.ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter ip(&image);
+        ip.setRenderHint(QPainter::Antialiasing);
+        paintShadowRings(ip, QRectF(shadowReach, shadowReach, x.cachedLength(), y.cachedLength()), key.radius, key.colour);
+    }
+    return *cache.insert(key, std::move(image));
+}
+
+// The pieces of one axis: (start in the picture, length in the picture, length on screen), logical.
+struct ShadowSpan {
+    int from, length, drawn;
+};
+
+std::array<ShadowSpan, 3> shadowSpans(const ShadowAxis &a)
+{
+    const int total = a.length + 2 * shadowReach;
+    if (!a.stretch)
+        return {ShadowSpan{0, total, total}, ShadowSpan{0, 0, 0}, ShadowSpan{0, 0, 0}};
+    const int edge = shadowReach + a.corner;
+    return {ShadowSpan{0, edge, edge}, ShadowSpan{edge, 2, a.length - 2 * a.corner}, ShadowSpan{edge + 2, edge, edge}};
+}
+} // namespace
+
+void paintSoftShadow(QPainter &p, const QRectF &surface, qreal radius)
+{
+    if (AdaptiveColor::darkMode)
+        return;
+    const QRgb colour = FixedColors::softShadow;
+    // Anti-aliased rings over a whole card are filled span by span, and Qt hands large fills to
+    // its thread pool and waits for it; a picture of the shadow drawn once and laid out in nine
+    // pieces costs a few blits. It only fits whole-pixel surfaces under a plain translation.
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QTransform &t = p.worldTransform();
+    const QPointF topLeft = surface.topLeft() + QPointF(t.dx(), t.dy());
+    const bool fits = t.type() <= QTransform::TxTranslate && radius >= 0 && radius < 1000 && surface.width() >= 1
+                      && surface.height() >= 1 && surface.width() < 1e5 && surface.height() < 1e5 && nearInteger(surface.width())
+                      && nearInteger(surface.height()) && nearInteger(topLeft.x() * ratio) && nearInteger(topLeft.y() * ratio)
+                      && nearInteger(ratio) && ratio >= 1;
+    if (!fits) {
+        paintShadowRings(p, surface, radius, colour);
+        return;
+    }
+    const ShadowAxis x = shadowAxis(qRound(surface.width()), radius);
+    const ShadowAxis y = shadowAxis(qRound(surface.height()), radius);
+    const ShadowKey key{colour, radius, ratio, x.stretch ? 0 : x.length, y.stretch ? 0 : y.length};
+    const QImage &image = cachedShadow(key, x, y);
+    const QPointF origin = surface.topLeft() - QPointF(shadowReach, shadowReach);
+    // A smoothed stretch would blend the middle with the corners next to it.
+    const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    qreal top = origin.y();
+    for (const ShadowSpan &row : shadowSpans(y)) {
+        qreal left = origin.x();
+        for (const ShadowSpan &column : shadowSpans(x)) {
+            if (row.drawn > 0 && column.drawn > 0) {
+                const QRectF source(column.from * ratio, row.from * ratio, column.length * ratio, row.length * ratio);
+                p.drawImage(QRectF(left, top, column.drawn, row.drawn), image, source);
+            }
+            left += column.drawn;
+        }
+        top += row.drawn;
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void paintIcon(QPainter &p, const AppIcon &icon, const QRectF &box, qreal size, const QColor &color)
