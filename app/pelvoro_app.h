@@ -38,6 +38,8 @@ public:
     void applicationStateChanged(Qt::ApplicationState state);
 
     bool pollTimerActive() const { return m_pollTimer.isActive(); }
+    // Its ticks can be counted (tests: a tick that would have started a poll).
+    const QTimer &pollTimer() const { return m_pollTimer; }
     int pollsStarted() const { return m_pollsStarted; }
 
 private:

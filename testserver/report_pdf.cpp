@@ -264,7 +264,12 @@ std::optional<std::string> tablePdf(const std::string &title, const std::string 
             std::string utf16;
             for (QChar unit : one)
                 utf16 += hex4(unit.unicode());
-            cmap += "<" + hex4(pairs[k].first) + "> <" + utf16 + ">\n";
+            // Piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on `"<" + std::string`.
+            cmap += '<';
+            cmap += hex4(pairs[k].first);
+            cmap += "> <";
+            cmap += utf16;
+            cmap += ">\n";
         }
         cmap += "endbfchar\n";
     }

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -599,11 +600,57 @@ void KitIcon::paintEvent(QPaintEvent *)
     kit::paintIcon(p, m_icon, rect(), m_size, m_token ? m_token->resolved() : m_plain);
 }
 
+namespace {
+
+// Whether `w` is shown under `root` or about to be: Qt shows a widget put in a layout on a later
+// turn of the event loop, while a widget hidden on purpose (one being replaced) stays hidden.
+bool shownOrShowing(const QWidget *w, const QWidget *root)
+{
+    for (; w && w != root; w = w->parentWidget())
+        if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return false;
+    return w == root;
+}
+
+// Once the rebuilt widgets show, the one under `root` named `name` takes the focus, if there is
+// exactly one and nothing else has taken the focus meanwhile.
+void handFocusTo(QPointer<QWidget> root, QString name, QPointer<QWidget> old, Qt::FocusReason reason, int turns)
+{
+    QTimer::singleShot(0, root, [root, name, old, reason, turns] {
+        if (!root || QApplication::focusWidget())
+            return;
+        QWidget *heir = nullptr;
+        for (QWidget *w : root->findChildren<QWidget *>(name)) {
+            if (w == old || w->focusPolicy() == Qt::NoFocus || !w->isEnabled() || !shownOrShowing(w, root))
+                continue;
+            if (heir)
+                return; // two of that name: which one stands for the old is unknown
+            heir = w;
+        }
+        if (!heir)
+            return;
+        if (heir->isVisible())
+            heir->setFocus(reason);
+        else if (turns > 1)
+            handFocusTo(root, name, old, reason, turns - 1);
+    });
+}
+
+} // namespace
+
 void dropFocusWithin(QWidget *widget)
 {
     QWidget *focus = QApplication::focusWidget();
-    if (widget && focus && (focus == widget || widget->isAncestorOf(focus)))
-        focus->clearFocus();
+    if (!widget || !focus || !(focus == widget || widget->isAncestorOf(focus)))
+        return;
+    // A list built anew names the row that stands for the same thing the same way.
+    const QString name = focus->objectName();
+    const auto *tappable = qobject_cast<Tappable *>(focus);
+    const Qt::FocusReason reason =
+        tappable && tappable->showsFocusRing() ? Qt::ShortcutFocusReason : Qt::OtherFocusReason;
+    focus->clearFocus();
+    if (!name.isEmpty() && widget->parentWidget())
+        handFocusTo(widget->parentWidget(), name, focus, reason, 3);
 }
 
 void clearLayout(QLayout *layout)

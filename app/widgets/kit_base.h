@@ -217,6 +217,9 @@ void clearLayout(QLayout *layout);
 // Takes the keyboard focus from a widget about to be hidden, or from a widget inside it. Hidden
 // while focused, a widget hands the focus on along the chain, and a scroll area around it
 // scrolls to whichever widget takes it: a list built anew would jump away from its place.
+// Once the rebuilt widgets show, the focus goes to the one of the same object name within the
+// same parent (a list that names its rows by their key keeps the focused row), unless none or
+// several carry the name or something else took the focus meanwhile.
 void dropFocusWithin(QWidget *widget);
 
 } // namespace kovnel

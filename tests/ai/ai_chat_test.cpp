@@ -688,17 +688,19 @@ TEST_F(AiChatTest, ClosingTheChatMidPollStopsReadingWithoutALateUpdate)
     AiChatView *c = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (c = chat()) != nullptr; }));
     QPointer<AiChatView> guard(c);
-    typeAndSend(c, u"Uzun bir araştırma yap."_s);
+    auto sending = c->send(u"Uzun bir araştırma yap."_s);
     ASSERT_TRUE(waitUntil([&] { return c->conversationId().has_value(); }));
     const qint64 id = *c->conversationId();
     ASSERT_TRUE(waitUntil([&] { return reads(id) >= 2; }));
+    const int atClose = reads(id);
     router->pop();
     ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
-    const int after = reads(id);
-    QTest::qWait(300); // several pauses' worth: no read may follow
-    EXPECT_LE(reads(id), after + 1);
+    // The send ends with the view: a read on its way may still be answered, then the wait is
+    // over and nothing is left that could read again.
+    ASSERT_TRUE(waitUntil([&] { return sending.isReady(); })) << "the wait goes on without its view";
+    EXPECT_LE(reads(id), atClose + 1);
     const int settled = reads(id);
-    QTest::qWait(200);
+    flushQueued();
     EXPECT_EQ(reads(id), settled);
 }
 

@@ -518,6 +518,40 @@ TEST_F(AiHomeTest, HistoryPageSearchesOpensAndStartsNewWork)
     EXPECT_EQ(router->depth(), 2);
 }
 
+TEST_F(AiHomeTest, AHistoryRowKeepsTheKeyboardFocusWhenTheListIsLoadedAgain)
+{
+    start(700);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    router->push(u"/ai"_s);
+    ASSERT_TRUE(waitForPage(u"/ai"_s));
+    auto *screen = find<AiHistoryScreen>(u"aiHistoryScreen"_s);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->list()->rows().size() >= 2; }));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+    // From the search field, Tab to the second row.
+    field(u"ai.gecmisSayfasi.ara"_s)->setFocus(Qt::MouseFocusReason);
+    const QString second = screen->list()->rows()[1]->objectName();
+    for (int i = 0; i < 12 && QApplication::focusWidget()->objectName() != second; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QPointer<AiHistoryRow> old = qobject_cast<AiHistoryRow *>(QApplication::focusWidget());
+    ASSERT_TRUE(old && old->objectName() == second);
+    ASSERT_TRUE(old->showsFocusRing());
+
+    // Loaded again (F5, a change elsewhere): the rows are built anew, twice over (while the
+    // list loads and once it has), and the keyboard stays on the same conversation.
+    container->invalidate(aiConversationsProvider);
+    ASSERT_TRUE(waitUntil([&] { return !container->read(aiConversationsProvider).isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        auto *focus = qobject_cast<AiHistoryRow *>(QApplication::focusWidget());
+        return focus && focus != old && focus->objectName() == second;
+    })) << "focus on " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+    auto *heir = qobject_cast<AiHistoryRow *>(QApplication::focusWidget());
+    EXPECT_TRUE(heir->showsFocusRing());
+    EXPECT_TRUE(screen->list()->rows().contains(heir));
+}
+
 TEST_F(AiHomeTest, HistoryRowShowsKindMetaAndSelection)
 {
     ManualClock clock(QDateTime(QDate(2025, 3, 1), QTime(12, 0), Qt::LocalTime));

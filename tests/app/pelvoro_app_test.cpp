@@ -98,9 +98,12 @@ TEST_F(PelvoroAppTest, APollStillOpenIsNotStartedAgain)
     signIn(1);
     app->start();
     ASSERT_TRUE(waitUntil([&] { return openPolls == 1; }));
-    // Nothing can be waited for here: the timer fires every 60 ms, and what must not happen is
-    // a second poll while the first is open. Ten intervals give it every chance to.
-    QTest::qWait(600);
+    // What must not happen is a second poll while the first is open: the timer ticks on, and
+    // each tick reaches the program before this count, so three ticks had every chance to.
+    int ticks = 0;
+    QObject counter;
+    QObject::connect(&app->pollTimer(), &QTimer::timeout, &counter, [&] { ++ticks; });
+    ASSERT_TRUE(waitUntil([&] { return ticks >= 3; }));
     EXPECT_EQ(polls, 1);
     EXPECT_EQ(openPolls, 1);
     app->applicationStateChanged(Qt::ApplicationActive); // coming to the front polls too

@@ -393,7 +393,8 @@ TEST_F(CaseList, TableTilesAndNarrowLayoutByWidth)
     EXPECT_TRUE(screen()->isWide());
     EXPECT_FALSE(screen()->showsTable());
     EXPECT_EQ(pagerText(), u"60 dosyadan 1–25 arası gösteriliyor");
-    EXPECT_TRUE(visible(u"caseResponsible"_s));
+    // built anew when the lawyers arrive, and shown on a later turn
+    EXPECT_TRUE(waitVisible(u"caseResponsible"_s));
 
     // narrow: tiles, the compact pager, no lawyer filter or export, the court strip
     sidebarStandIn->hide();

@@ -172,10 +172,14 @@ TEST_F(CourtSyncPage, OkunduFollowsTheLoadedRowsAndMarksEverything)
     ASSERT_TRUE(waitVisible(u"courtMarkAll"_s));
     server.clearLog();
     server.setFault("POST", "/api/court-events/seen-all", {.status = 500, .body = R"({"title":"Olmadı"})"});
+    const auto list = container->read(courtEventListProvider);
+    const QPointer<CourtSyncScreen> page = court();
     click(u"courtMarkAll"_s);
     ASSERT_TRUE(waitUntil([&] { return posts("/api/court-events/seen-all").size() == 1; }));
-    QTest::qWait(50); // the refusal reaching the page: what must follow is nothing
+    ASSERT_TRUE(waitUntil([&] { return !page || page->actionsRunning() == 0; })); // the refusal has been handled
+    flushQueued();
     EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(container->read(courtEventListProvider).get(), list.get()) << "the list was loaded again";
     EXPECT_TRUE(queriesTo("/api/court-events").empty());
 }
 
@@ -212,9 +216,11 @@ TEST_F(CourtSyncPage, OpeningMarksSeenThenGoesToTheCase)
     // The mark fails: nothing opens, no message, the event stays unseen.
     const CourtEvent other = pick(false, true);
     server.setFault("POST", "/api/court-events/" + std::to_string(other.id) + "/seen", {.status = 500, .body = "{}"});
+    const QPointer<CourtSyncScreen> page = court();
     tap(tileOf(other.id));
     ASSERT_TRUE(waitUntil([&] { return posts("/api/court-events/" + std::to_string(other.id) + "/seen").size() == 1; }));
-    QTest::qWait(50); // the refusal reaching the page: what must follow is nothing
+    ASSERT_TRUE(waitUntil([&] { return !page || page->actionsRunning() == 0; })); // the refusal has been handled
+    flushQueued();
     EXPECT_EQ(router->locations().size(), 1);
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_FALSE(demo([&](fake::CourtSyncDemo &d) { return (*d.event(other.id))["isSeen"].get<bool>(); }));

@@ -238,11 +238,18 @@ TEST_F(LayerTest, AnOptionalUpdateInstallsOnceItsDownloadEnds)
     EXPECT_EQ(ekran->surumSatiri(), u"Kovnel 1.2.0"_s);
     EXPECT_EQ(ekran->eylem(), ScreenAction::guncelleDugmesi);
     EXPECT_EQ(dugme(u"guncelleme.guncelle"_s)->text(), u"Uygulamayı güncelle"_s);
+    // The download is under way: from here on only an install opens the store, and a second
+    // install would reach the installer as the first did.
+    const int opened = platform->depoAcilislari;
     QTest::mouseClick(dugme(u"guncelleme.guncelle"_s), Qt::LeftButton);
     EXPECT_EQ(ekran->eylem(), ScreenAction::ilerleme);
-    ASSERT_TRUE(waitUntil([&] { return platform->kapatmalar == 1; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntil([&] { return platform->kapatmalar >= 1; }));
+    const int begun = platform->depoAcilislari - opened;
+    ASSERT_TRUE(waitUntil([&] { return platform->kurulanlar.size() >= size_t(begun); }))
+        << begun << " installs begun, " << platform->kurulanlar.size() << " reached the installer";
+    EXPECT_EQ(begun, 1) << "exactly once";
     EXPECT_EQ(platform->kurulanlar.size(), 1u) << "exactly once";
+    EXPECT_EQ(platform->kapatmalar, 1);
 }
 
 TEST_F(LayerTest, AReadyUpdateIsAnnouncedOncePerVersion)

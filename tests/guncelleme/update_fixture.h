@@ -22,7 +22,11 @@ public:
         birazSonra = std::chrono::milliseconds(150);
         kapiSiniri = std::chrono::milliseconds(400);
     }
-    QCoro::Task<GuncellemeDeposu> depo(QString kaynak) override { co_return GuncellemeDeposu(m_veri + QStringLiteral("/guncelleme"), kaynak); }
+    QCoro::Task<GuncellemeDeposu> depo(QString kaynak) override
+    {
+        ++depoAcilislari;
+        co_return GuncellemeDeposu(m_veri + QStringLiteral("/guncelleme"), kaynak);
+    }
     QCoro::Task<> kapanistaKur(HazirGuncelleme kayit, GuncellemeDeposu) override
     {
         hazirlananlar.push_back(kayit.derleme);
@@ -50,6 +54,7 @@ public:
     std::optional<QString> hazirlamaHatasi, kurmaHatasi, kurulamaz;
     std::vector<qint64> hazirlananlar, kurulanlar;
     int kapatmalar = 0;
+    int depoAcilislari = 0; // an install opens the store before anything else
 
 private:
     QString m_veri;

@@ -15,9 +15,13 @@ namespace {
 std::string wire(const Query &q)
 {
     std::string out;
-    for (const auto &[name, value] : q)
-        if (value.text())
-            out += (out.empty() ? "" : "&") + ss(name) + "=" + ss(*value.text());
+    for (const auto &[name, value] : q) {
+        if (!value.text())
+            continue;
+        if (!out.empty())
+            out += '&';
+        out += ss(name) + "=" + ss(*value.text());
+    }
     return out;
 }
 

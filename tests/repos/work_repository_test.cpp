@@ -16,7 +16,9 @@ std::string workWire(const Query &q)
     for (const auto &[name, value] : q) {
         if (!value.text())
             continue;
-        out += (out.empty() ? "" : "&") + ss(name) + "=" + ss(*value.text());
+        if (!out.empty())
+            out += '&';
+        out += ss(name) + "=" + ss(*value.text());
     }
     return out;
 }

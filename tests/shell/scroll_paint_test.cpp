@@ -11,6 +11,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+bool nearlySame(QRgb a, QRgb b)
+{
+    constexpr int kRounding = 2;
+    return std::abs(qRed(a) - qRed(b)) <= kRounding && std::abs(qGreen(a) - qGreen(b)) <= kRounding
+           && std::abs(qBlue(a) - qBlue(b)) <= kRounding;
+}
+
 // Scrolled pages in the light theme (the one with soft shadows), looked at after each step.
 class ScrollPaint : public ShellFixture {
 protected:
@@ -30,7 +37,10 @@ protected:
         return scroll;
     }
     // Pixels of the scroll area's view that differ between what the window shows now (what
-    // was scrolled is moved on screen, not drawn again) and what it shows drawn afresh.
+    // was scrolled is moved on screen, not drawn again) and what it shows drawn afresh. Qt
+    // rounds the smoothed edge of a shape a little differently where the view's edge cuts it:
+    // a rounded control half out of view at the top is one step of colour off from the same
+    // pixels moved there whole. Only a difference larger than that is something left behind.
     int stalePixels(QScrollArea *scroll)
     {
         flushEvents();
@@ -40,7 +50,7 @@ protected:
         int stale = 0;
         for (int y = view.top(); y <= view.bottom(); ++y)
             for (int x = view.left(); x <= view.right(); ++x)
-                stale += shown.pixel(x, y) != fresh.pixel(x, y);
+                stale += !nearlySame(shown.pixel(x, y), fresh.pixel(x, y));
         return stale;
     }
 };
@@ -60,6 +70,8 @@ TEST_F(ScrollPaint, AScrolledPageLeavesNoPiecesOfCornersBehind)
         {"AI history", u"/ai"_s, {}, 1280},
         {"case tiles, narrow", u"/"_s, u"Dosyalar"_s, 700},
         {"a person's work", u"/ekip/isler/2?ad=Mehmet"_s, {}, 1280},
+        {"home with its work board", u"/"_s, u"Ana Sayfa"_s, 1280},
+        {"home with its work board, narrow", u"/"_s, u"Ana Sayfa"_s, 700},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -99,12 +99,19 @@ protected:
     void click(const QString &name)
     {
         // Widgets added to a shown page appear on a later turn of the event loop, and the sign-in
-        // state arriving meanwhile can build a row anew: wait for the current one to show.
-        waitUntil([&] { return visible(name); });
+        // state arriving meanwhile can build a row anew: wait for the current one to show. A
+        // tap counts only inside the control, so it waits for its layout to give it a place too.
+        waitUntil([&] { return placed(name); });
         QWidget *w = find(name);
         ASSERT_NE(w, nullptr) << name.toStdString();
         ASSERT_TRUE(w->isVisible()) << name.toStdString();
+        ASSERT_FALSE(w->rect().isEmpty()) << name.toStdString();
         QTest::mouseClick(w, Qt::LeftButton);
+    }
+    bool placed(const QString &name) const
+    {
+        QWidget *w = find(name);
+        return w && w->isVisible() && !w->rect().isEmpty();
     }
     bool visible(const QString &name) const
     {

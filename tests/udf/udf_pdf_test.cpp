@@ -564,3 +564,47 @@ TEST(UdfPdf, AsynchronousRunOnAWorker)
 }
 
 } // namespace
+
+namespace {
+
+// The program left while exports are being typeset, several at once so that the workers are
+// busy when the application object goes: each gets out cleanly, its export on the font workers.
+TEST(UdfPdf, LeavingTheProgramDuringAnExportEndsCleanly)
+{
+    std::vector<std::unique_ptr<QProcess>> programlar;
+    for (int i = 0; i < 4; ++i) {
+        auto &p = programlar.emplace_back(std::make_unique<QProcess>());
+        p->start(QString::fromUtf8(UDF_PDF_EXIT_PROBE), {});
+        ASSERT_TRUE(p->waitForStarted(-1));
+    }
+    for (const auto &p : programlar) {
+        ASSERT_TRUE(p->waitForFinished(-1));
+        const QByteArray cikti = p->readAllStandardOutput();
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit) << p->readAllStandardError().toStdString();
+        EXPECT_EQ(p->exitCode(), 0) << cikti.toStdString();
+        EXPECT_EQ(cikti.trimmed(), "disari");
+    }
+}
+
+// A word without end, over runs of changing faces: laid out at a cost that grows with its
+// length, not with its square, and its text in the PDF is the word, nothing added.
+TEST(UdfPdf, AnEndlessWordIsLaidOutInLinearTimeAndKeepsItsText)
+{
+    udfPdfBaytlari(tekParagraf(200, u"ab"_s), u"x"_s); // warm-up: fonts and the writer's one-time state
+    ThreadCpuTimer t;
+    udfPdfBaytlari(tekParagraf(4'000, u"ab"_s), u"x"_s);
+    const qint64 kisaMs = std::max<qint64>(t.elapsedMs(), 1);
+    t.restart();
+    const QByteArray uzun = udfPdfBaytlari(tekParagraf(16'000, u"ab"_s), u"x"_s);
+    const qint64 uzunMs = t.elapsedMs();
+    // Four times the word: four times the work when linear, sixteen when quadratic.
+    EXPECT_LE(uzunMs, 9 * kisaMs) << kisaMs << " ms, then " << uzunMs << " ms";
+
+    QString metin = poppler(u"pdftotext"_s, uzun);
+    EXPECT_FALSE(metin.contains(QChar(0x200B)));
+    metin.remove(u'\n').remove(u'\f');
+    EXPECT_EQ(metin, QString(u"ab"_s).repeated(16'000));
+    EXPECT_GE(sayfaSayisi(uzun), 2);
+}
+
+} // namespace

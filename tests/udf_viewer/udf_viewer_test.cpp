@@ -1,4 +1,6 @@
 #include "app/core/app_error.h"
+#include "app/core/async.h"
+#include "app/core/font_workers.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/file_dialogs.h"
@@ -14,6 +16,7 @@
 #include "testserver/demo_udf.h"
 
 #include <QScopeGuard>
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -315,6 +318,131 @@ TEST_F(UdfViewer, TextIsSelectedWhereItIsDrawnAndCopied)
     EXPECT_TRUE(hepsi.contains(u"\nTaraf1\nAdres1\n"_s)) << hepsi.toStdString();
 }
 
+// A screen reader reads the sheet as a read-only text field: its text with the document's
+// positions as offsets, the selection the mouse and the keyboard make, and the text at an offset
+// by word, line and paragraph; a selection it sets is the sheet's.
+TEST_F(UdfViewer, AScreenReaderReadsTheSheetAndFollowsItsSelection)
+{
+    UdfEkrani ekran(u"dilekce.udf"_s, UdfBelgesi::coz(dilekce(3)), {});
+    ekran.resize(1000, 800);
+    ekran.show();
+    ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi(); }));
+    UdfPaper *kagit = ekran.kagit();
+    QTextDocument *doc = kagit->belge();
+    QAccessibleInterface *erisim = QAccessible::queryAccessibleInterface(kagit);
+    ASSERT_NE(erisim, nullptr);
+    EXPECT_EQ(erisim->role(), QAccessible::EditableText);
+    EXPECT_TRUE(erisim->state().readOnly);
+    EXPECT_TRUE(erisim->state().multiLine);
+    EXPECT_EQ(erisim->text(QAccessible::Name), u"dilekce.udf"_s);
+    QAccessibleTextInterface *metin = erisim->textInterface();
+    ASSERT_NE(metin, nullptr);
+
+    // The whole text, one character per position, separators read as line breaks.
+    const int n = metin->characterCount();
+    ASSERT_EQ(n, doc->characterCount() - 1);
+    const QString hepsi = metin->text(0, n);
+    ASSERT_EQ(hepsi.size(), n);
+    for (int i = 0; i < n; ++i) {
+        const QChar c = doc->characterAt(i);
+        const bool ayirici = c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c.unicode() == 0xFDD0
+                             || c.unicode() == 0xFDD1;
+        ASSERT_EQ(hepsi.at(i), ayirici ? QChar(u'\n') : c == QChar::Nbsp ? QChar(u' ') : c) << i;
+    }
+    EXPECT_TRUE(hepsi.startsWith(u"ÜSTBİLGİ\n"_s));
+    EXPECT_TRUE(hepsi.contains(u"\nSONSATIR\n"_s));
+    const int sonSatir = int(hepsi.indexOf(u"SONSATIR"_s));
+    const int govdeBasi = int(hepsi.indexOf(u"Davacı vekili"_s));
+    ASSERT_GT(govdeBasi, 0);
+
+    // The selection as the sheet has it, whichever way it was made.
+    struct Case {
+        const char *ne;
+        std::function<void()> sec;
+        QString secilen; // nothing: everything
+    };
+    const Case durumlar[] = {
+        {"select all", [&] { QTest::keyClick(kagit, Qt::Key_A, Qt::ControlModifier); }, QString()},
+        {"a word double-clicked",
+         [&] {
+             kagit->secimiAyarla(sonSatir + 2, sonSatir + 2);
+             const QRect r = metin->characterRect(sonSatir + 2);
+             QTest::mouseDClick(kagit, Qt::LeftButton, {}, kagit->mapFromGlobal(r.center()));
+         },
+         u"SONSATIR"_s},
+        {"a click, then the keyboard",
+         [&] {
+             const QRect r = metin->characterRect(govdeBasi);
+             QTest::mouseClick(kagit, Qt::LeftButton, {}, kagit->mapFromGlobal(QPoint(r.left() + 1, r.center().y())));
+             for (int i = 0; i < 6; ++i)
+                 QTest::keyClick(kagit, Qt::Key_Right, Qt::ShiftModifier);
+         },
+         u"Davacı"_s},
+    };
+    for (const Case &d : durumlar) {
+        SCOPED_TRACE(d.ne);
+        d.sec();
+        ASSERT_EQ(metin->selectionCount(), 1);
+        int bas = -1, son = -1;
+        metin->selection(0, &bas, &son);
+        if (d.secilen.isEmpty()) {
+            EXPECT_EQ(bas, 0);
+            EXPECT_EQ(son, n);
+        } else {
+            EXPECT_EQ(kagit->seciliMetin(), d.secilen);
+        }
+        EXPECT_EQ(bas, kagit->secim().selectionStart());
+        EXPECT_EQ(son, kagit->secim().selectionEnd());
+        EXPECT_EQ(metin->cursorPosition(), kagit->secim().position());
+        EXPECT_EQ(metin->text(bas, son), kagit->seciliMetin());
+    }
+
+    // Set by the screen reader: the sheet selects it; removed: nothing is selected.
+    metin->setSelection(0, sonSatir, sonSatir + 4);
+    EXPECT_EQ(kagit->seciliMetin(), u"SONS"_s);
+    metin->removeSelection(0);
+    EXPECT_EQ(metin->selectionCount(), 0);
+    EXPECT_FALSE(kagit->secim().hasSelection());
+    metin->setCursorPosition(govdeBasi);
+    EXPECT_EQ(kagit->secim().position(), govdeBasi);
+
+    // The text around an offset.
+    int bas = -1, son = -1;
+    EXPECT_EQ(metin->textAtOffset(sonSatir + 3, QAccessible::WordBoundary, &bas, &son), u"SONSATIR"_s);
+    EXPECT_EQ(bas, sonSatir);
+    EXPECT_EQ(metin->textAtOffset(govdeBasi + 8, QAccessible::WordBoundary, &bas, &son), u"vekili"_s);
+    EXPECT_EQ(metin->textAfterOffset(govdeBasi + 8, QAccessible::WordBoundary, &bas, &son), u" "_s);
+    EXPECT_EQ(metin->textBeforeOffset(govdeBasi + 8, QAccessible::WordBoundary, &bas, &son), u" "_s);
+    EXPECT_EQ(metin->textAtOffset(sonSatir, QAccessible::ParagraphBoundary, &bas, &son), u"SONSATIR\n"_s);
+    EXPECT_TRUE(metin->textAtOffset(govdeBasi + 3, QAccessible::SentenceBoundary, &bas, &son)
+                    .startsWith(u"Davacı vekili olarak müvekkilimiz adına"_s));
+    // Lines are the sheet's: the body paragraph takes several, each one after the other.
+    const QTextBlock govde = doc->findBlock(govdeBasi);
+    ASSERT_GT(govde.layout()->lineCount(), 2);
+    const QString ilkSatir = metin->textAtOffset(govdeBasi, QAccessible::LineBoundary, &bas, &son);
+    EXPECT_EQ(bas, govdeBasi);
+    EXPECT_EQ(son, govdeBasi + govde.layout()->lineAt(0).textLength());
+    EXPECT_TRUE(ilkSatir.startsWith(u"Davacı vekili"_s));
+    int ikinciBas = -1, ikinciSon = -1;
+    metin->textAfterOffset(govdeBasi, QAccessible::LineBoundary, &ikinciBas, &ikinciSon);
+    EXPECT_EQ(ikinciBas, son);
+    EXPECT_EQ(ikinciSon, son + govde.layout()->lineAt(1).textLength());
+    metin->textBeforeOffset(ikinciBas, QAccessible::LineBoundary, &bas, &son);
+    EXPECT_EQ(bas, govdeBasi);
+    EXPECT_EQ(metin->textAtOffset(3, QAccessible::CharBoundary, &bas, &son), hepsi.mid(3, 1));
+    EXPECT_EQ(metin->textAtOffset(5, QAccessible::NoBoundary, &bas, &son), hepsi);
+
+    // A point on the sheet and the character drawn there agree, at any scale.
+    for (int adim = 0; adim < 2; ++adim) {
+        SCOPED_TRACE(adim);
+        const QRect r = metin->characterRect(sonSatir + 4);
+        ASSERT_FALSE(r.isEmpty());
+        EXPECT_EQ(metin->offsetAtPoint(QPoint(r.left() + 1, r.center().y())), sonSatir + 4);
+        ekran.buyut();
+        QApplication::processEvents();
+    }
+}
+
 // A word without end (a hostile file, or a pasted hash) breaks at the sheet's edge, costs the
 // layout no more than its length, and is copied as it was.
 TEST_F(UdfViewer, AnEndlessWordBreaksAtTheSheetsEdgeAndIsCopiedWhole)
@@ -596,6 +724,27 @@ TEST_F(UdfViewer, SavesAPdfThenOpensIt)
     EXPECT_TRUE(dialogs.messages.first().isError);
     EXPECT_TRUE(dialogs.messages.first().text.startsWith(u"PDF hazırlanamadı: "_s));
     EXPECT_FALSE(ekran.pdfYaziliyor());
+}
+
+// The viewer closed while its PDF is being typeset: the export finishes on its worker and then
+// asks nothing (no save dialog) and says nothing of a screen that is gone.
+TEST_F(UdfViewer, ClosingTheViewerDuringAnExportLeavesNothingBehind)
+{
+    ScriptedDialogs dialogs;
+    ScriptedFileDialogs secici;
+    FakeOpener acici;
+    // Never shown: the only work on the font workers is the export.
+    auto *ekran = new UdfEkrani(u"a.udf"_s, UdfBelgesi::coz(dilekce(300)), {});
+    startDetached(ekran->pdfKaydet(), u"PDF hazırlanamadı: "_s);
+    ASSERT_TRUE(ekran->pdfYaziliyor());
+    delete ekran;
+    ASSERT_TRUE(waitUntil([] { return fontWorkers()->activeThreadCount() == 0; }));
+    // The export's end is posted to this thread by now.
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(secici.requests.isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_TRUE(acici.acilanlar.isEmpty());
 }
 
 // Saved, then no program to open it with: the save stands, and the failure to open is its own

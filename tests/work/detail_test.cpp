@@ -322,13 +322,21 @@ TEST_F(WorkDetailPage, AMoveInFlightCannotBeSentTwiceAndALateAnswerChangesNothin
     ASSERT_TRUE(waitMessage(u"Durum güncellendi: Devam ediyor"_s));
     EXPECT_EQ(bodiesTo(path(id, "/status")).size(), 1u);
 
-    // The page closes while the answer is on its way: no message, no crash.
+    // The page closes while the answer is on its way: no message, no crash. The item stays
+    // loaded past its page, so that the reload the answer asks for shows it was handled.
     ASSERT_TRUE(waitUntil([this] { return visible(u"action:hold"_s) && find(u"action:hold"_s)->isEnabled(); }));
+    QObject keeper;
+    container->watch(workDetailProvider(id), &keeper, [](const AsyncValue<WorkItemDetail> &) {});
     dialogs->messages.clear();
     dialogs->answer(QVariant(u"bekliyor"_s));
+    const auto before = server.lastSeq();
     press(u"hold"_s);
     router->pop();
-    QTest::qWait(700);
+    std::optional<fake::LoggedRequest> move;
+    ASSERT_TRUE(waitUntil([&] { return (move = server.requestAfter(before, path(id, "/status"), "POST")).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return server.requestAfter(move->seq, path(id), "GET").has_value(); }))
+        << "the answer was never handled";
+    flushQueued();
     EXPECT_TRUE(waitStatus(id, "Beklemede"));
     EXPECT_TRUE(dialogs->messages.isEmpty());
 }

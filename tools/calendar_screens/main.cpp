@@ -187,7 +187,9 @@ int main(int argc, char **argv)
         shot(u"entry-new-1280"_s + mode, 1280);
         shot(u"entry-new-700"_s + mode, 700);
         CalendarEvent e;
-        for (const auto &ev : c.read(calendarViewProvider).value().events)
+        // Named: the loop would otherwise walk the events of a value already gone.
+        const auto view = c.read(calendarViewProvider);
+        for (const auto &ev : view.value().events)
             if (ev.source == CalendarEventSource::randevu && ev.caseId) {
                 e = ev;
                 break;

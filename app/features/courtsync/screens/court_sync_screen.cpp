@@ -33,6 +33,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Counts the action as running until it ends, however it ends.
+QCoro::Task<> countedWhileRunning(QCoro::Task<> task, std::shared_ptr<int> running)
+{
+    struct Mark {
+        std::shared_ptr<int> running;
+        ~Mark() { --*running; }
+    };
+    ++*running;
+    const Mark mark{running};
+    co_await std::move(task);
+}
+
 bool canManage(ProviderContainer &c) { return c.read(authControllerProvider)->state().has(u"courtSync.manage"_s); }
 
 // One figure of the card: a large number over a small label.
@@ -356,13 +368,18 @@ void CourtSyncScreen::renderFilters()
     m_filterSlot->addWidget(scroll);
 }
 
+void CourtSyncScreen::startAction(QCoro::Task<> task, QString failurePrefix)
+{
+    startDetached(countedWhileRunning(std::move(task), m_actionsRunning), std::move(failurePrefix));
+}
+
 CourtEventTile *CourtSyncScreen::makeTile(const CourtEvent &event, bool canLink, bool first)
 {
     ProviderContainer *c = &m_container;
     QPointer<CourtSyncScreen> self(this);
     auto *tile = new CourtEventTile(event, [self, c, event, canLink] {
         if (self)
-            startDetached(openCourtEvent(self, *c, event, canLink), u"Hareket açılamadı: "_s);
+            self->startAction(openCourtEvent(self, *c, event, canLink), u"Hareket açılamadı: "_s);
     });
     if (first)
         OgreticiHedefi::isaretle(tile, u"uyap.ilk"_s);
@@ -455,7 +472,7 @@ void CourtSyncScreen::rebuildRows(const ListState<CourtEvent> &state, bool canLi
     markAll->setIconSize(QSize(18, 18));
     ProviderContainer *c = &m_container;
     connect(markAll, &QPushButton::clicked, this,
-            [this, c] { startDetached(markAllCourtEventsSeen(this, *c), u"Hareketler işaretlenemedi: "_s); });
+            [this, c] { startAction(markAllCourtEventsSeen(this, *c), u"Hareketler işaretlenemedi: "_s); });
     OgreticiHedefi::isaretle(markAll, u"uyap.okundu"_s);
     row->addWidget(markAll, 0, Qt::AlignVCenter);
     m_markAll = markAll;

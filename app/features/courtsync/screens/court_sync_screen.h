@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -53,8 +54,12 @@ public:
     QCoro::Task<> refresh();
     static constexpr int maxWidth = 760;
     static constexpr int loadMoreDistance = 300;
+    // Taps on events and "Okundu" whose requests have not yet been answered and handled (tests
+    // look at what follows an answer once this is 0).
+    int actionsRunning() const { return *m_actionsRunning; }
 
 private:
+    void startAction(QCoro::Task<> task, QString failurePrefix);
     void renderFilters();
     void renderList();
     void rebuildRows(const ListState<CourtEvent> &state, bool canLink);
@@ -80,6 +85,8 @@ private:
     QPointer<KitText> m_count;
     QPointer<QWidget> m_markAll;
     QPointer<QWidget> m_moreRow;
+    // Shared with the actions, which may outlive the page.
+    std::shared_ptr<int> m_actionsRunning = std::make_shared<int>(0);
 };
 
 } // namespace kovnel

@@ -1,5 +1,7 @@
 #include "app/features/udf/pdf/udf_pdf.h"
 
+#include "app/core/font_workers.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFile>
@@ -180,6 +182,29 @@ QString blokIcinde(const QString &metin)
             s += QChar(QChar::LineSeparator);
     }
     return s;
+}
+
+// A break opportunity (an invisible zero-width space) in every stretch of this many characters
+// without one. Each line of an endless word is laid out by looking for the word's end, so a
+// paragraph of one costs the square of its length; the space draws nothing and copies as nothing.
+constexpr int kirilmazSinir = 200;
+
+// The text with those break opportunities; `kirilmadan` counts the characters since the last
+// one across the runs of a paragraph.
+QString kirilabilir(const QString &metin, int &kirilmadan)
+{
+    QString sonuc;
+    sonuc.reserve(metin.size() + metin.size() / kirilmazSinir + 1);
+    for (const QChar ch : metin) {
+        if (ch.isSpace() || ch == u'-') {
+            kirilmadan = 0;
+        } else if (++kirilmadan > kirilmazSinir) {
+            sonuc.append(QChar(0x200B));
+            kirilmadan = 1;
+        }
+        sonuc.append(ch);
+    }
+    return sonuc;
 }
 
 QMutex tinosKilidi;
@@ -497,17 +522,19 @@ private:
         imlec.setBlockFormat(bf);
 
         const QTextCharFormat &duz = yaziBicimi(a);
+        int kirilmadan = 0;
         if (sadeIsaret)
-            imlec.insertText(blokIcinde(*p.isaret) + u' ', duz);
+            imlec.insertText(kirilabilir(blokIcinde(*p.isaret) + u' ', kirilmadan), duz);
         for (const auto &r : p.parcalar) {
             switch (r->tur()) {
             case UdfParca::Kind::metin: {
                 const auto &t = static_cast<const UdfMetin &>(*r);
-                imlec.insertText(blokIcinde(t.metin), parcaBicimi(t, a));
+                imlec.insertText(kirilabilir(blokIcinde(t.metin), kirilmadan), parcaBicimi(t, a));
                 break;
             }
             case UdfParca::Kind::sekme:
                 imlec.insertText(u"    "_s, duz);
+                kirilmadan = 0;
                 break;
             case UdfParca::Kind::resim:
                 if (!sade)
@@ -539,7 +566,9 @@ private:
     {
         QString metin;
         QList<QTextLayout::FormatRange> araliklar;
-        const auto ekle = [&](const QString &t, const QTextCharFormat &f) {
+        int kirilmadan = 0;
+        const auto ekle = [&](const QString &ham, const QTextCharFormat &f) {
+            const QString t = kirilabilir(ham, kirilmadan);
             if (t.isEmpty())
                 return;
             // Neighbours of the same format are one piece of text, as in a document: shaped
@@ -892,7 +921,8 @@ QCoro::Task<QByteArray> udfPdfUret(UdfBelgesi belge, QString baslik)
     // The worker hands its failure back as it is, not wrapped by QtConcurrent.
     // The future is made in its own statement: g++ 12 destroys a lambda temporary inside a
     // co_await expression twice.
-    QFuture<Result> is = QtConcurrent::run([belge, baslik] {
+    // On the font workers, which the application waits for on its way out.
+    QFuture<Result> is = QtConcurrent::run(fontWorkers(), [belge, baslik] {
         Result s;
         try {
             s.baytlar = udfPdfBaytlari(belge, baslik);

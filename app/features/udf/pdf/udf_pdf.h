@@ -30,7 +30,8 @@ QByteArray udfPdfYaz(const UdfBelgesi &belge, const QString &baslik, bool sade);
 // beyond the typesetter's bounds is refused at once with "UDF belgesinin içeriği okunamadı.".
 QByteArray udfPdfBaytlari(const UdfBelgesi &belge, const QString &baslik);
 
-// udfPdfBaytlari on a short-lived worker thread; the fonts are registered on the caller's.
+// udfPdfBaytlari on one of the font workers (app/core/font_workers.h), which the application
+// waits for on its way out; the fonts are registered on the caller's thread.
 QCoro::Task<QByteArray> udfPdfUret(UdfBelgesi belge, QString baslik);
 
 } // namespace kovnel

@@ -2,11 +2,13 @@
 
 #include "app/core/app_error.h"
 #include "app/core/async.h"
+#include "app/core/font_workers.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/file_dialogs.h"
 #include "app/core/ui/files.h"
 #include "app/data/document_repository.h"
 #include "app/features/udf/pdf/udf_pdf.h"
+#include "app/features/udf/viewer/udf_paper_accessible.h"
 #include "app/routing/route_registry.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"
@@ -35,7 +37,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QThread>
-#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
@@ -74,21 +75,6 @@ QString hataMetni(const std::exception &e)
     if (const auto *a = dynamic_cast<const AppError *>(&e))
         return a->message();
     return QString::fromUtf8(e.what());
-}
-
-// The workers that build sheets. Building lays text out with the application's fonts, which go
-// when the application object does: on its way out it waits for the builds still running
-// (post routines run before the fonts are released).
-QThreadPool *dizgiHavuzu()
-{
-    static QThreadPool *havuz = [] {
-        auto *h = new QThreadPool;
-        qAddPostRoutine([] {
-            dizgiHavuzu()->waitForDone();
-        });
-        return h;
-    }();
-    return havuz;
 }
 
 // Completes when the widget is gone.
@@ -169,6 +155,7 @@ UdfPaper::UdfPaper(QWidget *parent) : QWidget(parent)
     setCursor(Qt::IBeamCursor);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     setFixedSize(2 * kKenar, 2 * kKenar);
+    installUdfPaperAccessible();
 }
 
 UdfPaper::~UdfPaper() = default;
@@ -204,6 +191,11 @@ void UdfPaper::boyutla()
 QPointF UdfPaper::belgeNoktasi(QPointF p) const
 {
     return (p - QPointF(kKenar, kKenar)) / m_olcek;
+}
+
+QPointF UdfPaper::kagitNoktasi(QPointF belgeNoktasi) const
+{
+    return belgeNoktasi * m_olcek + QPointF(kKenar, kKenar);
 }
 
 double UdfPaper::belgeY(double y) const
@@ -268,6 +260,20 @@ void UdfPaper::tumunuSec()
     birincilSecim();
 }
 
+void UdfPaper::secimiAyarla(int capa, int konum)
+{
+    if (!m_doc)
+        return;
+    const int son = m_doc->characterCount() - 1;
+    const QTextCursor eski = m_secim;
+    if (m_secim.isNull())
+        m_secim = QTextCursor(m_doc.get());
+    m_secim.setPosition(std::clamp(capa, 0, son));
+    m_secim.setPosition(std::clamp(konum, 0, son), QTextCursor::KeepAnchor);
+    secimDegisti(eski);
+    birincilSecim();
+}
+
 void UdfPaper::secileniKopyala() const
 {
     if (m_secim.hasSelection())
@@ -276,9 +282,10 @@ void UdfPaper::secileniKopyala() const
 
 void UdfPaper::secimDegisti(const QTextCursor &eski)
 {
-    // Only what the selection covered before and covers now is drawn again.
     if (!m_doc)
         return;
+    udfPaperSelectionChanged(this, eski);
+    // Only what the selection covered before and covers now is drawn again.
     int bas = m_secim.isNull() ? 0 : m_secim.selectionStart();
     int son = m_secim.isNull() ? 0 : m_secim.selectionEnd();
     if (!eski.isNull() && eski.hasSelection()) {
@@ -480,6 +487,7 @@ UdfEkrani::UdfEkrani(QString dosyaAdi, UdfBelgesi belge, QByteArray baytlar, QWi
     bar->titleText()->setMaxLines(1);
 
     m_kagit = new UdfPaper;
+    m_kagit->setAccessibleName(m_dosyaAdi);
     auto *govde = new QWidget;
     govde->setObjectName(u"udf.govde"_s);
     auto *sutun = new QVBoxLayout(govde);
@@ -580,7 +588,7 @@ QCoro::Task<> UdfEkrani::arkadaDiz()
     // there: an object is moved only by the thread it lives in. The future is made in its own
     // statement (g++ 12 destroys a lambda temporary inside a co_await expression twice).
     QFuture<QTextDocument *> is =
-        QtConcurrent::run(dizgiHavuzu(), [belge = m_belge, olculer = m_dizgiOlculeri, pencereninki] {
+        QtConcurrent::run(fontWorkers(), [belge = m_belge, olculer = m_dizgiOlculeri, pencereninki] {
             QTextDocument *doc = udfDizilmisDokuman(belge, dizgiOlcegi, olculer).release();
             doc->moveToThread(pencereninki);
             return doc;

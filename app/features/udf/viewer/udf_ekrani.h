@@ -61,8 +61,14 @@ public:
     QString seciliMetin() const;
     void tumunuSec();
     void secileniKopyala() const;
+    // Selects from `capa` to `konum` (document positions; the same for no selection, only the
+    // cursor there), as the mouse and the keyboard do.
+    void secimiAyarla(int capa, int konum);
+    // The document's position under a point of the sheet; -1 without a document.
+    int konumu(QPointF p) const;
     // A point of the sheet in the document's coordinates, and back.
     QPointF belgeNoktasi(QPointF p) const;
+    QPointF kagitNoktasi(QPointF belgeNoktasi) const;
     double belgeY(double y) const;
     double kagitY(double belgeY) const;
 
@@ -79,7 +85,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent *) override;
 
 private:
-    int konumu(QPointF p) const;
     void birincilSecim() const;
     void boyutla();
     void secimDegisti(const QTextCursor &eski);
