@@ -557,15 +557,90 @@ TEST_F(HomePage, FirstLoadShowsPlaceholders)
 
 // A dashboard that fails shows zero counts and no hearing or approval sections, without an error;
 // a refresh that fails keeps what was shown.
-// A refresh whose answer changes nothing leaves the page's widgets as they are (and the place
-// read); an answer that changes the record builds the page anew.
-TEST_F(HomePage, OnlyAChangedAnswerRebuildsThePage)
+// A refresh whose answer changes nothing leaves the page's widgets as they are; an answer that
+// changes some sections builds only those again (a count changes in place); an answer that
+// brings or takes a whole section builds the page anew.
+TEST_F(HomePage, AChangedAnswerRebuildsOnlyItsSections)
 {
-    open(kLawyer, 800);
+    open(kPartner, 800);
     QPointer<QWidget> content = find(u"pano.dar"_s);
     ASSERT_TRUE(content);
-    ASSERT_GE(tile(u"acik"_s), 0);
+    QPointer<QWidget> tiles = find(u"pano.sayaclar"_s);
+    QPointer<QWidget> hero = find(u"pano.siradaki"_s);
+    QPointer<QWidget> approvals = find(u"pano.onay"_s);
+    ASSERT_TRUE(tiles && hero && approvals);
     const qint64 before = tile(u"acik"_s);
+    ASSERT_GE(before, 0);
+    const auto refreshed = [&] {
+        const size_t asked = queriesTo("/api/dashboard").size();
+        QTest::keyClick(screen(), Qt::Key_F5);
+        EXPECT_TRUE(waitUntil([&] {
+            const auto d = container->read(dashboardProvider);
+            return queriesTo("/api/dashboard").size() == asked + 1 && d.isData() && !d.isLoading();
+        }));
+        settle();
+    };
+    refreshed();
+    EXPECT_EQ(find(u"pano.dar"_s), content.data());
+    EXPECT_TRUE(content->isVisible());
+
+    // new work: the count changes in place, the hearing and approval cards stay
+    addWork(kPartner, 60 * 24 * 3);
+    refreshed();
+    EXPECT_EQ(tile(u"acik"_s), before + 1);
+    EXPECT_EQ(tile(u"acik"_s), countsOf(kPartner).open);
+    EXPECT_EQ(find(u"pano.sayac:acik"_s)->accessibleName(), QString::number(before + 1) + u" Açık iş"_s);
+    EXPECT_EQ(find(u"pano.dar"_s), content.data());
+    EXPECT_EQ(find(u"pano.sayaclar"_s), tiles.data());
+    EXPECT_EQ(find(u"pano.siradaki"_s), hero.data());
+    EXPECT_EQ(find(u"pano.onay"_s), approvals.data());
+
+    // the next hearing renamed: that card is built again, and only one of it is found
+    const QString shownTitle = textOf(u"pano.siradaki.baslik"_s);
+    server.withOffice([&](fake::DemoOffice &o) {
+        for (OJson &h : o.hearings)
+            if (QString::fromStdString(h["title"].get<std::string>()) == shownTitle)
+                h["title"] = "Keşif duruşması";
+    });
+    refreshed();
+    EXPECT_EQ(textOf(u"pano.siradaki.baslik"_s), u"Keşif duruşması"_s);
+    EXPECT_EQ(screen()->findChildren<QWidget *>(u"pano.siradaki"_s).size(), 1);
+    EXPECT_TRUE(hero.isNull() || !hero->isVisible());
+    EXPECT_EQ(find(u"pano.sayaclar"_s), tiles.data());
+    EXPECT_EQ(find(u"pano.onay"_s), approvals.data());
+    EXPECT_EQ(find(u"pano.dar"_s), content.data());
+
+    // nothing waits for approval any more: the section goes, and the page is built anew
+    server.withOffice([](fake::DemoOffice &o) {
+        for (OJson &w : o.workItems)
+            w["requiresApproval"] = false;
+    });
+    refreshed();
+    EXPECT_FALSE(shownChild(u"pano.onay"_s));
+    EXPECT_NE(find(u"pano.dar"_s), content.data());
+    EXPECT_EQ(tile(u"acik"_s), countsOf(kPartner).open);
+}
+
+// In the wide layout the busy members' card is built again when the team's work changes; the
+// hearings and the lawyers' card stay.
+TEST_F(HomePage, WideWorkloadRebuiltAlone)
+{
+    open(kPartner, 1500);
+    ASSERT_EQ(layout(), u"genis"_s);
+    ASSERT_TRUE(waitUntil([&] { return shownChild(u"pano.avukat:1"_s) != nullptr; }));
+    QPointer<QWidget> content = find(u"pano.genis"_s);
+    QPointer<QWidget> load = find(u"pano.kimdeNeVar"_s);
+    QPointer<QWidget> hearings = find(u"pano.siradaki"_s);
+    QPointer<QWidget> lawyers = find(u"pano.avukatlar"_s);
+    ASSERT_TRUE(content && load && hearings && lawyers);
+    const auto openOf = [&](qint64 uid) {
+        for (const TeamWorkload &m : container->read(dashboardProvider).value().office->teamWorkload)
+            if (m.user.id == uid)
+                return m.openCount;
+        return qint64(-1);
+    };
+    const qint64 was = openOf(kLawyer);
+    addWork(kLawyer, 60 * 24 * 2);
     const size_t asked = queriesTo("/api/dashboard").size();
     QTest::keyClick(screen(), Qt::Key_F5);
     ASSERT_TRUE(waitUntil([&] {
@@ -573,14 +648,13 @@ TEST_F(HomePage, OnlyAChangedAnswerRebuildsThePage)
         return queriesTo("/api/dashboard").size() == asked + 1 && d.isData() && !d.isLoading();
     }));
     settle();
-    EXPECT_EQ(find(u"pano.dar"_s), content.data());
-    EXPECT_TRUE(content->isVisible());
-
-    addWork(kLawyer, 60 * 24 * 3);
-    QTest::keyClick(screen(), Qt::Key_F5);
-    ASSERT_TRUE(waitUntil([&] { return tile(u"acik"_s) == before + 1; }));
-    EXPECT_NE(find(u"pano.dar"_s), content.data());
-    EXPECT_EQ(tile(u"acik"_s), countsOf(kLawyer).open);
+    ASSERT_EQ(openOf(kLawyer), was + 1);
+    EXPECT_EQ(textOf(u"pano.yuk.sayi:"_s + QString::number(kLawyer)), QString::number(was + 1) + u" iş"_s);
+    EXPECT_TRUE(load.isNull() || !load->isVisible());
+    EXPECT_EQ(find(u"pano.genis"_s), content.data());
+    EXPECT_EQ(find(u"pano.siradaki"_s), hearings.data());
+    EXPECT_EQ(find(u"pano.avukatlar"_s), lawyers.data());
+    EXPECT_EQ(screen()->findChildren<QWidget *>(u"pano.kimdeNeVar"_s).size(), 1);
 }
 
 TEST_F(HomePage, FailureKeepsThePageCalm)

@@ -231,8 +231,10 @@ protected:
     }
 };
 
-// "Kimde ne var": one row per member; a tap shows that member's open work on the board.
-QWidget *panoWorkloadCard(ProviderContainer &container, const std::vector<TeamWorkload> &members)
+} // namespace
+
+// A tap on a row shows that member's open work on the board.
+QWidget *dashboardWorkloadCard(ProviderContainer &container, const std::vector<TeamWorkload> &members)
 {
     const qint64 scale = workloadScale(members);
     QList<QWidget *> rows;
@@ -247,8 +249,6 @@ QWidget *panoWorkloadCard(ProviderContainer &container, const std::vector<TeamWo
     group->setObjectName(u"pano.kimdeNeVar"_s);
     return group;
 }
-
-} // namespace
 
 QString courtLastUpdateText(const std::optional<QDateTime> &lastSyncAt, const QDateTime &now)
 {
@@ -496,7 +496,7 @@ QList<QWidget *> dashboardOfficeSection(ProviderContainer &container, const Auth
     if (!busy.empty()) {
         auto *title = new SectionTitle(u"Kimde ne var"_s);
         title->setObjectName(u"pano.kimdeNeVar.baslik"_s);
-        out << title << panoWorkloadCard(container, busy);
+        out << title << dashboardWorkloadCard(container, busy);
     }
     return out;
 }

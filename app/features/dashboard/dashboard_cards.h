@@ -97,6 +97,9 @@ private:
     QVBoxLayout *m_rows;
 };
 
+// "Kimde ne var": one row per busy member.
+QWidget *dashboardWorkloadCard(ProviderContainer &container, const std::vector<TeamWorkload> &members);
+
 // The office cards of the wide layout's right column, in order (possibly none).
 QList<QWidget *> dashboardOfficeSection(ProviderContainer &container, const AuthState &auth, const OfficeSummary &office);
 

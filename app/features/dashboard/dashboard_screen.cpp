@@ -546,7 +546,20 @@ void DashboardScreen::render()
     BuiltFrom from = builtFromNow();
     if (m_content && m_builtFrom == from)
         return;
+    if (m_content && m_builtFrom && m_builtFrom->record && from.record && m_builtFrom->sameSections(from)) {
+        const std::shared_ptr<const Dashboard> before = m_builtFrom->record;
+        m_builtFrom = std::move(from);
+        const QScopedValueRollback placing(m_placing, true);
+        updateSections(*before, *m_builtFrom->record);
+        keepPlace();
+        return;
+    }
     m_builtFrom = std::move(from);
+    m_tiles = nullptr;
+    m_heroPlace = nullptr;
+    m_hearingsPlace = nullptr;
+    m_approvalsPlace = nullptr;
+    m_workloadPlace = nullptr;
     // the board and the AI box outlive the content around them
     m_board->hide();
     m_board->setParent(this);
@@ -563,6 +576,11 @@ void DashboardScreen::render()
     m_scroll->setWidget(m_content);
     m_board->show();
     static_cast<DashboardAskAi *>(m_ai)->reveal();
+    keepPlace();
+}
+
+void DashboardScreen::keepPlace()
+{
     // a new record must not throw the reader back to the top: the place is kept once the new
     // content has its height
     if (m_content->layout())
@@ -639,6 +657,41 @@ QVBoxLayout *panoColumn(QWidget *w, QMargins margins, int spacing = 0)
     return col;
 }
 
+// A place on the page for a section that a later answer may build again.
+QWidget *panoPlace(QWidget *section)
+{
+    auto *place = new QWidget;
+    panoColumn(place, {}, 0)->addWidget(section);
+    return place;
+}
+
+void panoRefill(QWidget *place, QWidget *section)
+{
+    QLayout *box = place->layout();
+    while (QLayoutItem *item = box->takeAt(0)) {
+        if (QWidget *old = item->widget()) {
+            // out of the page at once, so that nothing finds the old rows by name
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        delete item;
+    }
+    box->addWidget(section);
+}
+
+void panoSetTile(QWidget *tiles, const QString &name, qint64 number)
+{
+    auto *figure = tiles->findChild<KitText *>(u"pano.sayac.sayi:"_s + name);
+    auto *caption = tiles->findChild<KitText *>(u"pano.sayac.etiket:"_s + name);
+    auto *card = tiles->findChild<QWidget *>(u"pano.sayac:"_s + name);
+    const QString text = QString::number(number);
+    if (!figure || !caption || !card || figure->text() == text)
+        return;
+    figure->setText(text);
+    card->setAccessibleName(text + u" "_s + caption->text());
+}
+
 } // namespace
 
 DashboardScreen::BuiltFrom DashboardScreen::builtFromNow()
@@ -655,7 +708,50 @@ DashboardScreen::BuiltFrom DashboardScreen::builtFromNow()
     from.greeting = dashboardGreeting(now.time().hour(), v.auth.user ? std::optional<QString>(v.auth.user->fullName) : std::nullopt);
     from.fullName = v.auth.user ? std::optional<QString>(v.auth.user->fullName) : std::nullopt;
     from.permissions = v.auth.permissions;
+    if (const Dashboard *r = v.record) {
+        from.hasRecord = true;
+        from.hearings = std::min<size_t>(r->upcomingHearings.size(), 2);
+        from.approvals = !r->awaitingMyApproval.empty();
+        from.office = r->office.has_value();
+        from.busy = r->office && !busyMembers(r->office->teamWorkload).empty();
+    }
     return from;
+}
+
+bool DashboardScreen::BuiltFrom::sameSections(const BuiltFrom &other) const
+{
+    BuiltFrom a = *this;
+    BuiltFrom b = other;
+    a.record = nullptr;
+    b.record = nullptr;
+    return a == b;
+}
+
+void DashboardScreen::updateSections(const Dashboard &before, const Dashboard &now)
+{
+    if (m_tiles) {
+        panoSetTile(m_tiles, u"acik"_s, now.mine.openCount);
+        panoSetTile(m_tiles, u"bugun"_s, now.mine.dueTodayCount);
+        panoSetTile(m_tiles, u"geciken"_s, now.mine.overdueCount);
+        if (now.office)
+            panoSetTile(m_tiles, u"aktifDosya"_s, now.office->activeCaseCount);
+    }
+    const std::vector<Hearing> &hearings = now.upcomingHearings;
+    if (before.upcomingHearings != hearings) {
+        if (m_heroPlace && !hearings.empty())
+            panoRefill(m_heroPlace, heroHearing(hearings.front()));
+        if (m_hearingsPlace) {
+            const bool link = m_container.read(authControllerProvider)->state().has(u"hearings.read"_s);
+            panoRefill(m_hearingsPlace, m_wide ? wideHearingSection(hearings, link) : hearingRows(hearings, 1));
+        }
+    }
+    if (m_approvalsPlace && before.awaitingMyApproval != now.awaitingMyApproval)
+        panoRefill(m_approvalsPlace, approvals(now));
+    if (m_workloadPlace && before.office && now.office) {
+        const std::vector<TeamWorkload> busy = busyMembers(now.office->teamWorkload);
+        if (busyMembers(before.office->teamWorkload) != busy)
+            panoRefill(m_workloadPlace, dashboardWorkloadCard(m_container, busy));
+    }
 }
 
 QList<QWidget *> DashboardScreen::headerButtons(bool onBand)
@@ -709,6 +805,7 @@ QWidget *DashboardScreen::statTiles(const Dashboard *record)
     const bool office = record && record->office;
     auto *w = new QWidget;
     w->setObjectName(u"pano.sayaclar"_s);
+    m_tiles = w;
     auto *row = new QHBoxLayout(w);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
@@ -790,6 +887,23 @@ QWidget *DashboardScreen::hearingRows(const std::vector<Hearing> &hearings, size
     auto *group = new AppRowGroup(rows);
     group->setObjectName(u"pano.durusmalar"_s);
     return group;
+}
+
+QWidget *DashboardScreen::wideHearingSection(const std::vector<Hearing> &hearings, bool calendarLink)
+{
+    auto *w = new QWidget;
+    auto *col = panoColumn(w, {}, 0);
+    std::optional<QString> link;
+    if (calendarLink)
+        link = u"Takvim"_s;
+    auto *title = new SectionTitle(hearings.size() == 1 ? u"Yaklaşan duruşma"_s : u"Yaklaşan duruşmalar"_s, link,
+                                   [this] { openCalendar(); });
+    title->setObjectName(u"pano.yaklasan.baslik"_s);
+    if (title->action())
+        title->action()->setObjectName(u"pano.durusmalar.takvim"_s);
+    col->addWidget(title);
+    col->addWidget(wideHearings(hearings));
+    return w;
 }
 
 QWidget *DashboardScreen::wideHearings(const std::vector<Hearing> &hearings)
@@ -882,7 +996,7 @@ QWidget *DashboardScreen::buildNarrow()
     if (v.firstLoad)
         slot = new SkeletonCard(2);
     else if (hero)
-        slot = heroHearing(hearings.front());
+        slot = m_heroPlace = panoPlace(heroHearing(hearings.front()));
     else
         slot = statTiles(v.record);
     bandCol->addWidget(slot);
@@ -914,11 +1028,13 @@ QWidget *DashboardScreen::buildNarrow()
         if (title->action())
             title->action()->setObjectName(u"pano.durusmalar.takvim"_s);
         col->addWidget(title);
-        col->addWidget(hearingRows(hearings, 1));
+        m_hearingsPlace = panoPlace(hearingRows(hearings, 1));
+        col->addWidget(m_hearingsPlace);
         col->addSpacing(20);
     }
     if (v.record && !v.record->awaitingMyApproval.empty()) {
-        col->addWidget(approvals(*v.record));
+        m_approvalsPlace = panoPlace(approvals(*v.record));
+        col->addWidget(m_approvalsPlace);
         col->addSpacing(20);
     }
     col->addWidget(m_board);
@@ -988,26 +1104,22 @@ QWidget *DashboardScreen::buildWide()
         rightCol->addWidget(new SkeletonCard(2));
         rightCol->addSpacing(22);
     } else if (!hearings.empty()) {
-        std::optional<QString> link;
-        if (v.auth.has(u"hearings.read"_s))
-            link = u"Takvim"_s;
-        auto *title = new SectionTitle(hearings.size() == 1 ? u"Yaklaşan duruşma"_s : u"Yaklaşan duruşmalar"_s, link,
-                                       [this] { openCalendar(); });
-        title->setObjectName(u"pano.yaklasan.baslik"_s);
-        if (title->action())
-            title->action()->setObjectName(u"pano.durusmalar.takvim"_s);
-        rightCol->addWidget(title);
-        rightCol->addWidget(wideHearings(hearings));
+        m_hearingsPlace = panoPlace(wideHearingSection(hearings, v.auth.has(u"hearings.read"_s)));
+        rightCol->addWidget(m_hearingsPlace);
         rightCol->addSpacing(22);
     }
     if (v.record && !v.record->awaitingMyApproval.empty()) {
-        rightCol->addWidget(approvals(*v.record));
+        m_approvalsPlace = panoPlace(approvals(*v.record));
+        rightCol->addWidget(m_approvalsPlace);
         rightCol->addSpacing(22);
     }
     if (v.record && v.record->office) {
         const QList<QWidget *> cards = dashboardOfficeSection(m_container, v.auth, *v.record->office);
         for (int i = 0; i < cards.size(); ++i) {
-            rightCol->addWidget(cards[i]);
+            if (cards[i]->objectName() == u"pano.kimdeNeVar"_s)
+                rightCol->addWidget(m_workloadPlace = panoPlace(cards[i]));
+            else
+                rightCol->addWidget(cards[i]);
             // a gap after each card, none between a title and its card
             if (i % 2 == 1)
                 rightCol->addSpacing(22);

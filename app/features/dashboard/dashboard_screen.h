@@ -59,6 +59,7 @@ protected:
 
 private:
     void render();
+    void keepPlace();
     QWidget *buildNarrow();
     QWidget *buildWide();
     void openCalendar();
@@ -69,6 +70,10 @@ private:
     QWidget *hearingRows(const std::vector<Hearing> &hearings, size_t from);
     QWidget *wideHearings(const std::vector<Hearing> &hearings);
     QWidget *approvals(const Dashboard &record);
+    QWidget *wideHearingSection(const std::vector<Hearing> &hearings, bool calendarLink);
+    // Brings the sections whose data differ between the two records up to date and leaves the
+    // rest of the page as it is.
+    void updateSections(const Dashboard &before, const Dashboard &now);
 
     ProviderContainer &m_container;
     ScreenRefresh *m_refresh = nullptr;
@@ -87,10 +92,24 @@ private:
         QString greeting;
         std::optional<QString> fullName;
         QStringList permissions;
+        // which sections the record fills: a record that fills the same ones is brought up to
+        // date section by section
+        bool hasRecord = false;
+        size_t hearings = 0; // 0, 1, or 2 for more
+        bool approvals = false;
+        bool office = false;
+        bool busy = false;
         bool operator==(const BuiltFrom &) const = default;
+        bool sameSections(const BuiltFrom &other) const;
     };
     std::optional<BuiltFrom> m_builtFrom;
     BuiltFrom builtFromNow();
+    // The sections an answer can change without changing the page around them (any may be null).
+    QPointer<QWidget> m_tiles;
+    QPointer<QWidget> m_heroPlace;
+    QPointer<QWidget> m_hearingsPlace;
+    QPointer<QWidget> m_approvalsPlace;
+    QPointer<QWidget> m_workloadPlace;
     WorkBoard *m_board;
     QWidget *m_ai;
     QVariantAnimation *m_scrollAnimation = nullptr;
