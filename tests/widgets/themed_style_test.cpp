@@ -23,6 +23,20 @@ TEST(ThemedStyleSheet, FollowsEveryThemeSwitchAndALaterBuilderReplacesTheFirst)
 {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     ASSERT_TRUE(app);
+    // The theme is the whole application's: the tests run after this one in the same program
+    // measure fields without it.
+    struct Restore {
+        QApplication *app;
+        QString styleSheet = app->styleSheet();
+        QPalette palette = app->palette();
+        QFont font = app->font();
+        ~Restore()
+        {
+            app->setStyleSheet(styleSheet);
+            app->setPalette(palette);
+            app->setFont(font);
+        }
+    } restore{app};
     ASSERT_NE(inkRule(false), inkRule(true)) << "the test needs ink to differ between the themes";
     AppTheme::applyMode(*app, true);
     QLabel prompt;
