@@ -25,6 +25,9 @@
 #include <optional>
 
 using namespace Qt::StringLiterals;
+using kovnel::bench::tepeMB;
+using kovnel::bench::tepeyiSifirla;
+using kovnel::bench::zipla;
 
 namespace {
 
@@ -42,42 +45,6 @@ public:
     }
     QString havuz;
 };
-
-QByteArray zipla(const QByteArray &xml)
-{
-    QBuffer tampon;
-    tampon.open(QIODevice::ReadWrite);
-    QuaZip zip(&tampon);
-    zip.open(QuaZip::mdCreate);
-    QuaZipFile f(&zip);
-    f.open(QIODevice::WriteOnly, QuaZipNewInfo(u"content.xml"_s));
-    f.write(xml);
-    f.close();
-    zip.close();
-    return tampon.data();
-}
-
-// The process's resident high-water mark is set back to what it holds now (Linux: writing 5
-// to clear_refs), after the memory the inputs were made with has gone back to the system.
-void tepeyiSifirla()
-{
-    malloc_trim(0);
-    QFile f(u"/proc/self/clear_refs"_s);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-// The resident high-water mark since the last reset (VmHWM), in MB.
-double tepeMB()
-{
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &satir : f.readAll().split('\n'))
-        if (satir.startsWith("VmHWM:"))
-            return satir.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return -1;
-}
 
 // Reads a file; true when it was refused with the reader's error.
 bool oku(const QByteArray &dosya, std::optional<kovnel::UdfBelgesi> *belge = nullptr)
@@ -122,16 +89,7 @@ QByteArray ellıSayfalikUdf(int bolumler = 41)
     const QByteArray xml = (u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><template><content><![CDATA["_s + u.havuz
                             + u"]]></content><elements>"_s + els + u"</elements></template>"_s)
                                .toUtf8();
-    QBuffer tampon;
-    tampon.open(QIODevice::ReadWrite);
-    QuaZip zip(&tampon);
-    zip.open(QuaZip::mdCreate);
-    QuaZipFile f(&zip);
-    f.open(QIODevice::WriteOnly, QuaZipNewInfo(u"content.xml"_s));
-    f.write(xml);
-    f.close();
-    zip.close();
-    return tampon.data();
+    return zipla(xml);
 }
 
 const QByteArray &udf()

@@ -28,6 +28,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace kovnel;
+using bench::tepeMB;
+using bench::tepeyiSifirla;
 
 namespace {
 
@@ -36,25 +38,6 @@ double islemciMs()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-void tepeyiSifirla()
-{
-    malloc_trim(0);
-    QFile f(u"/proc/self/clear_refs"_s);
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-double tepeMB()
-{
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &satir : f.readAll().split('\n'))
-        if (satir.startsWith("VmHWM:"))
-            return satir.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return -1;
 }
 
 // Counts the sheet's paints.

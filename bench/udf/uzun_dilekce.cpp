@@ -1,15 +1,36 @@
 #include "bench/udf/uzun_dilekce.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QString>
 #include <quazip.h>
 #include <quazipfile.h>
 
 #include <cstdio>
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
 namespace kovnel::bench {
+
+void tepeyiSifirla()
+{
+    malloc_trim(0);
+    QFile f(u"/proc/self/clear_refs"_s);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+double tepeMB()
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &satir : f.readAll().split('\n'))
+        if (satir.startsWith("VmHWM:"))
+            return satir.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
 
 QByteArray zipla(const QByteArray &xml)
 {

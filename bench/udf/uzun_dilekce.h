@@ -12,4 +12,10 @@ const QByteArray &uzunDilekce();
 // The same archive around any content.xml.
 QByteArray zipla(const QByteArray &xml);
 
+// The process's resident high-water mark set back to what it holds now (Linux: writing 5 to
+// clear_refs), after the memory the inputs were made with has gone back to the system.
+void tepeyiSifirla();
+// The resident high-water mark since the last reset (VmHWM), in MB; -1 when unknown.
+double tepeMB();
+
 } // namespace kovnel::bench
