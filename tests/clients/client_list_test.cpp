@@ -36,6 +36,19 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return listed(); }));
     }
     ClientsScreen *screen() const { return qobject_cast<ClientsScreen *>(router->currentPage()); }
+    // `n` more clients, "Ek Müvekkil 0…", ids from 900, after the demo office's 28.
+    void addClients(int n)
+    {
+        server.withOffice([n](fake::DemoOffice &o) {
+            const fake::OJson model = o.clients.front();
+            for (int i = 0; i < n; ++i) {
+                fake::OJson c = model;
+                c["id"] = 900 + i;
+                c["fullName"] = "Ek Müvekkil " + std::to_string(i);
+                o.clients.push_back(c);
+            }
+        });
+    }
     bool listed() const { return visible(u"clientTable"_s) || visible(u"clientTiles"_s) || visible(u"clientEmpty"_s); }
     ClientPanel *panel() const
     {
@@ -197,15 +210,7 @@ TEST_F(ClientList, PanelShowsTheSelectedClientWhileTheFilterHoldsIt)
 // selection over the rows already built instead of building them again.
 TEST_F(ClientList, LongListCompletesInOrderAndChoosingKeepsTheRows)
 {
-    server.withOffice([](fake::DemoOffice &o) {
-        const fake::OJson model = o.clients.front();
-        for (int i = 0; i < 70; ++i) {
-            fake::OJson c = model;
-            c["id"] = 900 + i;
-            c["fullName"] = "Ek Müvekkil " + std::to_string(i);
-            o.clients.push_back(c);
-        }
-    });
+    addClients(70);
     open();
     auto *table = find<AppDataTable>(u"clientTable"_s);
     ASSERT_NE(table, nullptr);
@@ -241,15 +246,7 @@ TEST_F(ClientList, LongListCompletesInOrderAndChoosingKeepsTheRows)
 // stay; no paint shows a row in view with an earlier answer; rows past the new end go.
 TEST_F(ClientList, ARenewedAnswerRefillsTheRowsInPlace)
 {
-    server.withOffice([](fake::DemoOffice &o) {
-        const fake::OJson model = o.clients.front();
-        for (int i = 0; i < 70; ++i) {
-            fake::OJson c = model;
-            c["id"] = 900 + i;
-            c["fullName"] = "Ek Müvekkil " + std::to_string(i);
-            o.clients.push_back(c);
-        }
-    });
+    addClients(70);
     open();
     auto *table = find<AppDataTable>(u"clientTable"_s);
     ASSERT_NE(table, nullptr);
