@@ -353,6 +353,21 @@ TEST_F(ApiClientTest, OnlyAnAnswerThatDecodedIsKeptForOfflineUse)
     server.goOnline();
 }
 
+namespace {
+
+// A session already signed in to the hostile server, which answers its sign-in correctly.
+std::shared_ptr<SessionStore> hostileSession(fake::HostileOfficeServer &hostile)
+{
+    auto secrets = std::make_shared<MemorySecretStore>();
+    auto session = std::make_shared<SessionStore>(secrets, std::make_shared<MemoryPreferenceStore>());
+    const auto [access, refresh] = hostile.office().issueTokens(1);
+    secrets->items.insert(SessionStore::kAccessToken, QString::fromStdString(access));
+    secrets->items.insert(SessionStore::kRefreshToken, QString::fromStdString(refresh));
+    return session;
+}
+
+} // namespace
+
 // Every hostile answer ends the call with a Turkish sentence: no success code, no record or
 // key name, no message megabytes long, and a drip ends at the request's deadline however
 // often a byte arrives.
@@ -361,11 +376,7 @@ TEST(ApiClientHostile, EveryHostileAnswerEndsInATurkishSentence)
     fake::HostileOfficeServer hostile;
     ASSERT_GT(hostile.start(), 0);
     hostile.setDripInterval(std::chrono::milliseconds(200));
-    auto secrets = std::make_shared<MemorySecretStore>();
-    auto session = std::make_shared<SessionStore>(secrets, std::make_shared<MemoryPreferenceStore>());
-    const auto [access, refresh] = hostile.office().issueTokens(1);
-    secrets->items.insert(SessionStore::kAccessToken, QString::fromStdString(access));
-    secrets->items.insert(SessionStore::kRefreshToken, QString::fromStdString(refresh));
+    const auto session = hostileSession(hostile);
     ApiClientOptions options;
     options.baseUrl = QString::fromStdString(hostile.baseUrl());
     options.offline = std::make_shared<MemoryOfflineStore>();
@@ -407,11 +418,7 @@ TEST(ApiClientHostile, ACompressionBombIsAnUnexpectedAnswer)
 {
     fake::HostileOfficeServer hostile;
     ASSERT_GT(hostile.start(), 0);
-    auto secrets = std::make_shared<MemorySecretStore>();
-    auto session = std::make_shared<SessionStore>(secrets, std::make_shared<MemoryPreferenceStore>());
-    const auto [access, refresh] = hostile.office().issueTokens(1);
-    secrets->items.insert(SessionStore::kAccessToken, QString::fromStdString(access));
-    secrets->items.insert(SessionStore::kRefreshToken, QString::fromStdString(refresh));
+    const auto session = hostileSession(hostile);
     ApiClientOptions options;
     options.baseUrl = QString::fromStdString(hostile.baseUrl());
     auto offline = std::make_shared<MemoryOfflineStore>();
