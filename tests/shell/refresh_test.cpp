@@ -205,12 +205,16 @@ TEST_F(Refresh, EveryDataScreenFollowsColleaguesOnEachTrigger)
     for (const Screen &s : screens()) {
         SCOPED_TRACE(s.name);
         open(s.location, s.tab);
-        // the bar of every such screen carries the control
-        bool control = false;
-        if (QWidget *page = router->currentPage())
-            for (auto *w : page->findChildren<QWidget *>())
-                control = control || (w->isVisible() && w->toolTip() == u"Yenile");
-        EXPECT_TRUE(control);
+        // the bar of every such screen carries the control (a page drawn in its place shows it
+        // once it has been laid out there)
+        const auto control = [&] {
+            if (QWidget *page = router->currentPage())
+                for (auto *w : page->findChildren<QWidget *>())
+                    if (w->isVisible() && w->toolTip() == u"Yenile")
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(waitUntil(control));
         ASSERT_TRUE(waitUntil([&] { return requestCount(s.path) > 0 && settled(); }));
         for (Trigger t : {Trigger::f5, Trigger::comingBack, Trigger::windowActive}) {
             SCOPED_TRACE(nameOf(t));
