@@ -133,6 +133,11 @@ void ProcessBrowser::received(const QJsonObject &message)
         m_ready = true;
     } else if (type == u"window"_s) {
         embed(message.value(u"window"_s).toString().toULongLong());
+    } else if (type == u"focus"_s) {
+        // The page has the keyboard: the program's focus moves to its frame, so that no control
+        // of the program shows a focus it does not have.
+        if (m_container && !m_container->hasFocus())
+            m_container->setFocus(Qt::MouseFocusReason);
     } else if (type == u"address"_s) {
         adresYayinla(message.value(u"url"_s).toString());
     } else if (type == u"result"_s || type == u"error"_s) {

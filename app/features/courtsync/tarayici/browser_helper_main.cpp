@@ -62,7 +62,8 @@ void sendWindow(QWidget *view)
 }
 
 // A click into the page takes the keyboard: the program's window does not hand it over, the
-// page's window is another process's child inside it. The window is made again when the page
+// page's window is another process's child inside it; the program is told, so that its own
+// controls stop showing the keyboard's focus. The window is made again when the page
 // first draws (for its GL surface): the program is told its new id.
 class ViewWatch final : public QObject {
 public:
@@ -75,6 +76,8 @@ protected:
             m_view->windowHandle()->requestActivate();
         else if (event->type() == QEvent::WinIdChange && watched == m_view && m_view->testAttribute(Qt::WA_WState_Created))
             sendWindow(m_view);
+        else if (event->type() == QEvent::WindowActivate && watched == m_view)
+            send({{u"type"_s, u"focus"_s}});
         return false;
     }
 

@@ -5,7 +5,8 @@
 //
 // program → helper: {"type":"open","url":…}  {"type":"run","id":n,"script":…}  {"type":"reload"}
 // helper → program: {"type":"ready"}  {"type":"window","window":"<native window id>"} (again when
-//                   the window is made anew)  {"type":"address","url":…}
+//                   the window is made anew)  {"type":"address","url":…}  {"type":"focus"} (the
+//                   page took the keyboard)
 //                   {"type":"result","id":n,"text":…}  {"type":"error","id":n,"text":…}
 // The helper ends when its input ends; the program sees it end through the process.
 
