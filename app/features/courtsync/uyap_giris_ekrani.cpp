@@ -202,19 +202,18 @@ QStringList tarayiciAdaylari()
 #endif
 }
 
-// The browser helper program where this display can embed its window (X11), found like the
-// library: beside the program, or in the build tree when the program runs from it. Empty
-// elsewhere: the page then runs inside the program.
+// The browser helper program where this display can embed its window (X11), found where the
+// library is (installed, it lies beside the program). Empty elsewhere: the page then runs inside
+// the program.
 QString browserHelperProgram()
 {
     if (QGuiApplication::platformName() != u"xcb"_s)
         return {};
-    const QString programKlasoru = QCoreApplication::applicationDirPath();
-    QStringList adaylar{programKlasoru + u"/kovnel-browser"_s};
 #if defined(KOVNEL_BROWSER_HELPER) && defined(KOVNEL_BUILD_TREE)
-    const QString buildTree = QDir::cleanPath(QString::fromUtf8(KOVNEL_BUILD_TREE)) + u'/';
-    if (QDir::cleanPath(programKlasoru).append(u'/').startsWith(buildTree))
-        adaylar << QString::fromUtf8(KOVNEL_BROWSER_HELPER);
+    const QStringList adaylar = onDemandLibraryPlaces(u"kovnel-browser"_s, QString::fromUtf8(KOVNEL_BROWSER_HELPER),
+                                                      QString::fromUtf8(KOVNEL_BUILD_TREE));
+#else
+    const QStringList adaylar = onDemandLibraryPlaces(u"kovnel-browser"_s, {}, {});
 #endif
     for (const QString &aday : adaylar) {
         const QFileInfo program(aday);
