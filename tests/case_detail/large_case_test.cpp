@@ -39,8 +39,14 @@ TEST_F(LargeCase, ThePageShowsTheFirstPagesOfEachList)
             screen = new CaseDetailScreen(*container, caseId);
             return screen.data();
         }, width);
+        // The court events come in their own answer, which may land after the documents.
+        CourtEventFilter events;
+        events.caseId = caseId;
+        events.page = 1;
+        events.pageSize = 50;
         ASSERT_TRUE(waitUntil([&] {
             return screen && !screen->redrawPending() && screen->data() && screen->data()->documents &&
+                   container->read(courtEventsProvider(events)).isData() &&
                    container->read(aiStatusProvider).isData();
         }, std::chrono::seconds(20)));
         EXPECT_EQ(screen->data()->courtEvents.size(), 50u);
