@@ -441,12 +441,15 @@ UnifiedCalendarScreen::UnifiedCalendarScreen(ProviderContainer &container, QWidg
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     auto *body = new QWidget;
     m_bodyColumn = new QVBoxLayout(body);
     m_bodyColumn->setContentsMargins(16, 4, 16, 96); // room for the add button at the end
     m_bodyColumn->setSpacing(0);
     m_scroll->setWidget(body);
+    // The page's canvas shows through. A style sheet here would make Qt match its rules
+    // against every card and label of the day list each time they are styled.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
     body->installEventFilter(this);
     root->addWidget(m_scroll, 1);
 
@@ -628,7 +631,7 @@ void UnifiedCalendarScreen::renderBody()
     if (scrollTop == 0 && m_scroll->isVisible()) {
         // Lower bounds of the heights: more items are built than fit rather than fewer.
         constexpr int headerAtLeast = 30, tileAtLeast = 70;
-        int room = m_scroll->viewport()->height() + 2 * tileAtLeast
+        int room = m_scroll->viewport()->height() + tileAtLeast
                    - (MonthGrid::headerHeight + MonthGrid::cellHeight * MonthGridLayout::of(month).rows + 28);
         QDate day;
         for (auto it = listed.begin(); it != listed.end(); ++it) {
