@@ -188,7 +188,7 @@ std::array<ShadowSpan, 3> shadowSpans(const ShadowAxis &a)
 }
 } // namespace
 
-void paintSoftShadow(QPainter &p, const QRectF &surface, qreal radius)
+void paintSoftShadow(QPainter &p, const QRectF &surface, qreal radius, bool opaqueSurface)
 {
     if (AdaptiveColor::darkMode)
         return;
@@ -216,10 +216,17 @@ void paintSoftShadow(QPainter &p, const QRectF &surface, qreal radius)
     const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     qreal top = origin.y();
-    for (const ShadowSpan &row : shadowSpans(y)) {
+    const auto rows = shadowSpans(y);
+    const auto columns = shadowSpans(x);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const ShadowSpan &row = rows[r];
         qreal left = origin.x();
-        for (const ShadowSpan &column : shadowSpans(x)) {
-            if (row.drawn > 0 && column.drawn > 0) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const ShadowSpan &column = columns[c];
+            // The middle piece lies inside the surface past its corners: a card's whole area of
+            // blending that its own fill covers.
+            const bool hidden = opaqueSurface && r == 1 && c == 1;
+            if (row.drawn > 0 && column.drawn > 0 && !hidden) {
                 const QRectF source(column.from * ratio, row.from * ratio, column.length * ratio, row.length * ratio);
                 p.drawImage(QRectF(left, top, column.drawn, row.drawn), image, source);
             }

@@ -49,8 +49,10 @@ inline constexpr QMargins shadowRoom{2, 1, 2, 3};
 // The colour scheme of the current appearance (built once per appearance).
 const ColorScheme &scheme();
 
-// Paints the soft shadow of a rounded surface when the light appearance is current.
-void paintSoftShadow(QPainter &p, const QRectF &surface, qreal radius);
+// Paints the soft shadow of a rounded surface when the light appearance is current. With
+// `opaqueSurface` the caller fills the surface opaquely afterwards, so what lies under its
+// straight middle is left unpainted.
+void paintSoftShadow(QPainter &p, const QRectF &surface, qreal radius, bool opaqueSurface = false);
 // Paints one icon glyph centred in `box` at `size` pixels.
 void paintIcon(QPainter &p, const AppIcon &icon, const QRectF &box, qreal size, const QColor &color);
 // The outline a focused control shows so that keyboard users can see where they are.

@@ -28,10 +28,11 @@ void KitSurface::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = surfaceRect();
     const qreal radius = m_look.radius;
+    const QColor fill = m_look.fill.resolved();
     if (m_look.shadow)
-        kit::paintSoftShadow(p, r, radius);
+        kit::paintSoftShadow(p, r, radius, fill.alpha() == 255);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_look.fill.resolved());
+    p.setBrush(fill);
     p.drawRoundedRect(r, radius, radius);
     if (m_look.border) {
         const QColor edge = m_look.border->resolved();
@@ -41,7 +42,7 @@ void KitSurface::paintEvent(QPaintEvent *)
             p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
         }
     }
-    const bool onDark = m_look.fill.resolved().lightnessF() < 0.5;
+    const bool onDark = fill.lightnessF() < 0.5;
     paintInteraction(p, r, radius, onDark ? QColor(Qt::white) : AppColors::ink.resolved());
 }
 

@@ -381,6 +381,22 @@ int main(int argc, char **argv)
     if (ok && wanted("notifications"))
         ok = measure("notifications:", container, notificationsProvider,
                      [](ProviderContainer &c) { return new NotificationsScreen(c); }, any, rounds, false);
+    // A new notification for the signed-in user each round: one card more at the top.
+    if (ok && wanted("notifications"))
+        ok = measure("notifications, one more:", container, notificationsProvider,
+                     [](ProviderContainer &c) { return new NotificationsScreen(c); }, any, rounds, false, [&] {
+                         server.withOffice([](fake::DemoOffice &o) {
+                             for (auto it = o.notifications.rbegin(); it != o.notifications.rend(); ++it)
+                                 if ((*it)["_userId"] == 1) {
+                                     fake::OJson n = *it;
+                                     n["id"] = o.nextId++;
+                                     n["isRead"] = false;
+                                     o.notifications.push_back(n);
+                                     break;
+                                 }
+                         });
+                         container.invalidate(notificationsProvider);
+                     });
     if (ok && wanted("calendar"))
         ok = measure("calendar month:", container, calendarViewProvider,
                      [](ProviderContainer &c) { return new UnifiedCalendarScreen(c); },

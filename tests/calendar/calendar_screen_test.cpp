@@ -5,6 +5,9 @@
 
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
 #include <ctime>
 
 using namespace kovnel;
@@ -407,6 +410,74 @@ TEST_F(MonthCalendar, RefreshKeepsWhatIsShownAndFallsBackToTheCache)
     server.goOnline();
 }
 
+// A crowded month: the items below the view come after the first paint, each day's header once,
+// in the list's order on screen; a tap on a day meanwhile shows that day alone; a refresh of a
+// scrolled list keeps its place.
+TEST_F(MonthCalendar, ACrowdedMonthListsEveryItemOnceInOrder)
+{
+    const QDate first = firstOfThisMonth();
+    std::vector<Json> events;
+    QStringList titles, headers;
+    for (int d = 0; d < 10; ++d) {
+        const QDate day = first.addDays(2 * d);
+        const QDateTime midnight(day, QTime(0, 0));
+        headers << Fmt::dayMonth(midnight) + u" · "_s + Fmt::dayName(midnight);
+        for (int i = 0; i < 20; ++i) {
+            const QString title = u"Kayıt %1-%2"_s.arg(d, 2, 10, QChar(u'0')).arg(i, 2, 10, QChar(u'0'));
+            titles << title;
+            events.push_back(event(100 * d + i, "Randevu", title, at(day, 8, 2 * i)));
+        }
+    }
+    answerCalendar(events);
+    openCalendar(1, 700);
+    ASSERT_TRUE(waitUntil([&] { return calendar() && calendar()->grid(); }));
+    // the whole list, headers and tiles in the list's order from top to bottom
+    ASSERT_TRUE(waitUntil([&] { return tiles().size() == titles.size(); })) << tiles().size();
+    settle();
+    EXPECT_EQ(tileTitles(), titles);
+    EXPECT_EQ(dayHeaders(), headers);
+    QWidget *page = router->currentPage();
+    QList<QWidget *> rows;
+    for (auto *w : page->findChildren<QWidget *>())
+        if ((qobject_cast<CalendarEventTile *>(w) || w->objectName() == u"calendar.dayHeader") && w->isVisibleTo(page))
+            rows << w;
+    std::sort(rows.begin(), rows.end(), [&](QWidget *a, QWidget *b) { return a->mapTo(page, QPoint()).y() < b->mapTo(page, QPoint()).y(); });
+    QStringList onScreen;
+    for (auto *w : rows)
+        if (auto *t = qobject_cast<CalendarEventTile *>(w))
+            onScreen << t->event().title;
+        else
+            onScreen << u"#"_s;
+    QStringList expected;
+    for (int i = 0; i < titles.size(); ++i) {
+        if (i % 20 == 0)
+            expected << u"#"_s;
+        expected << titles[i];
+    }
+    EXPECT_EQ(onScreen, expected);
+
+    // a tap right after a new answer: only that day's items, and nothing of the month after
+    container->invalidate(calendarViewProvider);
+    ASSERT_TRUE(waitUntil([&] { return !container->read(calendarViewProvider).isLoading(); }));
+    clickDay(first.addDays(4));
+    ASSERT_TRUE(waitUntil([&] { return tiles().size() == 20; })) << tiles().size();
+    settle();
+    EXPECT_EQ(tileTitles(), titles.mid(40, 20));
+    EXPECT_EQ(dayHeaders(), headers.mid(2, 1));
+
+    // the month again, scrolled down, then refreshed: the list stays where it was
+    clickDay(first.addDays(4));
+    ASSERT_TRUE(waitUntil([&] { return tiles().size() == titles.size(); }));
+    auto *bar = find<QScrollArea>(u"calendar.body"_s)->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 1000);
+    bar->setValue(1000);
+    container->invalidate(calendarViewProvider);
+    ASSERT_TRUE(waitUntil([&] { return !container->read(calendarViewProvider).isLoading(); }));
+    settle();
+    EXPECT_EQ(tiles().size(), titles.size());
+    EXPECT_EQ(bar->value(), 1000);
+}
+
 // Hostile answers: items spanning months, an all-day item ending before it starts, 300 items
 // on one day with 2,000-character titles. Everything is drawn, nothing overlaps, titles stay
 // within two lines.
@@ -443,8 +514,9 @@ TEST_F(MonthCalendar, BadInputIsDrawnWithoutOverlap)
     QElapsedTimer timer;
     timer.start();
     clickDay(busy);
+    // the cards below the view follow the first paint
+    ASSERT_TRUE(waitUntil([&] { return tiles().size() == 300; })) << tiles().size();
     const qint64 selectMs = timer.elapsed();
-    ASSERT_EQ(tiles().size(), 300);
     RecordProperty("select_busy_day_ms", std::to_string(selectMs));
     std::fprintf(stderr, "300 cards of a busy day drawn in %lld ms\n", static_cast<long long>(selectMs));
     settle();

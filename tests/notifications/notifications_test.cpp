@@ -6,7 +6,9 @@
 #include "tests/cases/screen_fixture.h"
 #include "testserver/demo_office.h"
 
+#include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -224,6 +226,62 @@ TEST_F(Notifications, EmptyErrorRetryAndRefresh)
     server.clearFaults();
     QTest::mouseClick(find<ErrorView>(u"bildirimler.hata"_s)->retryButton(), Qt::LeftButton);
     ASSERT_TRUE(waitVisible(u"bildirim:741"_s));
+}
+
+// A list answered again keeps the cards of unchanged notifications and builds only the changed
+// and new ones, in the server's order on screen; the keyboard focus stays on its card.
+TEST_F(Notifications, AnAnswerAgainRebuildsOnlyWhatChanged)
+{
+    seed({note(751, "IsAtandi", false, 55), note(752, "Yorum", false, 56), note(753, "SureHatirlatma", true, 57)});
+    open();
+    ASSERT_TRUE(waitVisible(u"bildirim:751"_s));
+    QPointer<QWidget> c751 = find(u"bildirim:751"_s), c752 = find(u"bildirim:752"_s), c753 = find(u"bildirim:753"_s);
+    c753->setFocus(Qt::TabFocusReason);
+    const auto onScreen = [&] {
+        QWidget *page = router->currentPage();
+        QList<QWidget *> cards;
+        for (auto *c : page->findChildren<AppCard *>())
+            if (c->objectName().startsWith(u"bildirim:"_s) && c->isVisibleTo(page))
+                cards << c;
+        std::sort(cards.begin(), cards.end(),
+                  [&](QWidget *a, QWidget *b) { return a->mapTo(page, QPoint()).y() < b->mapTo(page, QPoint()).y(); });
+        QStringList names;
+        for (auto *c : cards)
+            names << c->objectName();
+        return names;
+    };
+
+    struct Step {
+        const char *what;
+        std::vector<OJson> notes;
+        QStringList order;
+        bool keeps751, keeps752;
+    };
+    const std::vector<Step> steps{
+        {"the same answer", {note(751, "IsAtandi", false, 55), note(752, "Yorum", false, 56), note(753, "SureHatirlatma", true, 57)},
+         {u"bildirim:753"_s, u"bildirim:752"_s, u"bildirim:751"_s}, true, true},
+        {"one read, one new", {note(751, "IsAtandi", true, 55), note(752, "Yorum", false, 56), note(753, "SureHatirlatma", true, 57),
+                               note(754, "Tebligat", false)},
+         {u"bildirim:754"_s, u"bildirim:753"_s, u"bildirim:752"_s, u"bildirim:751"_s}, false, true},
+        {"one gone", {note(751, "IsAtandi", true, 55), note(753, "SureHatirlatma", true, 57), note(754, "Tebligat", false)},
+         {u"bildirim:754"_s, u"bildirim:753"_s, u"bildirim:751"_s}, true, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        QPointer<QWidget> was751 = find(u"bildirim:751"_s);
+        const auto fetches = queriesTo("/api/notifications").size();
+        seed(step.notes);
+        container->invalidate(notificationsProvider);
+        ASSERT_TRUE(waitUntil([&] { return queriesTo("/api/notifications").size() > fetches
+                                           && !container->read(notificationsProvider).isLoading(); }));
+        ASSERT_TRUE(waitUntil([&] { return onScreen() == step.order; })) << onScreen().join(u' ').toStdString();
+        EXPECT_EQ(find(u"bildirim:751"_s) == was751.data(), step.keeps751);
+        EXPECT_EQ(c752 && !c752->isHidden(), step.keeps752);
+        EXPECT_EQ(find(u"bildirim:751"_s)->property("okundu").toBool(), step.notes.front()["isRead"] == true);
+        EXPECT_EQ(c753.data(), find(u"bildirim:753"_s));
+        EXPECT_TRUE(c753->hasFocus());
+    }
+    EXPECT_NE(c751.data(), find(u"bildirim:751"_s));
 }
 
 TEST(NotificationRoute, RecordsComeBeforeTheKindsPage)

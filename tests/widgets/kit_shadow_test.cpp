@@ -81,13 +81,28 @@ TEST(SoftShadow, DrawsTheRingsPictureForEveryShapeScaleAndPlace)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QSize size = (c.surface.size() + QSizeF(40, 40)).toSize() + QSize(int(c.shift.x()), int(c.shift.y()));
-        // Drawn twice: the second time comes from what the first one kept.
-        for (int round = 0; round < 2; ++round) {
-            const QImage drawn = render(size, c.ratio, c.shift, [&](QPainter &p) { kit::paintSoftShadow(p, c.surface, c.radius); });
-            const QImage expected = render(size, c.ratio, c.shift, [&](QPainter &p) { paintReference(p, c.surface, c.radius); });
+        // Drawn twice: the second time comes from what the first one kept. Then under a card's
+        // opaque fill, which may leave out what the fill covers.
+        for (int round = 0; round < 4; ++round) {
+            const bool opaque = round >= 2;
+            const auto card = [&](QPainter &p) {
+                if (!opaque)
+                    return;
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(236, 240, 252));
+                p.drawRoundedRect(c.surface, c.radius, c.radius);
+            };
+            const QImage drawn = render(size, c.ratio, c.shift, [&](QPainter &p) {
+                kit::paintSoftShadow(p, c.surface, c.radius, opaque);
+                card(p);
+            });
+            const QImage expected = render(size, c.ratio, c.shift, [&](QPainter &p) {
+                paintReference(p, c.surface, c.radius);
+                card(p);
+            });
             const auto [worst, shaded] = compare(drawn, expected);
-            EXPECT_LE(worst, 1);
-            EXPECT_GT(shaded, int(c.surface.width() + c.surface.height()));
+            EXPECT_LE(worst, 1) << "round " << round;
+            EXPECT_GT(shaded, int(c.surface.width() + c.surface.height())) << "round " << round;
         }
     }
 }

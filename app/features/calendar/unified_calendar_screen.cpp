@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kovnel {
@@ -440,12 +441,16 @@ UnifiedCalendarScreen::UnifiedCalendarScreen(ProviderContainer &container, QWidg
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     auto *body = new QWidget;
     m_bodyColumn = new QVBoxLayout(body);
     m_bodyColumn->setContentsMargins(16, 4, 16, 96); // room for the add button at the end
     m_bodyColumn->setSpacing(0);
     m_scroll->setWidget(body);
+    // The page's canvas shows through. A style sheet here would make Qt match its rules
+    // against every card and label of the day list each time they are styled.
+    m_scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false);
+    body->installEventFilter(this);
     root->addWidget(m_scroll, 1);
 
     new ScreenRefresh(container, this, [this] { return refresh(); }, u"Takvim yenilenemedi: "_s);
@@ -572,6 +577,10 @@ void UnifiedCalendarScreen::renderBody()
     const int scrollTop = m_scroll->verticalScrollBar()->value();
     clearLayout(m_bodyColumn);
     m_showingData = false;
+    ++m_bodyGeneration;
+    m_laterEvents.clear();
+    m_laterStarted = true;
+    m_lastListedDay = QDate();
     const auto view = m_container.read(calendarViewProvider);
     if (view.isLoading() && (!view.hasData() || m_awaitingNew)) {
         m_bodyColumn->addWidget(new SkeletonList(4, QMargins(0, 8, 0, 0)));
@@ -614,19 +623,71 @@ void UnifiedCalendarScreen::renderBody()
         m_bodyColumn->addStretch(1);
         return;
     }
-    QDate previous;
-    for (const CalendarEvent &e : listed) {
+    m_bodyColumn->addStretch(1);
+    // Only the items in and just below the view are built before the page is painted; the rest
+    // follow the paint. A scrolled list (a refresh) is built whole to keep its place, and a page
+    // out of sight has no paint to wait for.
+    auto end = listed.end();
+    if (scrollTop == 0 && m_scroll->isVisible()) {
+        // Lower bounds of the heights: more items are built than fit rather than fewer.
+        constexpr int headerAtLeast = 30, tileAtLeast = 70;
+        int room = m_scroll->viewport()->height() + tileAtLeast
+                   - (MonthGrid::headerHeight + MonthGrid::cellHeight * MonthGridLayout::of(month).rows + 28);
+        QDate day;
+        for (auto it = listed.begin(); it != listed.end(); ++it) {
+            if (room <= 0) {
+                end = it;
+                break;
+            }
+            if (const QDate d = calendarDayOf(*it); d != day) {
+                day = d;
+                room -= headerAtLeast;
+            }
+            room -= tileAtLeast;
+        }
+    }
+    appendEvents(listed.begin(), end);
+    if (end != listed.end()) {
+        m_laterEvents.assign(end, listed.end());
+        m_laterStarted = false;
+        return;
+    }
+    if (scrollTop > 0) {
+        // The scroll range follows the new list, at the view's width, before the old place is
+        // restored. Qt shows new children on a later turn and a layout leaves hidden ones out:
+        // measured before then, the list came out short and the place was cut.
+        for (int i = 0; i < m_bodyColumn->count(); ++i)
+            if (QWidget *w = m_bodyColumn->itemAt(i)->widget(); w && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                w->show();
+        m_bodyColumn->invalidate();
+        QWidget *body = m_scroll->widget();
+        const int width = m_scroll->viewport()->width();
+        const int height = body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
+        body->resize(width, std::max(height, m_scroll->viewport()->height()));
+        m_scroll->verticalScrollBar()->setValue(scrollTop);
+    }
+}
+
+void UnifiedCalendarScreen::appendEvents(std::vector<CalendarEvent>::const_iterator from,
+                                         std::vector<CalendarEvent>::const_iterator to)
+{
+    const QDate today = QDate::currentDate();
+    // Before the stretch that ends the list.
+    int at = m_bodyColumn->count() - 1;
+    for (auto it = from; it != to; ++it) {
+        const CalendarEvent &e = *it;
         const QDate day = calendarDayOf(e);
-        if (day != previous) {
-            previous = day;
+        if (day != m_lastListedDay) {
+            const bool first = !m_lastListedDay.isValid();
+            m_lastListedDay = day;
             auto *header = new QWidget;
             header->setObjectName(u"calendar.dayHeader"_s);
             auto *line = new QHBoxLayout(header);
-            line->setContentsMargins(4, m_bodyColumn->count() > 2 ? 12 : 0, 4, 8);
+            line->setContentsMargins(4, first ? 0 : 12, 4, 8);
             line->setSpacing(8);
-            const QDateTime at(day, QTime(0, 0));
+            const QDateTime time(day, QTime(0, 0));
             const bool isToday = day == today;
-            auto *text = new KitText(Fmt::dayMonth(at) + u" · "_s + Fmt::dayName(at),
+            auto *text = new KitText(Fmt::dayMonth(time) + u" · "_s + Fmt::dayName(time),
                                      AppText::title.withColor(isToday ? kCalendarAccent : AppColors::ink), header);
             text->setSingleLine(true);
             text->setObjectName(u"calendar.dayHeader.text"_s);
@@ -634,15 +695,36 @@ void UnifiedCalendarScreen::renderBody()
             if (isToday)
                 line->addWidget(new StatusChip(u"Bugün"_s, kCalendarAccent, std::nullopt, true, header));
             line->addStretch(1);
-            m_bodyColumn->addWidget(header);
+            m_bodyColumn->insertWidget(at++, header);
         }
         auto *tile = new CalendarEventTile(e, [this, e] { openEvent(e); });
-        m_bodyColumn->addWidget(tile);
-        m_bodyColumn->addSpacing(6);
+        m_bodyColumn->insertWidget(at++, tile);
+        m_bodyColumn->insertSpacing(at++, 6);
     }
-    m_bodyColumn->addStretch(1);
-    m_scroll->widget()->adjustSize();
-    m_scroll->verticalScrollBar()->setValue(scrollTop);
+}
+
+bool UnifiedCalendarScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->widget() && event->type() == QEvent::Paint && !m_laterStarted) {
+        m_laterStarted = true;
+        const int generation = m_bodyGeneration;
+        QTimer::singleShot(0, this, [this, generation] { buildLaterEvents(generation); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void UnifiedCalendarScreen::buildLaterEvents(int generation)
+{
+    if (generation != m_bodyGeneration || m_laterEvents.empty())
+        return;
+    // A batch per turn of the event loop keeps the page answering in a crowded month.
+    constexpr size_t batch = 20;
+    const size_t n = std::min(batch, m_laterEvents.size());
+    const std::vector<CalendarEvent> now(m_laterEvents.begin(), m_laterEvents.begin() + qsizetype(n));
+    m_laterEvents.erase(m_laterEvents.begin(), m_laterEvents.begin() + qsizetype(n));
+    appendEvents(now.begin(), now.end());
+    if (!m_laterEvents.empty())
+        QTimer::singleShot(0, this, [this, generation] { buildLaterEvents(generation); });
 }
 
 void UnifiedCalendarScreen::tapDay(QDate day)

@@ -84,12 +84,16 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void renderMonth();
     void renderFilters();
     void renderOwner();
     void renderBody();
+    // Day headers and tiles for `events`, after those already in the day list.
+    void appendEvents(std::vector<CalendarEvent>::const_iterator from, std::vector<CalendarEvent>::const_iterator to);
+    void buildLaterEvents(int generation);
     void placeFab();
     void openEvent(const CalendarEvent &event);
     void moveMonth(int delta);
@@ -102,6 +106,11 @@ private:
     bool m_awaitingNew = false;
     // The body shows a month's answer (not placeholders or a failure).
     bool m_showingData = false;
+    // The day list's items below the view, built once the list has been painted.
+    std::vector<CalendarEvent> m_laterEvents;
+    bool m_laterStarted = true;
+    int m_bodyGeneration = 0;
+    QDate m_lastListedDay;
 
     KitText *m_monthTitle = nullptr;
     QHBoxLayout *m_filterRow = nullptr;

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kovnel {
 
@@ -176,7 +177,11 @@ std::optional<QString> NotificationsScreen::route(const AppNotification &n)
 void NotificationsScreen::render()
 {
     const auto notes = m_container.read(notificationsProvider);
+    if (notes.hasData() && !notes.isError() && !notes.value().empty() && refill(notes.value()))
+        return;
+    m_shown.clear();
     if (m_content) {
+        dropFocusWithin(m_content);
         m_content->hide();
         m_content->deleteLater();
     }
@@ -205,50 +210,106 @@ void NotificationsScreen::render()
         col->addStretch(1);
         return;
     }
+    m_shown.reserve(list.size());
     for (const AppNotification &n : list) {
-        const QString id = QString::number(n.id);
-        auto *inner = new QWidget;
-        auto *row = new QHBoxLayout(inner);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(12);
-        auto *square = new NotificationIconSquare(bildirimTone(n.type));
-        square->setObjectName(u"bildirim.simge:"_s + id);
-        square->setProperty("icon", QString::fromLatin1(bildirimTone(n.type).icon.name));
-        row->addWidget(square, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(3);
-        auto *first = new QHBoxLayout;
-        first->setSpacing(10);
-        TextStyle titleStyle = AppText::title;
-        titleStyle.weight = n.isRead ? 600 : 800;
-        auto *title = new KitText(n.title, titleStyle);
-        title->setObjectName(u"bildirim.baslik:"_s + id);
-        title->setMaxLines(2);
-        first->addWidget(title, 1);
-        auto *age = new KitText(Fmt::ago(n.createdAt), AppText::caption);
-        age->setSingleLine(true);
-        age->setObjectName(u"bildirim.zaman:"_s + id);
-        first->addWidget(age, 0, Qt::AlignTop);
-        texts->addLayout(first);
-        if (!n.body.isEmpty()) {
-            auto *body = new KitText(n.body, AppText::small);
-            body->setMaxLines(3);
-            body->setObjectName(u"bildirim.metin:"_s + id);
-            texts->addWidget(body);
-        }
-        row->addLayout(texts, 1);
-        AppCardOptions o;
-        o.padding = QMargins(14, 12, 14, 12);
-        o.radius = 16;
-        if (!n.isRead)
-            o.color = kBildirimUnreadBackground;
-        o.onTap = [this, n] { startDetached(open(n), u"Bildirim açılamadı: "_s); };
-        auto *card = new AppCard(inner, o);
-        card->setObjectName(u"bildirim:"_s + id);
-        card->setProperty("okundu", n.isRead);
+        KitText *age = nullptr;
+        QWidget *card = buildCard(n, &age);
         col->addWidget(card);
+        m_shown.push_back({n, card, age});
     }
     col->addStretch(1);
+}
+
+// A list answered again keeps the cards whose notification is unchanged (only their age is
+// brought up to date) and builds only the others: a read mark or a refresh costs a card or none.
+bool NotificationsScreen::refill(const std::vector<AppNotification> &list)
+{
+    if (m_shown.empty() || !m_content)
+        return false;
+    auto *col = static_cast<QVBoxLayout *>(m_content->layout());
+    std::vector<Shown> next;
+    next.reserve(list.size());
+    std::vector<bool> kept(m_shown.size(), false);
+    for (const AppNotification &n : list) {
+        const auto old = std::find_if(m_shown.begin(), m_shown.end(), [&](const Shown &s) {
+            return !kept[size_t(&s - m_shown.data())] && s.note == n;
+        });
+        if (old != m_shown.end()) {
+            kept[size_t(old - m_shown.begin())] = true;
+            if (const QString age = Fmt::ago(n.createdAt); old->age->text() != age)
+                old->age->setText(age);
+            next.push_back(*old);
+        } else {
+            KitText *age = nullptr;
+            QWidget *card = buildCard(n, &age);
+            next.push_back({n, card, age});
+        }
+    }
+    bool sameCards = next.size() == m_shown.size();
+    for (size_t i = 0; sameCards && i < next.size(); ++i)
+        sameCards = next[i].card == m_shown[i].card;
+    if (!sameCards) {
+        for (size_t i = 0; i < m_shown.size(); ++i)
+            if (!kept[i]) {
+                dropFocusWithin(m_shown[i].card);
+                m_shown[i].card->hide();
+                m_shown[i].card->deleteLater();
+            }
+        // The layout's items only: the kept cards go back in the answer's order.
+        while (QLayoutItem *item = col->takeAt(0))
+            delete item;
+        for (const Shown &s : next)
+            col->addWidget(s.card);
+        col->addStretch(1);
+    }
+    m_shown = std::move(next);
+    return true;
+}
+
+QWidget *NotificationsScreen::buildCard(const AppNotification &n, KitText **ageText)
+{
+    const QString id = QString::number(n.id);
+    auto *inner = new QWidget;
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto *square = new NotificationIconSquare(bildirimTone(n.type));
+    square->setObjectName(u"bildirim.simge:"_s + id);
+    square->setProperty("icon", QString::fromLatin1(bildirimTone(n.type).icon.name));
+    row->addWidget(square, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto *first = new QHBoxLayout;
+    first->setSpacing(10);
+    TextStyle titleStyle = AppText::title;
+    titleStyle.weight = n.isRead ? 600 : 800;
+    auto *title = new KitText(n.title, titleStyle);
+    title->setObjectName(u"bildirim.baslik:"_s + id);
+    title->setMaxLines(2);
+    first->addWidget(title, 1);
+    auto *age = new KitText(Fmt::ago(n.createdAt), AppText::caption);
+    age->setSingleLine(true);
+    age->setObjectName(u"bildirim.zaman:"_s + id);
+    first->addWidget(age, 0, Qt::AlignTop);
+    *ageText = age;
+    texts->addLayout(first);
+    if (!n.body.isEmpty()) {
+        auto *body = new KitText(n.body, AppText::small);
+        body->setMaxLines(3);
+        body->setObjectName(u"bildirim.metin:"_s + id);
+        texts->addWidget(body);
+    }
+    row->addLayout(texts, 1);
+    AppCardOptions o;
+    o.padding = QMargins(14, 12, 14, 12);
+    o.radius = 16;
+    if (!n.isRead)
+        o.color = kBildirimUnreadBackground;
+    o.onTap = [this, n] { startDetached(open(n), u"Bildirim açılamadı: "_s); };
+    auto *card = new AppCard(inner, o);
+    card->setObjectName(u"bildirim:"_s + id);
+    card->setProperty("okundu", n.isRead);
+    return card;
 }
 
 QCoro::Task<> NotificationsScreen::open(AppNotification n)

@@ -6,10 +6,13 @@
 #include <QCoroTask>
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 class QVBoxLayout;
 
 namespace kovnel {
+
+class KitText;
 
 // The signed-in user's notifications in the server's order ("/notifications"). A tap marks an
 // unread one read and opens what it is about; nothing here is kept apart from the shared list.
@@ -27,12 +30,22 @@ public:
 
 private:
     void render();
+    // False when the page shows no list to take the answer in place.
+    bool refill(const std::vector<AppNotification> &list);
+    QWidget *buildCard(const AppNotification &n, KitText **age);
     QCoro::Task<> open(AppNotification n);
     QCoro::Task<> markAllRead();
 
     ProviderContainer &m_container;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_content = nullptr;
+    // The cards on the page, in their order, with what each shows.
+    struct Shown {
+        AppNotification note;
+        QWidget *card = nullptr;
+        KitText *age = nullptr;
+    };
+    std::vector<Shown> m_shown;
 };
 
 } // namespace kovnel
