@@ -4,6 +4,7 @@
 #include "app/core/ui/app_layout.h"
 #include "app/core/ui/app_text.h"
 #include "app/data/ai_providers.h"
+#include "app/data/session_providers.h"
 #include "app/features/ai/ai_chat_view.h"
 #include "app/features/ai/ai_ek_tutucu.h"
 #include "app/features/ai/ai_links.h"
@@ -347,9 +348,30 @@ AiHome::AiHome(ProviderContainer &container, bool wide, QWidget *parent)
         if (!m_wide)
             rebuild();
     });
+    // The server coming back may bring the AI back with it.
+    m_container.listen(offlineProvider, this, [this](const OfflineState &prev, const OfflineState &next) {
+        if (!prev.isOnline && next.isOnline)
+            askStatusAgain();
+    });
     if (!m_content)
         rebuild();
     refreshComposer();
+}
+
+void AiHome::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    askStatusAgain();
+}
+
+void AiHome::askStatusAgain()
+{
+    // A failed status request reads as "AI off" and nothing else asks again: without this, a
+    // moment without the server would keep the AI off for the whole session. An office whose
+    // AI is really off is asked once more each time the home shows, which is one small request.
+    if (m_aiOn || m_container.read(aiStatusProvider).isLoading())
+        return;
+    m_container.invalidate(aiStatusProvider);
 }
 
 void AiHome::setWide(bool wide)

@@ -50,9 +50,14 @@ public:
     QCoro::Task<> documentReview();
     QCoro::Task<> petitionDraft();
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     void rebuild();
     void refreshComposer();
+    // Asks for the AI status again while the AI counts as off.
+    void askStatusAgain();
     QWidget *buildRecentWork(const std::vector<AiConversationItem> &items);
 
     ProviderContainer &m_container;
