@@ -351,7 +351,7 @@ AiHome::AiHome(ProviderContainer &container, bool wide, QWidget *parent)
     // The server coming back may bring the AI back with it.
     m_container.listen(offlineProvider, this, [this](const OfflineState &prev, const OfflineState &next) {
         if (!prev.isOnline && next.isOnline)
-            askStatusAgain();
+            askAiStatusAgainWhileOff(m_container);
     });
     if (!m_content)
         rebuild();
@@ -361,18 +361,9 @@ AiHome::AiHome(ProviderContainer &container, bool wide, QWidget *parent)
 void AiHome::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    askStatusAgain();
+    askAiStatusAgainWhileOff(m_container);
 }
 
-void AiHome::askStatusAgain()
-{
-    // A failed status request reads as "AI off" and nothing else asks again: without this, a
-    // moment without the server would keep the AI off for the whole session. An office whose
-    // AI is really off is asked once more each time the home shows, which is one small request.
-    if (m_aiOn || m_container.read(aiStatusProvider).isLoading())
-        return;
-    m_container.invalidate(aiStatusProvider);
-}
 
 void AiHome::setWide(bool wide)
 {

@@ -56,8 +56,6 @@ protected:
 private:
     void rebuild();
     void refreshComposer();
-    // Asks for the AI status again while the AI counts as off.
-    void askStatusAgain();
     QWidget *buildRecentWork(const std::vector<AiConversationItem> &items);
 
     ProviderContainer &m_container;
