@@ -194,10 +194,15 @@ int main(int argc, char **argv)
         }
         // Each tab first opened while its answers fail, then once they come.
         enum class Failure { offline, forbidden, serverError };
+        for (const int width : {1280, 700})
         for (const QString &key : keys) {
+            // the narrow shell has the four first tabs only
+            if (width < 1000 && (key == u"Takvim" || key == u"Belgeler" || key == u"Ekip" || key == u"UYAP"))
+                continue;
             for (const Failure f : {Failure::offline, Failure::forbidden, Failure::serverError}) {
                 const QString name = slug(key) + (f == Failure::offline ? u"-offline"_s
-                                                  : f == Failure::forbidden ? u"-403"_s : u"-500"_s);
+                                                  : f == Failure::forbidden ? u"-403"_s : u"-500"_s)
+                                     + (width < 1000 ? u"-700"_s : QString());
                 auto fail = [&] {
                     if (f == Failure::offline) {
                         server.goOffline();
@@ -213,7 +218,7 @@ int main(int argc, char **argv)
                 const bool withShell = key == u"Ana Sayfa" || key == u"AI";
                 if (withShell)
                     fail();
-                auto p = std::make_unique<Program>(server, 1280);
+                auto p = std::make_unique<Program>(server, width);
                 if (!withShell)
                     fail();
                 p->c->set(homeTabProvider, key);
