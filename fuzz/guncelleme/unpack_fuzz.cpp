@@ -3,7 +3,7 @@
 // appear next to that folder, and no link inside it may lead out of it. The only failure
 // allowed is AppError.
 #include "app/core/app_error.h"
-#include "app/features/guncelleme/engine/package_unpack.h"
+#include "app/features/guncelleme/engine/unpack/tar_unpack.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QDir(target).removeRecursively();
     QDir().mkpath(target);
     try {
-        unpackPackage(archive, target);
+        unpackTarTree(archive, target);
     } catch (const AppError &) {
     }
     // Nothing beside the target folder but the archive itself.

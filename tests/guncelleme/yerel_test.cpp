@@ -382,4 +382,23 @@ TEST_F(LocalTest, APackageThatUnpacksBeyondTheBoundIsRefusedBeforeWriting)
     EXPECT_TRUE(QDir(hedef).isEmpty()) << "refused before anything was written";
 }
 
+// The unpacker is a library loaded on first use; without it an update fails with a reason the
+// user can read, and the program goes on.
+TEST_F(LocalTest, WithoutTheUnpackerLibraryThePackageIsRefusedWithATurkishReason)
+{
+    const QString dosya = depo->klasor() + u"/42-kovnel.tar.gz"_s;
+    tarYaz(dosya, surum(42));
+    const QString hedef = tmp.path() + u"/acilan"_s;
+    QDir().mkpath(hedef);
+    try {
+        unpackPackage(dosya, hedef, {u"/nonexistent/libkovnel_guncelleme_unpack.so"_s});
+        ADD_FAILURE() << "unpacked without the library";
+    } catch (const GuncellemeKurulumHatasi &e) {
+        EXPECT_EQ(e.mesaj(), u"Güncelleme bileşeni yüklenemedi: libkovnel_guncelleme_unpack.so bulunamadı"_s);
+    }
+    EXPECT_TRUE(QDir(hedef).isEmpty());
+    unpackPackage(dosya, hedef);
+    EXPECT_TRUE(QFileInfo(hedef + u"/kovnel/share/kovnel/derleme"_s).isFile()) << "the program's own copy unpacks it";
+}
+
 } // namespace

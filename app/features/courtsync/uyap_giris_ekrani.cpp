@@ -3,6 +3,7 @@
 #include "app/core/app_error.h"
 #include "app/core/async.h"
 #include "app/core/build_settings.h"
+#include "app/core/on_demand_library.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/files.h"
 #include "app/data/court_sync_providers.h"
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QLibrary>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -189,20 +189,14 @@ void etkinlik(QWidget *w, bool etkin)
 
 namespace {
 
-// Where the browser library may lie, best first: the installed copy beside the program; the
-// builder's build tree only when the program itself runs from that tree, so an installed
-// program never loads a stale build.
 QStringList tarayiciAdaylari()
 {
-    const QString programKlasoru = QCoreApplication::applicationDirPath();
-    QStringList adaylar{programKlasoru + u"/../lib/kovnel/libkovnel_courtsync_tarayici.so"_s,
-                        programKlasoru + u"/libkovnel_courtsync_tarayici.so"_s};
 #if defined(KOVNEL_TARAYICI_YOLU) && defined(KOVNEL_BUILD_TREE)
-    const QString buildTree = QDir::cleanPath(QString::fromUtf8(KOVNEL_BUILD_TREE)) + u'/';
-    if (QDir::cleanPath(programKlasoru).append(u'/').startsWith(buildTree))
-        adaylar << QString::fromUtf8(KOVNEL_TARAYICI_YOLU);
+    return onDemandLibraryPlaces(u"libkovnel_courtsync_tarayici.so"_s, QString::fromUtf8(KOVNEL_TARAYICI_YOLU),
+                                 QString::fromUtf8(KOVNEL_BUILD_TREE));
+#else
+    return onDemandLibraryPlaces(u"libkovnel_courtsync_tarayici.so"_s, {}, {});
 #endif
-    return adaylar;
 }
 
 struct TarayiciKutuphanesi {
@@ -214,21 +208,8 @@ struct TarayiciKutuphanesi {
 // no widget, so it may run off the UI thread.
 TarayiciKutuphanesi tarayiciKutuphanesiniYukle(const QStringList &adaylar)
 {
-    TarayiciKutuphanesi sonuc;
-    for (const QString &aday : adaylar) {
-        if (!QFileInfo::exists(aday))
-            continue;
-        QLibrary kutuphane(aday);
-        if (!kutuphane.load()) {
-            sonuc.hata = kutuphane.errorString();
-            continue;
-        }
-        sonuc.fabrika = reinterpret_cast<WebBrowserFactory>(kutuphane.resolve(kWebTarayiciFabrikasi));
-        if (sonuc.fabrika)
-            return sonuc;
-        sonuc.hata = kutuphane.errorString();
-    }
-    return sonuc;
+    const OnDemandSymbol sembol = loadOnDemandSymbol(adaylar, kWebTarayiciFabrikasi);
+    return {reinterpret_cast<WebBrowserFactory>(sembol.address), sembol.error};
 }
 
 // Loaded once and never unloaded: the web engine cannot be started twice in a process. UI

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kovnel {
 
@@ -12,6 +13,9 @@ namespace kovnel {
 // room is needed when the unpacked tree (sparse holes included, bounded at 4 GiB) does not fit
 // on the target's disk; that is checked before anything is written. On failure the folder may
 // hold part of the tree; the caller removes it. Blocking: call it off the UI thread.
-void unpackPackage(const QString &archivePath, const QString &targetFolder);
+// The unpacker is a library of its own (unpack/), loaded from `libraryPlaces` (empty: the
+// program's own places) on first use; when none gives it, throws GuncellemeKurulumHatasi
+// "Güncelleme bileşeni yüklenemedi: ...".
+void unpackPackage(const QString &archivePath, const QString &targetFolder, const QStringList &libraryPlaces = {});
 
 } // namespace kovnel

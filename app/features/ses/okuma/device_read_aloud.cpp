@@ -286,13 +286,13 @@ QCoro::Task<> DeviceReadAloud::serviceReading(QString kimlik, QString metin, Oku
             }
             if (spoken->state() == SpokenText::State::failed)
                 throw SesMotoruHatasi(spoken->error());
-            // Not a signal awaited directly: that resumes through a queued call per emission, and
-            // a text that begins and ends at once would resume this frame again after it is gone.
+            // The first change only, through a future: resuming once per change, a text that begins
+            // and ends at once would resume this frame again after it is gone.
             FirstOutcome<bool> changed;
-            const auto conn = QObject::connect(spoken.get(), &SpokenText::changed, [changed] { changed(true); });
+            const int listener = spoken->listen([changed] { changed(true); });
             const QFuture<bool> f = changed.future();
             co_await f;
-            QObject::disconnect(conn);
+            spoken->unlisten(listener);
         }
     } catch (...) {
         hata = std::current_exception();

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <span>
@@ -29,8 +30,10 @@ public:
 
 using AudioOutputFactory = std::function<std::shared_ptr<AudioOutput>()>;
 
-// The program's output: Qt Multimedia's default audio device.
-AudioOutputFactory qtSesCikisi();
+// The program's output: Qt Multimedia's default audio device, through the audio library
+// (audio_library.h), which the first output opened loads; `places` as loadAudioLibrary takes them.
+// A library that cannot be loaded fails the output's baslat().
+AudioOutputFactory qtSesCikisi(QStringList places = {});
 
 // Plays one reading's synthesised speech while it is still being produced.
 class SesCalar {

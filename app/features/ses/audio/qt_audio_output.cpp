@@ -1,6 +1,6 @@
 #include "app/core/app_error.h"
 #include "app/core/async.h"
-#include "app/features/ses/speech/ses_calar.h"
+#include "app/features/ses/audio/audio_outputs.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -160,9 +160,6 @@ private:
 
 } // namespace
 
-AudioOutputFactory qtSesCikisi()
-{
-    return [] { return std::make_shared<QtAudioOutput>(); };
-}
+AudioOutput *makeQtAudioOutput() { return new QtAudioOutput(); }
 
 } // namespace kovnel

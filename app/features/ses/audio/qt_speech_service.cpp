@@ -1,6 +1,6 @@
 #include "app/core/async.h"
-#include "app/features/ses/speech/speech_service.h"
-#include "app/features/ses/speech/speechd_worker.h"
+#include "app/features/ses/audio/audio_outputs.h"
+#include "app/features/ses/audio/speechd_worker.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -251,7 +251,9 @@ private:
     std::shared_ptr<SpokenText> m_spoken;
 };
 
-QCoro::Task<std::shared_ptr<SpeechService>> startDesktopService()
+} // namespace
+
+QCoro::Task<std::shared_ptr<SpeechService>> startDesktopSpeechService()
 {
     auto service = std::make_shared<DesktopSpeechService>();
     const bool ok = co_await service->open();
@@ -259,13 +261,6 @@ QCoro::Task<std::shared_ptr<SpeechService>> startDesktopService()
         throw SesMotoruHatasi(service->openError());
     std::shared_ptr<SpeechService> s = service;
     co_return s;
-}
-
-} // namespace
-
-SpeechServiceStarter desktopSpeechService()
-{
-    return startDesktopService;
 }
 
 } // namespace kovnel
