@@ -231,6 +231,12 @@ int main(int argc, char **argv)
                     QTest::mouseClick(e->retryButton(), Qt::LeftButton);
                 else if (auto *banner = p->window->findChild<OfflineBanner *>(); banner && banner->isVisible())
                     QTest::mouseClick(banner, Qt::LeftButton);
+                else {
+                    // no retry on the tab: the user comes back to it from another one
+                    p->c->set(homeTabProvider, key == u"Dosyalar" ? u"Ana Sayfa"_s : u"Dosyalar"_s);
+                    p->settle();
+                    p->c->set(homeTabProvider, key);
+                }
                 QTest::qWait(500);
                 p->settle();
                 shot(*p, name + u"-after"_s + mode);
