@@ -2,8 +2,11 @@
 // loaded. The office server runs in a child process, so that only the program is measured.
 // With --portal, then opens the court portal's screen on the fake portal, closes it again and
 // reports the memory before, while open and after, the web engine's own processes included.
-// Usage: bench_signed_in [--portal]
+// Usage: bench_signed_in [--portal]   (offscreen the browser runs inside the program; under X,
+// QT_QPA_PLATFORM=xcb, in a process of its own)
+#include "app/core/async.h"
 #include "app/data/session_providers.h"
+#include "app/features/courtsync/uyap_giris_ekrani.h"
 #include "app/features/home/home_screen.h"
 #include "app/router_provider.h"
 #include "app/routing/router.h"
@@ -87,6 +90,18 @@ long familyPssKb(pid_t server, int *processes)
 
 int portalPort = 0;
 
+// Asks the page, through the screen's browser (in the program or in its helper process alike),
+// whether it has loaded; `asking` is cleared when the answer is in.
+QCoro::Task<> askLoaded(std::shared_ptr<kovnel::GomuluTarayici> browser, bool *asking, bool *loaded)
+{
+    try {
+        auto answer = browser->metin(QStringLiteral("document.readyState === 'complete' && document.title !== ''"));
+        *loaded = co_await std::move(answer) == QStringLiteral("true");
+    } catch (const std::exception &) {
+    }
+    *asking = false;
+}
+
 // Starts the demo office (and the fake portal on the next free port) in a child process and
 // returns the office's port (0 on failure).
 int startServer(pid_t *child)
@@ -135,6 +150,8 @@ int measurePortal(QApplication &app, kovnel::ProviderContainer &c, pid_t server)
     qint64 phaseAt = 0;
     int openProcesses = 0;
     long after = -1;
+    bool asking = false;
+    bool pageLoaded = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         int n = 0;
@@ -145,13 +162,19 @@ int measurePortal(QApplication &app, kovnel::ProviderContainer &c, pid_t server)
         }
         switch (phase) {
         case opening:
-            // the page has an address (its title until it names itself) and its renderer
-            for (QWidget *w : QApplication::allWidgets())
-                if (w->objectName() == u"uyap.sayfa" && !w->property("title").toString().isEmpty()) {
-                    phase = loaded;
-                    phaseAt = clock.elapsed();
-                    break;
-                }
+            // the page has loaded and named itself
+            if (pageLoaded) {
+                phase = loaded;
+                phaseAt = clock.elapsed();
+                break;
+            }
+            if (!asking)
+                for (QWidget *w : QApplication::allWidgets())
+                    if (auto *screen = qobject_cast<kovnel::UyapGirisEkrani *>(w); screen && screen->yuklendi()) {
+                        asking = true;
+                        kovnel::startDetached(askLoaded(screen->tarayici(), &asking, &pageLoaded), QString());
+                        break;
+                    }
             break;
         case loaded:
             // the page settles (its scripts, the renderer's first frames)
@@ -165,7 +188,8 @@ int measurePortal(QApplication &app, kovnel::ProviderContainer &c, pid_t server)
             }
             break;
         case closing:
-            // the page's renderer ends; the engine's helper processes stay with the engine
+            // the page's renderer ends (in the program, the engine's helper processes stay with
+            // the engine; in the browser's own process, they all end)
             familyPssKb(server, &n);
             if (n < openProcesses || clock.elapsed() - phaseAt > 20000) {
                 phase = closed;

@@ -6,6 +6,7 @@
 #include "app/data/court_sync_providers.h"
 #include "app/data/session_providers.h"
 #include "app/features/courtsync/portal/uyap_tempo_provider.h"
+#include "app/features/courtsync/process_browser.h"
 #include "app/features/courtsync/uyap_giris_ekrani.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
@@ -14,11 +15,13 @@
 
 #include <QCoroTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <sys/stat.h>
 
 using namespace kovnel;
@@ -117,7 +120,7 @@ protected:
         tempo = UyapTempo::create(std::make_shared<TercihTempoKaydi>(prefs), {clock, sleep, [](qint64) { return qint64(0); }});
         container.overrideWith(uyapTempoProvider, tempo);
         UyapGirisEkrani::Seams seams;
-        seams.tarayiciYap = [this] { return std::static_pointer_cast<GomuluTarayici>(page); };
+        seams.tarayiciYap = browserMaker ? browserMaker : [this] { return std::static_pointer_cast<GomuluTarayici>(page); };
         seams.yoklamaAraligi = std::chrono::hours(1); // the tests run the check themselves
         seams.seritYenileme = std::chrono::milliseconds(20);
         seams.clock = clock;
@@ -144,6 +147,7 @@ protected:
     std::shared_ptr<UyapTempo> tempo;
     ProviderContainer container;
     std::shared_ptr<ScriptedPage> page;
+    std::function<std::shared_ptr<GomuluTarayici>()> browserMaker; // instead of the page
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<UyapGirisEkrani> screen;
 };
@@ -415,6 +419,40 @@ TEST_F(PortalScreenTest, FailedSetUpShowsTheErrorAndRetries)
     EXPECT_EQ(page->setUps, 2);
     EXPECT_EQ(page->opened.size(), 1);
     EXPECT_TRUE(page->gorunum()->isVisible());
+}
+
+TEST_F(PortalScreenTest, ABrowserProcessThatEndsShowsTheFailureAndStartsAgain)
+{
+    std::vector<std::shared_ptr<ProcessBrowser>> made;
+    browserMaker = [&made] {
+        ProcessBrowser::Options options;
+        options.program = QString::fromUtf8(FAKE_BROWSER_HELPER);
+        made.push_back(std::make_shared<ProcessBrowser>(options));
+        return std::static_pointer_cast<GomuluTarayici>(made.back());
+    };
+    makeScreen();
+    loaded();
+    ASSERT_EQ(made.size(), 1u);
+    const qint64 first = made[0]->processId();
+    ASSERT_GT(first, 0);
+    ::kill(pid_t(first), SIGKILL);
+    ErrorView *error = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (error = screen->findChild<ErrorView *>(u"uyap.hata"_s)) && error->isVisible(); }, 15000));
+    EXPECT_FALSE(screen->yuklendi());
+    const auto texts = error->findChildren<KitText *>();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](KitText *t) {
+        return t->text() == u"UYAP sayfası açılamadı.\n\nTeknik ayrıntı: Tarayıcı beklenmedik biçimde kapandı (çöktü)."_s;
+    }));
+
+    QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->yuklendi(); }, 15000));
+    EXPECT_EQ(made.size(), 1u); // the same browser, a new process
+    EXPECT_GT(made[0]->processId(), 0);
+    EXPECT_NE(made[0]->processId(), first);
+    EXPECT_TRUE(screen->tarayici()->gorunum()->isVisible());
+    const qint64 second = made[0]->processId();
+    screen.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(u"/proc/%1"_s.arg(second)); }, 15000));
 }
 
 TEST_F(PortalScreenTest, LeavingWhileARunWaitsEndsItQuietly)

@@ -9,6 +9,7 @@
 #include "app/data/court_sync_providers.h"
 #include "app/data/session_providers.h"
 #include "app/features/courtsync/portal/uyap_tempo_provider.h"
+#include "app/features/courtsync/process_browser.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/offline_banner.h"
@@ -18,6 +19,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -76,6 +78,7 @@ public:
             if (!m_ic)
                 throw BrowserError(u"Tarayıcı oluşturulamadı."_s);
             m_abonelik = m_ic->dinle([this](const QString &adres) { adresYayinla(adres); });
+            m_ic->setFailureListener([this](const QString &neden) { reportFailure(neden); });
         }
         m_ic->kur();
     }
@@ -199,6 +202,27 @@ QStringList tarayiciAdaylari()
 #endif
 }
 
+// The browser helper program where this display can embed its window (X11), found where the
+// library is (installed, it lies beside the program). Empty elsewhere: the page then runs inside
+// the program.
+QString browserHelperProgram()
+{
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        return {};
+#if defined(KOVNEL_BROWSER_HELPER) && defined(KOVNEL_BUILD_TREE)
+    const QStringList adaylar = onDemandLibraryPlaces(u"kovnel-browser"_s, QString::fromUtf8(KOVNEL_BROWSER_HELPER),
+                                                      QString::fromUtf8(KOVNEL_BUILD_TREE));
+#else
+    const QStringList adaylar = onDemandLibraryPlaces(u"kovnel-browser"_s, {}, {});
+#endif
+    for (const QString &aday : adaylar) {
+        const QFileInfo program(aday);
+        if (program.isFile() && program.isExecutable())
+            return aday;
+    }
+    return {};
+}
+
 struct TarayiciKutuphanesi {
     WebBrowserFactory fabrika = nullptr;
     QString hata;
@@ -224,7 +248,7 @@ WebBrowserFactory &webTarayiciFabrikasi()
 
 QCoro::Task<> webTarayiciHazirla()
 {
-    if (webTarayiciFabrikasi())
+    if (webTarayiciFabrikasi() || !browserHelperProgram().isEmpty())
         co_return;
     QFuture<TarayiciKutuphanesi> yukleme = QtConcurrent::run(tarayiciKutuphanesiniYukle, tarayiciAdaylari());
     const TarayiciKutuphanesi kutuphane = co_await yukleme;
@@ -234,6 +258,11 @@ QCoro::Task<> webTarayiciHazirla()
 
 std::shared_ptr<GomuluTarayici> webTarayiciYukle()
 {
+    if (QString helper = browserHelperProgram(); !helper.isEmpty()) {
+        ProcessBrowser::Options options;
+        options.program = std::move(helper);
+        return std::make_shared<ProcessBrowser>(std::move(options));
+    }
     WebBrowserFactory &fabrika = webTarayiciFabrikasi();
     if (!fabrika) {
         const TarayiciKutuphanesi kutuphane = tarayiciKutuphanesiniYukle(tarayiciAdaylari());
@@ -452,6 +481,12 @@ UyapGirisEkrani::UyapGirisEkrani(ProviderContainer &container, Seams seams, QWid
     m_baslangic = m_seams.baslangic.value_or(QUrl(builtInPortalUrl() + u"/"_s));
 
     m_tarayici = std::make_shared<DeferredBrowser>(m_seams.tarayiciYap);
+    // A browser that stops on its own (its process ended) leaves the failure text and its retry.
+    m_tarayici->setFailureListener([this](const QString &neden) {
+        m_hata = neden;
+        m_yuklendi = false;
+        ciz();
+    });
     m_kanal = std::make_shared<SayfaKanali>(m_tarayici, m_seams.kanal);
     auto prefs = container.read(sessionStoreProvider)->preferences();
     m_senkron = UyapPortalSenkronu::create(m_kanal, kKaynak, std::make_shared<OkunanDosyalar>(prefs),

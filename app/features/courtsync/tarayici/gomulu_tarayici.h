@@ -26,6 +26,7 @@ public:
 class GomuluTarayici {
 public:
     using UrlListener = std::function<void(const QString &adres)>;
+    using FailureListener = std::function<void(const QString &neden)>;
 
     virtual ~GomuluTarayici() = default;
 
@@ -42,6 +43,7 @@ public:
     {
         m_kapali = true;
         m_dinleyiciler.clear();
+        m_hataDinleyici = nullptr;
     }
     // The view that shows the page; null before kur().
     virtual QWidget *gorunum() = 0;
@@ -60,6 +62,10 @@ public:
     }
     bool kapali() const { return m_kapali; }
 
+    // Told when the browser stops working on its own (its process ended): the page is gone
+    // until kur() runs again. One listener; none after kapat().
+    void setFailureListener(FailureListener dinleyici) { m_hataDinleyici = std::move(dinleyici); }
+
 protected:
     // Pushes after kapat() are dropped.
     void adresYayinla(const QString &adres)
@@ -70,10 +76,18 @@ protected:
         for (const auto &d : dinleyiciler)
             d.second(adres);
     }
+    void reportFailure(const QString &neden)
+    {
+        if (m_kapali || !m_hataDinleyici)
+            return;
+        const FailureListener dinleyici = m_hataDinleyici; // it may replace itself while called
+        dinleyici(neden);
+    }
 
 private:
     std::vector<std::pair<int, UrlListener>> m_dinleyiciler;
     int m_sonDinleyici = 0;
+    FailureListener m_hataDinleyici;
     bool m_kapali = false;
 };
 
