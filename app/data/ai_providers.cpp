@@ -32,4 +32,12 @@ const StateProvider<std::optional<AiLaunch>> aiSelectionProvider{"aiSelection",
                                                                  sessionChoice([]() { return std::optional<AiLaunch>(); })};
 const FutureProvider<AiStatus> aiStatusProvider{"aiStatus", fetchAiStatus};
 
+void askAiStatusAgainWhileOff(ProviderContainer &container)
+{
+    const AsyncValue<AiStatus> status = container.read(aiStatusProvider);
+    if (status.isLoading() || (status.hasData() && !status.hasError() && status.value().enabled))
+        return;
+    container.invalidate(aiStatusProvider);
+}
+
 } // namespace kovnel

@@ -179,6 +179,17 @@ protected:
         return n;
     }
     bool idle(AiChatView *c) const { return c && !c->busy() && !c->loading(); }
+    // For a test that shows something was NOT sent: what the program has started by now reaches
+    // the server before a request the test sends after it, so once the server has answered that
+    // one, a request still to come would have been logged already.
+    void waitForRequestsSentSoFar()
+    {
+        flushEvents();
+        const auto after = server.lastSeq();
+        runTask(container->read(apiClientProvider)->get(u"/api/ai/status"_s, {}, false));
+        EXPECT_TRUE(server.requestAfter(after, "/api/ai/status"));
+        flushEvents();
+    }
     // The composer takes input once the server's AI status has arrived.
     void typeAndSend(AiChatView *c, const QString &text)
     {
@@ -652,7 +663,7 @@ TEST_F(AiChatTest, TheAiTabKeepsItsChatWhenTheConversationIsCreatedAndStartsAnew
     ASSERT_TRUE(selection);
     EXPECT_EQ(selection->conversationId, c->conversationId());
     EXPECT_EQ(selection->nonce, launch.nonce);
-    QTest::qWait(20);
+    waitForRequestsSentSoFar();
     EXPECT_EQ(chat(), first.data());
     EXPECT_EQ(sends().size(), 1u);
 
@@ -674,7 +685,7 @@ TEST_F(AiChatTest, TheAiTabKeepsItsChatWhenTheConversationIsCreatedAndStartsAnew
     openAi(router->currentPage(), *container, again);
     ASSERT_TRUE(waitUntil([&] { return chat() && chat()->launch().nonce == again.nonce && chat()->isVisible(); }));
     ASSERT_TRUE(waitUntil([&] { return idle(chat()) && chat()->conversationId().has_value(); }, std::chrono::seconds(15)));
-    QTest::qWait(50);
+    waitForRequestsSentSoFar();
     EXPECT_EQ(sends().size(), 2u);
 }
 
@@ -939,7 +950,7 @@ TEST_F(AiChatTest, TheConsentRowGivesAndWithdraws)
     ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
     EXPECT_EQ(dialogs->requests[0].title, u"İzin geri alınsın mı?"_s);
     EXPECT_EQ(dialogs->requests[0].confirmLabel, u"Geri al"_s);
-    QTest::qWait(30);
+    waitForRequestsSentSoFar();
     EXPECT_EQ(consentPosts(), 0);
     dialogs->answer(true);
     row->row()->tap();

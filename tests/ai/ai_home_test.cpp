@@ -452,6 +452,55 @@ TEST_F(AiHomeTest, WideSendShowsTheChatHighlightsItAndNewWorkBringsTheHomeBack)
     ASSERT_TRUE(waitUntil([&] { return home() && home()->isVisible(); }));
 }
 
+TEST_F(AiHomeTest, TheHomeAsksForTheStatusAgainAfterAFailedOne)
+{
+    // A failed status request reads as "AI off"; the home must not stay off once the server
+    // answers again.
+    enum class Recovery { shownAgain, serverBack };
+    struct Case {
+        const char *name;
+        fake::Fault fault;
+        Recovery recovery;
+    };
+    const Case cases[] = {
+        {"refused, the tab shown again", {.status = 403, .body = R"({"title":"Yetkiniz yok."})"}, Recovery::shownAgain},
+        {"server error, the tab shown again", {.status = 500, .body = R"({"title":"Sunucu hatası."})"}, Recovery::shownAgain},
+        {"connection dropped, the tab shown again", {.dropMidBody = true}, Recovery::shownAgain},
+        {"unavailable while away, the server answers again", {.status = 503, .body = R"({"title":"Bakımdayız."})"},
+         Recovery::serverBack},
+    };
+    // The first failure comes at start, as the shell builds the tab.
+    server.setFault("GET", "/api/ai/status", cases[0].fault);
+    AiHome *h = openHome(1200);
+    ASSERT_TRUE(h);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        if (&k != &cases[0]) {
+            server.setFault("GET", "/api/ai/status", k.fault);
+            container->invalidate(aiStatusProvider);
+        }
+        ASSERT_TRUE(waitUntil([&] { return container->read(aiStatusProvider).hasData() && !container->read(aiStatusProvider).isLoading(); }));
+        ASSERT_TRUE(waitUntil([&] { return visible(u"ai.ev.kapali"_s); }));
+        EXPECT_FALSE(home()->aiOn());
+        if (k.recovery == Recovery::serverBack) {
+            // (A status served from the offline copy keeps the AI on: here another request found
+            // the server away.)
+            container->read(offlineProvider)->reportConnection(false);
+        }
+        server.clearFaults();
+        if (k.recovery == Recovery::shownAgain) {
+            container->set(homeTabProvider, u"Dosyalar"_s);
+            ASSERT_TRUE(waitUntil([&] { return !home() || !home()->isVisible(); }));
+            container->set(homeTabProvider, u"AI"_s);
+        } else {
+            // any answer of the server tells the program it is back
+            runTask(container->read(apiClientProvider)->get(u"/api/cases"_s, {}, false));
+        }
+        ASSERT_TRUE(waitUntil([&] { return homeReady(); }));
+        EXPECT_FALSE(visible(u"ai.ev.kapali"_s));
+    }
+}
+
 TEST_F(AiHomeTest, HistoryPageSearchesOpensAndStartsNewWork)
 {
     start(700);

@@ -11,6 +11,7 @@
 #include <QPromise>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace kovnel;
@@ -80,7 +81,14 @@ TEST_F(PelvoroAppTest, RestoreAtStartThenThePollRunsOnlyWhileSignedInAndInFront)
     app->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_FALSE(app->pollTimerActive());
     const int before = polls;
-    QTest::qWait(200);
+    // What must not happen is a poll while in the background: a timer of the poll's interval,
+    // started now, ticks three times after a running poll timer would have ticked.
+    int ticks = 0;
+    QTimer witness;
+    witness.setInterval(app->pollTimer().interval());
+    QObject::connect(&witness, &QTimer::timeout, [&] { ++ticks; });
+    witness.start();
+    ASSERT_TRUE(waitUntil([&] { return ticks >= 3; }));
     EXPECT_EQ(polls, before);
     app->applicationStateChanged(Qt::ApplicationActive);
     EXPECT_TRUE(app->pollTimerActive());

@@ -530,6 +530,30 @@ TEST_F(HomePage, AskAiBox)
     EXPECT_FALSE(find(u"pano.aiKutusu"_s)->isVisible());
 }
 
+// A failed status request hides the box as "AI off"; a refresh, or the server answering again
+// after it was away, asks again and brings it back.
+TEST_F(HomePage, AskAiBoxComesBackAfterAFailedStatus)
+{
+    enum class Recovery { refresh, serverBack };
+    for (const Recovery recovery : {Recovery::refresh, Recovery::serverBack}) {
+        SCOPED_TRACE(recovery == Recovery::refresh ? "refresh" : "server back");
+        server.setFault("GET", "/api/ai/status", {.status = 500, .body = R"({"title":"Sunucu hatası."})"});
+        if (recovery == Recovery::refresh)
+            open(kLawyer, 800);
+        else
+            container->invalidate(aiStatusProvider);
+        ASSERT_TRUE(waitUntil([&] { return find(u"pano.aiKutusu"_s) && !find(u"pano.aiKutusu"_s)->isVisible(); }));
+        if (recovery == Recovery::serverBack)
+            container->read(offlineProvider)->reportConnection(false); // another request found the server away
+        server.clearFaults();
+        if (recovery == Recovery::refresh)
+            QTest::keyClick(screen(), Qt::Key_F5);
+        else
+            container->read(offlineProvider)->reportConnection(true);
+        EXPECT_TRUE(waitUntil([&] { return shownChild(u"pano.aiKutusu"_s) != nullptr; }));
+    }
+}
+
 // Before the record's first answer the slot and the right column hold placeholder cards, and the
 // tiles wait with the hearing card.
 TEST_F(HomePage, FirstLoadShowsPlaceholders)

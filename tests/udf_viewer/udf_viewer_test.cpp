@@ -35,6 +35,7 @@
 #include <QTextBlock>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -236,6 +237,65 @@ TEST_F(UdfViewer, ZoomKeepsTheParagraphAtTheTopOfTheView)
         // and stays there once the events of the new layout have run
         flushQueued();
         EXPECT_EQ(ustteki(), paragraf);
+    }
+}
+
+TEST_F(UdfViewer, CtrlWheelOverTheSheetZoomsAsTheButtonsDo)
+{
+    struct Case {
+        const char *ne;
+        int buyutmeler; // button steps before the wheel (8: the largest size)
+        Qt::KeyboardModifiers tuslar;
+        std::vector<int> donusler; // angle deltas, 120 a notch
+        double olcek;
+        bool kaydirir;
+    };
+    const Case durumlar[] = {
+        {"a notch away zooms in", 0, Qt::ControlModifier, {120}, 1.48, false},
+        {"a notch back zooms out", 0, Qt::ControlModifier, {-120}, 1.18, false},
+        {"three notches, three steps", 0, Qt::ControlModifier, {360}, 1.78, false},
+        {"half notches of a touchpad add up to a step", 0, Qt::ControlModifier, {60, 30, 30}, 1.48, false},
+        {"half a notch is not a step yet", 0, Qt::ControlModifier, {60}, 1.33, false},
+        {"at the largest size it neither grows nor scrolls", 8, Qt::ControlModifier, {120}, 2.53, false},
+        {"at the smallest size it neither shrinks nor scrolls", -4, Qt::ControlModifier, {-120}, 0.73, false},
+        {"a half notch without Ctrl between does not count", 0, Qt::ControlModifier, {60, 0, 60}, 1.33, true},
+        {"without Ctrl the wheel scrolls", 0, Qt::NoModifier, {-120}, 1.33, true},
+    };
+    for (const Case &d : durumlar) {
+        SCOPED_TRACE(d.ne);
+        UdfEkrani ekran(u"a.udf"_s, UdfBelgesi::coz(dilekce(30)), {});
+        ekran.resize(1000, 700);
+        ekran.show();
+        auto *alan = ekran.findChild<QScrollArea *>(u"udf.kaydirma"_s);
+        ASSERT_NE(alan, nullptr);
+        QScrollBar *cubuk = alan->verticalScrollBar();
+        ASSERT_TRUE(waitUntil([&] { return ekran.kagit()->boyandi() && cubuk->maximum() > 0; }));
+        for (int i = 0; i < d.buyutmeler; ++i)
+            ekran.buyut();
+        for (int i = 0; i > d.buyutmeler; --i)
+            ekran.kucult();
+        QApplication::processEvents();
+        cubuk->setValue(cubuk->maximum() / 2);
+        const int yer = cubuk->value();
+        // In the middle of the view, over the sheet; a 0 is a turn without Ctrl. The sheet leaves
+        // a turn of the wheel to the view it lies in; an event made here would not be passed on
+        // from the sheet (Qt passes on only the window system's), so it goes to the view.
+        QWidget *gorunum = alan->viewport();
+        for (int donus : d.donusler) {
+            const QPoint orta = gorunum->rect().center();
+            const bool ctrl = donus != 0;
+            QWheelEvent olay(orta, gorunum->mapToGlobal(orta), QPoint(), QPoint(0, ctrl ? donus : -120), Qt::NoButton,
+                             ctrl ? d.tuslar : Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(gorunum, &olay);
+        }
+        EXPECT_NEAR(ekran.olcek(), d.olcek, 1e-9);
+        EXPECT_EQ(dugme(&ekran, "udf.buyut")->isEnabled(), ekran.olcek() < 2.4);
+        EXPECT_EQ(dugme(&ekran, "udf.kucult")->isEnabled(), ekran.olcek() > 0.8);
+        // A zoom step moves the bar to keep the reading place; where the scale stays, so must the
+        // bar, unless the wheel was meant to scroll.
+        if (d.olcek == 1.33 || d.buyutmeler != 0) {
+            EXPECT_EQ(cubuk->value() != yer, d.kaydirir) << cubuk->value() << " from " << yer;
+        }
     }
 }
 

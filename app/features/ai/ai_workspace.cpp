@@ -4,6 +4,7 @@
 #include "app/core/ui/app_layout.h"
 #include "app/core/ui/app_text.h"
 #include "app/data/ai_providers.h"
+#include "app/data/session_providers.h"
 #include "app/features/ai/ai_chat_view.h"
 #include "app/features/ai/ai_ek_tutucu.h"
 #include "app/features/ai/ai_links.h"
@@ -347,10 +348,22 @@ AiHome::AiHome(ProviderContainer &container, bool wide, QWidget *parent)
         if (!m_wide)
             rebuild();
     });
+    // The server coming back may bring the AI back with it.
+    m_container.listen(offlineProvider, this, [this](const OfflineState &prev, const OfflineState &next) {
+        if (!prev.isOnline && next.isOnline)
+            askAiStatusAgainWhileOff(m_container);
+    });
     if (!m_content)
         rebuild();
     refreshComposer();
 }
+
+void AiHome::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    askAiStatusAgainWhileOff(m_container);
+}
+
 
 void AiHome::setWide(bool wide)
 {

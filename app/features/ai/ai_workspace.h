@@ -50,6 +50,9 @@ public:
     QCoro::Task<> documentReview();
     QCoro::Task<> petitionDraft();
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     void rebuild();
     void refreshComposer();

@@ -478,6 +478,11 @@ DashboardScreen::DashboardScreen(ProviderContainer &container, QWidget *parent) 
     m_ai->hide();
     container.watch(authControllerProvider, this, [this](const auto &) { render(); });
     container.watch(dashboardProvider, this, [this](const auto &) { render(); });
+    // The server coming back may bring the AI box back with it.
+    container.listen(offlineProvider, this, [this](const OfflineState &prev, const OfflineState &next) {
+        if (!prev.isOnline && next.isOnline)
+            askAiStatusAgainWhileOff(m_container);
+    });
 }
 
 void DashboardScreen::push(const QString &location)
@@ -523,6 +528,7 @@ QCoro::Task<> DashboardScreen::refresh()
     c->invalidate(workListProvider);
     c->invalidate(unreadNotificationCountProvider);
     c->invalidate(courtSyncStatusProvider);
+    askAiStatusAgainWhileOff(*c);
     try {
         co_await c->future(dashboardProvider);
     } catch (...) {

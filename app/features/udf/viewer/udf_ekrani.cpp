@@ -38,6 +38,7 @@
 #include <QPaintEvent>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cerrno>
 #include <cstdio>
@@ -614,6 +615,22 @@ bool UdfEkrani::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_kaydirma->viewport() && event->type() == QEvent::Resize)
         yerlestir();
+    if (watched == m_kaydirma->viewport() && event->type() == QEvent::Wheel) {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        if (!(wheel->modifiers() & Qt::ControlModifier)) {
+            m_zoomWheelDelta = 0;
+            return QWidget::eventFilter(watched, event);
+        }
+        // Ctrl+wheel zooms as the two buttons do, one step per notch (120); a touchpad's small
+        // deltas add up to a notch. The scroll area would otherwise turn it into a page scroll.
+        m_zoomWheelDelta += wheel->angleDelta().y();
+        for (; m_zoomWheelDelta >= 120; m_zoomWheelDelta -= 120)
+            buyut();
+        for (; m_zoomWheelDelta <= -120; m_zoomWheelDelta += 120)
+            kucult();
+        wheel->accept();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

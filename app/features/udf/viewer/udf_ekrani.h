@@ -146,6 +146,8 @@ private:
     bool m_pdfYaziliyor = false;
     UdfPageMetrics m_dizgiOlculeri;
     bool m_diziliyor = false;
+    // Ctrl+wheel turns not yet worth a zoom step.
+    int m_zoomWheelDelta = 0;
 
     QScrollArea *m_kaydirma;
     UdfPaper *m_kagit;
