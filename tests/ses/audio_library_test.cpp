@@ -5,6 +5,8 @@
 #include "tests/ses/qstring_yazdir.h"
 #include "tests/support/run_task.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace kovnel;
@@ -80,11 +82,24 @@ TEST(AudioLibrary, TheProgramsOwnCopyLoadsAndItsFailuresArriveAsTheProgramsError
     }
 
     // Stopped while the library loads (a place of its own is always looked up off the UI thread):
-    // nothing is opened, and the stream is closed.
+    // nothing is opened, and the stream is closed. The pool's only thread is held until the stop,
+    // so the load cannot finish first (the library is mapped already, so it would be quick).
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore held;
+    QSemaphore release;
+    pool->start([&] {
+        held.release();
+        release.acquire();
+    });
+    held.acquire();
     auto stopped = qtSesCikisi({QString::fromUtf8(KOVNEL_AUDIO_LIB)})();
     auto opening = stopped->baslat();
     runTask(stopped->durdur());
+    release.release();
     runTask(std::move(opening));
+    pool->setMaxThreadCount(threads);
     EXPECT_EQ(stopped->calinanMs(), 0);
     const float sample = 0.5f;
     EXPECT_THROW(stopped->ekle(std::span<const float>(&sample, 1)), AppError);
