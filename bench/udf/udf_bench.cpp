@@ -307,6 +307,25 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // fonts need it
+    // --yaz=DIR writes the documents measured by length and their PDFs, to look at them or to
+    // compare the pages before and after a change, and stops there.
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (!arg.startsWith(u"--yaz="_s))
+            continue;
+        const QString dizin = arg.mid(6);
+        kovnel::udfTinosYukle();
+        for (const int bolumler : {3, 33, 271}) {
+            const QByteArray dosya = ellıSayfalikUdf(bolumler);
+            QFile udf(u"%1/uzunluk-%2.udf"_s.arg(dizin).arg(bolumler));
+            QFile pdf(u"%1/uzunluk-%2.pdf"_s.arg(dizin).arg(bolumler));
+            if (!udf.open(QIODevice::WriteOnly) || !pdf.open(QIODevice::WriteOnly))
+                return 1;
+            udf.write(dosya);
+            pdf.write(kovnel::udfPdfBaytlari(kovnel::UdfBelgesi::coz(dosya), u"x.pdf"_s));
+        }
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
