@@ -616,6 +616,16 @@ QStringList KitText::wrapLines(qreal width, const QFont &font) const
             return {m_text};
         return {kit::elided(m_text, font, qMax<qreal>(width, 0))};
     }
+    // A text of one line that fits is that line: laying it out would only shape it once more.
+    // Layouts ask for a text's height at its own width first, where this always holds. A layout
+    // also keeps room for a last letter reaching past its advance (a negative right bearing).
+    const bool oneLine = !m_text.contains(u'\n') && !m_text.contains(QChar::LineSeparator)
+                         && !m_text.contains(QChar::ParagraphSeparator);
+    if (oneLine && m_text.size() <= kit::maxLineChars && naturalWidth() <= width) {
+        const qreal overhang = m_text.isEmpty() ? 0 : -QFontMetricsF(font).rightBearing(m_text.back());
+        if (naturalWidth() + std::max<qreal>(overhang, 0) <= width)
+            return {m_text.trimmed()};
+    }
     // A line break of the text starts a new line (the layout breaks only at its own separator).
     QString text = m_text;
     text.replace(u'\n', QChar::LineSeparator);
@@ -649,17 +659,21 @@ int KitText::lineCountFor(int width) const
     return int(linesFor(width).size());
 }
 
-QSize KitText::sizeHint() const
+qreal KitText::naturalWidth() const
 {
-    const QFont &font = currentFont();
     if (!m_naturalWidth) {
-        const QFontMetricsF fm(font);
+        const QFontMetricsF fm(currentFont());
         qreal widest = 0;
         for (const QString &line : m_text.split(u'\n'))
             widest = std::max(widest, fm.horizontalAdvance(kit::capped(line, kit::maxLineChars)));
         m_naturalWidth = widest;
     }
-    const int w = qCeil(*m_naturalWidth) + 1;
+    return *m_naturalWidth;
+}
+
+QSize KitText::sizeHint() const
+{
+    const int w = qCeil(naturalWidth()) + 1;
     if (m_singleLine || m_maxLines <= 1)
         return {w, int(lineHeight())};
     // Wrapped text asks for the lines it needs at the width it can have, so that a layout that

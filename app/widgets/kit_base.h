@@ -171,6 +171,8 @@ private:
     // The style's font, made once per style.
     const QFont &currentFont() const;
     void forgetLines() const;
+    // The width of the widest line of the text, unwrapped.
+    qreal naturalWidth() const;
     qreal lineHeight() const;
 
     // Layouts ask for the height at a few widths over and over, and every paint needs the lines

@@ -43,6 +43,9 @@
 #include <functional>
 #include <memory>
 #include <sys/resource.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
 #include <vector>
 
 using namespace kovnel;
@@ -95,9 +98,15 @@ struct Round {
     bool filled = false;
 
     // With KOVNEL_BENCH_PERF_FIFO naming the control fifo of `perf record -D -1 --control
-    // fifo:<path>`, the profile holds the measured steps only.
+    // fifo:<path>`, the profile holds the measured steps only; so does a run under
+    // `valgrind --tool=callgrind --collect-atstart=no`, whose instruction counts a loaded
+    // machine does not disturb.
     static void profile(const char *command)
     {
+#ifdef CALLGRIND_TOGGLE_COLLECT
+        if (RUNNING_ON_VALGRIND)
+            CALLGRIND_TOGGLE_COLLECT;
+#endif
         static FILE *fifo = qEnvironmentVariableIsSet("KOVNEL_BENCH_PERF_FIFO")
                                 ? std::fopen(qgetenv("KOVNEL_BENCH_PERF_FIFO").constData(), "w")
                                 : nullptr;

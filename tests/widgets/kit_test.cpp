@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QImage>
 #include <QKeyEvent>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -325,6 +327,49 @@ TEST(KitTextWrapping, KeptLinesFollowEveryChangeOfTextStyleAndLimits)
     }
     // The steps did change the wrapping, so a stale answer would have shown.
     EXPECT_GE(countsSeen.size(), 4u);
+}
+
+// A text that fits is taken as one line without being laid out: around the width where it starts
+// to fit, the lines must be those a full layout of the text breaks it into.
+TEST(KitTextWrapping, TextsAroundTheirOwnWidthWrapAsALayoutDoes)
+{
+    const QFont font = AppText::body.font();
+    const auto layoutLines = [&](const QString &text, qreal width) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        int lines = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+        return std::min(lines, 4);
+    };
+    const QStringList texts{
+        u"Duruşma ertelendi"_s,
+        u"Ankara 4. Asliye Hukuk Mahkemesi, 2024/118 Esas — bilirkişi raporu"_s,
+        u"Sonunda boşluk olan satır   "_s,
+        u"Birleşikkelimelerdenoluşanuzunbirsözcük"_s,
+        u"fi fl ffi ligatürlü office file"_s,
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const int natural = qCeil(QFontMetricsF(font).horizontalAdvance(text));
+        for (int w = natural - 3; w <= natural + 3; ++w) {
+            SCOPED_TRACE(w);
+            // Measured first at its own width, as a layout does, and then at this one.
+            KitText label(text, AppText::body);
+            label.setMaxLines(4);
+            label.sizeHint();
+            EXPECT_EQ(label.lineCountFor(w), layoutLines(text, w));
+        }
+        KitText narrow(text, AppText::body);
+        narrow.setMaxLines(4);
+        EXPECT_GT(narrow.lineCountFor(natural / 2), 1) << "half its width wraps it";
+    }
 }
 
 TEST(Labels, TurkishCapitalsChipColoursAndIconGeometry)

@@ -4,9 +4,9 @@
 
 namespace kovnel {
 
-QWidget *makeCaseAssistantPanel(ProviderContainer &container, qint64 caseId)
+QWidget *makeCaseAssistantPanel(ProviderContainer &container, qint64 caseId, QWidget *parent)
 {
-    return new CaseAssistantPanel(container, caseId);
+    return new CaseAssistantPanel(container, caseId, parent);
 }
 
 QWidget *makeCaseAiDock(ProviderContainer &container, qint64 caseId) { return new CaseAiDock(container, caseId); }

@@ -9,7 +9,7 @@ class QWidget;
 
 namespace kovnel {
 
-QWidget *makeCaseAssistantPanel(ProviderContainer &container, qint64 caseId);
+QWidget *makeCaseAssistantPanel(ProviderContainer &container, qint64 caseId, QWidget *parent = nullptr);
 QWidget *makeCaseAiDock(ProviderContainer &container, qint64 caseId);
 QWidget *makeCaseAiTab(ProviderContainer &container, qint64 caseId);
 

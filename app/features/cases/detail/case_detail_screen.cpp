@@ -434,9 +434,14 @@ void CaseDetailScreen::render()
         keepScroll = m_scroll->verticalScrollBar()->value();
     m_shownKey = key;
 
-    // The AI controls are taken out before the old page goes.
-    if (m_assistant)
-        m_assistant->setParent(this);
+    // The AI controls are taken out before the old page goes. The wide column already stands
+    // on the page itself and only leaves its row: it keeps its parent, so it is not restyled.
+    if (m_assistant) {
+        if (m_wideRow)
+            m_wideRow->removeWidget(m_assistant);
+        if (m_assistant->parentWidget() != this)
+            m_assistant->setParent(this);
+    }
     if (m_dock)
         m_dock->setParent(this);
     clearLayout(m_root);
@@ -512,16 +517,24 @@ void CaseDetailScreen::renderWide(const std::optional<CaseData> &d)
         return;
     }
 
-    auto *body = new QWidget;
-    body->setObjectName(u"caseWideBody"_s);
-    auto *row = new QHBoxLayout(body);
+    // The page is built in its place, from the outside in. With the program's style sheet every
+    // widget that changes parent restyles all inside it, polished ones anew: a part built apart
+    // and put in afterwards was restyled once for each level it passed through.
+    auto *row = new QHBoxLayout;
     row->setContentsMargins(24, 20, 24, 24);
     row->setSpacing(16);
-    auto *column = new QVBoxLayout;
+    m_root->addLayout(row, 1);
+    m_wideRow = row;
+    auto *body = new QWidget(this);
+    body->setObjectName(u"caseWideBody"_s);
+    row->addWidget(body, 1);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addWidget(summaryCard(*d));
 
     const int tab = shownTab();
+    // The card around the tabs is put in place before its content is made.
     auto *tabsBox = new QWidget;
     auto *tabsColumn = new QVBoxLayout(tabsBox);
     tabsColumn->setContentsMargins(0, 0, 0, 14);
@@ -537,14 +550,6 @@ void CaseDetailScreen::renderWide(const std::optional<CaseData> &d)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto *contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(20, 18, 20, 16);
-    contentColumn->addWidget(tabContent(*d, tab));
-    contentColumn->addStretch(1);
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false); // setWidget turned it on; the page's own background shows
     tabsColumn->addWidget(m_scroll, 1);
     AppCard::Options options;
     options.padding = QMargins(0, 0, 0, 0);
@@ -552,17 +557,21 @@ void CaseDetailScreen::renderWide(const std::optional<CaseData> &d)
     auto *tabsCard = new AppCard(tabsBox, options);
     tabsCard->setObjectName(u"caseTabsCard"_s);
     column->addWidget(tabsCard, 1);
-    row->addLayout(column, 1);
+    auto *content = new QWidget;
+    m_scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget turned it on; the page's own background shows
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(20, 18, 20, 16);
+    contentColumn->addWidget(tabContent(*d, tab));
+    contentColumn->addStretch(1);
 
     if (d->aiEnabled) {
-        if (!m_assistant) {
-            m_assistant = makeCaseAssistantPanel(m_container, m_caseId);
-        }
+        if (!m_assistant)
+            m_assistant = makeCaseAssistantPanel(m_container, m_caseId, this);
         m_assistant->setFixedWidth(assistantWidth);
         row->addWidget(m_assistant);
         m_assistant->show();
     }
-    m_root->addWidget(body, 1);
 }
 
 QWidget *CaseDetailScreen::summaryCard(const CaseData &d)
@@ -641,19 +650,26 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
         m_root->addWidget(page, 1);
         return;
     }
-    auto *page = new QWidget;
+    // Built in its place, from the outside in, as the wide page is.
+    auto *texture = new DotTexture(nullptr, this);
+    texture->setObjectName(u"caseNarrowPage"_s);
+    m_root->addWidget(texture, 1);
+    auto *page = new QWidget(texture);
+    texture->layout()->addWidget(page);
     auto *pageColumn = new QVBoxLayout(page);
     pageColumn->setContentsMargins(0, 0, 0, 0);
     pageColumn->setSpacing(0);
 
-    m_scroll = new QScrollArea;
+    m_scroll = new QScrollArea(page);
     m_scroll->setObjectName(u"caseScroll"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    pageColumn->addWidget(m_scroll, 1);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
+    m_scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget turned it on; the page's own background shows
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -664,21 +680,18 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
     tabs->setObjectName(u"caseTabs"_s);
     keepSelectedTabInView(tabs, tab);
     column->addWidget(tabs);
-    auto *body = new QWidget;
-    auto *bodyColumn = new QVBoxLayout(body);
     // The AI tab scrolls by itself, keeps its own margins and takes the rest of the page.
     const bool ownScrolling = tab > 3;
+    auto *body = new QWidget(content);
+    column->addWidget(body, ownScrolling ? 1 : 0);
+    if (!ownScrolling)
+        column->addStretch(1);
+    auto *bodyColumn = new QVBoxLayout(body);
     if (ownScrolling)
         bodyColumn->setContentsMargins(0, 0, 0, 0);
     else
         bodyColumn->setContentsMargins(16, 14, 16, 24);
     bodyColumn->addWidget(tabContent(*d, tab));
-    column->addWidget(body, ownScrolling ? 1 : 0);
-    if (!ownScrolling)
-        column->addStretch(1);
-    m_scroll->setWidget(content);
-    content->setAutoFillBackground(false); // setWidget turned it on; the page's own background shows
-    pageColumn->addWidget(m_scroll, 1);
 
     if (d->aiEnabled) {
         if (!m_dock) {
@@ -687,9 +700,6 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
         pageColumn->addWidget(m_dock);
         m_dock->show();
     }
-    auto *texture = new DotTexture(page);
-    texture->setObjectName(u"caseNarrowPage"_s);
-    m_root->addWidget(texture, 1);
 }
 
 QWidget *CaseDetailScreen::narrowHeader(const CaseData &d)

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QBoxLayout;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -120,6 +121,8 @@ private:
     QPointer<QWidget> m_assistant;
     QPointer<QWidget> m_dock;
     QPointer<QScrollArea> m_scroll;
+    // The wide page's row: the page's column and the AI column.
+    QPointer<QBoxLayout> m_wideRow;
     // What the last redraw showed, so that the content keeps its scroll position when only
     // the data changed.
     int m_shownKey = -1;
