@@ -284,6 +284,14 @@ QFont styleFont(const TextStyle &style, std::optional<qreal> size, std::optional
     return s.font();
 }
 
+bool polishPlainly(QWidget *widget, QEvent *event)
+{
+    if (event->type() != QEvent::Polish)
+        return false;
+    widget->setAttribute(Qt::WA_WState_Polished);
+    return true;
+}
+
 } // namespace kit
 
 namespace {
@@ -500,6 +508,11 @@ void Tappable::hideEvent(QHideEvent *e)
     QWidget::hideEvent(e);
 }
 
+bool Tappable::event(QEvent *e)
+{
+    return kit::polishPlainly(this, e) || QWidget::event(e);
+}
+
 void Tappable::showEvent(QShowEvent *e)
 {
     // Shown again: no hover until the pointer enters it (Qt sends the enter on the next move).
@@ -608,14 +621,40 @@ QStringList KitText::linesFor(qreal width) const
     return m_wrapped.back().lines;
 }
 
+qreal KitText::naturalWidth() const
+{
+    if (!m_naturalWidth) {
+        const QFontMetricsF fm(currentFont());
+        qreal widest = 0;
+        for (const QString &line : m_text.split(u'\n'))
+            widest = std::max(widest, fm.horizontalAdvance(kit::capped(line, kit::maxLineChars)));
+        m_naturalWidth = widest;
+    }
+    return *m_naturalWidth;
+}
+
+bool KitText::fitsOnOneLine(qreal width) const
+{
+    // The natural width is measured anyway for the size hint; a text it shows to fit is one line
+    // without laying it out again.
+    if (m_text.size() > kit::maxLineChars)
+        return false;
+    for (const QChar c : m_text)
+        if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    return naturalWidth() <= width;
+}
+
 QStringList KitText::wrapLines(qreal width, const QFont &font) const
 {
     if (m_singleLine || m_maxLines == 1 || width <= 0) {
         // A text that fits is shown as it is: eliding would shape it once more.
-        if (m_naturalWidth && *m_naturalWidth <= width && !m_text.contains(u'\n') && m_text.size() <= kit::maxLineChars)
+        if (width > 0 && fitsOnOneLine(width))
             return {m_text};
         return {kit::elided(m_text, font, qMax<qreal>(width, 0))};
     }
+    if (fitsOnOneLine(width))
+        return {m_text.trimmed()};
     // A line break of the text starts a new line (the layout breaks only at its own separator).
     QString text = m_text;
     text.replace(u'\n', QChar::LineSeparator);
@@ -651,15 +690,7 @@ int KitText::lineCountFor(int width) const
 
 QSize KitText::sizeHint() const
 {
-    const QFont &font = currentFont();
-    if (!m_naturalWidth) {
-        const QFontMetricsF fm(font);
-        qreal widest = 0;
-        for (const QString &line : m_text.split(u'\n'))
-            widest = std::max(widest, fm.horizontalAdvance(kit::capped(line, kit::maxLineChars)));
-        m_naturalWidth = widest;
-    }
-    const int w = qCeil(*m_naturalWidth) + 1;
+    const int w = qCeil(naturalWidth()) + 1;
     if (m_singleLine || m_maxLines <= 1)
         return {w, int(lineHeight())};
     // Wrapped text asks for the lines it needs at the width it can have, so that a layout that
@@ -692,6 +723,11 @@ void KitText::resizeEvent(QResizeEvent *e)
     }
 }
 
+bool KitText::event(QEvent *e)
+{
+    return kit::polishPlainly(this, e) || QWidget::event(e);
+}
+
 void KitText::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -722,6 +758,11 @@ KitIcon::KitIcon(const AppIcon &icon, qreal size, const QColor &color, QWidget *
 QSize KitIcon::sizeHint() const
 {
     return {qCeil(m_size), qCeil(m_size)};
+}
+
+bool KitIcon::event(QEvent *e)
+{
+    return kit::polishPlainly(this, e) || QWidget::event(e);
 }
 
 void KitIcon::paintEvent(QPaintEvent *)
