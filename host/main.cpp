@@ -1,17 +1,21 @@
 #include "app/core/async.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
+#include "app/features/courtsync/uyap_giris_ekrani.h"
 #include "app/kovnel_root.h"
 #include "host/platform/color_scheme.h"
 #include "host/platform/dbus_local_notifications.h"
+#include "host/platform/display_platform.h"
 #include "host/platform/keychain_secret_store.h"
 #include "host/platform/settings_preference_store.h"
 #include "host/platform/window_place.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QSocketNotifier>
 #include <QTranslator>
@@ -97,9 +101,19 @@ QCoro::Task<> run(kovnel::KovnelRoot *root, QMainWindow *window, kovnel::ColorSc
 
 int main(int argc, char **argv)
 {
-    // The portal screen starts the web engine late, which needs the shared GL contexts from here.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // A web engine started late inside the program needs the shared GL contexts asked for before the
+    // application exists, and they load the GL drivers at once (~57 MB resident). Under X11 the
+    // portal's page runs in a helper process of its own, so the program asks only when the page
+    // would run inside it.
+    const QString programFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const bool browserApart = kovnel::qtWillDrawThroughX11(QProcessEnvironment::systemEnvironment()) &&
+                              !kovnel::browserHelperIn(programFolder).isEmpty();
+    if (!browserApart)
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    if (browserApart && QGuiApplication::platformName() != QStringLiteral("xcb"))
+        qWarning("UYAP sayfası program içinde paylaşılan GL bağlamları olmadan açılacak (beklenen X11 yerine %s).",
+                 qPrintable(QGuiApplication::platformName()));
     quitOnTerminate(&app);
     QCoreApplication::setOrganizationName(QStringLiteral("Kovnel"));
     QCoreApplication::setApplicationName(QStringLiteral("Kovnel"));

@@ -11,7 +11,12 @@ using namespace Qt::StringLiterals;
 
 QStringList onDemandLibraryPlaces(const QString &fileName, const QString &buildTreeCopy, const QString &buildTree)
 {
-    const QString programFolder = QCoreApplication::applicationDirPath();
+    return onDemandLibraryPlacesFrom(QCoreApplication::applicationDirPath(), fileName, buildTreeCopy, buildTree);
+}
+
+QStringList onDemandLibraryPlacesFrom(const QString &programFolder, const QString &fileName,
+                                      const QString &buildTreeCopy, const QString &buildTree)
+{
     QStringList places{programFolder + u"/../lib/kovnel/"_s + fileName, programFolder + u'/' + fileName};
     if (!buildTreeCopy.isEmpty() && !buildTree.isEmpty()) {
         const QString tree = QDir::cleanPath(buildTree) + u'/';

@@ -13,6 +13,9 @@ namespace kovnel {
 // beside the program, and `buildTreeCopy` only when the program itself runs from `buildTree`, so
 // that an installed program never loads a stale build. Either build argument may be empty.
 QStringList onDemandLibraryPlaces(const QString &fileName, const QString &buildTreeCopy, const QString &buildTree);
+// The same from the program's folder as given, for use before the application object exists.
+QStringList onDemandLibraryPlacesFrom(const QString &programFolder, const QString &fileName,
+                                      const QString &buildTreeCopy, const QString &buildTree);
 
 struct OnDemandSymbol {
     QFunctionPointer address = nullptr;

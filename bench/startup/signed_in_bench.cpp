@@ -11,6 +11,7 @@
 #include "app/router_provider.h"
 #include "app/routing/router.h"
 #include "bench/startup/bench_program.h"
+#include "host/platform/display_platform.h"
 #include "testserver/fake_office_server.h"
 #include "testserver/fake_uyap_portal.h"
 
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <csignal>
 #include <cstring>
@@ -231,8 +234,10 @@ int main(int argc, char **argv)
     qputenv("KOVNEL_PORTAL_URL", QByteArray("http://127.0.0.1:") + QByteArray::number(portalPort));
     if (portal && getuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // As the program does: the web engine needs the shared GL contexts from the start.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As the program does: the shared GL contexts only when the portal's page would run inside.
+    if (!kovnel::qtWillDrawThroughX11(QProcessEnvironment::systemEnvironment()) ||
+        kovnel::browserHelperIn(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath()).isEmpty())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int rc = 1;
     {
         QApplication app(argc, argv);

@@ -202,25 +202,13 @@ QStringList tarayiciAdaylari()
 #endif
 }
 
-// The browser helper program where this display can embed its window (X11), found where the
-// library is (installed, it lies beside the program). Empty elsewhere: the page then runs inside
-// the program.
+// The browser helper program where this display can embed its window (X11). Empty elsewhere: the
+// page then runs inside the program.
 QString browserHelperProgram()
 {
     if (QGuiApplication::platformName() != u"xcb"_s)
         return {};
-#if defined(KOVNEL_BROWSER_HELPER) && defined(KOVNEL_BUILD_TREE)
-    const QStringList adaylar = onDemandLibraryPlaces(u"kovnel-browser"_s, QString::fromUtf8(KOVNEL_BROWSER_HELPER),
-                                                      QString::fromUtf8(KOVNEL_BUILD_TREE));
-#else
-    const QStringList adaylar = onDemandLibraryPlaces(u"kovnel-browser"_s, {}, {});
-#endif
-    for (const QString &aday : adaylar) {
-        const QFileInfo program(aday);
-        if (program.isFile() && program.isExecutable())
-            return aday;
-    }
-    return {};
+    return browserHelperIn(QCoreApplication::applicationDirPath());
 }
 
 struct TarayiciKutuphanesi {
@@ -245,6 +233,24 @@ WebBrowserFactory &webTarayiciFabrikasi()
 }
 
 } // namespace
+
+QString browserHelperIn(const QString &programFolder)
+{
+    // Found where the library is: installed, it lies beside the program.
+#if defined(KOVNEL_BROWSER_HELPER) && defined(KOVNEL_BUILD_TREE)
+    const QStringList adaylar = onDemandLibraryPlacesFrom(programFolder, u"kovnel-browser"_s,
+                                                          QString::fromUtf8(KOVNEL_BROWSER_HELPER),
+                                                          QString::fromUtf8(KOVNEL_BUILD_TREE));
+#else
+    const QStringList adaylar = onDemandLibraryPlacesFrom(programFolder, u"kovnel-browser"_s, {}, {});
+#endif
+    for (const QString &aday : adaylar) {
+        const QFileInfo program(aday);
+        if (program.isFile() && program.isExecutable())
+            return aday;
+    }
+    return {};
+}
 
 QCoro::Task<> webTarayiciHazirla()
 {

@@ -39,6 +39,9 @@ std::shared_ptr<GomuluTarayici> webTarayiciYukle();
 // Loads the web engine's browser library on a worker thread, once per process, so that the
 // first webTarayiciYukle finds it ready; a failure is left for webTarayiciYukle to report.
 QCoro::Task<> webTarayiciHazirla();
+// The browser helper program (the portal's page in a process of its own, used where the display
+// can embed its window) beside a program in `programFolder`, or empty when there is none.
+QString browserHelperIn(const QString &programFolder);
 
 // The running text of the status strip: progress over the open files (or the file list while
 // their number is unknown) and the whole seconds until the next portal request, when 1 or more.
