@@ -633,7 +633,7 @@ qreal KitText::naturalWidth() const
     return *m_naturalWidth;
 }
 
-bool KitText::fitsOnOneLine(qreal width) const
+bool KitText::fitsOnOneLine(qreal width, qreal room) const
 {
     // The natural width is measured anyway for the size hint; a text it shows to fit is one line
     // without laying it out again.
@@ -642,7 +642,7 @@ bool KitText::fitsOnOneLine(qreal width) const
     for (const QChar c : m_text)
         if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             return false;
-    return naturalWidth() <= width;
+    return naturalWidth() + room <= width;
 }
 
 QStringList KitText::wrapLines(qreal width, const QFont &font) const
@@ -653,7 +653,9 @@ QStringList KitText::wrapLines(qreal width, const QFont &font) const
             return {m_text};
         return {kit::elided(m_text, font, qMax<qreal>(width, 0))};
     }
-    if (fitsOnOneLine(width))
+    // The layout breaks a line whose last glyph may reach past the width: a text counts as fitting
+    // only with room for the font's widest overhang; closer calls are laid out.
+    if (fitsOnOneLine(width, qMax<qreal>(0, -QFontMetricsF(font).minRightBearing()) + 1.0 / 64))
         return {m_text.trimmed()};
     // A line break of the text starts a new line (the layout breaks only at its own separator).
     QString text = m_text;

@@ -175,7 +175,7 @@ private:
     QStringList linesFor(qreal width) const;
     QStringList wrapLines(qreal width, const QFont &font) const;
     qreal naturalWidth() const;
-    bool fitsOnOneLine(qreal width) const;
+    bool fitsOnOneLine(qreal width, qreal room = 0) const;
     // The style's font, made once per style.
     const QFont &currentFont() const;
     void forgetLines() const;

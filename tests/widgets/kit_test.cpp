@@ -11,7 +11,9 @@
 #include "app/core/ui/app_fonts.h"
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QTextLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -325,6 +327,57 @@ TEST(KitTextWrapping, KeptLinesFollowEveryChangeOfTextStyleAndLimits)
     }
     // The steps did change the wrapping, so a stale answer would have shown.
     EXPECT_GE(countsSeen.size(), 4u);
+}
+
+// A text that fits its width is taken as one line without laying it out: at and around the
+// width where it stops fitting, the lines must be those the text layout itself would make.
+TEST(KitTextWrapping, FittingTextsGiveTheLinesTheLayoutWouldMake)
+{
+    const QFont font = AppText::body.font();
+    const auto laidOut = [&](const QString &text, qreal width) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QStringList lines;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        return lines;
+    };
+    const QStringList texts{u"Ankara 4. Asliye Hukuk"_s, u"  Boşluklu başlık  "_s, u"Tekkelimeliuzunbaşlık"_s,
+                            u"İstinaf · 2025/1234 E."_s};
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+        for (const qreal width : {std::floor(natural) - 1, std::floor(natural), natural, std::ceil(natural),
+                                  std::ceil(natural) + 1, std::ceil(natural) + 3, natural + 40, natural / 2}) {
+            SCOPED_TRACE(width);
+            KitText label(text, AppText::body);
+            label.setMaxLines(4);
+            // measured first, as a layout does, so that the natural width is known
+            label.sizeHint();
+            const QStringList expected = laidOut(text, int(width));
+            ASSERT_EQ(label.lineCountFor(int(width)), expected.size());
+            if (expected.size() == 1) {
+                // one line: drawn as the whole trimmed text
+                QImage drawn(int(width) + 2, 40, QImage::Format_ARGB32_Premultiplied);
+                drawn.fill(Qt::transparent);
+                label.resize(int(width), label.heightForWidth(int(width)));
+                label.render(&drawn);
+                KitText plain(text.trimmed(), AppText::body);
+                plain.setSingleLine(true);
+                plain.resize(label.size());
+                QImage reference(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+                reference.fill(Qt::transparent);
+                plain.render(&reference);
+                EXPECT_TRUE(drawn == reference);
+            }
+        }
+    }
 }
 
 TEST(Labels, TurkishCapitalsChipColoursAndIconGeometry)
