@@ -79,6 +79,11 @@ QSize InitialsBox::sizeHint() const
     return {qCeil(m_size), qCeil(m_size)};
 }
 
+bool InitialsBox::event(QEvent *e)
+{
+    return kit::polishPlainly(this, e) || QWidget::event(e);
+}
+
 void InitialsBox::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

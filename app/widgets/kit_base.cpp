@@ -284,6 +284,14 @@ QFont styleFont(const TextStyle &style, std::optional<qreal> size, std::optional
     return s.font();
 }
 
+bool polishPlainly(QWidget *widget, QEvent *event)
+{
+    if (event->type() != QEvent::Polish)
+        return false;
+    widget->setAttribute(Qt::WA_WState_Polished);
+    return true;
+}
+
 } // namespace kit
 
 namespace {
@@ -500,6 +508,11 @@ void Tappable::hideEvent(QHideEvent *e)
     QWidget::hideEvent(e);
 }
 
+bool Tappable::event(QEvent *e)
+{
+    return kit::polishPlainly(this, e) || QWidget::event(e);
+}
+
 void Tappable::showEvent(QShowEvent *e)
 {
     // Shown again: no hover until the pointer enters it (Qt sends the enter on the next move).
@@ -608,24 +621,42 @@ QStringList KitText::linesFor(qreal width) const
     return m_wrapped.back().lines;
 }
 
+qreal KitText::naturalWidth() const
+{
+    if (!m_naturalWidth) {
+        const QFontMetricsF fm(currentFont());
+        qreal widest = 0;
+        for (const QString &line : m_text.split(u'\n'))
+            widest = std::max(widest, fm.horizontalAdvance(kit::capped(line, kit::maxLineChars)));
+        m_naturalWidth = widest;
+    }
+    return *m_naturalWidth;
+}
+
+bool KitText::fitsOnOneLine(qreal width, qreal room) const
+{
+    // The natural width is measured anyway for the size hint; a text it shows to fit is one line
+    // without laying it out again.
+    if (m_text.size() > kit::maxLineChars)
+        return false;
+    for (const QChar c : m_text)
+        if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    return naturalWidth() + room <= width;
+}
+
 QStringList KitText::wrapLines(qreal width, const QFont &font) const
 {
     if (m_singleLine || m_maxLines == 1 || width <= 0) {
         // A text that fits is shown as it is: eliding would shape it once more.
-        if (m_naturalWidth && *m_naturalWidth <= width && !m_text.contains(u'\n') && m_text.size() <= kit::maxLineChars)
+        if (width > 0 && fitsOnOneLine(width))
             return {m_text};
         return {kit::elided(m_text, font, qMax<qreal>(width, 0))};
     }
-    // A text of one line that fits is that line: laying it out would only shape it once more.
-    // Layouts ask for a text's height at its own width first, where this always holds. A layout
-    // also keeps room for a last letter reaching past its advance (a negative right bearing).
-    const bool oneLine = !m_text.contains(u'\n') && !m_text.contains(QChar::LineSeparator)
-                         && !m_text.contains(QChar::ParagraphSeparator);
-    if (oneLine && m_text.size() <= kit::maxLineChars && naturalWidth() <= width) {
-        const qreal overhang = m_text.isEmpty() ? 0 : -QFontMetricsF(font).rightBearing(m_text.back());
-        if (naturalWidth() + std::max<qreal>(overhang, 0) <= width)
-            return {m_text.trimmed()};
-    }
+    // The layout breaks a line whose last glyph may reach past the width: a text counts as fitting
+    // only with room for the font's widest overhang; closer calls are laid out.
+    if (fitsOnOneLine(width, qMax<qreal>(0, -QFontMetricsF(font).minRightBearing()) + 1.0 / 64))
+        return {m_text.trimmed()};
     // A line break of the text starts a new line (the layout breaks only at its own separator).
     QString text = m_text;
     text.replace(u'\n', QChar::LineSeparator);
@@ -657,18 +688,6 @@ QStringList KitText::wrapLines(qreal width, const QFont &font) const
 int KitText::lineCountFor(int width) const
 {
     return int(linesFor(width).size());
-}
-
-qreal KitText::naturalWidth() const
-{
-    if (!m_naturalWidth) {
-        const QFontMetricsF fm(currentFont());
-        qreal widest = 0;
-        for (const QString &line : m_text.split(u'\n'))
-            widest = std::max(widest, fm.horizontalAdvance(kit::capped(line, kit::maxLineChars)));
-        m_naturalWidth = widest;
-    }
-    return *m_naturalWidth;
 }
 
 QSize KitText::sizeHint() const
@@ -706,6 +725,11 @@ void KitText::resizeEvent(QResizeEvent *e)
     }
 }
 
+bool KitText::event(QEvent *e)
+{
+    return kit::polishPlainly(this, e) || QWidget::event(e);
+}
+
 void KitText::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -736,6 +760,11 @@ KitIcon::KitIcon(const AppIcon &icon, qreal size, const QColor &color, QWidget *
 QSize KitIcon::sizeHint() const
 {
     return {qCeil(m_size), qCeil(m_size)};
+}
+
+bool KitIcon::event(QEvent *e)
+{
+    return kit::polishPlainly(this, e) || QWidget::event(e);
 }
 
 void KitIcon::paintEvent(QPaintEvent *)

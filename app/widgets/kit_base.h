@@ -60,6 +60,10 @@ void paintFocusRing(QPainter &p, const QRectF &rect, qreal radius);
 // Marks a drawing as decoration: screen readers skip it, it takes no mouse and no focus.
 inline constexpr char decorativeProperty[] = "kovnelDecorative";
 void markDecorative(QWidget *widget);
+// For widgets that paint all of themselves and that no rule of the program's style sheets names:
+// takes their polish without the style sheet's, which matches every rule against each widget as it
+// is first shown (the bulk of the cost of a long list). True when `event` was that polish.
+bool polishPlainly(QWidget *widget, QEvent *event);
 // Texts from a server or a file can be megabytes long; shaping or measuring one of those holds
 // the UI thread for minutes. Labels cut them before anything is laid out: one line never shows
 // more than maxLineChars characters, a text of several lines no more than maxTextChars.
@@ -107,6 +111,7 @@ protected:
     // The pressed/hover veil of an interactive surface, clipped to the rounded rect.
     void paintInteraction(QPainter &p, const QRectF &rect, qreal radius, const QColor &tint) const;
 
+    bool event(QEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -162,17 +167,18 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
 
 private:
     QStringList linesFor(qreal width) const;
     QStringList wrapLines(qreal width, const QFont &font) const;
+    qreal naturalWidth() const;
+    bool fitsOnOneLine(qreal width, qreal room = 0) const;
     // The style's font, made once per style.
     const QFont &currentFont() const;
     void forgetLines() const;
-    // The width of the widest line of the text, unwrapped.
-    qreal naturalWidth() const;
     qreal lineHeight() const;
 
     // Layouts ask for the height at a few widths over and over, and every paint needs the lines
@@ -205,6 +211,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *) override;
 
 private:

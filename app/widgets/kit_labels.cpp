@@ -82,6 +82,11 @@ QSize StatusChip::sizeHint() const
     return {qCeil(w) + 1, qCeil(h)};
 }
 
+bool StatusChip::event(QEvent *e)
+{
+    return kit::polishPlainly(this, e) || QWidget::event(e);
+}
+
 void StatusChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -140,6 +145,11 @@ TintIcon::TintIcon(const AppIcon &icon, KitColor color, KitColor background, qre
 QSize TintIcon::sizeHint() const
 {
     return {qCeil(m_size), qCeil(m_size)};
+}
+
+bool TintIcon::event(QEvent *e)
+{
+    return kit::polishPlainly(this, e) || QWidget::event(e);
 }
 
 void TintIcon::paintEvent(QPaintEvent *)

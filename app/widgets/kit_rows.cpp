@@ -137,6 +137,11 @@ KitDivider::KitDivider(Qt::Orientation orientation, QWidget *parent) : QWidget(p
         setFixedWidth(1);
 }
 
+bool KitDivider::event(QEvent *e)
+{
+    return kit::polishPlainly(this, e) || QWidget::event(e);
+}
+
 void KitDivider::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -88,6 +88,7 @@ public:
     explicit KitDivider(Qt::Orientation orientation = Qt::Horizontal, QWidget *parent = nullptr);
 
 protected:
+    bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *) override;
 };
 

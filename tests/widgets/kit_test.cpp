@@ -11,7 +11,9 @@
 #include "app/core/ui/app_fonts.h"
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QTextLayout>
 #include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QLineEdit>
@@ -329,46 +331,59 @@ TEST(KitTextWrapping, KeptLinesFollowEveryChangeOfTextStyleAndLimits)
     EXPECT_GE(countsSeen.size(), 4u);
 }
 
-// A text that fits is taken as one line without being laid out: around the width where it starts
-// to fit, the lines must be those a full layout of the text breaks it into.
-TEST(KitTextWrapping, TextsAroundTheirOwnWidthWrapAsALayoutDoes)
+// A text that fits its width is taken as one line without laying it out: at and around the
+// width where it stops fitting, the lines must be those the text layout itself would make.
+TEST(KitTextWrapping, FittingTextsGiveTheLinesTheLayoutWouldMake)
 {
     const QFont font = AppText::body.font();
-    const auto layoutLines = [&](const QString &text, qreal width) {
+    const auto laidOut = [&](const QString &text, qreal width) {
         QTextLayout layout(text, font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
-        int lines = 0;
+        QStringList lines;
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(width);
-            ++lines;
+            lines << text.mid(line.textStart(), line.textLength()).trimmed();
         }
         layout.endLayout();
-        return std::min(lines, 4);
+        return lines;
     };
-    const QStringList texts{
-        u"Duruşma ertelendi"_s,
-        u"Ankara 4. Asliye Hukuk Mahkemesi, 2024/118 Esas — bilirkişi raporu"_s,
-        u"Sonunda boşluk olan satır   "_s,
-        u"Birleşikkelimelerdenoluşanuzunbirsözcük"_s,
-        u"fi fl ffi ligatürlü office file"_s,
-    };
+    const QStringList texts{u"Ankara 4. Asliye Hukuk"_s,
+                            u"  Boşluklu başlık  "_s,
+                            u"Tekkelimeliuzunbaşlık"_s,
+                            u"İstinaf · 2025/1234 E."_s,
+                            u"Duruşma ertelendi"_s,
+                            u"Ankara 4. Asliye Hukuk Mahkemesi, 2024/118 Esas — bilirkişi raporu"_s,
+                            u"fi fl ffi ligatürlü office file"_s};
     for (const QString &text : texts) {
         SCOPED_TRACE(text.toStdString());
-        const int natural = qCeil(QFontMetricsF(font).horizontalAdvance(text));
-        for (int w = natural - 3; w <= natural + 3; ++w) {
-            SCOPED_TRACE(w);
-            // Measured first at its own width, as a layout does, and then at this one.
+        const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+        for (const qreal width : {std::floor(natural) - 3, std::floor(natural) - 1, std::floor(natural), natural, std::ceil(natural),
+                                  std::ceil(natural) + 1, std::ceil(natural) + 3, natural + 40, natural / 2}) {
+            SCOPED_TRACE(width);
             KitText label(text, AppText::body);
             label.setMaxLines(4);
+            // measured first, as a layout does, so that the natural width is known
             label.sizeHint();
-            EXPECT_EQ(label.lineCountFor(w), layoutLines(text, w));
+            const QStringList expected = laidOut(text, int(width));
+            ASSERT_EQ(label.lineCountFor(int(width)), expected.size());
+            if (expected.size() == 1) {
+                // one line: drawn as the whole trimmed text
+                QImage drawn(int(width) + 2, 40, QImage::Format_ARGB32_Premultiplied);
+                drawn.fill(Qt::transparent);
+                label.resize(int(width), label.heightForWidth(int(width)));
+                label.render(&drawn);
+                KitText plain(text.trimmed(), AppText::body);
+                plain.setSingleLine(true);
+                plain.resize(label.size());
+                QImage reference(drawn.size(), QImage::Format_ARGB32_Premultiplied);
+                reference.fill(Qt::transparent);
+                plain.render(&reference);
+                EXPECT_TRUE(drawn == reference);
+            }
         }
-        KitText narrow(text, AppText::body);
-        narrow.setMaxLines(4);
-        EXPECT_GT(narrow.lineCountFor(natural / 2), 1) << "half its width wraps it";
     }
 }
 
