@@ -2,8 +2,10 @@
 #include "app/widgets/common_views.h"
 #include "app/widgets/ogretici_hedefi.h"
 #include "tests/calendar/calendar_fixture.h"
+#include "tests/support/printers.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,7 +18,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class MonthCalendar : public CalendarFixture {};
+class MonthCalendar : public CalendarFixture {
+protected:
+    // Ten days of this month, every other day from the first, with twenty appointments each: their
+    // titles and the days' headers in the list's order.
+    static std::vector<Json> crowdedMonth(QStringList &titles, QStringList &headers)
+    {
+        const QDate first = firstOfThisMonth();
+        std::vector<Json> events;
+        for (int d = 0; d < 10; ++d) {
+            const QDate day = first.addDays(2 * d);
+            const QDateTime midnight(day, QTime(0, 0));
+            headers << Fmt::dayMonth(midnight) + u" · "_s + Fmt::dayName(midnight);
+            for (int i = 0; i < 20; ++i) {
+                const QString title = u"Kayıt %1-%2"_s.arg(d, 2, 10, QChar(u'0')).arg(i, 2, 10, QChar(u'0'));
+                titles << title;
+                events.push_back(event(100 * d + i, "Randevu", title, at(day, 8, 2 * i)));
+            }
+        }
+        return events;
+    }
+};
 
 // The fetched window: the month's first day at local midnight, a week of seconds either side,
 // sent in UTC. Berlin changes its clocks inside March and October.
@@ -416,19 +438,8 @@ TEST_F(MonthCalendar, RefreshKeepsWhatIsShownAndFallsBackToTheCache)
 TEST_F(MonthCalendar, ACrowdedMonthListsEveryItemOnceInOrder)
 {
     const QDate first = firstOfThisMonth();
-    std::vector<Json> events;
     QStringList titles, headers;
-    for (int d = 0; d < 10; ++d) {
-        const QDate day = first.addDays(2 * d);
-        const QDateTime midnight(day, QTime(0, 0));
-        headers << Fmt::dayMonth(midnight) + u" · "_s + Fmt::dayName(midnight);
-        for (int i = 0; i < 20; ++i) {
-            const QString title = u"Kayıt %1-%2"_s.arg(d, 2, 10, QChar(u'0')).arg(i, 2, 10, QChar(u'0'));
-            titles << title;
-            events.push_back(event(100 * d + i, "Randevu", title, at(day, 8, 2 * i)));
-        }
-    }
-    answerCalendar(events);
+    answerCalendar(crowdedMonth(titles, headers));
     openCalendar(1, 700);
     ASSERT_TRUE(waitUntil([&] { return calendar() && calendar()->grid(); }));
     // the whole list, headers and tiles in the list's order from top to bottom
@@ -476,6 +487,110 @@ TEST_F(MonthCalendar, ACrowdedMonthListsEveryItemOnceInOrder)
     settle();
     EXPECT_EQ(tiles().size(), titles.size());
     EXPECT_EQ(bar->value(), 1000);
+}
+
+// The day list's first painted frame after an answer shows the list down to the bottom of the
+// view, in order, each item where it stays once the rest has followed: for a page opened again
+// with its answer at hand (made before it has its place in the window), in a short window, a
+// tall one and one made taller before the page was painted; for a page kept under another while
+// a new answer came; for an answer to the page in view.
+TEST_F(MonthCalendar, TheFirstFrameShowsAFullView)
+{
+    QStringList titles, headers;
+    answerCalendar(crowdedMonth(titles, headers));
+    openCalendar(1, 700);
+    ASSERT_TRUE(waitUntil([&] { return tiles().size() == titles.size(); }));
+    enum class Way { openedAgain, shownAgain, answered };
+    const struct {
+        const char *name;
+        Way way;
+        QSize size;
+        int heightBeforePaint = 0;
+    } cases[] = {
+        {"opened again", Way::openedAgain, {700, 820}},
+        {"opened again in a tall window", Way::openedAgain, {1300, 1400}},
+        {"opened again as the window grows", Way::openedAgain, {700, 820}, 1400},
+        {"shown again after an answer out of sight", Way::shownAgain, {700, 820}},
+        {"an answer to the page in view", Way::answered, {1300, 820}},
+    };
+    // The list's items as the first frame after the answer painted them.
+    struct FirstFrame : QObject {
+        QScrollArea *body = nullptr;
+        QPointer<QWidget> oldGrid;
+        bool painted = false;
+        int viewHeight = 0;
+        QList<std::pair<QPointer<CalendarEventTile>, QRect>> tiles;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() != QEvent::Paint || painted)
+                return false;
+            const auto grids = body->widget()->findChildren<QWidget *>(u"calendar.gridCard"_s);
+            if (std::none_of(grids.begin(), grids.end(), [&](QWidget *g) { return g->isVisible() && g != oldGrid; }))
+                return false;
+            painted = true;
+            viewHeight = body->viewport()->height();
+            for (auto *t : body->widget()->findChildren<CalendarEventTile *>())
+                if (t->isVisible())
+                    tiles.append({t, QRect(t->mapTo(body->viewport(), QPoint()), t->size())});
+            return false;
+        }
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resize(c.size.width(), c.size.height());
+        FirstFrame frame;
+        const auto watch = [&] {
+            frame.body = find<QScrollArea>(u"calendar.body"_s);
+            frame.body->widget()->installEventFilter(&frame);
+        };
+        frame.oldGrid = find(u"calendar.gridCard"_s);
+        const auto answerIn = [&] {
+            container->invalidate(calendarViewProvider);
+            ASSERT_TRUE(waitUntil([&] { return !container->read(calendarViewProvider).isLoading(); }));
+        };
+        switch (c.way) {
+        case Way::openedAgain:
+            router->go(u"/takvim"_s);
+            settle();
+            router->go(u"/"_s);
+            watch();
+            if (c.heightBeforePaint)
+                window->resize(c.size.width(), c.heightBeforePaint);
+            break;
+        case Way::shownAgain:
+            router->push(u"/takvim"_s);
+            answerIn();
+            settle();
+            router->pop();
+            watch();
+            break;
+        case Way::answered:
+            watch();
+            answerIn();
+            break;
+        }
+        ASSERT_TRUE(waitUntil([&] { return frame.painted; }));
+        frame.body->widget()->removeEventFilter(&frame);
+        std::sort(frame.tiles.begin(), frame.tiles.end(),
+                  [](const auto &x, const auto &y) { return x.second.top() < y.second.top(); });
+        ASSERT_FALSE(frame.tiles.isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return tiles().size() == titles.size(); }));
+        settle();
+        QStringList drawn;
+        int bottom = 0;
+        for (const auto &[tile, rect] : frame.tiles) {
+            ASSERT_TRUE(tile);
+            drawn << tile->event().title;
+            EXPECT_GE(rect.top(), bottom) << drawn.last().toStdString();
+            bottom = rect.bottom() + 1;
+            EXPECT_EQ(rect, QRect(tile->mapTo(frame.body->viewport(), QPoint()), tile->size()))
+                << drawn.last().toStdString();
+        }
+        EXPECT_EQ(drawn, titles.mid(0, drawn.size()));
+        EXPECT_GE(bottom, frame.viewHeight);
+        EXPECT_GT(frame.viewHeight, std::max(c.size.height(), c.heightBeforePaint) / 2);
+        EXPECT_EQ(tileTitles(), titles);
+    }
 }
 
 // Hostile answers: items spanning months, an all-day item ending before it starts, 300 items

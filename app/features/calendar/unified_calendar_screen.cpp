@@ -34,6 +34,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// At least the height of a day's header and of an item in the day list.
+constexpr int kHeaderAtLeast = 30, kTileAtLeast = 70;
+
 constexpr const char16_t *kWeekdays[] = {u"Pzt", u"Sal", u"Çar", u"Per", u"Cum", u"Cmt", u"Paz"};
 
 // The thin bar in a source's tone between an item's time and its text.
@@ -451,6 +454,7 @@ UnifiedCalendarScreen::UnifiedCalendarScreen(ProviderContainer &container, QWidg
     m_scroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
     body->installEventFilter(this);
+    m_scroll->viewport()->installEventFilter(this);
     root->addWidget(m_scroll, 1);
 
     new ScreenRefresh(container, this, [this] { return refresh(); }, u"Takvim yenilenemedi: "_s);
@@ -612,7 +616,7 @@ void UnifiedCalendarScreen::renderBody()
     m_bodyColumn->addWidget(gridCard);
     m_bodyColumn->addSpacing(14);
 
-    const auto listed = listedEvents(events, shown, month, m_selected);
+    auto listed = listedEvents(events, shown, month, m_selected);
     if (listed.empty()) {
         const QString message = m_selected
                                     ? Fmt::date(QDateTime(*m_selected, QTime(0, 0))) + u" gününde kayıt yok."_s
@@ -625,47 +629,37 @@ void UnifiedCalendarScreen::renderBody()
     }
     m_bodyColumn->addStretch(1);
     // Only the items in and just below the view are built before the page is painted; the rest
-    // follow the paint. A scrolled list (a refresh) is built whole to keep its place, and a page
-    // out of sight has no paint to wait for.
-    auto end = listed.end();
-    if (scrollTop == 0 && m_scroll->isVisible()) {
-        // Lower bounds of the heights: more items are built than fit rather than fewer.
-        constexpr int headerAtLeast = 30, tileAtLeast = 70;
-        int room = m_scroll->viewport()->height() + tileAtLeast
-                   - (MonthGrid::headerHeight + MonthGrid::cellHeight * MonthGridLayout::of(month).rows + 28);
-        QDate day;
-        for (auto it = listed.begin(); it != listed.end(); ++it) {
-            if (room <= 0) {
-                end = it;
-                break;
-            }
-            if (const QDate d = calendarDayOf(*it); d != day) {
-                day = d;
-                room -= headerAtLeast;
-            }
-            room -= tileAtLeast;
-        }
-    }
-    appendEvents(listed.begin(), end);
-    if (end != listed.end()) {
-        m_laterEvents.assign(end, listed.end());
+    // follow the paint. A page not shown yet (one just made, or a tab out of sight) learns its
+    // view's height when it is shown and laid out. A scrolled list (a refresh) is built whole to
+    // keep its place.
+    if (scrollTop == 0) {
+        m_laterEvents = std::move(listed);
         m_laterStarted = false;
+        // Lower bounds of the heights (see fillView): the month above the list takes its room.
+        m_viewCounted = 0;
+        m_viewRoom = kTileAtLeast - (MonthGrid::headerHeight + MonthGrid::cellHeight * MonthGridLayout::of(month).rows + 28);
+        if (m_scroll->isVisible())
+            fillView();
         return;
     }
-    if (scrollTop > 0) {
-        // The scroll range follows the new list, at the view's width, before the old place is
-        // restored. Qt shows new children on a later turn and a layout leaves hidden ones out:
-        // measured before then, the list came out short and the place was cut.
-        for (int i = 0; i < m_bodyColumn->count(); ++i)
-            if (QWidget *w = m_bodyColumn->itemAt(i)->widget(); w && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
-                w->show();
-        m_bodyColumn->invalidate();
-        QWidget *body = m_scroll->widget();
-        const int width = m_scroll->viewport()->width();
-        const int height = body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
-        body->resize(width, std::max(height, m_scroll->viewport()->height()));
-        m_scroll->verticalScrollBar()->setValue(scrollTop);
-    }
+    appendEvents(listed.begin(), listed.end());
+    // The scroll range follows the new list before the old place is restored.
+    sizeBodyNow();
+    m_scroll->verticalScrollBar()->setValue(scrollTop);
+}
+
+void UnifiedCalendarScreen::sizeBodyNow()
+{
+    // Qt shows new children on a later turn and a layout leaves hidden ones out: measured before
+    // then, the list came out short (a restored place was cut, a first frame squeezed).
+    for (int i = 0; i < m_bodyColumn->count(); ++i)
+        if (QWidget *w = m_bodyColumn->itemAt(i)->widget(); w && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            w->show();
+    m_bodyColumn->invalidate();
+    QWidget *body = m_scroll->widget();
+    const int width = m_scroll->viewport()->width();
+    const int height = body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
+    body->resize(width, std::max(height, m_scroll->viewport()->height()));
 }
 
 void UnifiedCalendarScreen::appendEvents(std::vector<CalendarEvent>::const_iterator from,
@@ -703,8 +697,38 @@ void UnifiedCalendarScreen::appendEvents(std::vector<CalendarEvent>::const_itera
     }
 }
 
+void UnifiedCalendarScreen::fillView()
+{
+    if (m_laterStarted || m_laterEvents.empty())
+        return;
+    // Lays out before the paint may still resize the view: a taller one gets more items.
+    const int height = m_scroll->viewport()->height();
+    if (height <= m_viewCounted)
+        return;
+    m_viewRoom += height - m_viewCounted;
+    m_viewCounted = height;
+    // Lower bounds of the heights: more items are built than fit rather than fewer.
+    QDate day = m_lastListedDay;
+    size_t n = 0;
+    for (; n < m_laterEvents.size() && m_viewRoom > 0; ++n) {
+        if (const QDate d = calendarDayOf(m_laterEvents[n]); d != day) {
+            day = d;
+            m_viewRoom -= kHeaderAtLeast;
+        }
+        m_viewRoom -= kTileAtLeast;
+    }
+    const std::vector<CalendarEvent> now(m_laterEvents.begin(), m_laterEvents.begin() + qsizetype(n));
+    m_laterEvents.erase(m_laterEvents.begin(), m_laterEvents.begin() + qsizetype(n));
+    appendEvents(now.begin(), now.end());
+    // Painted before the scroll area heard of the new height, a list shown again after an answer
+    // out of sight came out squeezed into the view.
+    sizeBodyNow();
+}
+
 bool UnifiedCalendarScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_scroll->viewport() && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+        fillView();
     if (watched == m_scroll->widget() && event->type() == QEvent::Paint && !m_laterStarted) {
         m_laterStarted = true;
         const int generation = m_bodyGeneration;

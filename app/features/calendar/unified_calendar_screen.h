@@ -94,6 +94,10 @@ private:
     // Day headers and tiles for `events`, after those already in the day list.
     void appendEvents(std::vector<CalendarEvent>::const_iterator from, std::vector<CalendarEvent>::const_iterator to);
     void buildLaterEvents(int generation);
+    // Builds the items the view's height has room for, before the list's first paint.
+    void fillView();
+    // Gives the list's body the height of what it holds, at the view's width.
+    void sizeBodyNow();
     void placeFab();
     void openEvent(const CalendarEvent &event);
     void moveMonth(int delta);
@@ -109,6 +113,10 @@ private:
     // The day list's items below the view, built once the list has been painted.
     std::vector<CalendarEvent> m_laterEvents;
     bool m_laterStarted = true;
+    // The view's height the items built so far were counted for, and the room left below them
+    // (at most 0 once counted).
+    int m_viewCounted = 0;
+    int m_viewRoom = 0;
     int m_bodyGeneration = 0;
     QDate m_lastListedDay;
 
