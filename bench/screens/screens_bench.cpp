@@ -34,7 +34,7 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QVBoxLayout>
+#include <QStackedWidget>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -192,17 +192,20 @@ bool measure(const char *what, ProviderContainer &container, const Provider &pro
         if (v.isData() && !v.isLoading())
             round.answerIn();
     });
-    auto *holder = new QWidget;
-    auto *slot = new QVBoxLayout(holder);
-    slot->setContentsMargins(0, 0, 0, 0);
-    Window window(holder);
+    // Pages take their place as the router puts them: in a stack, the new one made current, the
+    // one it replaces hidden and deleted on the next turn of the event loop (still before the new
+    // page is painted).
+    auto *stack = new QStackedWidget;
+    Window window(stack);
     QPointer<QWidget> screen;
     std::unique_ptr<QObject> late;
     // The screen, and after it the watcher that paints once the screen has heard of the answer.
     const auto show = [&] {
-        delete screen.data();
+        if (screen)
+            screen->deleteLater();
         screen = make(container);
-        slot->addWidget(screen);
+        stack->addWidget(screen);
+        stack->setCurrentWidget(screen);
         late = std::make_unique<QObject>();
         container.watch(provider, late.get(), [&](const auto &v) {
             if (v.isData() && !v.isLoading())
