@@ -490,10 +490,11 @@ TEST_F(MonthCalendar, ACrowdedMonthListsEveryItemOnceInOrder)
 }
 
 // The day list's first painted frame after an answer shows the list down to the bottom of the
-// view, in order, each item where it stays once the rest has followed: for a page opened again
-// with its answer at hand (made before it has its place in the window), in a short window, a
-// tall one and one made taller before the page was painted; for a page kept under another while
-// a new answer came; for an answer to the page in view.
+// view, in order, each item where it stays once the rest has followed; the rest comes without
+// painting the view again. For a page opened again with its answer at hand (made before it has
+// its place in the window) in a short window, a tall one and one made taller before the page was
+// painted; for a page kept under another while a new answer came; for an answer to the page in
+// view.
 TEST_F(MonthCalendar, TheFirstFrameShowsAFullView)
 {
     QStringList titles, headers;
@@ -518,12 +519,17 @@ TEST_F(MonthCalendar, TheFirstFrameShowsAFullView)
         QScrollArea *body = nullptr;
         QPointer<QWidget> oldGrid;
         bool painted = false;
+        int paintedAgain = 0;
         int viewHeight = 0;
         QList<std::pair<QPointer<CalendarEventTile>, QRect>> tiles;
         bool eventFilter(QObject *, QEvent *e) override
         {
-            if (e->type() != QEvent::Paint || painted)
+            if (e->type() != QEvent::Paint)
                 return false;
+            if (painted) {
+                ++paintedAgain;
+                return false;
+            }
             const auto grids = body->widget()->findChildren<QWidget *>(u"calendar.gridCard"_s);
             if (std::none_of(grids.begin(), grids.end(), [&](QWidget *g) { return g->isVisible() && g != oldGrid; }))
                 return false;
@@ -540,6 +546,9 @@ TEST_F(MonthCalendar, TheFirstFrameShowsAFullView)
         resize(c.size.width(), c.size.height());
         FirstFrame frame;
         const auto watch = [&] {
+            // The page left is deleted on the event loop's next turn, before the paint, as when a
+            // click in the program leaves it (called from here, Qt would keep it to a later turn).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             frame.body = find<QScrollArea>(u"calendar.body"_s);
             frame.body->widget()->installEventFilter(&frame);
         };
@@ -570,12 +579,18 @@ TEST_F(MonthCalendar, TheFirstFrameShowsAFullView)
             break;
         }
         ASSERT_TRUE(waitUntil([&] { return frame.painted; }));
-        frame.body->widget()->removeEventFilter(&frame);
         std::sort(frame.tiles.begin(), frame.tiles.end(),
                   [](const auto &x, const auto &y) { return x.second.top() < y.second.top(); });
         ASSERT_FALSE(frame.tiles.isEmpty());
         ASSERT_TRUE(waitUntil([&] { return tiles().size() == titles.size(); }));
         settle();
+        frame.body->widget()->removeEventFilter(&frame);
+        // The items below the view came without painting it again. (Qt paints a widget once
+        // more on a later turn of the loop after showing it: the items the growing window made
+        // room for get that paint after the first frame.)
+        if (!c.heightBeforePaint) {
+            EXPECT_EQ(frame.paintedAgain, 0);
+        }
         QStringList drawn;
         int bottom = 0;
         for (const auto &[tile, rect] : frame.tiles) {

@@ -453,6 +453,8 @@ UnifiedCalendarScreen::UnifiedCalendarScreen(ProviderContainer &container, QWidg
     // against every card and label of the day list each time they are styled.
     m_scroll->viewport()->setAutoFillBackground(false);
     body->setAutoFillBackground(false);
+    // The list grows at its end as its items come: a taller body has nothing new to paint above.
+    body->setAttribute(Qt::WA_StaticContents);
     body->installEventFilter(this);
     m_scroll->viewport()->installEventFilter(this);
     root->addWidget(m_scroll, 1);
@@ -476,7 +478,8 @@ UnifiedCalendarScreen::UnifiedCalendarScreen(ProviderContainer &container, QWidg
         renderOwner();
         renderBody();
     });
-    container.watch(calendarFilterProvider, this, [this](const auto &) {
+    // Heard of changes only: the month's answer below draws the body the first time.
+    container.listen(calendarFilterProvider, this, [this](const auto &, const auto &) {
         renderFilters();
         renderBody();
     });
@@ -490,7 +493,7 @@ UnifiedCalendarScreen::UnifiedCalendarScreen(ProviderContainer &container, QWidg
         renderBody();
     });
     renderMonth();
-    renderOwner();
+    renderFilters();
 }
 
 MonthGrid *UnifiedCalendarScreen::grid() const
@@ -644,22 +647,31 @@ void UnifiedCalendarScreen::renderBody()
     }
     appendEvents(listed.begin(), listed.end());
     // The scroll range follows the new list before the old place is restored.
-    sizeBodyNow();
+    showBody();
     m_scroll->verticalScrollBar()->setValue(scrollTop);
 }
 
-void UnifiedCalendarScreen::sizeBodyNow()
+void UnifiedCalendarScreen::showBody()
 {
-    // Qt shows new children on a later turn and a layout leaves hidden ones out: measured before
-    // then, the list came out short (a restored place was cut, a first frame squeezed).
-    for (int i = 0; i < m_bodyColumn->count(); ++i)
-        if (QWidget *w = m_bodyColumn->itemAt(i)->widget(); w && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
-            w->show();
-    m_bodyColumn->invalidate();
+    // Qt would show new items on a later turn, and a layout leaves hidden ones out: measured
+    // before then, the list came out short (a restored place was cut). Shown one by one with the
+    // layout on, each would make the list fit the body's old height: the items above squeezed,
+    // laid out again once the scroll area heard of the new height, and the view painted again.
+    // Shown below the body's end instead, out of the view, they take their places once the body
+    // has grown to hold them, and what is above does not move.
     QWidget *body = m_scroll->widget();
+    m_bodyColumn->setEnabled(false);
+    for (int i = 0; i < m_bodyColumn->count(); ++i)
+        if (QWidget *w = m_bodyColumn->itemAt(i)->widget(); w && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            w->move(0, body->height());
+            w->show();
+        }
+    m_bodyColumn->setEnabled(true);
+    m_bodyColumn->invalidate();
     const int width = m_scroll->viewport()->width();
     const int height = body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
     body->resize(width, std::max(height, m_scroll->viewport()->height()));
+    m_bodyColumn->activate();
 }
 
 void UnifiedCalendarScreen::appendEvents(std::vector<CalendarEvent>::const_iterator from,
@@ -722,7 +734,7 @@ void UnifiedCalendarScreen::fillView()
     appendEvents(now.begin(), now.end());
     // Painted before the scroll area heard of the new height, a list shown again after an answer
     // out of sight came out squeezed into the view.
-    sizeBodyNow();
+    showBody();
 }
 
 bool UnifiedCalendarScreen::eventFilter(QObject *watched, QEvent *event)
@@ -747,6 +759,7 @@ void UnifiedCalendarScreen::buildLaterEvents(int generation)
     const std::vector<CalendarEvent> now(m_laterEvents.begin(), m_laterEvents.begin() + qsizetype(n));
     m_laterEvents.erase(m_laterEvents.begin(), m_laterEvents.begin() + qsizetype(n));
     appendEvents(now.begin(), now.end());
+    showBody();
     if (!m_laterEvents.empty())
         QTimer::singleShot(0, this, [this, generation] { buildLaterEvents(generation); });
 }

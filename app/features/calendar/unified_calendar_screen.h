@@ -96,8 +96,9 @@ private:
     void buildLaterEvents(int generation);
     // Builds the items the view's height has room for, before the list's first paint.
     void fillView();
-    // Gives the list's body the height of what it holds, at the view's width.
-    void sizeBodyNow();
+    // Shows the items just put in the day list and gives its body the height of all it holds, at
+    // the view's width.
+    void showBody();
     void placeFab();
     void openEvent(const CalendarEvent &event);
     void moveMonth(int delta);
