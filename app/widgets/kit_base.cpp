@@ -835,6 +835,10 @@ void clearLayout(QLayout *layout)
         if (QWidget *w = item->widget()) {
             dropFocusWithin(w);
             w->hide();
+            // Qt repaints where a widget stood in its parent when it is deleted, shown or not;
+            // the hide has asked for that already, and the deletion may come after the new
+            // content's first paint and paint it again.
+            w->resize(0, 0);
             w->deleteLater();
         }
         if (QLayout *inner = item->layout())
