@@ -2,7 +2,8 @@
 // they look like: the busy month at 1280 and 700 px, a selected day, a colleague's calendar, a
 // failed month, each form (with failed checks) and the sharing page with its sheets, in the light
 // and the dark appearance.
-// Usage: kovnel-calendar-screens OUTDIR   (under Xvfb or with QT_QPA_PLATFORM=offscreen)
+// Usage: kovnel-calendar-screens OUTDIR [HEIGHT] [USER]   (under Xvfb or with QT_QPA_PLATFORM=offscreen;
+// USER is the demo office's user id, 1 by default)
 #include "app/core/async.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/form_manners.h"
@@ -65,7 +66,8 @@ int main(int argc, char **argv)
         return 1;
     qputenv("KOVNEL_SERVER_URL", server.baseUrl().c_str());
     auto secrets = std::make_shared<test::MemorySecretStore>();
-    const auto [access, refresh] = server.issueTokens(1);
+    const long long user = argc > 3 ? QString::fromLocal8Bit(argv[3]).toLongLong() : 1;
+    const auto [access, refresh] = server.issueTokens(user);
     secrets->items.insert(SessionStore::kAccessToken, QString::fromStdString(access));
     secrets->items.insert(SessionStore::kRefreshToken, QString::fromStdString(refresh));
     ProviderContainer c;
