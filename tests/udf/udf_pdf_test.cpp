@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -692,6 +693,8 @@ UdfBelgesi karisikDilekce()
         paragraf({metin(u"نص عربي في العريضة من اليمين إلى اليسار"_s)}, UdfHiza::sag),
         paragraf({metin(u"Eksik işaretler: \u2318 \U0010FFFD \u4E2D son."_s), UdfSekme::ornek(),
                   metin(u"sekmeden sonra"_s)}),
+        // faces with no bold or italic of their own, made bold and slanted
+        paragraf({metin(u"Kalın eğik: \u2318 \U0010FFFD نص عربي Ελληνικό"_s, [](UdfMetin &m) { m.kalin = m.italik = true; })}),
         UdfSayfaSonu::ornek(),
         paragraf({metin(u"Resimden önce "_s), resim, metin(u" resimden sonra."_s)}),
     };
@@ -777,4 +780,19 @@ TEST(UdfPdf, TheLayoutOnAFontWorkerGivesTheSamePdfAsOnTheWritersThread)
                                      u"SONSATIR"_s, u"ALTBİLGİ"_s})
             EXPECT_TRUE(yazi.contains(parca)) << parca.toStdString();
     }
+}
+
+// Exports at once, each with its own layout worker and faces: each gives the document's PDF.
+TEST(UdfPdf, ExportsAtOnceEachGiveTheDocumentsPdf)
+{
+    const UdfBelgesi b = karisikDilekce();
+    const QByteArray tek = tarihsiz(udfPdfBaytlari(b, u"x"_s));
+    std::vector<QByteArray> sonuclar(4);
+    {
+        std::vector<std::jthread> isler;
+        for (auto &s : sonuclar)
+            isler.emplace_back([&b, &s] { s = tarihsiz(udfPdfBaytlari(b, u"x"_s)); });
+    }
+    for (const QByteArray &s : sonuclar)
+        EXPECT_TRUE(s == tek) << s.size() << " bytes against " << tek.size();
 }

@@ -406,9 +406,13 @@ public:
         if (araliklar.isEmpty()) {
             ekleAralik(satirBasi, satirSonu, kalem);
         } else {
-            for (const auto &r : araliklar) {
-                const QBrush on = r.format.foreground();
-                ekleAralik(std::max(r.start, satirBasi), std::min(r.start + r.length, satirSonu),
+            // The ranges follow each other through the text: those of this line alone, found by
+            // halving, or a paragraph of many runs would cost the square of their number.
+            auto r = std::partition_point(araliklar.begin(), araliklar.end(),
+                                          [satirBasi](const auto &a) { return a.start + a.length <= satirBasi; });
+            for (; r != araliklar.end() && r->start < satirSonu; ++r) {
+                const QBrush on = r->format.foreground();
+                ekleAralik(std::max(r->start, satirBasi), std::min(r->start + r->length, satirSonu),
                            on.style() == Qt::NoBrush ? kalem : QPen(on, 0));
             }
         }
@@ -570,7 +574,7 @@ private:
         if (r.isValid() && r.pixelSize() != y->piksel)
             r.setPixelSize(y->piksel);
         if (!r.isValid() || r.familyName() != y->aile || r.styleName() != y->stil || r.pixelSize() != y->piksel
-            || r.fontTable("head") != y->bas) {
+            || r.weight() != y->agirlik || r.style() != y->bicem || r.fontTable("head") != y->bas) {
             if (!y->yerel.isValid())
                 throw YuzBulunamadi();
             r = y->yerel;
