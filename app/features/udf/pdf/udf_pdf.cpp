@@ -362,7 +362,7 @@ public:
     // The state the painter begins with, which it tells the engine only once it changes.
     void baslangic(const QPainter &p)
     {
-        m_durum = {p.pen(), p.brush(), p.worldTransform(), p.brushOrigin(), p.renderHints(), p.opacity()};
+        m_durum = durumu(p);
     }
 
     // The glyphs of a line drawn since step `bas`, in place of the marks its text left: with the
@@ -386,11 +386,59 @@ public:
             ++j;
         }
         adimlar.resize(j);
-        std::vector<Adim> yazilar;
+        std::vector<Adim> yazilar = glifler(satir, konum, araliklar, kalem, durum);
+        if (yazilar.empty())
+            return;
+        if (!yer) {
+            m_desteksiz = true; // glyphs the line did not draw
+            return;
+        }
+        adimlar.insert(adimlar.begin() + qsizetype(*yer), std::make_move_iterator(yazilar.begin()),
+                       std::make_move_iterator(yazilar.end()));
+    }
+
+    // A line with nothing drawn below or above its text: its glyphs alone, without drawing it,
+    // in the painter's state as drawing it would have found it.
+    void yaziyiEkle(const QTextLine &satir, QPointF konum, const QList<QTextLayout::FormatRange> &araliklar,
+                    const QPainter &p)
+    {
+        std::vector<Adim> yazilar = glifler(satir, konum, araliklar, p.pen(), durumu(p));
+        m_sayfa.adimlar.insert(m_sayfa.adimlar.end(), std::make_move_iterator(yazilar.begin()),
+                               std::make_move_iterator(yazilar.end()));
+    }
+
+    static Durum durumu(const QPainter &p)
+    {
+        return {p.pen(), p.brush(), p.worldTransform(), p.brushOrigin(), p.renderHints(), p.opacity()};
+    }
+
+    // The ranges of a line's text, or the whole line when there are none.
+    template <typename F>
+    static void satirAraliklari(const QTextLine &satir, const QList<QTextLayout::FormatRange> &araliklar, F &&f)
+    {
         const int satirBasi = satir.textStart(), satirSonu = satir.textStart() + satir.textLength();
-        const auto ekleAralik = [&](int bas_, int son_, const QPen &rengi) {
+        if (araliklar.isEmpty()) {
+            f(satirBasi, satirSonu, static_cast<const QTextCharFormat *>(nullptr));
+            return;
+        }
+        // The ranges follow each other through the text: those of this line alone, found by
+        // halving, or a paragraph of many runs would cost the square of their number.
+        auto r = std::partition_point(araliklar.begin(), araliklar.end(),
+                                      [satirBasi](const auto &a) { return a.start + a.length <= satirBasi; });
+        for (; r != araliklar.end() && r->start < satirSonu; ++r)
+            f(std::max(r->start, satirBasi), std::min(r->start + r->length, satirSonu), &r->format);
+    }
+
+private:
+    std::vector<Adim> glifler(const QTextLine &satir, QPointF konum, const QList<QTextLayout::FormatRange> &araliklar,
+                              const QPen &kalem, const Durum &durum)
+    {
+        std::vector<Adim> yazilar;
+        satirAraliklari(satir, araliklar, [&](int bas_, int son_, const QTextCharFormat *bicim) {
             if (son_ <= bas_)
                 return;
+            const QBrush on = bicim ? bicim->foreground() : QBrush();
+            const QPen rengi = on.style() == Qt::NoBrush ? kalem : QPen(on, 0);
             const QList<QGlyphRun> kosular = satir.glyphRuns(bas_, son_ - bas_);
             for (const QGlyphRun &kosu : kosular) {
                 if (kosu.glyphIndexes().isEmpty())
@@ -402,30 +450,11 @@ public:
                         p += konum;
                 yazilar.push_back(std::move(a));
             }
-        };
-        if (araliklar.isEmpty()) {
-            ekleAralik(satirBasi, satirSonu, kalem);
-        } else {
-            // The ranges follow each other through the text: those of this line alone, found by
-            // halving, or a paragraph of many runs would cost the square of their number.
-            auto r = std::partition_point(araliklar.begin(), araliklar.end(),
-                                          [satirBasi](const auto &a) { return a.start + a.length <= satirBasi; });
-            for (; r != araliklar.end() && r->start < satirSonu; ++r) {
-                const QBrush on = r->format.foreground();
-                ekleAralik(std::max(r->start, satirBasi), std::min(r->start + r->length, satirSonu),
-                           on.style() == Qt::NoBrush ? kalem : QPen(on, 0));
-            }
-        }
-        if (yazilar.empty())
-            return;
-        if (!yer) {
-            m_desteksiz = true; // glyphs the line did not draw
-            return;
-        }
-        adimlar.insert(adimlar.begin() + qsizetype(*yer), std::make_move_iterator(yazilar.begin()),
-                       std::make_move_iterator(yazilar.end()));
+        });
+        return yazilar;
     }
 
+public:
     // The steps recorded so far; a mark of text nothing took the place of, or a step the writer
     // would not paint alike, fails the export rather than leave out what it stands for.
     Sayfa sayfayiAl()
@@ -654,7 +683,7 @@ struct ParagraphItem : Item {
         if (!isaret)
             return;
         p.setPen(Qt::black);
-        satirCiz(p, *isaret, 0, isaret->formats(), QPointF(x + isaretX, y));
+        satirCiz(p, *isaret, 0, isaret->formats(), QPointF(x + isaretX, y), true);
     }
 
     // Draws lines [ilk, son) with the top of line `ilk` at y. Line by line rather than through
@@ -669,17 +698,29 @@ struct ParagraphItem : Item {
         p.setPen(Qt::black);
         const QList<QTextLayout::FormatRange> araliklar = belge ? belge->begin().textFormats() : duzen->formats();
         for (int i = ilk; i < son; ++i)
-            satirCiz(p, *duzen, i, araliklar, duzen->position());
+            satirCiz(p, *duzen, i, araliklar, duzen->position(), !belge);
         p.restore();
     }
 
+    // yalniz: a layout of text alone (no objects), whose lines are drawn as their glyphs unless
+    // a range of the line has a background or a line through, under or over it.
     static void satirCiz(QPainter &p, const QTextLayout &duzen, int i,
-                         const QList<QTextLayout::FormatRange> &araliklar, QPointF konum)
+                         const QList<QTextLayout::FormatRange> &araliklar, QPointF konum, bool yalniz)
     {
         auto &kayit = *static_cast<Kaydedici *>(p.paintEngine());
+        const QTextLine satir = duzen.lineAt(i);
+        if (yalniz)
+            Kaydedici::satirAraliklari(satir, araliklar, [&yalniz](int, int, const QTextCharFormat *f) {
+                if (f && (f->background().style() != Qt::NoBrush || f->underlineStyle() != QTextCharFormat::NoUnderline
+                          || f->fontOverline() || f->fontStrikeOut()))
+                    yalniz = false;
+            });
+        if (yalniz) {
+            kayit.yaziyiEkle(satir, konum, araliklar, p);
+            return;
+        }
         const size_t bas = kayit.adimSayisi();
         const QPen kalem = p.pen();
-        const QTextLine satir = duzen.lineAt(i);
         satir.draw(&p, konum);
         kayit.yaziyiKoy(bas, satir, konum, araliklar, kalem);
     }
