@@ -282,7 +282,9 @@ struct Sayfa {
     std::vector<Adim> adimlar;
 };
 
-// A device with the measures of the one the text is laid out for, painted onto a recorder.
+// Keeps what is painted as steps with the painter's state at each. Nothing of the text's layout
+// goes into a step: pens, brushes, paths and pictures are values, the text is glyphs and a face
+// named by YuzKimligi.
 class Kaydedici : public QPaintEngine {
 public:
     explicit Kaydedici(bool yerinde) : QPaintEngine(QPaintEngine::AllFeatures), m_yerinde(yerinde) {}
@@ -499,6 +501,7 @@ private:
     const bool m_yerinde;
 };
 
+// A device with the measures of the one the text is laid out for, painted onto a recorder.
 class KayitAygiti : public QPaintDevice {
 public:
     // yerinde: painted on the writer's thread, whose faces these are.
@@ -533,13 +536,15 @@ private:
     mutable Kaydedici m_kaydedici;
 };
 
-// The faces the writer draws with, opened on its own thread for the faces the glyphs were chosen
-// from. A face that cannot be found again the same fails the attempt (see YuzBulunamadi).
+// A face the writer's thread could not open again as the glyphs were chosen from.
 class YuzBulunamadi : public UdfPdfError {
 public:
     YuzBulunamadi() : UdfPdfError(u"PDF için yazı tipi bulunamadı."_s) {}
 };
 
+// Paints the recorded pages onto the PDF, with faces it opens on its own thread for those the
+// glyphs were chosen from: the same family, style, size, weight and slant, and the same 'head'
+// table. On the thread that laid the text out, the face itself stands in for one not found so.
 class Yazici {
 public:
     Yazici(QPdfWriter &yazici, QPainter &ressam) : m_yazici(yazici), m_ressam(ressam) {}
