@@ -456,6 +456,26 @@ TEST(KitTextDrawing, LinesLookAsThePainterDrawsThem)
     EXPECT_EQ(drawn, cases);
 }
 
+// A row is named for assistive technology by the name given, else by its title and subtitle.
+TEST(Rows, NameForReadersIsTheGivenOneOrTitleAndSubtitle)
+{
+    struct Case {
+        std::optional<QString> subtitle;
+        std::optional<QString> name;
+        QString expected;
+    };
+    const Case cases[]{{std::nullopt, std::nullopt, u"Dava dilekçesi"_s},
+                       {u"Belge"_s, std::nullopt, u"Dava dilekçesi, Belge"_s},
+                       {u"Belge"_s, u"Dava dilekçesi"_s, u"Dava dilekçesi"_s}};
+    for (const Case &c : cases) {
+        AppRowOptions o;
+        o.subtitle = c.subtitle;
+        o.accessibleName = c.name;
+        AppRow row(u"Dava dilekçesi"_s, o);
+        EXPECT_EQ(row.accessibleName(), c.expected);
+    }
+}
+
 TEST(Labels, TurkishCapitalsChipColoursAndIconGeometry)
 {
     EXPECT_EQ(AppTag(u"Şirket"_s, AppColors::slate, AppColors::surfaceHigh, true).shownText(), u"ŞİRKET"_s);
