@@ -442,8 +442,13 @@ void CaseDetailScreen::render()
         if (m_assistant->parentWidget() != this)
             m_assistant->setParent(this);
     }
-    if (m_dock)
-        m_dock->setParent(this);
+    // The narrow page's dock stands on the page itself, under the scrolling page: it only
+    // leaves the page's column and is never moved (moving restyles all inside it).
+    if (m_dock) {
+        m_root->removeWidget(m_dock);
+        if (m_dock->parentWidget() != this)
+            m_dock->setParent(this);
+    }
     clearLayout(m_root);
     m_scroll = nullptr;
     if (m_wide)
@@ -696,8 +701,10 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
     if (d->aiEnabled) {
         if (!m_dock) {
             m_dock = makeCaseAiDock(m_container, m_caseId);
+            m_dock->setParent(this);
         }
-        pageColumn->addWidget(m_dock);
+        // Opaque and edge to edge, it looks the same under the dotted page as on it.
+        m_root->addWidget(m_dock);
         m_dock->show();
     }
 }
