@@ -647,10 +647,10 @@ QFont KitText::paintFont() const
     return QFont(currentFont().resolve(QFont(font(), this)), this);
 }
 
-QTextLayout *KitText::shapedLine(const QString &text, const QFont &font, Qt::LayoutDirection direction) const
+QTextLayout *KitText::shapedLine(const QString &text, const QFont &font, int dpi, Qt::LayoutDirection direction) const
 {
     for (const ShapedLine &known : m_shaped)
-        if (known.direction == direction && known.text == text && known.font == font)
+        if (known.direction == direction && known.dpi == dpi && known.text == text && known.font == font)
             return known.layout.get();
     // Laid out as the painter lays out a line it draws: its direction, no wrapping width.
     auto layout = std::make_shared<QTextLayout>(text, font);
@@ -668,7 +668,7 @@ QTextLayout *KitText::shapedLine(const QString &text, const QFont &font, Qt::Lay
     constexpr size_t kLinesKept = 8;
     if (m_shaped.size() == kLinesKept)
         m_shaped.erase(m_shaped.begin());
-    m_shaped.push_back({text, font, direction, std::move(layout)});
+    m_shaped.push_back({text, font, dpi, direction, std::move(layout)});
     return m_shaped.back().layout.get();
 }
 
@@ -678,7 +678,7 @@ void KitText::drawLine(QPainter &p, const QRectF &r, Qt::Alignment align, const 
         p.drawText(r, int(align | Qt::AlignVCenter), text);
         return;
     }
-    const QTextLine line = shapedLine(text, p.font(), p.layoutDirection())->lineAt(0);
+    const QTextLine line = shapedLine(text, p.font(), p.device()->logicalDpiY(), p.layoutDirection())->lineAt(0);
     // Placed as drawText places one line: centred on its unrounded height, clipped to the
     // rectangle only when it reaches out of it.
     align = QStyle::visualAlignment(p.layoutDirection(), align);
@@ -716,7 +716,7 @@ qreal KitText::naturalWidth() const
         // the painter's font measures as the style's).
         const QFont font = paintFont();
         if (font == currentFont() && drawsAsOneRun(m_text, font))
-            m_naturalWidth = shapedLine(m_text, font, Qt::LeftToRight)->lineAt(0).horizontalAdvance();
+            m_naturalWidth = shapedLine(m_text, font, logicalDpiY(), Qt::LeftToRight)->lineAt(0).horizontalAdvance();
     }
     if (!m_naturalWidth) {
         const QFontMetricsF fm(currentFont());

@@ -200,10 +200,13 @@ private:
     struct ShapedLine {
         QString text;
         QFont font;
+        // The resolution the font was sized for (fonts that compare equal may differ in it: a
+        // widget grabbed into an image is painted at the image's).
+        int dpi;
         Qt::LayoutDirection direction;
         std::shared_ptr<QTextLayout> layout;
     };
-    QTextLayout *shapedLine(const QString &text, const QFont &font, Qt::LayoutDirection direction) const;
+    QTextLayout *shapedLine(const QString &text, const QFont &font, int dpi, Qt::LayoutDirection direction) const;
     // The font a painter on this widget draws with once given the style's font.
     QFont paintFont() const;
     // As QPainter::drawText(r, align | Qt::AlignVCenter, line) draws it, from the shaped line.

@@ -394,9 +394,12 @@ TEST(KitTextWrapping, FittingTextsGiveTheLinesTheLayoutWouldMake)
 // (a line taller than its room is clipped to it), and for lines the painter treats specially.
 TEST(KitTextDrawing, LinesLookAsThePainterDrawsThem)
 {
+    // The program's own faces, heavy weights of them among the styles.
+    AppFonts::load();
     TextStyle tight = AppText::body;
     tight.lineHeight = 0.9;
-    const TextStyle styles[]{AppText::body, AppText::title.withSize(15).withWeight(800), tight, AppText::caption};
+    const TextStyle styles[]{AppText::body, AppText::title.withSize(15).withWeight(800), tight, AppText::caption,
+                             AppText::display.withSize(26)};
     const QStringList texts{u"Ankara 4. Asliye Hukuk"_s,
                             u"fi fl ffi ligatürlü office file"_s,
                             u"İstinaf · 2025/1234 E. — Çağrı"_s,
