@@ -228,8 +228,24 @@ void paintSoftShadow(QPainter &p, const QRectF &surface, qreal radius, bool opaq
             // blending that its own fill covers.
             const bool hidden = opaqueSurface && r == 1 && c == 1;
             if (row.drawn > 0 && column.drawn > 0 && !hidden) {
-                const QRectF source(column.from * ratio, row.from * ratio, column.length * ratio, row.length * ratio);
-                p.drawImage(QRectF(left, top, column.drawn, row.drawn), image, source);
+                QRectF target(left, top, column.drawn, row.drawn);
+                QRectF source(column.from, row.from, column.length, row.length);
+                // A straight edge's piece reaches as far into the surface as its corners do; under an
+                // opaque fill only the band outside shows, and blending the rest is most of the cost.
+                // The surface's own edge pixels stay: a fill inset by half a pixel lets them through.
+                const bool horizontal = r != 1; // the top or bottom edge
+                if (opaqueSurface && (r == 1) != (c == 1) && (horizontal ? y.stretch : x.stretch)) {
+                    const int corner = horizontal ? y.corner : x.corner;
+                    const bool far = (horizontal ? r : c) == 2;
+                    const int kept = shadowReach + 1;
+                    const int skipped = corner - 1;
+                    const QPointF skip = far ? (horizontal ? QPointF(0, skipped) : QPointF(skipped, 0)) : QPointF();
+                    const QSizeF band = horizontal ? QSizeF(target.width(), kept) : QSizeF(kept, target.height());
+                    const QSizeF sourceBand = horizontal ? QSizeF(source.width(), kept) : QSizeF(kept, source.height());
+                    target = QRectF(target.topLeft() + skip, band);
+                    source = QRectF(source.topLeft() + skip, sourceBand);
+                }
+                p.drawImage(target, image, QRectF(source.topLeft() * ratio, source.size() * ratio));
             }
             left += column.drawn;
         }

@@ -1,3 +1,4 @@
+#include "app/core/font_workers.h"
 #include "app/features/udf/pdf/udf_pdf.h"
 #include "app/features/udf/reader/udf_belgesi.h"
 #include "tests/support/run_task.h"
@@ -10,9 +11,14 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -337,6 +343,44 @@ TEST(UdfPdf, MarginsThatAreNoNumbersOrLeaveNoRoomFallBackToTheDefaults)
 
 namespace {
 
+// Every font worker held until the object goes: an export then lays out on the thread that
+// writes it.
+class FontWorkersHeld {
+public:
+    FontWorkersHeld()
+    {
+        QThreadPool *havuz = fontWorkers();
+        const int n = havuz->maxThreadCount();
+        for (int i = 0; i < n; ++i)
+            havuz->start([d = m_d] {
+                std::unique_lock kilit(d->m);
+                ++d->tutulan;
+                d->kosul.notify_all();
+                d->kosul.wait(kilit, [&] { return d->birak; });
+                --d->tutulan;
+                d->kosul.notify_all();
+            });
+        std::unique_lock kilit(m_d->m);
+        m_d->kosul.wait(kilit, [&] { return m_d->tutulan == n; });
+    }
+    ~FontWorkersHeld()
+    {
+        std::unique_lock kilit(m_d->m);
+        m_d->birak = true;
+        m_d->kosul.notify_all();
+        m_d->kosul.wait(kilit, [&] { return m_d->tutulan == 0; });
+    }
+
+private:
+    struct Durum {
+        std::mutex m;
+        std::condition_variable kosul;
+        int tutulan = 0;
+        bool birak = false;
+    };
+    std::shared_ptr<Durum> m_d = std::make_shared<Durum>();
+};
+
 UdfBelgesi tekParagraf(qsizetype parcaSayisi, const QString &parcaMetni)
 {
     auto p = std::make_shared<UdfParagraf>();
@@ -474,6 +518,7 @@ TEST(UdfPdf, TextIsSetAlikeWithAndWithoutATextDocument)
 TEST(UdfPdf, AParagraphOfManyRunsIsLaidOutOnceAndOversizedOnesAreRefusedAtOnce)
 {
     // 20,000 short runs, the most a paragraph may hold: formatted in seconds, not minutes.
+    FontWorkersHeld yerinde; // laid out on this thread, whose time is measured
     ThreadCpuTimer t; // the limits below tell seconds from minutes; they are no budget
     const QByteArray pdf = udfPdfBaytlari(tekParagraf(20'000, u"söz "_s), u"x"_s);
     EXPECT_LE(t.elapsedSeconds(), 10);
@@ -591,6 +636,7 @@ TEST(UdfPdf, LeavingTheProgramDuringAnExportEndsCleanly)
 TEST(UdfPdf, AnEndlessWordIsLaidOutInLinearTimeAndKeepsItsText)
 {
     udfPdfBaytlari(tekParagraf(200, u"ab"_s), u"x"_s); // warm-up: fonts and the writer's one-time state
+    FontWorkersHeld yerinde; // laid out on this thread, whose time is measured
     ThreadCpuTimer t;
     udfPdfBaytlari(tekParagraf(4'000, u"ab"_s), u"x"_s);
     const qint64 kisaMs = std::max<qint64>(t.elapsedMs(), 1);
@@ -608,3 +654,145 @@ TEST(UdfPdf, AnEndlessWordIsLaidOutInLinearTimeAndKeepsItsText)
 }
 
 } // namespace
+
+namespace {
+
+std::shared_ptr<UdfMetin> metin(const QString &m, std::function<void(UdfMetin &)> bicim = {})
+{
+    auto r = std::make_shared<UdfMetin>();
+    r->metin = m;
+    if (bicim)
+        bicim(*r);
+    return r;
+}
+
+std::shared_ptr<UdfParagraf> paragraf(QList<UdfParcaPtr> parcalar, UdfHiza hiza = UdfHiza::iki)
+{
+    auto p = std::make_shared<UdfParagraf>();
+    p->parcalar = std::move(parcalar);
+    p->hiza = hiza;
+    p->altBosluk = 4;
+    return p;
+}
+
+// The petition with header, footer, list, table and picture, longer than the pages in flight
+// between the threads, and among its pages: other scripts (Arabic right to left), glyphs no face
+// has, underlined, coloured and shaded runs, a tab, a page break and a larger picture.
+UdfBelgesi karisikDilekce()
+{
+    UdfBelgesi b = dilekce(false, 150);
+    auto resim = std::make_shared<UdfResim>();
+    resim->veri = png(300, 160);
+    resim->genislik = 150;
+    resim->yukseklik = 80;
+    const QList<UdfBlokPtr> ekler = {
+        paragraf({metin(u"Ελληνικό κείμενο της αναφοράς και Русский текст заявления, "_s),
+                  metin(u"altı çizili kırmızı "_s, [](UdfMetin &m) { m.altiCizili = true; m.renk = 0xFFC00000; }),
+                  metin(u"gölgeli kalın"_s, [](UdfMetin &m) { m.zemin = 0xFFFFFF00; m.kalin = true; }),
+                  metin(u" ve eğik 14 punto."_s, [](UdfMetin &m) { m.italik = true; m.boyut = 14; })}),
+        paragraf({metin(u"نص عربي في العريضة من اليمين إلى اليسار"_s)}, UdfHiza::sag),
+        paragraf({metin(u"Eksik işaretler: \u2318 \U0010FFFD \u4E2D son."_s), UdfSekme::ornek(),
+                  metin(u"sekmeden sonra"_s)}),
+        // faces with no bold or italic of their own, made bold and slanted
+        paragraf({metin(u"Kalın eğik: \u2318 \U0010FFFD نص عربي Ελληνικό"_s, [](UdfMetin &m) { m.kalin = m.italik = true; })}),
+        UdfSayfaSonu::ornek(),
+        paragraf({metin(u"Resimden önce "_s), resim, metin(u" resimden sonra."_s)}),
+    };
+    for (int i = 0; i < 3; ++i)
+        for (const auto &e : ekler)
+            b.govde.insert(b.govde.size() / 2 + i * 9, e);
+    return b;
+}
+
+QByteArray tarihsiz(QByteArray pdf)
+{
+    static const QRegularExpression tarih(u"/CreationDate \\(D:[^)]*\\)"_s);
+    return QString::fromLatin1(pdf).replace(tarih, u"/CreationDate ()"_s).toLatin1();
+}
+
+} // namespace
+
+// The layout runs on a font worker while the writer's thread draws the pages before it, with
+// faces it opens itself; the PDF is the very one laid out on the writer's own thread, failures
+// included.
+TEST(UdfPdf, TheLayoutOnAFontWorkerGivesTheSamePdfAsOnTheWritersThread)
+{
+    UdfBelgesi uzunSatirli = karisikDilekce();
+    {
+        auto tablo = std::make_shared<UdfTablo>();
+        tablo->sutunlar = {100};
+        UdfSatir satir;
+        UdfHucre hucre;
+        for (int i = 0; i < 90; ++i)
+            hucre.bloklar.append(paragraf({metin(u"HücreSatırı%1"_s.arg(i))}));
+        satir.hucreler.append(hucre);
+        tablo->satirlar.append(satir);
+        uzunSatirli.govde.insert(uzunSatirli.govde.size() - 3, tablo);
+    }
+    UdfBelgesi sinirsiz = karisikDilekce();
+    sinirsiz.govde.insert(sinirsiz.govde.size() - 3, tekParagraf(20'001, u"a"_s).govde.first());
+
+    struct Case {
+        const char *ad;
+        UdfBelgesi belge;
+        QString hata; // the failure both ways, or none
+    };
+    const Case durumlar[] = {
+        {"the petition", karisikDilekce(), {}},
+        {"a row taller than a page, set again in plain mode", uzunSatirli, {}},
+        {"a paragraph beyond the bounds near the end", sinirsiz, u"UDF belgesinin içeriği okunamadı."_s},
+    };
+    for (const auto &d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        const auto disa = [&d]() -> QByteArray {
+            try {
+                return tarihsiz(udfPdfBaytlari(d.belge, u"x"_s));
+            } catch (const UdfPdfError &e) {
+                return "error: " + e.message().toUtf8();
+            }
+        };
+        ASSERT_LT(fontWorkers()->activeThreadCount(), fontWorkers()->maxThreadCount());
+        static QStringList uyarilar;
+        uyarilar.clear();
+        const QtMessageHandler onceki = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+            uyarilar << m;
+        });
+        const QByteArray arkada = disa();
+        qInstallMessageHandler(onceki);
+        // The writer opened every face the worker laid out with.
+        EXPECT_FALSE(uyarilar.join(u'\n').contains(u"yeniden açılamadı"_s)) << uyarilar.join(u'\n').toStdString();
+        QByteArray yerinde;
+        {
+            FontWorkersHeld tutulan;
+            ASSERT_EQ(fontWorkers()->activeThreadCount(), fontWorkers()->maxThreadCount());
+            yerinde = disa();
+        }
+        if (!d.hata.isEmpty()) {
+            EXPECT_EQ(QString::fromUtf8(arkada), u"error: "_s + d.hata);
+            EXPECT_EQ(QString::fromUtf8(yerinde), u"error: "_s + d.hata);
+            continue;
+        }
+        EXPECT_TRUE(arkada == yerinde) << arkada.size() << " bytes against " << yerinde.size();
+        EXPECT_GE(sayfaSayisi(arkada), 16);
+        // Arabic comes back in its presentation forms.
+        const QString yazi = poppler(u"pdftotext"_s, arkada).normalized(QString::NormalizationForm_KC);
+        for (const QString &parca : {u"Ελληνικό"_s, u"Русский"_s, u"عربي"_s, u"kalın ve eğik"_s, u"sekmeden sonra"_s,
+                                     u"SONSATIR"_s, u"ALTBİLGİ"_s})
+            EXPECT_TRUE(yazi.contains(parca)) << parca.toStdString();
+    }
+}
+
+// Exports at once, each with its own layout worker and faces: each gives the document's PDF.
+TEST(UdfPdf, ExportsAtOnceEachGiveTheDocumentsPdf)
+{
+    const UdfBelgesi b = karisikDilekce();
+    const QByteArray tek = tarihsiz(udfPdfBaytlari(b, u"x"_s));
+    std::vector<QByteArray> sonuclar(4);
+    {
+        std::vector<std::jthread> isler;
+        for (auto &s : sonuclar)
+            isler.emplace_back([&b, &s] { s = tarihsiz(udfPdfBaytlari(b, u"x"_s)); });
+    }
+    for (const QByteArray &s : sonuclar)
+        EXPECT_TRUE(s == tek) << s.size() << " bytes against " << tek.size();
+}

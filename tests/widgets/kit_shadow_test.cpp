@@ -82,15 +82,17 @@ TEST(SoftShadow, DrawsTheRingsPictureForEveryShapeScaleAndPlace)
         SCOPED_TRACE(c.name);
         const QSize size = (c.surface.size() + QSizeF(40, 40)).toSize() + QSize(int(c.shift.x()), int(c.shift.y()));
         // Drawn twice: the second time comes from what the first one kept. Then under a card's
-        // opaque fill, which may leave out what the fill covers.
-        for (int round = 0; round < 4; ++round) {
+        // opaque fill, which may leave out what the fill covers: a fill of the whole surface, and
+        // one inset by half a pixel (under an outline) that lets the edge pixels through.
+        for (int round = 0; round < 6; ++round) {
             const bool opaque = round >= 2;
+            const qreal inset = round >= 4 ? 0.5 : 0;
             const auto card = [&](QPainter &p) {
                 if (!opaque)
                     return;
                 p.setPen(Qt::NoPen);
                 p.setBrush(QColor(236, 240, 252));
-                p.drawRoundedRect(c.surface, c.radius, c.radius);
+                p.drawRoundedRect(c.surface.adjusted(inset, inset, -inset, -inset), c.radius - inset, c.radius - inset);
             };
             const QImage drawn = render(size, c.ratio, c.shift, [&](QPainter &p) {
                 kit::paintSoftShadow(p, c.surface, c.radius, opaque);

@@ -110,7 +110,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.fillRect(rect(), AppColors::canvas.resolved());
         if (!AdaptiveColor::darkMode)
-            kit::paintSoftShadow(p, QRectF(c), 20);
+            kit::paintSoftShadow(p, QRectF(c), 20, AppColors::surface.resolved().alpha() == 255);
         p.setPen(QPen(cardBorder.resolved(), 1));
         p.setBrush(AppColors::surface.resolved());
         p.drawRoundedRect(QRectF(c).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);

@@ -417,7 +417,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF surface = QRectF(rect()).marginsRemoved(QMarginsF(kit::shadowRoom));
-        kit::paintSoftShadow(p, surface, 20);
+        kit::paintSoftShadow(p, surface, 20, AppColors::surface.resolved().alpha() == 255);
         p.setPen(AppColors::cardEdge.alpha() ? QPen(AppColors::cardEdge.resolved(), 1) : Qt::NoPen);
         p.setBrush(AppColors::surface.resolved());
         p.drawRoundedRect(surface.adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);

@@ -222,7 +222,7 @@ void CourtEventTile::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF surface = QRectF(rect()).marginsRemoved(QMarginsF(kit::shadowRoom));
-    kit::paintSoftShadow(p, surface, cornerRadius);
+    kit::paintSoftShadow(p, surface, cornerRadius, AppColors::surface.resolved().alpha() == 255);
     p.setPen(AppColors::cardEdge.alpha() ? QPen(AppColors::cardEdge.resolved(), 1) : Qt::NoPen);
     p.setBrush(AppColors::surface.resolved());
     p.drawRoundedRect(surface.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);

@@ -13,11 +13,16 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QGlyphRun>
+#include <QPaintEngine>
+#include <QRawFont>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoroFuture>
 
@@ -26,6 +31,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <optional>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -229,6 +237,391 @@ Qt::Alignment hizalama(UdfHiza h)
 // A length as a text document keeps it: in 64ths of a device unit.
 double sabit(double v) { return std::round(v * 64) / 64; }
 
+// ---- pages as data ------------------------------------------------------------------------------
+// The pages are laid out and painted onto a recorder; the writer then paints what was recorded
+// onto the PDF. The text goes over as glyphs and positions with the face they come from, so the
+// thread that writes needs no layout of its own, and the one that lays out may be another: font
+// engines belong to the thread that made them, and the writer draws with faces it opens itself.
+
+// A face as its glyphs were chosen from. `bas` (its 'head' table, with the font's checksum and
+// dates) tells two faces of one family and style apart.
+struct YuzKimligi {
+    QString aile, stil;
+    double piksel = 0;
+    int agirlik = 0;
+    QFont::Style bicem = QFont::StyleNormal;
+    QByteArray bas;
+    QRawFont yerel; // the face itself, when laid out on the thread that writes
+};
+using Yuz = std::shared_ptr<const YuzKimligi>;
+
+// The painter's state at a drawing step.
+struct Durum {
+    QPen kalem;
+    QBrush firca;
+    QTransform donusum;
+    QPointF fircaBasi;
+    QPainter::RenderHints ipuclari;
+    double saydamlik = 1;
+};
+
+struct Adim {
+    enum class Tur : std::uint8_t { dortgen, cizgi, yol, resim, yazi, yaziYeri };
+    Tur tur;
+    Durum durum;
+    QRectF dortgen, kaynak; // a rectangle, or where a picture goes and the part of it drawn
+    QLineF cizgi;
+    QPainterPath yol;
+    QImage resim;
+    Yuz yuz;
+    QList<quint32> glifler;
+    QList<QPointF> yerler;
+};
+
+struct Sayfa {
+    std::vector<Adim> adimlar;
+};
+
+// Keeps what is painted as steps with the painter's state at each. Nothing of the text's layout
+// goes into a step: pens, brushes, paths and pictures are values, the text is glyphs and a face
+// named by YuzKimligi.
+class Kaydedici : public QPaintEngine {
+public:
+    explicit Kaydedici(bool yerinde) : QPaintEngine(QPaintEngine::AllFeatures), m_yerinde(yerinde) {}
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+
+    void updateState(const QPaintEngineState &s) override
+    {
+        const auto f = s.state();
+        if (f & DirtyPen)
+            m_durum.kalem = s.pen();
+        if (f & DirtyBrush)
+            m_durum.firca = s.brush();
+        if (f & DirtyTransform)
+            m_durum.donusum = s.transform();
+        if (f & DirtyBrushOrigin)
+            m_durum.fircaBasi = s.brushOrigin();
+        if (f & DirtyHints)
+            m_durum.ipuclari = s.renderHints();
+        if (f & DirtyOpacity)
+            m_durum.saydamlik = s.opacity();
+        if (f & (DirtyClipEnabled | DirtyClipPath | DirtyClipRegion) && s.isClipEnabled())
+            m_desteksiz = true;
+        if (f & DirtyCompositionMode && s.compositionMode() != QPainter::CompositionMode_SourceOver)
+            m_desteksiz = true;
+    }
+
+    using QPaintEngine::drawLines;
+    using QPaintEngine::drawPolygon;
+    using QPaintEngine::drawRects;
+
+    void drawRects(const QRectF *r, int n) override
+    {
+        for (int i = 0; i < n; ++i)
+            ekle(Adim::Tur::dortgen).dortgen = r[i];
+    }
+    void drawLines(const QLineF *l, int n) override
+    {
+        for (int i = 0; i < n; ++i)
+            ekle(Adim::Tur::cizgi).cizgi = l[i];
+    }
+    void drawPath(const QPainterPath &yol) override { ekle(Adim::Tur::yol).yol = yol; }
+    void drawPolygon(const QPointF *noktalar, int n, PolygonDrawMode kip) override
+    {
+        QPainterPath yol;
+        yol.setFillRule(kip == OddEvenMode ? Qt::OddEvenFill : Qt::WindingFill);
+        yol.addPolygon(QPolygonF(QList<QPointF>(noktalar, noktalar + n)));
+        if (kip != PolylineMode)
+            yol.closeSubpath();
+        Adim &a = ekle(Adim::Tur::yol);
+        a.yol = yol;
+        if (kip == PolylineMode)
+            a.durum.firca = Qt::NoBrush;
+    }
+    void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &sr) override
+    {
+        Adim &a = ekle(Adim::Tur::resim);
+        a.dortgen = r;
+        a.resim = pm.toImage();
+        a.kaynak = sr;
+    }
+    void drawImage(const QRectF &r, const QImage &img, const QRectF &sr, Qt::ImageConversionFlags) override
+    {
+        Adim &a = ekle(Adim::Tur::resim);
+        a.dortgen = r;
+        a.resim = img;
+        a.kaynak = sr;
+    }
+    // Text drawn by a line leaves a mark where it went; yaziyiKoy() puts the line's glyphs there.
+    void drawTextItem(const QPointF &, const QTextItem &) override { ekle(Adim::Tur::yaziYeri); }
+    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override { m_desteksiz = true; }
+
+    size_t adimSayisi() const { return m_sayfa.adimlar.size(); }
+
+    // The state the painter begins with, which it tells the engine only once it changes.
+    void baslangic(const QPainter &p)
+    {
+        m_durum = durumu(p);
+    }
+
+    // The glyphs of a line drawn since step `bas`, in place of the marks its text left: with the
+    // painter's state at the last mark, backgrounds below them and decorations above, and each
+    // range of the text in its own colour (the line's own pen where the range has none).
+    void yaziyiKoy(size_t bas, const QTextLine &satir, QPointF konum, const QList<QTextLayout::FormatRange> &araliklar,
+                   const QPen &kalem)
+    {
+        auto &adimlar = m_sayfa.adimlar;
+        std::optional<size_t> yer;
+        Durum durum;
+        size_t j = bas;
+        for (size_t i = bas; i < adimlar.size(); ++i) {
+            if (adimlar[i].tur == Adim::Tur::yaziYeri) {
+                yer = j;
+                durum = adimlar[i].durum;
+                continue;
+            }
+            if (i != j)
+                adimlar[j] = std::move(adimlar[i]);
+            ++j;
+        }
+        adimlar.resize(j);
+        std::vector<Adim> yazilar = glifler(satir, konum, araliklar, kalem, durum);
+        if (yazilar.empty())
+            return;
+        if (!yer) {
+            m_desteksiz = true; // glyphs the line did not draw
+            return;
+        }
+        adimlar.insert(adimlar.begin() + qsizetype(*yer), std::make_move_iterator(yazilar.begin()),
+                       std::make_move_iterator(yazilar.end()));
+    }
+
+    // A line with nothing drawn below or above its text: its glyphs alone, without drawing it,
+    // in the painter's state as drawing it would have found it.
+    void yaziyiEkle(const QTextLine &satir, QPointF konum, const QList<QTextLayout::FormatRange> &araliklar,
+                    const QPainter &p)
+    {
+        std::vector<Adim> yazilar = glifler(satir, konum, araliklar, p.pen(), durumu(p));
+        m_sayfa.adimlar.insert(m_sayfa.adimlar.end(), std::make_move_iterator(yazilar.begin()),
+                               std::make_move_iterator(yazilar.end()));
+    }
+
+    static Durum durumu(const QPainter &p)
+    {
+        return {p.pen(), p.brush(), p.worldTransform(), p.brushOrigin(), p.renderHints(), p.opacity()};
+    }
+
+    // The ranges of a line's text, or the whole line when there are none.
+    template <typename F>
+    static void satirAraliklari(const QTextLine &satir, const QList<QTextLayout::FormatRange> &araliklar, F &&f)
+    {
+        const int satirBasi = satir.textStart(), satirSonu = satir.textStart() + satir.textLength();
+        if (araliklar.isEmpty()) {
+            f(satirBasi, satirSonu, static_cast<const QTextCharFormat *>(nullptr));
+            return;
+        }
+        // The ranges follow each other through the text: those of this line alone, found by
+        // halving, or a paragraph of many runs would cost the square of their number.
+        auto r = std::partition_point(araliklar.begin(), araliklar.end(),
+                                      [satirBasi](const auto &a) { return a.start + a.length <= satirBasi; });
+        for (; r != araliklar.end() && r->start < satirSonu; ++r)
+            f(std::max(r->start, satirBasi), std::min(r->start + r->length, satirSonu), &r->format);
+    }
+
+private:
+    std::vector<Adim> glifler(const QTextLine &satir, QPointF konum, const QList<QTextLayout::FormatRange> &araliklar,
+                              const QPen &kalem, const Durum &durum)
+    {
+        std::vector<Adim> yazilar;
+        satirAraliklari(satir, araliklar, [&](int bas_, int son_, const QTextCharFormat *bicim) {
+            if (son_ <= bas_)
+                return;
+            const QBrush on = bicim ? bicim->foreground() : QBrush();
+            const QPen rengi = on.style() == Qt::NoBrush ? kalem : QPen(on, 0);
+            const QList<QGlyphRun> kosular = satir.glyphRuns(bas_, son_ - bas_);
+            for (const QGlyphRun &kosu : kosular) {
+                if (kosu.glyphIndexes().isEmpty())
+                    continue;
+                Adim a{Adim::Tur::yazi, durum, {}, {}, {}, {}, {}, yuz(kosu.rawFont()), kosu.glyphIndexes(), kosu.positions()};
+                a.durum.kalem = rengi;
+                if (!konum.isNull())
+                    for (QPointF &p : a.yerler)
+                        p += konum;
+                yazilar.push_back(std::move(a));
+            }
+        });
+        return yazilar;
+    }
+
+public:
+    // The steps recorded so far; a mark of text nothing took the place of, or a step the writer
+    // would not paint alike, fails the export rather than leave out what it stands for.
+    Sayfa sayfayiAl()
+    {
+        for (const Adim &a : m_sayfa.adimlar)
+            if (a.tur == Adim::Tur::yaziYeri)
+                m_desteksiz = true;
+        if (m_desteksiz)
+            throw UdfPdfError(u"PDF sayfası çizilemedi."_s);
+        return std::exchange(m_sayfa, {});
+    }
+
+private:
+    Adim &ekle(Adim::Tur tur)
+    {
+        m_sayfa.adimlar.push_back(Adim{tur, m_durum, {}, {}, {}, {}, {}, {}, {}, {}});
+        return m_sayfa.adimlar.back();
+    }
+
+    Yuz yuz(const QRawFont &f)
+    {
+        auto it = m_yuzler.find(f);
+        if (it == m_yuzler.end()) {
+            auto y = std::make_shared<YuzKimligi>();
+            y->aile = f.familyName();
+            y->stil = f.styleName();
+            y->piksel = f.pixelSize();
+            y->agirlik = f.weight();
+            y->bicem = f.style();
+            y->bas = f.fontTable("head");
+            if (m_yerinde)
+                y->yerel = f;
+            it = m_yuzler.insert(f, std::move(y));
+        }
+        return it.value();
+    }
+
+    Durum m_durum;
+    Sayfa m_sayfa;
+    QHash<QRawFont, Yuz> m_yuzler;
+    bool m_desteksiz = false;
+    const bool m_yerinde;
+};
+
+// A device with the measures of the one the text is laid out for, painted onto a recorder.
+class KayitAygiti : public QPaintDevice {
+public:
+    // yerinde: painted on the writer's thread, whose faces these are.
+    KayitAygiti(const QPaintDevice *olcu, bool yerinde) : m_olcu(olcu), m_kaydedici(yerinde) {}
+    ~KayitAygiti() override { Q_ASSERT(!paintingActive()); }
+
+    QPaintEngine *paintEngine() const override { return &m_kaydedici; }
+    Kaydedici &kaydedici() { return m_kaydedici; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return m_olcu->width();
+        case PdmHeight: return m_olcu->height();
+        case PdmWidthMM: return m_olcu->widthMM();
+        case PdmHeightMM: return m_olcu->heightMM();
+        case PdmNumColors: return m_olcu->colorCount();
+        case PdmDepth: return m_olcu->depth();
+        case PdmDpiX: return m_olcu->logicalDpiX();
+        case PdmDpiY: return m_olcu->logicalDpiY();
+        case PdmPhysicalDpiX: return m_olcu->physicalDpiX();
+        case PdmPhysicalDpiY: return m_olcu->physicalDpiY();
+        case PdmDevicePixelRatio: return int(m_olcu->devicePixelRatio());
+        case PdmDevicePixelRatioScaled: return int(m_olcu->devicePixelRatio() * devicePixelRatioFScale());
+        }
+        return QPaintDevice::metric(m);
+    }
+
+private:
+    const QPaintDevice *m_olcu;
+    mutable Kaydedici m_kaydedici;
+};
+
+// A face the writer's thread could not open again as the glyphs were chosen from.
+class YuzBulunamadi : public UdfPdfError {
+public:
+    YuzBulunamadi() : UdfPdfError(u"PDF için yazı tipi bulunamadı."_s) {}
+};
+
+// Paints the recorded pages onto the PDF, with faces it opens on its own thread for those the
+// glyphs were chosen from: the same family, style, size, weight and slant, and the same 'head'
+// table. On the thread that laid the text out, the face itself stands in for one not found so.
+class Yazici {
+public:
+    Yazici(QPdfWriter &yazici, QPainter &ressam) : m_yazici(yazici), m_ressam(ressam) {}
+
+    void ciz(const Sayfa &s)
+    {
+        if (m_sayfa++ > 0 && !m_yazici.newPage())
+            throw UdfPdfError(u"PDF sayfası eklenemedi."_s);
+        for (const Adim &a : s.adimlar) {
+            durum(a.durum);
+            switch (a.tur) {
+            case Adim::Tur::dortgen: m_ressam.drawRect(a.dortgen); break;
+            case Adim::Tur::cizgi: m_ressam.drawLine(a.cizgi); break;
+            case Adim::Tur::yol: m_ressam.drawPath(a.yol); break;
+            case Adim::Tur::resim: m_ressam.drawImage(a.dortgen, a.resim, a.kaynak); break;
+            case Adim::Tur::yazi: {
+                QGlyphRun kosu;
+                kosu.setRawFont(yuz(a.yuz));
+                kosu.setGlyphIndexes(a.glifler);
+                kosu.setPositions(a.yerler);
+                m_ressam.drawGlyphRun(QPointF(), kosu);
+                break;
+            }
+            case Adim::Tur::yaziYeri: break;
+            }
+        }
+    }
+
+private:
+    void durum(const Durum &d)
+    {
+        m_ressam.setPen(d.kalem);
+        m_ressam.setBrush(d.firca);
+        if (m_ressam.worldTransform() != d.donusum)
+            m_ressam.setWorldTransform(d.donusum);
+        if (m_ressam.brushOrigin() != d.fircaBasi)
+            m_ressam.setBrushOrigin(d.fircaBasi);
+        if (m_ressam.renderHints() != d.ipuclari) {
+            m_ressam.setRenderHints(m_ressam.renderHints(), false);
+            m_ressam.setRenderHints(d.ipuclari, true);
+        }
+        if (m_ressam.opacity() != d.saydamlik)
+            m_ressam.setOpacity(d.saydamlik);
+    }
+
+    const QRawFont &yuz(const Yuz &y)
+    {
+        auto it = m_yuzler.find(y.get());
+        if (it != m_yuzler.end())
+            return it->second.second;
+        QFont f;
+        f.setFamilies({y->aile});
+        f.setStyleName(y->stil);
+        f.setWeight(QFont::Weight(y->agirlik));
+        f.setStyle(y->bicem);
+        if (y->piksel == std::floor(y->piksel) && y->piksel >= 1 && y->piksel < 1e6)
+            f.setPixelSize(int(y->piksel));
+        else
+            f.setPointSizeF(y->piksel * 72 / m_yazici.logicalDpiY());
+        QRawFont r = QRawFont::fromFont(QFont(f, &m_yazici));
+        if (r.isValid() && r.pixelSize() != y->piksel)
+            r.setPixelSize(y->piksel);
+        if (!r.isValid() || r.familyName() != y->aile || r.styleName() != y->stil || r.pixelSize() != y->piksel
+            || r.weight() != y->agirlik || r.style() != y->bicem || r.fontTable("head") != y->bas) {
+            if (!y->yerel.isValid())
+                throw YuzBulunamadi();
+            r = y->yerel;
+        }
+        return m_yuzler.emplace(y.get(), std::make_pair(y, std::move(r))).first->second.second;
+    }
+
+    QPdfWriter &m_yazici;
+    QPainter &m_ressam;
+    int m_sayfa = 0;
+    std::map<const YuzKimligi *, std::pair<Yuz, QRawFont>> m_yuzler;
+};
+
 // ---- laid-out elements -------------------------------------------------------------------------
 // Every length below is in device units (k per point).
 
@@ -278,9 +671,8 @@ struct ParagraphItem : Item {
     std::unique_ptr<QTextLayout> yalinDuzen; // or text alone
     std::vector<double> satirUstleri; // top of each line in document coordinates
     double belgeYuksekligi = 0;
-    // hanging marker
-    QString isaret;
-    QFont isaretYazisi;
+    // hanging marker, laid out on one line
+    std::unique_ptr<QTextLayout> isaret;
     double isaretX = 0;
 
     QTextLayout *duzen() const { return yalinDuzen ? yalinDuzen.get() : belge ? belge->begin().layout() : nullptr; }
@@ -289,14 +681,14 @@ struct ParagraphItem : Item {
     int satirSayisi() const { return int(satirUstleri.size()); }
     double satirUstu(int i) const { return i < satirSayisi() ? satirUstleri[size_t(i)] : belgeYuksekligi; }
 
+    // Its first line's top at y, as the text would be drawn from that point with its baseline
+    // an ascent below (and no translation, whose rounding would move it).
     void isaretCiz(QPainter &p, double x, double y) const
     {
-        if (isaret.isEmpty())
+        if (!isaret)
             return;
-        p.setFont(isaretYazisi);
         p.setPen(Qt::black);
-        const QFontMetricsF fm(isaretYazisi, p.device());
-        p.drawText(QPointF(x + isaretX, y + fm.ascent()), isaret);
+        satirCiz(p, *isaret, 0, isaret->formats(), QPointF(x + isaretX, y), true);
     }
 
     // Draws lines [ilk, son) with the top of line `ilk` at y. Line by line rather than through
@@ -309,9 +701,33 @@ struct ParagraphItem : Item {
         p.save();
         p.translate(x + metinX, y - satirUstu(ilk));
         p.setPen(Qt::black);
+        const QList<QTextLayout::FormatRange> araliklar = belge ? belge->begin().textFormats() : duzen->formats();
         for (int i = ilk; i < son; ++i)
-            duzen->lineAt(i).draw(&p, duzen->position());
+            satirCiz(p, *duzen, i, araliklar, duzen->position(), !belge);
         p.restore();
+    }
+
+    // yalniz: a layout of text alone (no objects), whose lines are drawn as their glyphs unless
+    // a range of the line has a background or a line through, under or over it.
+    static void satirCiz(QPainter &p, const QTextLayout &duzen, int i,
+                         const QList<QTextLayout::FormatRange> &araliklar, QPointF konum, bool yalniz)
+    {
+        auto &kayit = *static_cast<Kaydedici *>(p.paintEngine());
+        const QTextLine satir = duzen.lineAt(i);
+        if (yalniz)
+            Kaydedici::satirAraliklari(satir, araliklar, [&yalniz](int, int, const QTextCharFormat *f) {
+                if (f && (f->background().style() != Qt::NoBrush || f->underlineStyle() != QTextCharFormat::NoUnderline
+                          || f->fontOverline() || f->fontStrikeOut()))
+                    yalniz = false;
+            });
+        if (yalniz) {
+            kayit.yaziyiEkle(satir, konum, araliklar, p);
+            return;
+        }
+        const size_t bas = kayit.adimSayisi();
+        const QPen kalem = p.pen();
+        satir.draw(&p, konum);
+        kayit.yaziyiKoy(bas, satir, konum, araliklar, kalem);
     }
 
     void ciz(QPainter &p, double x, double y) const override
@@ -486,8 +902,15 @@ private:
         oge->alt = p.altBosluk * k;
         oge->metinX = L * k;
         if (asili) {
-            oge->isaret = *p.isaret;
-            oge->isaretYazisi = yazi(a);
+            oge->isaret = std::make_unique<QTextLayout>(*p.isaret, yazi(a), m_aygit);
+            QTextOption secenek;
+            secenek.setTextDirection(Qt::LeftToRight);
+            secenek.setWrapMode(QTextOption::NoWrap);
+            oge->isaret->setTextOption(secenek);
+            oge->isaret->setCacheEnabled(true);
+            oge->isaret->beginLayout();
+            oge->isaret->createLine();
+            oge->isaret->endLayout();
             oge->isaretX = (L - m) * k;
         }
 
@@ -722,14 +1145,15 @@ private:
 
 class Paginator {
 public:
-    Paginator(QPdfWriter &yazici, QPainter &ressam, double sol, double ust, double yukseklik,
-                const Items &ustBilgi, const Items &altBilgi, double altBilgiY, bool sade)
-        : m_yazici(yazici), m_ressam(ressam), m_sol(sol), m_ust(ust), m_yukseklik(yukseklik),
+    Paginator(KayitAygiti &aygit, QPainter &ressam, const std::function<void(Sayfa)> &ver, double sol, double ust,
+              double yukseklik, const Items &ustBilgi, const Items &altBilgi, double altBilgiY, bool sade)
+        : m_aygit(aygit), m_ressam(ressam), m_ver(ver), m_sol(sol), m_ust(ust), m_yukseklik(yukseklik),
           m_ustBilgi(ustBilgi), m_altBilgi(altBilgi), m_altBilgiY(altBilgiY), m_sade(sade)
     {
     }
 
     void baslat() { yeniSayfa(true); }
+    void bitir() { m_ver(m_aygit.kaydedici().sayfayiAl()); }
 
     void yerlestir(const Item &o)
     {
@@ -747,8 +1171,7 @@ private:
         if (!ilk) {
             if (++m_sayfa >= enFazlaSayfa)
                 throw UdfPdfError(u"Belge PDF için çok uzun."_s);
-            if (!m_yazici.newPage())
-                throw UdfPdfError(u"PDF sayfası eklenemedi."_s);
+            m_ver(m_aygit.kaydedici().sayfayiAl());
         }
         yiginCiz(m_ustBilgi, m_ressam, m_sol, m_ust - toplamYukseklik(m_ustBilgi));
         yiginCiz(m_altBilgi, m_ressam, m_sol, m_altBilgiY);
@@ -800,8 +1223,9 @@ private:
         m_y = std::min(m_y + p.alt, m_yukseklik);
     }
 
-    QPdfWriter &m_yazici;
+    KayitAygiti &m_aygit;
     QPainter &m_ressam;
+    const std::function<void(Sayfa)> &m_ver;
     double m_sol, m_ust, m_yukseklik;
     const Items &m_ustBilgi;
     const Items &m_altBilgi;
@@ -830,6 +1254,133 @@ void yiginEsikleri()
         mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     });
 #endif
+}
+
+struct SayfaOlculeri {
+    double sol, ust, alt, sayfaY, X; // points
+    bool yatay;
+};
+
+void ayarla(QPdfWriter &yazici, bool yatay)
+{
+    yazici.setResolution(cozunurluk);
+    yazici.setPageLayout(QPageLayout(QPageSize(QSizeF(a4Genislik, a4Yukseklik), QPageSize::Point, QString(),
+                                               QPageSize::ExactMatch),
+                                     yatay ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+}
+
+// Lays the document out for `olcu` (only measured, never painted) and hands its pages over one by
+// one. Each element is drawn and dropped before the next is laid out: memory stays flat however
+// many pages the document has.
+void dizVeSayfala(const UdfBelgesi &belge, bool sade, const QString &aile, const SayfaOlculeri &o, QPaintDevice *olcu,
+                  bool yerinde, const std::function<void(Sayfa)> &ver)
+{
+    Dizgi dizgi(sade, o.sayfaY - o.ust - o.alt, olcu, aile);
+    const Items ustBilgi = dizgi.bloklar(belge.ustBilgi, o.X);
+    const Items altBilgi = dizgi.bloklar(belge.altBilgi, o.X);
+
+    const double ustH = toplamYukseklik(ustBilgi), altH = toplamYukseklik(altBilgi);
+    const double govdeUst = o.ust * k + ustH;
+    const double govdeH = (o.sayfaY - o.alt) * k - altH - govdeUst;
+    if (govdeH < 10 * k)
+        throw UdfPdfError(u"Üst ve alt bilgi sayfaya sığmıyor."_s);
+
+    KayitAygiti aygit(olcu, yerinde);
+    QPainter ressam;
+    if (!ressam.begin(&aygit))
+        throw UdfPdfError(u"PDF yazılamadı."_s);
+    aygit.kaydedici().baslangic(ressam);
+    Paginator sayfalar(aygit, ressam, ver, o.sol * k, govdeUst, govdeH, ustBilgi, altBilgi,
+                       (o.sayfaY - o.alt) * k - altH, sade);
+    sayfalar.baslat();
+    dizgi.sirayla(belge.govde, o.X, [&sayfalar](std::unique_ptr<Item> i) { sayfalar.yerlestir(*i); });
+    sayfalar.bitir();
+}
+
+// Pages from the layout worker to the writer, a few at a time.
+class Boru {
+public:
+    struct Durduruldu {};
+
+    void koy(Sayfa s)
+    {
+        std::unique_lock kilit(m_kilit);
+        m_kosul.wait(kilit, [this] { return m_sayfalar.size() < sinir || m_durdur; });
+        if (m_durdur)
+            throw Durduruldu();
+        m_sayfalar.push_back(std::move(s));
+        m_kosul.notify_all();
+    }
+
+    // The next page, or none when the layout ended; its failure comes after the pages before it.
+    std::optional<Sayfa> al()
+    {
+        std::unique_lock kilit(m_kilit);
+        m_kosul.wait(kilit, [this] { return !m_sayfalar.empty() || m_bitti; });
+        if (!m_sayfalar.empty()) {
+            Sayfa s = std::move(m_sayfalar.front());
+            m_sayfalar.pop_front();
+            m_kosul.notify_all();
+            return s;
+        }
+        if (m_hata)
+            std::rethrow_exception(m_hata);
+        return std::nullopt;
+    }
+
+    void bitir(std::exception_ptr hata)
+    {
+        std::lock_guard kilit(m_kilit);
+        m_hata = std::move(hata);
+        m_bitti = true;
+        m_kosul.notify_all();
+    }
+
+    // The writer stops the layout and waits until the worker has let go of the document.
+    void durdurVeBekle()
+    {
+        std::unique_lock kilit(m_kilit);
+        m_durdur = true;
+        m_kosul.notify_all();
+        m_kosul.wait(kilit, [this] { return m_bitti; });
+    }
+
+private:
+    static constexpr size_t sinir = 8;
+    std::mutex m_kilit;
+    std::condition_variable m_kosul;
+    std::deque<Sayfa> m_sayfalar;
+    bool m_bitti = false, m_durdur = false;
+    std::exception_ptr m_hata;
+};
+
+// The layout on a font worker while this thread writes the pages before it; false when every
+// font worker is busy.
+bool arkadaDiz(const UdfBelgesi &belge, bool sade, const QString &aile, const SayfaOlculeri &o, Yazici &yaz)
+{
+    auto boru = std::make_shared<Boru>();
+    const bool basladi = fontWorkers()->tryStart([boru, &belge, sade, aile, o] {
+        std::exception_ptr hata;
+        try {
+            QBuffer bos;
+            QPdfWriter olcu(&bos);
+            ayarla(olcu, o.yatay);
+            dizVeSayfala(belge, sade, aile, o, &olcu, false, [&boru](Sayfa s) { boru->koy(std::move(s)); });
+        } catch (const Boru::Durduruldu &) {
+        } catch (...) {
+            hata = std::current_exception();
+        }
+        boru->bitir(std::move(hata));
+    });
+    if (!basladi)
+        return false;
+    struct Bekle {
+        Boru &b;
+        ~Bekle() { b.durdurVeBekle(); }
+    } bekle{*boru};
+    while (std::optional<Sayfa> sayfa = boru->al())
+        yaz.ciz(*sayfa);
+    return true;
 }
 
 } // namespace
@@ -879,46 +1430,38 @@ QByteArray udfPdfYaz(const UdfBelgesi &belge, const QString &baslik, bool sade)
         ust = std::max(v.ustKenar, enAzDikeyKenar);
         alt = std::max(v.altKenar, enAzDikeyKenar);
     }
-    const double X = sayfaG - sol - sag;
+    const SayfaOlculeri o{sol, ust, alt, sayfaY, sayfaG - sol - sag, s.yatay};
 
-    QBuffer cikti;
-    cikti.open(QIODevice::WriteOnly);
-    QPdfWriter yazici(&cikti);
-    yazici.setResolution(cozunurluk);
-    yazici.setTitle(baslik);
-    yazici.setCreator(u"Kovnel"_s);
-    yazici.setPageLayout(QPageLayout(QPageSize(QSizeF(a4Genislik, a4Yukseklik), QPageSize::Point, QString(),
-                                               QPageSize::ExactMatch),
-                                     s.yatay ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0)));
-
-    Dizgi dizgi(sade, sayfaY - ust - alt, &yazici, aile);
-    const Items ustBilgi = dizgi.bloklar(belge.ustBilgi, X);
-    const Items altBilgi = dizgi.bloklar(belge.altBilgi, X);
-
-    const double ustH = toplamYukseklik(ustBilgi), altH = toplamYukseklik(altBilgi);
-    const double govdeUst = ust * k + ustH;
-    const double govdeH = (sayfaY - alt) * k - altH - govdeUst;
-    if (govdeH < 10 * k)
-        throw UdfPdfError(u"Üst ve alt bilgi sayfaya sığmıyor."_s);
-
-    QPainter ressam;
-    if (!ressam.begin(&yazici))
-        throw UdfPdfError(u"PDF yazılamadı."_s);
-    try {
-        Paginator sayfalar(yazici, ressam, sol * k, govdeUst, govdeH, ustBilgi, altBilgi,
-                             (sayfaY - alt) * k - altH, sade);
-        sayfalar.baslat();
-        // Each element is drawn and dropped before the next is laid out: memory stays flat
-        // however many pages the document has.
-        dizgi.sirayla(belge.govde, X, [&sayfalar](std::unique_ptr<Item> o) { sayfalar.yerlestir(*o); });
-    } catch (...) {
-        ressam.end();
-        throw;
+    // A face the writer cannot open again as it was laid out with: the attempt is made again with
+    // the layout on the writer's thread, where the faces are its own.
+    for (bool arkada = true;; arkada = false) {
+        QBuffer cikti;
+        cikti.open(QIODevice::WriteOnly);
+        QPdfWriter yazici(&cikti);
+        ayarla(yazici, o.yatay);
+        yazici.setTitle(baslik);
+        yazici.setCreator(u"Kovnel"_s);
+        QPainter ressam;
+        if (!ressam.begin(&yazici))
+            throw UdfPdfError(u"PDF yazılamadı."_s);
+        try {
+            Yazici yaz(yazici, ressam);
+            if (!arkada || !arkadaDiz(belge, sade, aile, o, yaz))
+                dizVeSayfala(belge, sade, aile, o, &yazici, true, [&yaz](Sayfa sayfa) { yaz.ciz(sayfa); });
+        } catch (const YuzBulunamadi &) {
+            ressam.end();
+            if (!arkada)
+                throw;
+            qWarning().noquote() << u"UDF PDF'i için bir yazı yüzü yeniden açılamadı, dizgi yazan iş parçacığında yapılıyor."_s;
+            continue;
+        } catch (...) {
+            ressam.end();
+            throw;
+        }
+        if (!ressam.end())
+            throw UdfPdfError(u"PDF yazılamadı."_s);
+        return sayfaKutusunuYaz(cikti.data(), s.yatay);
     }
-    if (!ressam.end())
-        throw UdfPdfError(u"PDF yazılamadı."_s);
-    return sayfaKutusunuYaz(cikti.data(), s.yatay);
 }
 
 QByteArray udfPdfBaytlari(const UdfBelgesi &belge, const QString &baslik)

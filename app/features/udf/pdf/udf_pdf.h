@@ -25,8 +25,9 @@ QString udfTinosYukle();
 // Throws when the layout cannot be made, e.g. a table row taller than a page.
 QByteArray udfPdfYaz(const UdfBelgesi &belge, const QString &baslik, bool sade);
 
-// The whole job on the calling thread: fonts, a formatted attempt, and when that fails one
-// plain attempt (announced on the console). A failure of the plain attempt is thrown; a paragraph
+// The whole job, written on the calling thread: fonts, a formatted attempt, and when that fails
+// one plain attempt (announced on the console). The text is laid out on a font worker while the
+// pages before it are written, or on the calling thread when every font worker is busy. A failure of the plain attempt is thrown; a paragraph
 // beyond the typesetter's bounds is refused at once with "UDF belgesinin içeriği okunamadı.".
 QByteArray udfPdfBaytlari(const UdfBelgesi &belge, const QString &baslik);
 
