@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QStyle>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -614,6 +615,7 @@ void KitText::forgetLines() const
 {
     m_wrapped.clear();
     m_naturalWidth.reset();
+    m_shaped.clear();
 }
 
 const QFont &KitText::currentFont() const
@@ -637,8 +639,101 @@ QStringList KitText::linesFor(qreal width) const
     return m_wrapped.back().lines;
 }
 
+namespace {
+
+// A line the painter lays out as one plain run: no break, tab or length variant it would turn
+// into something else, no edge spaces it may count or not, no decoration drawn apart.
+bool drawsAsOneRun(const QString &line, const QFont &font)
+{
+    if (line.isEmpty() || line.front().isSpace() || line.back().isSpace() || font.underline() || font.overline()
+        || font.strikeOut())
+        return false;
+    for (const QChar c : line)
+        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar(0x9c) || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
+
+} // namespace
+
+QFont KitText::paintFont() const
+{
+    // What QPainter::setFont makes of the style's font on this widget.
+    return QFont(currentFont().resolve(QFont(font(), this)), this);
+}
+
+QTextLayout *KitText::shapedLine(const QString &text, const QFont &font, int dpi, Qt::LayoutDirection direction) const
+{
+    for (const ShapedLine &known : m_shaped)
+        if (known.direction == direction && known.dpi == dpi && known.text == text && known.font == font)
+            return known.layout.get();
+    // Laid out as the painter lays out a line it draws: its direction, no wrapping width.
+    auto layout = std::make_shared<QTextLayout>(text, font);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeft);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    // The lines of a few widths at most: a text is drawn at one width at a time.
+    constexpr size_t kLinesKept = 8;
+    if (m_shaped.size() == kLinesKept)
+        m_shaped.erase(m_shaped.begin());
+    m_shaped.push_back({text, font, dpi, direction, std::move(layout)});
+    return m_shaped.back().layout.get();
+}
+
+void KitText::drawLine(QPainter &p, const QRectF &r, Qt::Alignment align, const QString &text) const
+{
+    if (!drawsAsOneRun(text, p.font())) {
+        p.drawText(r, int(align | Qt::AlignVCenter), text);
+        return;
+    }
+    const QTextLine line = shapedLine(text, p.font(), p.device()->logicalDpiY(), p.layoutDirection())->lineAt(0);
+    // Placed as drawText places one line: centred on its unrounded height, clipped to the
+    // rectangle only when it reaches out of it.
+    align = QStyle::visualAlignment(p.layoutDirection(), align);
+    const qreal height = line.ascent() + line.descent();
+    const qreal width = line.naturalTextWidth();
+    const qreal yoff = (r.height() - height) / 2;
+    qreal xoff = 0;
+    if (align & Qt::AlignRight) {
+        xoff = r.width() - width;
+    } else if (align & Qt::AlignHCenter) {
+        xoff = (r.width() - width) / 2;
+        if (p.transform().type() <= QTransform::TxScale && p.transform().m11() != 0)
+            xoff = qRound(xoff * p.transform().m11()) / p.transform().m11();
+    }
+    const bool clip = !r.contains(QRectF(r.x() + xoff, r.y() + yoff, width, height));
+    if (clip) {
+        p.save();
+        p.setClipRect(r, Qt::IntersectClip);
+    }
+    const qreal advance = line.horizontalAdvance();
+    xoff = 0;
+    if (align & Qt::AlignRight)
+        xoff = r.width() - advance;
+    else if (align & Qt::AlignHCenter)
+        xoff = (r.width() - advance) / 2;
+    line.draw(&p, QPointF(r.x() + xoff, r.y() + yoff));
+    if (clip)
+        p.restore();
+}
+
 qreal KitText::naturalWidth() const
 {
+    if (!m_naturalWidth && layoutDirection() == Qt::LeftToRight && m_text.size() <= kit::maxLineChars) {
+        // A text on one line is shaped once, for its width now and for drawing it later (when
+        // the painter's font measures as the style's).
+        const QFont font = paintFont();
+        if (font == currentFont() && drawsAsOneRun(m_text, font))
+            m_naturalWidth = shapedLine(m_text, font, logicalDpiY(), Qt::LeftToRight)->lineAt(0).horizontalAdvance();
+    }
     if (!m_naturalWidth) {
         const QFontMetricsF fm(currentFont());
         qreal widest = 0;
@@ -756,7 +851,7 @@ void KitText::paintEvent(QPaintEvent *)
     const QStringList lines = linesFor(width());
     const qreal top = (m_singleLine || lines.size() == 1) ? (height() - lh * lines.size()) / 2 : 0;
     for (int i = 0; i < lines.size(); ++i)
-        p.drawText(QRectF(0, top + i * lh, width(), lh), int(m_align | Qt::AlignVCenter), lines.at(i));
+        drawLine(p, QRectF(0, top + i * lh, width(), lh), m_align, lines.at(i));
 }
 
 // ---- KitIcon ------------------------------------------------------------------------------

@@ -8,11 +8,13 @@
 #include <QVariantAnimation>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QLayout;
 class QPainter;
+class QTextLayout;
 
 namespace kovnel {
 
@@ -192,6 +194,24 @@ private:
     // the whole text.
     mutable std::optional<qreal> m_naturalWidth;
     mutable std::optional<QFont> m_font;
+
+    // A line shaped once the way the painter shapes it to draw it, for the next paints and, for
+    // a text on one line, shared with the measure of its width: shaping is the costly part.
+    struct ShapedLine {
+        QString text;
+        QFont font;
+        // The resolution the font was sized for (fonts that compare equal may differ in it: a
+        // widget grabbed into an image is painted at the image's).
+        int dpi;
+        Qt::LayoutDirection direction;
+        std::shared_ptr<QTextLayout> layout;
+    };
+    QTextLayout *shapedLine(const QString &text, const QFont &font, int dpi, Qt::LayoutDirection direction) const;
+    // The font a painter on this widget draws with once given the style's font.
+    QFont paintFont() const;
+    // As QPainter::drawText(r, align | Qt::AlignVCenter, line) draws it, from the shaped line.
+    void drawLine(QPainter &p, const QRectF &r, Qt::Alignment align, const QString &line) const;
+    mutable std::vector<ShapedLine> m_shaped;
 
     QString m_text;
     TextStyle m_style;

@@ -51,7 +51,7 @@ void KitSurface::paintEvent(QPaintEvent *)
 AppRow::AppRow(const QString &title, Options o, QWidget *parent) : Tappable(parent)
 {
     setOnTap(std::move(o.onTap));
-    setAccessibleName(o.subtitle ? title + u", " + *o.subtitle : title);
+    setAccessibleName(o.accessibleName ? *o.accessibleName : o.subtitle ? title + u", " + *o.subtitle : title);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(o.padding);
     row->setSpacing(0);

@@ -43,6 +43,8 @@ struct AppRowOptions {
     bool showChevron = false;
     std::optional<KitColor> titleColor;
     QMargins padding{15, 13, 15, 13};
+    // What assistive technology reads for the row; unset, its title and subtitle.
+    std::optional<QString> accessibleName;
 };
 
 // One line of a grouped list: leading view, title and subtitle, trailing view and chevron.

@@ -13,6 +13,8 @@
 #include <QAccessible>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
+#include <QtMath>
 #include <QTextLayout>
 #include <QKeyEvent>
 #include <QFontMetricsF>
@@ -384,6 +386,96 @@ TEST(KitTextWrapping, FittingTextsGiveTheLinesTheLayoutWouldMake)
                 EXPECT_TRUE(drawn == reference);
             }
         }
+    }
+}
+
+// A label keeps the lines it shaped for the next paints: what it draws must be what the
+// painter's own drawText makes of the same line, for every alignment, direction and line height
+// (a line taller than its room is clipped to it), and for lines the painter treats specially.
+TEST(KitTextDrawing, LinesLookAsThePainterDrawsThem)
+{
+    // The program's own faces, heavy weights of them among the styles.
+    AppFonts::load();
+    TextStyle tight = AppText::body;
+    tight.lineHeight = 0.9;
+    const TextStyle styles[]{AppText::body, AppText::title.withSize(15).withWeight(800), tight, AppText::caption,
+                             AppText::display.withSize(26)};
+    const QStringList texts{u"Ankara 4. Asliye Hukuk"_s,
+                            u"fi fl ffi ligatürlü office file"_s,
+                            u"İstinaf · 2025/1234 E. — Çağrı"_s,
+                            u"Vekil: مكتب المحاماة 2025"_s,
+                            u"A&B Şirketi"_s,
+                            u"  kenarında boşluk "_s,
+                            u"sekme\tile"_s};
+    // The painter's way, on a widget of the same size and palette.
+    struct Reference : QWidget {
+        QString text;
+        TextStyle style;
+        Qt::Alignment align;
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            p.setFont(style.font());
+            p.setPen(style.resolvedColor(palette().color(QPalette::WindowText)));
+            const qreal lh = qCeil(style.lineHeight ? style.size * *style.lineHeight
+                                                    : QFontMetricsF(style.font()).lineSpacing());
+            p.drawText(QRectF(0, (height() - lh) / 2, width(), lh), int(align | Qt::AlignVCenter), text);
+        }
+    };
+    const auto picture = [](QWidget &w) {
+        QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        w.render(&image);
+        return image;
+    };
+    int drawn = 0, cases = 0;
+    for (const TextStyle &style : styles)
+        for (const QString &text : texts)
+            for (const Qt::Alignment align : {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter})
+                for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                    SCOPED_TRACE(text.toStdString() + " size " + std::to_string(style.size) + " align "
+                                 + std::to_string(int(align)) + " direction " + std::to_string(int(direction)));
+                    KitText label(text, style);
+                    label.setSingleLine(true);
+                    label.setAlignment(align);
+                    label.setLayoutDirection(direction);
+                    label.resize(label.sizeHint().width() + 37, label.sizeHint().height() + 3);
+                    Reference reference;
+                    reference.text = text;
+                    reference.style = style;
+                    reference.align = align;
+                    reference.setLayoutDirection(direction);
+                    reference.resize(label.size());
+                    const QImage expected = picture(reference);
+                    EXPECT_TRUE(picture(label) == expected);
+                    // drawn again from what it kept
+                    EXPECT_TRUE(picture(label) == expected);
+                    QImage blank(expected.size(), expected.format());
+                    blank.fill(Qt::transparent);
+                    drawn += expected != blank;
+                    ++cases;
+                }
+    EXPECT_EQ(drawn, cases);
+}
+
+// A row is named for assistive technology by the name given, else by its title and subtitle.
+TEST(Rows, NameForReadersIsTheGivenOneOrTitleAndSubtitle)
+{
+    struct Case {
+        std::optional<QString> subtitle;
+        std::optional<QString> name;
+        QString expected;
+    };
+    const Case cases[]{{std::nullopt, std::nullopt, u"Dava dilekçesi"_s},
+                       {u"Belge"_s, std::nullopt, u"Dava dilekçesi, Belge"_s},
+                       {u"Belge"_s, u"Dava dilekçesi"_s, u"Dava dilekçesi"_s}};
+    for (const Case &c : cases) {
+        AppRowOptions o;
+        o.subtitle = c.subtitle;
+        o.accessibleName = c.name;
+        AppRow row(u"Dava dilekçesi"_s, o);
+        EXPECT_EQ(row.accessibleName(), c.expected);
     }
 }
 

@@ -160,7 +160,15 @@ AiEmptyChat::AiEmptyChat(AiEmptyChatOptions o, QWidget *parent) : QWidget(parent
     scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     outer->addWidget(scroll);
 
+    // Built from the outside in: with the program's style sheet, a part built apart and put
+    // in afterwards is restyled with all inside it, under the scroll's own sheet the more so.
+    auto *padded = new QWidget;
+    auto *pad = new QVBoxLayout(padded);
+    pad->setContentsMargins(24, 36, 24, 24);
+    scroll->setWidget(padded);
     auto *inner = new QWidget;
+    pad->addWidget(new ContentWidth(inner, 640, padded));
+    pad->addStretch(1);
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -241,13 +249,6 @@ AiEmptyChat::AiEmptyChat(AiEmptyChatOptions o, QWidget *parent) : QWidget(parent
             column->addWidget(o.caseHistory);
     }
     column->addStretch(1);
-    auto *centred = new ContentWidth(inner, 640);
-    auto *padded = new QWidget;
-    auto *pad = new QVBoxLayout(padded);
-    pad->setContentsMargins(24, 36, 24, 24);
-    pad->addWidget(centred);
-    pad->addStretch(1);
-    scroll->setWidget(padded);
 }
 
 AiCaseStrip::AiCaseStrip(std::optional<QString> caseLabel, std::function<void()> onPick, std::function<void()> onClear,

@@ -105,14 +105,15 @@ AiChatView::AiChatView(ProviderContainer &container, AiLaunch launch, Options op
 
     m_body = new QStackedWidget(this);
     m_body->setObjectName(u"ai.govde"_s);
-    m_spinnerPage = new QWidget;
+    // The pages are made on the stack: one put in afterwards would be restyled whole.
+    m_spinnerPage = new QWidget(m_body);
     auto *spinnerColumn = new QVBoxLayout(m_spinnerPage);
     auto *spinner = new KitSpinner(28, 2.5, m_spinnerPage);
     spinner->setObjectName(u"ai.yukleniyor"_s);
     spinner->setColor(AppColors::accent);
     spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
     m_body->addWidget(m_spinnerPage);
-    m_list = new AiMessageList(m_container);
+    m_list = new AiMessageList(m_container, m_body);
     m_list->setMaxColumnWidth(kChatMaxWidth);
     m_body->addWidget(m_list);
     m_root->addWidget(m_body, 1);
@@ -649,7 +650,7 @@ void AiChatView::renderBody()
         // takes it, or the old page's removal would take it from the new one.
         if (m_emptyPage && m_options.caseHistory)
             m_options.caseHistory->setParent(nullptr);
-        auto *page = new AiEmptyChat(std::move(o));
+        auto *page = new AiEmptyChat(std::move(o), m_body);
         if (m_emptyPage) {
             m_body->removeWidget(m_emptyPage);
             m_emptyPage->deleteLater();

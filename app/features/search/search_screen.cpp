@@ -449,9 +449,9 @@ QWidget *SearchScreen::section(const QString &key, const QString &title, const A
             o.onTap = [this, hit] { openHit(hit); };
         }
         o.padding = QMargins(14, 10, 14, 10);
+        o.accessibleName = hit.baslik;
         auto *row = new AppRow(hit.baslik, o);
         row->setObjectName(u"arama.sonuc:"_s + key + u':' + QString::number(index++));
-        row->setAccessibleName(hit.baslik);
         rows << row;
     }
     col->addWidget(new AppRowGroup(rows, 16));

@@ -442,8 +442,13 @@ void CaseDetailScreen::render()
         if (m_assistant->parentWidget() != this)
             m_assistant->setParent(this);
     }
-    if (m_dock)
-        m_dock->setParent(this);
+    // The narrow page's dock stands on the page itself, under the scrolling page: it only
+    // leaves the page's column and is never moved (moving restyles all inside it).
+    if (m_dock) {
+        m_root->removeWidget(m_dock);
+        if (m_dock->parentWidget() != this)
+            m_dock->setParent(this);
+    }
     clearLayout(m_root);
     m_scroll = nullptr;
     if (m_wide)
@@ -531,11 +536,17 @@ void CaseDetailScreen::renderWide(const std::optional<CaseData> &d)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(summaryCard(*d));
+    column->addWidget(summaryCard(*d, body));
 
     const int tab = shownTab();
     // The card around the tabs is put in place before its content is made.
+    AppCard::Options options;
+    options.padding = QMargins(0, 0, 0, 0);
+    options.borderColor = AppColors::line;
     auto *tabsBox = new QWidget;
+    auto *tabsCard = new AppCard(tabsBox, options, body);
+    tabsCard->setObjectName(u"caseTabsCard"_s);
+    column->addWidget(tabsCard, 1);
     auto *tabsColumn = new QVBoxLayout(tabsBox);
     tabsColumn->setContentsMargins(0, 0, 0, 14);
     tabsColumn->setSpacing(0);
@@ -551,12 +562,6 @@ void CaseDetailScreen::renderWide(const std::optional<CaseData> &d)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     tabsColumn->addWidget(m_scroll, 1);
-    AppCard::Options options;
-    options.padding = QMargins(0, 0, 0, 0);
-    options.borderColor = AppColors::line;
-    auto *tabsCard = new AppCard(tabsBox, options);
-    tabsCard->setObjectName(u"caseTabsCard"_s);
-    column->addWidget(tabsCard, 1);
     auto *content = new QWidget;
     m_scroll->setWidget(content);
     content->setAutoFillBackground(false); // setWidget turned it on; the page's own background shows
@@ -574,10 +579,15 @@ void CaseDetailScreen::renderWide(const std::optional<CaseData> &d)
     }
 }
 
-QWidget *CaseDetailScreen::summaryCard(const CaseData &d)
+QWidget *CaseDetailScreen::summaryCard(const CaseData &d, QWidget *parent)
 {
     const CaseDetail &k = d.detail;
+    AppCard::Options options;
+    options.padding = QMargins(20, 18, 20, 18);
+    options.borderColor = AppColors::line;
     auto *inner = new QWidget;
+    auto *card = new AppCard(inner, options, parent);
+    card->setObjectName(u"caseSummaryCard"_s);
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
@@ -633,12 +643,6 @@ QWidget *CaseDetailScreen::summaryCard(const CaseData &d)
     if (d.documents)
         facts->addWidget(summaryFact(u"Belge"_s, QString::number(d.documents->size()), {}));
     column->addWidget(factsBox);
-
-    AppCard::Options options;
-    options.padding = QMargins(20, 18, 20, 18);
-    options.borderColor = AppColors::line;
-    auto *card = new AppCard(inner, options);
-    card->setObjectName(u"caseSummaryCard"_s);
     return card;
 }
 
@@ -696,8 +700,10 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
     if (d->aiEnabled) {
         if (!m_dock) {
             m_dock = makeCaseAiDock(m_container, m_caseId);
+            m_dock->setParent(this);
         }
-        pageColumn->addWidget(m_dock);
+        // Opaque and edge to edge, it looks the same under the dotted page as on it.
+        m_root->addWidget(m_dock);
         m_dock->show();
     }
 }

@@ -92,7 +92,8 @@ private:
     QWidget *loadingOrError();
     QWidget *tabContent(const CaseData &data, int tab);
     QWidget *workTab(const CaseData &data);
-    QWidget *summaryCard(const CaseData &data);
+    // Made on `parent`, from the outside in.
+    QWidget *summaryCard(const CaseData &data, QWidget *parent);
     QWidget *narrowHeader(const CaseData &data);
     QWidget *moreMenuButton(const AuthState &auth, bool onHeader);
     void selectTab(int index);
