@@ -658,7 +658,9 @@ TEST_F(HomePage, WideWorkloadRebuiltAlone)
     QPointer<QWidget> lawyers = find(u"pano.avukatlar"_s);
     ASSERT_TRUE(content && load && hearings && lawyers);
     const auto openOf = [&](qint64 uid) {
-        for (const TeamWorkload &m : container->read(dashboardProvider).value().office->teamWorkload)
+        // The answer is held here: a loop over a part of the temporary would outlive it.
+        const auto answer = container->read(dashboardProvider);
+        for (const TeamWorkload &m : answer.value().office->teamWorkload)
             if (m.user.id == uid)
                 return m.openCount;
         return qint64(-1);
