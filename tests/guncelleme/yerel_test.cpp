@@ -67,8 +67,13 @@ void tarYaz(const QString &path, const std::vector<Input> &girdiler)
 
 QCoro::Task<> kurVeBitir(HazirGuncelleme kayit, GuncellemeDeposu depo) { co_await GuncellemeYerel::kur(kayit, depo); }
 
-// A program that notes which build it is when it starts.
-std::string program(int derleme) { return "#!/bin/sh\necho " + std::to_string(derleme) + " > \"$KOVNEL_TEST_ISARET\"\n"; }
+// A program that notes which build it is when it starts. The note appears whole (written aside,
+// then moved), so a test that sees it may read it at once.
+std::string program(int derleme)
+{
+    return "#!/bin/sh\necho " + std::to_string(derleme)
+           + " > \"$KOVNEL_TEST_ISARET.yeni\" && mv \"$KOVNEL_TEST_ISARET.yeni\" \"$KOVNEL_TEST_ISARET\"\n";
+}
 
 std::vector<Input> surum(int derleme, const std::string &kok = "kovnel")
 {
