@@ -55,6 +55,14 @@ const ColorScheme &scheme();
 // `opaqueSurface` the caller fills the surface opaquely afterwards, so what lies under its
 // straight middle is left unpainted.
 void paintSoftShadow(QPainter &p, const QRectF &surface, qreal radius, bool opaqueSurface = false);
+// Draws what `p.drawRoundedRect(rect, radius, radius)` draws with the painter's pen and brush, to
+// the pixel, from corner pictures kept from an earlier box of the same look: the straight edges
+// and the inside are laid in from those pictures and a plain fill. Anything the pictures cannot
+// reproduce exactly (a rotated or fractionally scaled painter, a clip, an opacity, patterns,
+// dashes, a box off the paint device) is drawn the plain way.
+void drawRoundedRect(QPainter &p, const QRectF &rect, qreal radius);
+// Whether drawRoundedRect lays this box from pictures (with the painter as it is now).
+bool drawsFromPictures(const QPainter &p, const QRectF &rect, qreal radius);
 // Paints one icon glyph centred in `box` at `size` pixels.
 void paintIcon(QPainter &p, const AppIcon &icon, const QRectF &box, qreal size, const QColor &color);
 // The outline a focused control shows so that keyboard users can see where they are.
