@@ -5,6 +5,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <array>
 #include <cmath>
@@ -127,6 +128,21 @@ const RoundPictures &cachedPictures(const RoundKey &key, const Axis &x, const Ax
     return *cache.insert(key, std::move(pictures));
 }
 
+// The pictures blend the way the program's own windows and images do: 32-bit colour, alpha
+// premultiplied or none. A mask, an 8-bit image or a 16-bit screen rounds differently.
+bool blendsLikePictures(const QPaintDevice &device)
+{
+    if (device.devType() == QInternal::Image) {
+        const QImage::Format format = static_cast<const QImage &>(device).format();
+        return format == QImage::Format_ARGB32_Premultiplied || format == QImage::Format_RGB32;
+    }
+    if (device.devType() == QInternal::Pixmap) {
+        const auto &pixmap = static_cast<const QPixmap &>(device);
+        return pixmap.depth() == 32 && !pixmap.isQBitmap();
+    }
+    return false;
+}
+
 bool solid(const QBrush &b)
 {
     return b.style() == Qt::SolidPattern;
@@ -156,11 +172,13 @@ Plan planBox(const QPainter &p, const QRectF &rect, qreal radius)
     const QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
     // Only the raster engine's own pixels are known to come out the same; a clip or an opacity
     // would weigh every blended pixel a second time, and the picture's pixels round differently.
-    if (!device || engine->type() != QPaintEngine::Raster || !p.testRenderHint(QPainter::Antialiasing)
+    // A corner a pixel wide is cut into line segments differently from one place to the next
+    // (its curve sits at the edge of Qt's flatness test), so its picture would not fit elsewhere.
+    if (!device || engine->type() != QPaintEngine::Raster || !blendsLikePictures(*device) || !p.testRenderHint(QPainter::Antialiasing)
         || p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0 || p.hasClipping()
         || plan.t.type() > QTransform::TxScale || plan.t.m22() != ratio || (ratio != 1 && ratio != 2) || (!hasPen && !hasFill)
         || (hasFill && !solid(brush)) || (hasPen && (pen.style() != Qt::SolidLine || !solid(pen.brush()))) || !(radius > 0)
-        || 2 * radius > std::min(rect.width(), rect.height()) || radius * ratio > 1000 || pen.widthF() > 64)
+        || 2 * radius > std::min(rect.width(), rect.height()) || radius * ratio < 2 || radius * ratio > 1000 || pen.widthF() > 64)
         return plan;
     const QRectF box(rect.x() * ratio + plan.t.dx(), rect.y() * ratio + plan.t.dy(), rect.width() * ratio, rect.height() * ratio);
     if (!onQuarters(box.x()) || !onQuarters(box.y()) || !onQuarters(box.width()) || !onQuarters(box.height()))
@@ -265,14 +283,14 @@ void drawRoundedRect(QPainter &p, const QRectF &rect, qreal radius)
     const auto logicalY = [&](int device) { return (device - t.dy()) / ratio; };
     const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    // Lays one piece of a picture, the straight strip repeated along a middle.
+    // Lays one piece of a picture, the straight strip repeated along a middle. (Stretching the
+    // strip instead takes Qt's scaling path, several times slower than these plain copies.)
     const auto lay = [&](const QImage &image, const Piece &column, const Piece &row) {
-        for (int across = 0; across < std::max(column.length, 1); across += strip) {
+        for (int across = 0; across < column.length; across += strip) {
             const int w = column.middle ? std::min(strip, column.length - across) : column.length;
-            for (int down = 0; down < std::max(row.length, 1); down += strip) {
+            for (int down = 0; down < row.length; down += strip) {
                 const int h = row.middle ? std::min(strip, row.length - down) : row.length;
-                if (w > 0 && h > 0)
-                    p.drawImage(QPointF(logicalX(column.at + across), logicalY(row.at + down)), image, QRectF(column.from, row.from, w, h));
+                p.drawImage(QPointF(logicalX(column.at + across), logicalY(row.at + down)), image, QRectF(column.from, row.from, w, h));
                 if (!row.middle)
                     break;
             }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QLinearGradient>
 #include <gtest/gtest.h>
 
@@ -29,15 +30,26 @@ QImage backdrop(QSize size, QImage::Format format)
     return image;
 }
 
-QImage paintOver(const QImage &under, qreal ratio, const std::function<void(QPainter &)> &setUp, const std::function<void(QPainter &)> &draw)
+// Paints over a copy of `under`, on an image or (`onPixmap`) on a pixmap made from it.
+QImage paintOver(const QImage &under, qreal ratio, const std::function<void(QPainter &)> &setUp, const std::function<void(QPainter &)> &draw,
+                 bool onPixmap = false)
 {
     QImage image = under;
     image.setDevicePixelRatio(ratio);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    setUp(p);
-    draw(p);
-    return image;
+    QPixmap pixmap;
+    if (onPixmap)
+        pixmap = QPixmap::fromImage(image);
+    {
+        QPainter p;
+        if (onPixmap)
+            p.begin(&pixmap);
+        else
+            p.begin(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        setUp(p);
+        draw(p);
+    }
+    return onPixmap ? pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) : image;
 }
 
 // The largest difference of any channel of any pixel, and where it first is.
@@ -99,6 +111,8 @@ TEST(RoundedBox, SamePixelsAsThePlainRoundedRect)
         {"text box with a thicker outline", {0.75, 0.75, 298.5, 46.5}, 16},
         {"fractional size and radius", {2, 1, 250.5, 100}, 10.5},
         {"quarter-pixel place", {2.25, 1.75, 120, 60}, 9},
+        {"thin bar, small radius", {25.5, 25, 5, 15}, 2},
+        {"low bar, corners meet", {11, 41, 34, 4}, 2},
     };
     const BoxLook looks[] = {
         {"opaque fill", QColor(236, 240, 252), std::nullopt},
@@ -110,15 +124,18 @@ TEST(RoundedBox, SamePixelsAsThePlainRoundedRect)
         {"translucent fill and outline", QColor(255, 255, 255, 14), QPen(QColor(255, 255, 255, 60), 1)},
         {"fill and a 1.5 px outline", QColor(255, 255, 255), QPen(QColor(40, 90, 220), 1.5)},
     };
-    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+    // The third kind of place is a pixmap, as a widget's grab paints on.
+    for (const int kind : {0, 1, 2}) {
+        const QImage::Format format = kind == 1 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+        const bool onPixmap = kind == 2;
         for (const qreal ratio : {1.0, 2.0}) {
-            for (const QPointF shift : {QPointF(4, 3), QPointF(13, 27)}) {
+            for (const QPointF shift : {QPointF(4, 3), QPointF(13, 27), QPointF(6.5, 3.5)}) {
                 for (const Box &box : boxes) {
                     const QSize logical(int(box.rect.right() + shift.x()) + 9, int(box.rect.bottom() + shift.y()) + 9);
                     const QImage under = backdrop(logical * int(ratio), format);
                     for (const BoxLook &look : looks) {
                         SCOPED_TRACE(std::string(box.name) + ", " + look.name + ", ratio " + std::to_string(ratio) + ", shift "
-                                     + std::to_string(shift.x()) + (format == QImage::Format_RGB32 ? ", opaque image" : ""));
+                                     + std::to_string(shift.x()) + (kind == 1 ? ", opaque image" : onPixmap ? ", pixmap" : ""));
                         const auto setUp = [&](QPainter &p) {
                             p.translate(shift);
                             applyLook(p, look);
@@ -127,8 +144,9 @@ TEST(RoundedBox, SamePixelsAsThePlainRoundedRect)
                         const QImage drawn = paintOver(under, ratio, setUp, [&](QPainter &p) {
                             fromPictures = kit::drawsFromPictures(p, box.rect, box.radius);
                             kit::drawRoundedRect(p, box.rect, box.radius);
-                        });
-                        const QImage expected = paintOver(under, ratio, setUp, [&](QPainter &p) { p.drawRoundedRect(box.rect, box.radius, box.radius); });
+                        }, onPixmap);
+                        const QImage expected = paintOver(
+                            under, ratio, setUp, [&](QPainter &p) { p.drawRoundedRect(box.rect, box.radius, box.radius); }, onPixmap);
                         EXPECT_TRUE(fromPictures);
                         EXPECT_TRUE(drawn == expected) << difference(drawn, expected).where;
                     }
@@ -161,6 +179,7 @@ TEST(RoundedBox, DrawsThePlainWayWhereThePicturesWouldDiffer)
         {"gradient fill", card, 14, [&](QPainter &p) { p.setBrush(gradient); }},
         {"radius past half the height", card, 50, [](QPainter &) {}},
         {"reaching off the image", QRectF(-10, 6, 200, 90), 14, [](QPainter &) {}},
+        {"corners a pixel wide", QRectF(25.5, 25, 5, 15), 1, [](QPainter &) {}},
         {"off the quarter-pixel grid", QRectF(6.1, 6, 200, 90), 14, [](QPainter &) {}},
         {"without antialiasing", card, 14, [](QPainter &p) { p.setRenderHint(QPainter::Antialiasing, false); }},
     };
@@ -180,5 +199,33 @@ TEST(RoundedBox, DrawsThePlainWayWhereThePicturesWouldDiffer)
         const QImage expected = paintOver(under, 1, setUp, [&](QPainter &p) { p.drawRoundedRect(c.rect, c.radius, c.radius); });
         EXPECT_FALSE(fromPictures);
         EXPECT_TRUE(drawn == expected) << difference(drawn, expected).where;
+    }
+}
+
+// The pictures are drawn once, at one place, and laid wherever a box of the same look sits:
+// corners along a long row, at whole and half pixels, come out as Qt draws them there.
+TEST(RoundedBox, SameCornersAllAlongAWideWindow)
+{
+    const QImage under = backdrop({3000, 64}, QImage::Format_RGB32);
+    const BoxLook looks[] = {
+        {"fill and outline", QColor(250, 250, 252), QPen(QColor(216, 220, 230), 1)},
+        {"translucent fill", QColor(20, 30, 200, 120), std::nullopt},
+    };
+    for (const qreal radius : {2.0, 6.0, 9.0, 12.0, 14.0, 16.5, 20.0}) {
+        for (const BoxLook &look : looks) {
+            for (int i = 0; i < 40; ++i) {
+                const QRectF box(3 + i * 73.5, 4 + (i % 4) * 0.5, 60, 52);
+                SCOPED_TRACE(std::string(look.name) + ", radius " + std::to_string(radius) + ", x " + std::to_string(box.x()));
+                const auto setUp = [&](QPainter &p) { applyLook(p, look); };
+                bool fromPictures = false;
+                const QImage drawn = paintOver(under, 1, setUp, [&](QPainter &p) {
+                    fromPictures = kit::drawsFromPictures(p, box, radius);
+                    kit::drawRoundedRect(p, box, radius);
+                });
+                const QImage expected = paintOver(under, 1, setUp, [&](QPainter &p) { p.drawRoundedRect(box, radius, radius); });
+                ASSERT_TRUE(fromPictures);
+                ASSERT_TRUE(drawn == expected) << difference(drawn, expected).where;
+            }
+        }
     }
 }
