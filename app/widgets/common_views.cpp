@@ -2,6 +2,7 @@
 
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/offline_banner.h"
 
@@ -91,7 +92,7 @@ void InitialsBox::paintEvent(QPaintEvent *)
     const QRectF square(0, 0, m_size, m_size);
     p.setPen(Qt::NoPen);
     p.setBrush(backgroundColor());
-    p.drawRoundedRect(square, cornerRadius(), cornerRadius());
+    kit::drawRoundedRect(p, square, cornerRadius());
     QFont f(AppFonts::display());
     f.setPointSizeF(pointsFromPixels(fontSize()));
     f.setWeight(QFont::DemiBold);
@@ -320,7 +321,7 @@ void Skeleton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(fillColor());
-    p.drawRoundedRect(QRectF(0, 0, width(), m_height), m_radius, m_radius);
+    kit::drawRoundedRect(p, QRectF(0, 0, width(), m_height), m_radius);
 }
 
 // ---- SkeletonCard / SkeletonList ----------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "app/widgets/data_table.h"
 
 #include "app/core/fmt.h"
+#include "app/widgets/kit_base.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -226,7 +227,7 @@ void AppDataTable::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(AppColors::surface.resolved());
     p.setPen(QPen(AppColors::line.resolved(), 1));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    kit::drawRoundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14);
 }
 
 // ---- TableText ----------------------------------------------------------------------------
@@ -295,7 +296,7 @@ void PagerButton::paintEvent(QPaintEvent *)
         p.setPen(QPen(AppColors::line.resolved(), 1));
         p.setBrush(AppColors::surface.resolved());
     }
-    p.drawRoundedRect(r, 8, 8);
+    kit::drawRoundedRect(p, r, 8);
     if (m_icon) {
         const QColor c = (isTappable() ? AppColors::slate : AppColors::faint).resolved();
         kit::paintIcon(p, *m_icon, rect(), 18, c);

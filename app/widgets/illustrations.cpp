@@ -316,7 +316,7 @@ void BrandMark::paint(QPainter &p, const QRectF &box, bool dark)
     p.scale(u, u);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(dark ? 0xFF3F62E6 : 0xFF14161C));
-    p.drawRoundedRect(QRectF(0, 0, 56, 56), 15, 15);
+    kit::drawRoundedRect(p, QRectF(0, 0, 56, 56), 15);
     const QColor glyph = QColor::fromRgba(dark ? 0xFFFFFFFF : 0xFF8FA9FF);
     p.setBrush(glyph);
     QPainterPath roof;
@@ -326,8 +326,8 @@ void BrandMark::paint(QPainter &p, const QRectF &box, bool dark)
     roof.closeSubpath();
     p.drawPath(roof);
     for (qreal x : {16.0, 25.5, 35.0})
-        p.drawRoundedRect(QRectF(x, 25, 5, 15), 1, 1);
-    p.drawRoundedRect(QRectF(11, 41, 34, 4), 1.2, 1.2);
+        kit::drawRoundedRect(p, QRectF(x, 25, 5, 15), 1);
+    kit::drawRoundedRect(p, QRectF(11, 41, 34, 4), 1.2);
     p.setBrush(QColor::fromRgba(dark ? 0xFFC4B5FF : 0xFFFFFFFF));
     p.drawEllipse(QPointF(28, 18.5), 1.8, 1.8);
     p.restore();

@@ -1,5 +1,6 @@
 #include "app/widgets/kit_bars.h"
 
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 
 #include <QFontMetricsF>
@@ -34,7 +35,7 @@ void AddButton::paintEvent(QPaintEvent *)
     const qreal radius = r.height() / 2;
     p.setPen(Qt::NoPen);
     p.setBrush(AppColors::primary.resolved());
-    p.drawRoundedRect(r, radius, radius);
+    kit::drawRoundedRect(p, r, radius);
     const QColor plus = AdaptiveColor::darkMode ? QColor(Qt::white) : QColor::fromRgba(0xFF8FA9FF);
     kit::paintIcon(p, AppIcons::add, QRectF(14, (r.height() - 18) / 2, 18, 18), 18, plus);
     p.setFont(AppText::button.withSize(13).font());
@@ -111,12 +112,12 @@ void BarButton::paintEvent(QPaintEvent *)
     if (m_primary) {
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::primary.resolved());
-        p.drawRoundedRect(r, 10, 10);
+        kit::drawRoundedRect(p, r, 10);
         fg = AppColors::onPrimary.resolved();
     } else {
         p.setPen(QPen(AppColors::line.resolved(), 1));
         p.setBrush(AppColors::surface.resolved());
-        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        kit::drawRoundedRect(p, r.adjusted(0.5, 0.5, -0.5, -0.5), 10);
         fg = AppColors::ink.resolved();
     }
     kit::paintIcon(p, m_icon, QRectF(pad, (r.height() - 15) / 2, 15, 15), 15, fg);

@@ -1,4 +1,5 @@
 #include "app/widgets/kit_chips.h"
+#include "app/widgets/kit_base.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -67,7 +68,7 @@ void ToneChip::paintEvent(QPaintEvent *)
     }
     p.setPen(QPen(border, 1));
     p.setBrush(fill);
-    p.drawRoundedRect(r, radius, radius);
+    kit::drawRoundedRect(p, r, radius);
     paintInteraction(p, r, radius, ink);
     qreal x = 12;
     if (m_icon) {

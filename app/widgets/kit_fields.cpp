@@ -1,6 +1,7 @@
 #include "app/widgets/kit_fields.h"
 
 #include "app/core/ui/app_theme.h"
+#include "app/widgets/kit_base.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -76,7 +77,7 @@ void SheetSelectFieldBase::paintEvent(QPaintEvent *)
     p.setBrush(AppColors::surface.resolved());
     p.setPen(QPen((hasFocus() ? AppColors::primary : AppColors::line).resolved(),
                   hasFocus() ? AppTheme::inputFocusedBorderWidth : AppTheme::inputBorderWidth));
-    p.drawRoundedRect(r, AppTheme::inputRadius, AppTheme::inputRadius);
+    kit::drawRoundedRect(p, r, AppTheme::inputRadius);
     // Floating label above the value.
     const QFont labelFont = AppText::caption.font();
     p.setFont(labelFont);
@@ -95,7 +96,7 @@ void SheetSelectFieldBase::paintEvent(QPaintEvent *)
         veil.setAlphaF(isPressed() ? 0.08 : 0.03);
         p.setPen(Qt::NoPen);
         p.setBrush(veil);
-        p.drawRoundedRect(r, 10, 10);
+        kit::drawRoundedRect(p, r, 10);
     }
 }
 

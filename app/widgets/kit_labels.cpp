@@ -1,6 +1,7 @@
 #include "app/widgets/kit_labels.h"
 
 #include "app/core/fmt.h"
+#include "app/widgets/kit_base.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -45,7 +46,7 @@ void AppTag::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(m_background.resolved());
-    p.drawRoundedRect(rect(), 6, 6);
+    kit::drawRoundedRect(p, rect(), 6);
     p.setFont(textFont());
     p.setPen(m_color.resolved());
     const QRectF inner = QRectF(rect()).adjusted(8, 3, -8, -3);
@@ -93,7 +94,7 @@ void StatusChip::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(fillColor());
-    p.drawRoundedRect(rect(), 6, 6);
+    kit::drawRoundedRect(p, rect(), 6);
     const QRectF inner = QRectF(rect()).marginsRemoved(padding());
     qreal x = inner.left();
     if (m_icon) {
@@ -159,7 +160,7 @@ void TintIcon::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(m_background.resolved());
     const QRectF square(0, 0, m_size, m_size);
-    p.drawRoundedRect(square, cornerRadius(), cornerRadius());
+    kit::drawRoundedRect(p, square, cornerRadius());
     kit::paintIcon(p, m_icon, square, glyphSize(), m_color.resolved());
 }
 

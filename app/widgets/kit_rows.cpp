@@ -1,4 +1,5 @@
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_base.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -33,13 +34,13 @@ void KitSurface::paintEvent(QPaintEvent *)
         kit::paintSoftShadow(p, r, radius, fill.alpha() == 255);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawRoundedRect(r, radius, radius);
+    kit::drawRoundedRect(p, r, radius);
     if (m_look.border) {
         const QColor edge = m_look.border->resolved();
         if (edge.alpha() > 0) {
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(edge, 1));
-            p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+            kit::drawRoundedRect(p, r.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5);
         }
     }
     const bool onDark = fill.lightnessF() < 0.5;

@@ -1,4 +1,5 @@
 #include "app/widgets/kit_selectors.h"
+#include "app/widgets/kit_base.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -103,7 +104,7 @@ void SelectorItem::paintEvent(QPaintEvent *)
             p.setBrush(plainFill());
             text = AppColors::muted.resolved();
         }
-        p.drawRoundedRect(shape, radius - 0.5, radius - 0.5);
+        kit::drawRoundedRect(p, shape, radius - 0.5);
         break;
     }
     case Shape::lineTab: {
@@ -113,7 +114,7 @@ void SelectorItem::paintEvent(QPaintEvent *)
             kit::paintSoftShadow(p, r, radius);
         p.setPen(Qt::NoPen);
         p.setBrush(isSelected() ? selectedFill() : plainFill());
-        p.drawRoundedRect(r, radius, radius);
+        kit::drawRoundedRect(p, r, radius);
         text = isSelected() ? selectedText() : plainTabText();
         break;
     }
@@ -123,9 +124,9 @@ void SelectorItem::paintEvent(QPaintEvent *)
             QColor shadow = QColor::fromRgba(FixedColors::segmentShadow);
             p.setPen(Qt::NoPen);
             p.setBrush(shadow);
-            p.drawRoundedRect(r.adjusted(0, 1, 0, 1), radius, radius);
+            kit::drawRoundedRect(p, r.adjusted(0, 1, 0, 1), radius);
             p.setBrush(AppColors::surface.resolved());
-            p.drawRoundedRect(r, radius, radius);
+            kit::drawRoundedRect(p, r, radius);
             text = AppColors::ink.resolved();
         } else {
             text = AppColors::muted.resolved();
@@ -168,7 +169,7 @@ void SelectorItem::paintEvent(QPaintEvent *)
         const QRectF badge(x, -bh / 2, bw, bh);
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::danger.resolved());
-        p.drawRoundedRect(badge, 8, 8);
+        kit::drawRoundedRect(p, badge, 8);
         p.setFont(tagFont);
         p.setPen(Qt::white);
         p.drawText(badge, Qt::AlignCenter, badgeText());
@@ -261,7 +262,7 @@ void SegmentTabsBase::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(AppColors::divider.resolved());
-    p.drawRoundedRect(rect(), 12, 12);
+    kit::drawRoundedRect(p, rect(), 12);
 }
 
 } // namespace kovnel

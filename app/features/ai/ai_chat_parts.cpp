@@ -3,6 +3,7 @@
 #include "app/core/ui/app_theme.h"
 #include "app/features/ai/ai_widgets.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/ogretici_hedefi.h"
@@ -309,7 +310,7 @@ void AiNote::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(AppColors::line), 1));
     p.setBrush(QColor(AppColors::surfaceLow));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    kit::drawRoundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14);
 }
 
 AiErrorStrip::AiErrorStrip(const QString &text, std::function<void()> onClose, QWidget *parent) : QWidget(parent)
@@ -336,7 +337,7 @@ void AiErrorStrip::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(AppColors::dangerSoft));
-    p.drawRoundedRect(QRectF(rect()), 12, 12);
+    kit::drawRoundedRect(p, QRectF(rect()), 12);
 }
 
 } // namespace kovnel

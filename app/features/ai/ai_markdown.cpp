@@ -2,6 +2,7 @@
 
 #include "app/core/ui/app_text.h"
 #include "app/features/ai/atiflar.h"
+#include "app/widgets/kit_base.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
@@ -577,7 +578,7 @@ void AiMarkdown::paintEvent(QPaintEvent *e)
             return;
         p.setPen(QPen(AppColors::line.resolved(), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(codeRun.adjusted(0.5, -4.5, -0.5, 4.5).translated(offset), 8, 8);
+        kit::drawRoundedRect(p, codeRun.adjusted(0.5, -4.5, -0.5, 4.5).translated(offset), 8);
         codeRun = QRectF();
     };
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {

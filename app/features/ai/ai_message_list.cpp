@@ -296,7 +296,7 @@ protected:
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(Qt::NoPen);
             p.setBrush(AppColors::inkPanel.resolved());
-            p.drawRoundedRect(QRectF(w->rect()), 18, 18);
+            kit::drawRoundedRect(p, QRectF(w->rect()), 18);
         }
         return QWidget::eventFilter(watched, event);
     }
@@ -370,7 +370,7 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(m_border.resolved(), 1));
         p.setBrush(m_fill.resolved());
-        p.drawRoundedRect(r, 14, 14);
+        kit::drawRoundedRect(p, r, 14);
         paintInteraction(p, r, 14, AppColors::ink.resolved());
     }
 
@@ -493,7 +493,7 @@ protected:
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QPen(AppColors::line.resolved(), 1));
             p.setBrush(AppColors::surfaceLow.resolved());
-            p.drawRoundedRect(QRectF(m_box->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+            kit::drawRoundedRect(p, QRectF(m_box->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12);
         }
         return QWidget::eventFilter(watched, event);
     }

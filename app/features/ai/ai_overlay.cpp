@@ -87,7 +87,7 @@ bool AiOverlay::eventFilter(QObject *watched, QEvent *event)
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(AppColors::line));
-            p.drawRoundedRect(QRectF((m_handle->width() - 36) / 2.0, 7, 36, 4), 2, 2);
+            kit::drawRoundedRect(p, QRectF((m_handle->width() - 36) / 2.0, 7, 36, 4), 2);
             return true;
         }
         const QEvent::Type type = event->type();

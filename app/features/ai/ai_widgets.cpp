@@ -6,6 +6,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/dikte_dugmesi.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -216,7 +217,7 @@ void AiEkCipi::paintEvent(QPaintEvent *)
     const QColor fill = m_dark ? QColor(255, 255, 255, 14) : AppColors::surfaceLow.resolved();
     p.setPen(QPen(border, 1));
     p.setBrush(fill);
-    p.drawRoundedRect(r, 10, 10);
+    kit::drawRoundedRect(p, r, 10);
     const QColor iconColor = m_dark ? AppColors::onInkPanelMuted.resolved() : AppStyles::documentColor(m_ek.uzanti()).resolved();
     kit::paintIcon(p, icon(), QRectF(8, 0, 18, height()), 16, iconColor);
     const qreal textLeft = 30;
@@ -255,7 +256,7 @@ void AiActionChip::paintEvent(QPaintEvent *)
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(AppColors::line.resolved(), 1));
     p.setBrush(AppColors::surface.resolved());
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+    kit::drawRoundedRect(p, r, r.height() / 2);
     kit::paintIcon(p, m_icon, QRectF(10, 0, 17, height()), 15, AppColors::accent.resolved());
     p.setFont(chipFont());
     p.setPen(AppColors::ink.resolved());
@@ -439,7 +440,7 @@ void AiComposer::paintEvent(QPaintEvent *)
     const bool focused = m_controller->hasFocus();
     p.setPen(QPen(focused ? AppColors::accent.resolved() : AppColors::line.resolved(), 1.5));
     p.setBrush(AppColors::surface.resolved());
-    p.drawRoundedRect(r, 16, 16);
+    kit::drawRoundedRect(p, r, 16);
 }
 
 } // namespace kovnel

@@ -13,6 +13,7 @@
 #include "app/features/home/ai_history_list.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_fields.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
@@ -150,7 +151,7 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::surfaceLow.resolved());
-        p.drawRoundedRect(r, 11, 11);
+        kit::drawRoundedRect(p, r, 11);
         paintInteraction(p, r, 11, AppColors::ink);
         if (showsFocusRing())
             kit::paintFocusRing(p, r, 11);

@@ -5,6 +5,7 @@
 #include "app/core/ui/form_manners.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -95,7 +96,7 @@ void CalendarPickerField::paintEvent(QPaintEvent *)
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(AppColors::line.resolved(), 1));
     p.setBrush(AppColors::surfaceLow.resolved());
-    p.drawRoundedRect(r, 14, 14);
+    kit::drawRoundedRect(p, r, 14);
     paintInteraction(p, r, 14, AppColors::ink.resolved());
     kit::paintIcon(p, m_icon, QRectF(14, 0, 20, height()), 19, AppColors::faint.resolved());
     const qreal right = m_clear->isVisible() ? m_clear->geometry().left() - 4 : width() - 14;
@@ -149,7 +150,7 @@ void CalendarSwitchRow::paintEvent(QPaintEvent *)
     const QRectF track(width() - 54, height() / 2.0 - 14, 50, 28);
     p.setPen(Qt::NoPen);
     p.setBrush(m_on ? AppColors::accent.resolved() : AppColors::line.resolved());
-    p.drawRoundedRect(track, 14, 14);
+    kit::drawRoundedRect(p, track, 14);
     const qreal knob = 22;
     const qreal x = m_on ? track.right() - knob - 3 : track.left() + 3;
     p.setBrush(isEnabled() ? QColor(Qt::white) : AppColors::surfaceHigh.resolved());

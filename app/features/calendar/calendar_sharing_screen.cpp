@@ -5,8 +5,8 @@
 #include "app/core/fmt.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
-#include "app/core/ui/themed_style.h"
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/themed_style.h"
 #include "app/data/calendar_providers.h"
 #include "app/data/team_providers.h"
 #include "app/features/calendar/calendar_form_parts.h"
@@ -15,6 +15,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/offline_banner.h"
@@ -72,7 +73,7 @@ protected:
         const qreal radius = r.height() / 2;
         p.setPen(QPen(m_chosen ? AppColors::accent.resolved() : AppColors::line.resolved(), m_chosen ? 1.5 : 1));
         p.setBrush(m_chosen ? AppColors::accentSoft.resolved() : AppColors::surface.resolved());
-        p.drawRoundedRect(r, radius, radius);
+        kit::drawRoundedRect(p, r, radius);
         paintInteraction(p, r, radius, AppColors::ink.resolved());
         if (showsFocusRing())
             kit::paintFocusRing(p, r, radius);

@@ -12,6 +12,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/ogretici_hedefi.h"
@@ -56,7 +57,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(m_tone.resolved());
-        p.drawRoundedRect(QRectF(rect()), 1.5, 1.5);
+        kit::drawRoundedRect(p, QRectF(rect()), 1.5);
     }
 
 private:
@@ -90,10 +91,10 @@ protected:
         p.setPen(Qt::NoPen);
         for (int i = 3; i >= 1; --i) { // a soft shadow under the floating button
             p.setBrush(QColor(0, 0, 0, 14));
-            p.drawRoundedRect(r.translated(0, i), radius, radius);
+            kit::drawRoundedRect(p, r.translated(0, i), radius);
         }
         p.setBrush(AppColors::primary.resolved());
-        p.drawRoundedRect(r, radius, radius);
+        kit::drawRoundedRect(p, r, radius);
         paintInteraction(p, r, radius, Qt::white);
         const QColor on = AppColors::onPrimary.resolved();
         kit::paintIcon(p, CalendarIcons::add, QRectF(r.left() + 18, r.top(), 22, r.height()), 22, on);
@@ -260,7 +261,7 @@ void MonthGrid::paintEvent(QPaintEvent *)
         if (isSelected) {
             p.setPen(Qt::NoPen);
             p.setBrush(kCalendarAccent.resolved());
-            p.drawRoundedRect(pad, 12, 12);
+            kit::drawRoundedRect(p, pad, 12);
             // The dark accent is a light blue: dark ink reads on it, white does not.
             ink = AdaptiveColor::darkMode ? AppColors::canvas.resolved() : AppColors::onPrimary.resolved();
         } else if (isToday) {
@@ -268,7 +269,7 @@ void MonthGrid::paintEvent(QPaintEvent *)
             soft.setAlphaF(AdaptiveColor::darkMode ? 0.9 : 0.8);
             p.setPen(Qt::NoPen);
             p.setBrush(soft);
-            p.drawRoundedRect(pad, 12, 12);
+            kit::drawRoundedRect(p, pad, 12);
         }
         p.setFont(isToday || isSelected ? bold : normal);
         p.setPen(ink);

@@ -291,7 +291,7 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(AppColors::line.resolved(), 1));
         p.setBrush(AppColors::surfaceLow.resolved());
-        p.drawRoundedRect(r, 9, 9);
+        kit::drawRoundedRect(p, r, 9);
         paintInteraction(p, r, 9, AppColors::ink.resolved());
         const QColor iconColor = isTappable() ? AppColors::accent.resolved() : AppColors::muted.resolved();
         kit::paintIcon(p, AppIcons::descriptionOutlined, QRectF(kPad, 0, kIcon, height()), kIcon, iconColor);

@@ -9,6 +9,7 @@
 #include "app/widgets/common_views.h"
 #include "app/widgets/data_table.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/kit_selectors.h"
@@ -79,7 +80,7 @@ protected:
             p.setPen(QPen(AppColors::line.resolved(), 1));
             p.setBrush(AppColors::surface.resolved());
         }
-        p.drawRoundedRect(r, 9, 9);
+        kit::drawRoundedRect(p, r, 9);
         p.setFont(AppText::small.withSize(13).withWeight(m_filled ? 700 : 600).font());
         p.setPen((m_filled ? AppColors::onPrimary : AppColors::ink).resolved());
         p.drawText(rect(), Qt::AlignCenter, m_label);
@@ -391,7 +392,7 @@ void ClientPanel::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(AppColors::surface.resolved());
     p.setPen(QPen(AppColors::line.resolved(), 1));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    kit::drawRoundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14);
 }
 
 void ClientPanel::push(const QString &location)

@@ -8,6 +8,7 @@
 #include "app/features/home/home_screen.h"
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/ogretici_hedefi.h"
@@ -70,7 +71,7 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::primary.resolved());
-        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        kit::drawRoundedRect(p, r, r.height() / 2);
         paintInteraction(p, r, r.height() / 2, AppColors::onPrimary.resolved());
         p.setPen(AppColors::onPrimary.resolved());
         p.setFont(font());
@@ -174,11 +175,11 @@ protected:
         p.setPen(Qt::NoPen);
         const QRectF r = rect();
         p.setBrush(AppColors::surfaceHigh.resolved());
-        p.drawRoundedRect(r, 3, 3);
+        kit::drawRoundedRect(p, r, 3);
         if (m_share <= 0)
             return;
         p.setBrush(AppColors::accent.resolved());
-        p.drawRoundedRect(QRectF(r.x(), r.y(), std::max(6.0, r.width() * m_share), r.height()), 3, 3);
+        kit::drawRoundedRect(p, QRectF(r.x(), r.y(), std::max(6.0, r.width() * m_share), r.height()), 3);
     }
 
 private:
@@ -353,7 +354,7 @@ void DashboardRowSurface::paintEvent(QPaintEvent *)
     kit::paintSoftShadow(p, surface, 20, AppColors::surface.resolved().alpha() == 255);
     p.setPen(AppColors::cardEdge.alpha() ? QPen(AppColors::cardEdge.resolved(), 1) : Qt::NoPen);
     p.setBrush(AppColors::surface.resolved());
-    p.drawRoundedRect(surface.adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+    kit::drawRoundedRect(p, surface.adjusted(0.5, 0.5, -0.5, -0.5), 20);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
     p.setBrush(AppColors::divider.resolved());
@@ -412,7 +413,7 @@ void DashboardCourtStrip::paintEvent(QPaintEvent *)
     kit::paintSoftShadow(p, r, 18, AppColors::surface.resolved().alpha() == 255);
     p.setPen(AppColors::cardEdge.resolved());
     p.setBrush(AppColors::surface.resolved());
-    p.drawRoundedRect(r, 18, 18);
+    kit::drawRoundedRect(p, r, 18);
     paintInteraction(p, r, 18, AppColors::ink.resolved());
     if (showsFocusRing())
         kit::paintFocusRing(p, r, 18);
@@ -469,7 +470,7 @@ void DashboardCourtBanner::paintEvent(QPaintEvent *)
     const KitColor tone = m_alert ? KitColor(AppColors::alert) : KitColor(AppColors::accent);
     p.setPen(QPen(tone.withAlphaF(0.28), 1));
     p.setBrush(m_alert ? AppColors::dangerSoft.resolved() : AppColors::accentSoft.resolved());
-    p.drawRoundedRect(r, 16, 16);
+    kit::drawRoundedRect(p, r, 16);
     paintInteraction(p, r, 16, tone.resolved());
     if (showsFocusRing())
         kit::paintFocusRing(p, r, 16);

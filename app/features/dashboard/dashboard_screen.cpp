@@ -19,6 +19,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/ogretici_hedefi.h"
@@ -102,7 +103,7 @@ protected:
         }
         p.setPen(m_look.onBand || m_look.filled ? Qt::NoPen : QPen(AppColors::line.resolved(), 1));
         p.setBrush(fill);
-        p.drawRoundedRect(r, radius, radius);
+        kit::drawRoundedRect(p, r, radius);
         paintInteraction(p, r, radius, fg);
         if (m_initials.isEmpty()) {
             kit::paintIcon(p, m_icon, r, m_look.size * 0.5, fg);
@@ -190,7 +191,7 @@ protected:
         const QRectF r = rect();
         p.setPen(Qt::NoPen);
         p.setBrush(m_onAccent ? QColor(255, 255, 255, 46) : AppColors::accentSoft.resolved());
-        p.drawRoundedRect(r, 12, 12);
+        kit::drawRoundedRect(p, r, 12);
         const QColor month = m_onAccent ? QColor(255, 255, 255, 210) : AppColors::accent.resolved();
         const QColor day = m_onAccent ? QColor(Qt::white) : AppColors::accentDeep.resolved();
         p.setPen(month);
@@ -228,7 +229,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::accentSoft.resolved());
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
+        kit::drawRoundedRect(p, QRectF(rect()), 12);
         p.setPen(AppColors::accent.resolved());
         p.setFont(kit::styleFont(AppText::tag, 11.5, 800));
         p.drawText(rect(), Qt::AlignCenter, m_text);
@@ -258,7 +259,7 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::accent.resolved());
-        p.drawRoundedRect(r, 18, 18);
+        kit::drawRoundedRect(p, r, 18);
         paintInteraction(p, r, 18, Qt::white);
         if (showsFocusRing())
             kit::paintFocusRing(p, r, 18);

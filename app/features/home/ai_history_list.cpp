@@ -9,6 +9,7 @@
 #include "app/data/ai_providers.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/offline_banner.h"
 
 #include <QAction>
@@ -203,7 +204,7 @@ void AiHistoryRow::paintEvent(QPaintEvent *)
     if (isSelected()) {
         p.setPen(Qt::NoPen);
         p.setBrush(kHistorySelectedFill.resolved());
-        p.drawRoundedRect(r, 9, 9);
+        kit::drawRoundedRect(p, r, 9);
     }
     paintInteraction(p, r, 9, AppColors::ink);
 }

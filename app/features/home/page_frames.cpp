@@ -5,6 +5,7 @@
 #include "app/features/home/sidebar.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/screen_refresh.h"
 
 #include <QHBoxLayout>
@@ -113,7 +114,7 @@ protected:
             kit::paintSoftShadow(p, QRectF(c), 20, AppColors::surface.resolved().alpha() == 255);
         p.setPen(QPen(cardBorder.resolved(), 1));
         p.setBrush(AppColors::surface.resolved());
-        p.drawRoundedRect(QRectF(c).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+        kit::drawRoundedRect(p, QRectF(c).adjusted(0.5, 0.5, -0.5, -0.5), 20);
     }
 
 private:

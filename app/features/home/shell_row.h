@@ -20,7 +20,7 @@ protected:
         if (isSelected()) {
             p.setPen(Qt::NoPen);
             p.setBrush(selectedFill.resolved());
-            p.drawRoundedRect(r, 9, 9);
+            kit::drawRoundedRect(p, r, 9);
         }
         paintInteraction(p, r, 9, AppColors::ink);
     }

@@ -8,14 +8,15 @@
 #include "app/data/home_providers.h"
 #include "app/data/session_providers.h"
 #include "app/features/home/ai_history_list.h"
-#include "app/routing/router.h"
-#include "app/widgets/kit_bars.h"
-#include "app/widgets/kit_fields.h"
 #include "app/features/home/shell_icons.h"
+#include "app/routing/router.h"
 #include "app/widgets/common_views.h"
-#include "app/widgets/ogretici_hedefi.h"
 #include "app/widgets/illustrations.h"
+#include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
+#include "app/widgets/kit_fields.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/ogretici_hedefi.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ void paintBadge(QPainter &p, const QString &text, qreal right, qreal centreY)
     const QRectF pill(right - w, centreY - h / 2, w, h);
     p.setPen(Qt::NoPen);
     p.setBrush(badgeFill.resolved());
-    p.drawRoundedRect(pill, 6, 6);
+    kit::drawRoundedRect(p, pill, 6);
     p.setFont(f);
     p.setPen(Qt::white);
     p.drawText(pill, Qt::AlignCenter, text);
@@ -559,7 +560,7 @@ protected:
         if (isSelected()) {
             p.setPen(Qt::NoPen);
             p.setBrush(barItemSelected.resolved());
-            p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+            kit::drawRoundedRect(p, r, r.height() / 2);
         }
         paintInteraction(p, r, r.height() / 2, Qt::white);
         const qreal side = isSelected() ? 16 : 13;
@@ -617,11 +618,11 @@ void BottomBar::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         const QRectF s = bar.translated(0, 3 + i).adjusted(-i, -i, i, i);
-        p.drawRoundedRect(s, s.height() / 2, s.height() / 2);
+        kit::drawRoundedRect(p, s, s.height() / 2);
     }
     p.setBrush(barFill.resolved());
     p.setPen(QPen(QColor::fromRgba(0xFF2A2F3D), 1));
-    p.drawRoundedRect(bar.adjusted(0.5, 0.5, -0.5, -0.5), bar.height() / 2, bar.height() / 2);
+    kit::drawRoundedRect(p, bar.adjusted(0.5, 0.5, -0.5, -0.5), bar.height() / 2);
 }
 
 } // namespace kovnel

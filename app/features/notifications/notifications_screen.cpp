@@ -10,6 +10,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/screen_refresh.h"
@@ -111,7 +112,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(KitColor(m_tone).withAlphaF(0.14));
-        p.drawRoundedRect(rect(), 10, 10);
+        kit::drawRoundedRect(p, rect(), 10);
     }
 
 private:

@@ -164,7 +164,7 @@ void TourCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(AppColors::line.resolved(), 1));
     p.setBrush(AppColors::surface.resolved());
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+    kit::drawRoundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20);
 }
 
 // ---- OgreticiKatmani -----------------------------------------------------------------------
@@ -572,7 +572,7 @@ void OgreticiKatmani::golgeCiz(QPainter &p, const QRectF &kart) const
         QColor c = renk;
         c.setAlphaF(opaklik / katmanlar);
         p.setBrush(c);
-        p.drawRoundedRect(govde.adjusted(-yayilma, -yayilma, yayilma, yayilma), 20 + yayilma, 20 + yayilma);
+        kit::drawRoundedRect(p, govde.adjusted(-yayilma, -yayilma, yayilma, yayilma), 20 + yayilma);
     }
     p.restore();
 }

@@ -6,6 +6,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_fields.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
@@ -137,7 +138,7 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(AppColors::line.resolved(), 1));
         p.setBrush(AppColors::surface.resolved());
-        p.drawRoundedRect(r, 11, 11);
+        kit::drawRoundedRect(p, r, 11);
         paintInteraction(p, r, 11, AppColors::ink.resolved());
         if (showsFocusRing())
             kit::paintFocusRing(p, r, 11);
@@ -179,7 +180,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(m_fill->resolved());
-        p.drawRoundedRect(QRectF(rect()), 12, 12);
+        kit::drawRoundedRect(p, QRectF(rect()), 12);
     }
 
 private:

@@ -8,6 +8,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_chips.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
@@ -379,7 +380,7 @@ void WorkTile::paintEvent(QPaintEvent *)
             const QRectF tag(box.x(), box.y(), box.width(), std::ceil(AppText::tag.lineHeightPixels()) + 6);
             p.setPen(Qt::NoPen);
             p.setBrush(c.tone->withOpacity(0.12));
-            p.drawRoundedRect(tag, 6, 6);
+            kit::drawRoundedRect(p, tag, 6);
             p.setFont(tileTagFont());
             p.setPen(c.tone->resolved());
             p.drawText(tag.adjusted(8, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, c.text);
@@ -420,7 +421,7 @@ protected:
         kit::paintSoftShadow(p, surface, 20, AppColors::surface.resolved().alpha() == 255);
         p.setPen(AppColors::cardEdge.alpha() ? QPen(AppColors::cardEdge.resolved(), 1) : Qt::NoPen);
         p.setBrush(AppColors::surface.resolved());
-        p.drawRoundedRect(surface.adjusted(0.5, 0.5, -0.5, -0.5), 20, 20);
+        kit::drawRoundedRect(p, surface.adjusted(0.5, 0.5, -0.5, -0.5), 20);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(Qt::NoPen);
         p.setBrush(AppColors::divider.resolved());

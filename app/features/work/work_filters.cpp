@@ -9,6 +9,7 @@
 #include "app/data/work_providers.h"
 #include "app/features/work/work_style.h"
 #include "app/routing/router.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_chips.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
@@ -101,7 +102,7 @@ void WorkFilterButton::paintEvent(QPaintEvent *)
     const QRectF box = QRectF(2, 4, 38, 38);
     p.setPen(QPen(AppColors::line.resolved(), 1));
     p.setBrush(AppColors::surface.resolved());
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    kit::drawRoundedRect(p, box.adjusted(0.5, 0.5, -0.5, -0.5), 12);
     paintInteraction(p, box, 12, AppColors::ink.resolved());
     kit::paintIcon(p, WorkIcons::tune, box, 20, AppColors::ink.resolved());
     if (const int n = badgeCount(); n > 0) {

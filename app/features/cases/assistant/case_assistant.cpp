@@ -12,6 +12,7 @@
 #include "app/features/ai/ai_tasks.h"
 #include "app/features/ai/ai_widgets.h"
 #include "app/features/home/ai_history_list.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_chips.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
@@ -189,7 +190,7 @@ void CaseAssistantPanel::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(AppColors::line.resolved(), 1));
     p.setBrush(AppColors::canvas.resolved());
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    kit::drawRoundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14);
 }
 
 // ---- CaseAiDock -----------------------------------------------------------------------------

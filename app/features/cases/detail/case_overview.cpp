@@ -3,6 +3,7 @@
 #include "app/core/fmt.h"
 #include "app/features/cases/detail/case_detail_screen.h"
 #include "app/widgets/common_views.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
 
@@ -100,7 +101,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(kOverviewRoseTint.resolved());
-        p.drawRoundedRect(QRectF(rect()), 11, 11);
+        kit::drawRoundedRect(p, QRectF(rect()), 11);
         p.setPen(AppColors::alert.resolved());
         p.setFont(kit::styleFont(AppText::tag, 9.5, 800));
         p.drawText(QRectF(0, 5, width(), 12), Qt::AlignCenter, m_month);

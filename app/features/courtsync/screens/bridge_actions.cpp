@@ -84,7 +84,7 @@ protected:
         const qreal radius = r.height() / 2;
         p.setPen(QPen(isSelected() ? AppColors::accent.resolved() : AppColors::line.resolved(), 1));
         p.setBrush(isSelected() ? AppColors::accentSoft.resolved() : AppColors::surface.resolved());
-        p.drawRoundedRect(r, radius, radius);
+        kit::drawRoundedRect(p, r, radius);
         paintInteraction(p, r, radius, AppColors::ink.resolved());
         if (showsFocusRing())
             kit::paintFocusRing(p, r, radius);

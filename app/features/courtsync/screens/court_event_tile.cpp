@@ -2,6 +2,7 @@
 
 #include "app/core/fmt.h"
 #include "app/features/courtsync/screens/court_widgets.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ protected:
         fill.setAlphaF(0.12);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()), 10, 10);
+        kit::drawRoundedRect(p, QRectF(rect()), 10);
         kit::paintIcon(p, courtTypeIcon(m_type), QRectF(rect()), 20, colour);
     }
 
@@ -225,7 +226,7 @@ void CourtEventTile::paintEvent(QPaintEvent *)
     kit::paintSoftShadow(p, surface, cornerRadius, AppColors::surface.resolved().alpha() == 255);
     p.setPen(AppColors::cardEdge.alpha() ? QPen(AppColors::cardEdge.resolved(), 1) : Qt::NoPen);
     p.setBrush(AppColors::surface.resolved());
-    p.drawRoundedRect(surface.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius, cornerRadius);
+    kit::drawRoundedRect(p, surface.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius);
     paintInteraction(p, surface, cornerRadius, AppColors::ink.resolved());
     if (showsFocusRing())
         kit::paintFocusRing(p, surface, cornerRadius);
