@@ -62,16 +62,22 @@ struct Piece {
     bool middle;
 };
 
-int pieces(const Axis &a, std::array<Piece, 3> &out)
+// With `wide`, each corner's piece takes as much of the strip as the middle needs, up to all of
+// it, so that a box whose straight stretches fit the strip is laid in four copies; without, the
+// corner pieces end where the corners do.
+int pieces(const Axis &a, bool wide, std::array<Piece, 3> &out)
 {
     if (!a.stretch) {
         out[0] = {a.lo, 0, a.hi - a.lo, false};
         return 1;
     }
     const int lead = a.startEnd - a.lo;
-    out[0] = {a.lo, 0, lead, false};
-    out[1] = {a.startEnd, lead, a.middle(), true};
-    out[2] = {a.endStart, lead + strip, a.hi - a.endStart, false};
+    const int middle = a.middle();
+    const int before = wide ? std::min(strip, (middle + 1) / 2) : 0;
+    const int after = wide ? std::min(strip, middle - before) : 0;
+    out[0] = {a.lo, 0, lead + before, false};
+    out[1] = {a.startEnd + before, lead, middle - before - after, true};
+    out[2] = {a.endStart - after, lead + strip - after, a.hi - a.endStart + after, false};
     return 3;
 }
 
@@ -276,9 +282,6 @@ void drawRoundedRect(QPainter &p, const QRectF &rect, qreal radius)
     key.pen = (hasFill ? 1 : 0) | (hasPen ? 2 | (pen.isCosmetic() ? 4 : 0) | int(pen.capStyle()) | int(pen.joinStyle()) : 0);
     const RoundPictures &pictures = cachedPictures(key, x, y, p);
 
-    std::array<Piece, 3> columns, rows;
-    const int columnCount = pieces(x, columns);
-    const int rowCount = pieces(y, rows);
     const auto logicalX = [&](int device) { return (device - t.dx()) / ratio; };
     const auto logicalY = [&](int device) { return (device - t.dy()) / ratio; };
     const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
@@ -302,6 +305,10 @@ void drawRoundedRect(QPainter &p, const QRectF &rect, qreal radius)
         if (image->isNull())
             continue;
         const bool hairline = image == &pictures.outline && plan.hairline;
+        // A hairline's corners are drawn apart (below), so its pieces stop where they end.
+        std::array<Piece, 3> columns, rows;
+        const int columnCount = pieces(x, !hairline, columns);
+        const int rowCount = pieces(y, !hairline, rows);
         for (int r = 0; r < rowCount; ++r) {
             for (int c = 0; c < columnCount; ++c) {
                 if (hairline && !rows[r].middle && !columns[c].middle)
