@@ -56,17 +56,20 @@ namespace {
 
 using bench::waitFor;
 
-// The wide window: a sidebar's width of nothing, then the screen.
+// Makes a screen on the given parent, as the router makes a page on its view.
+using Make = std::function<QWidget *(ProviderContainer &, QWidget *parent)>;
+
+// The wide window: a sidebar's width of nothing, then what `make` makes in its place.
 class Window {
 public:
-    explicit Window(QWidget *screen)
+    explicit Window(const std::function<QWidget *(QWidget *parent)> &make)
     {
         auto *row = new QHBoxLayout(&m_window);
         row->setContentsMargins(0, 0, 0, 0);
-        auto *sidebar = new QWidget;
+        auto *sidebar = new QWidget(&m_window);
         sidebar->setFixedWidth(272);
         row->addWidget(sidebar);
-        row->addWidget(screen, 1);
+        row->addWidget(make(&m_window), 1);
         m_window.resize(1440, 900);
         m_window.show();
     }
@@ -180,7 +183,7 @@ bool hasAnswer(ProviderContainer &container, const Provider &provider)
 // paints without its answer.
 template<typename Provider>
 bool measure(const char *what, ProviderContainer &container, const Provider &provider,
-             const std::function<QWidget *(ProviderContainer &)> &make, const std::function<bool(QWidget *)> &filled,
+             const Make &make, const std::function<bool(QWidget *)> &filled,
              int rounds, bool fresh, std::function<void()> renew = {})
 {
     if (!renew)
@@ -192,18 +195,18 @@ bool measure(const char *what, ProviderContainer &container, const Provider &pro
         if (v.isData() && !v.isLoading())
             round.answerIn();
     });
-    // Pages take their place as the router puts them: in a stack, the new one made current, the
-    // one it replaces hidden and deleted on the next turn of the event loop (still before the new
-    // page is painted).
-    auto *stack = new QStackedWidget;
-    Window window(stack);
+    // Pages take their place as the router puts them: made in a stack, the new one made current,
+    // the one it replaces hidden and deleted on the next turn of the event loop (still before the
+    // new page is painted).
+    QStackedWidget *stack = nullptr;
+    Window window([&](QWidget *parent) { return stack = new QStackedWidget(parent); });
     QPointer<QWidget> screen;
     std::unique_ptr<QObject> late;
     // The screen, and after it the watcher that paints once the screen has heard of the answer.
     const auto show = [&] {
         if (screen)
             screen->deleteLater();
-        screen = make(container);
+        screen = make(container, stack);
         stack->addWidget(screen);
         stack->setCurrentWidget(screen);
         late = std::make_unique<QObject>();
@@ -266,8 +269,8 @@ bool measure(const char *what, ProviderContainer &container, const Provider &pro
 // The search answers as typed: two texts in turn, each answer painted in full.
 bool measureSearch(ProviderContainer &container, int rounds)
 {
-    auto *screen = new SearchScreen(container);
-    Window window(screen);
+    SearchScreen *screen = nullptr;
+    Window window([&](QWidget *parent) { return screen = new SearchScreen(container, parent); });
     Round round;
     round.clock.start();
     const auto hits = [screen] {
@@ -376,11 +379,11 @@ int main(int argc, char **argv)
     bool ok = true;
     if (ok && wanted("dashboard"))
         ok = measure("dashboard:", container, dashboardProvider,
-                     [](ProviderContainer &c) { return new DashboardScreen(c); }, any, rounds, false);
+                     [](ProviderContainer &c, QWidget *p) { return new DashboardScreen(c, p); }, any, rounds, false);
     // Another piece of work for the signed-in user each round: an answer whose counts changed.
     if (ok && wanted("dashboard"))
         ok = measure("dashboard, the answer changed:", container, dashboardProvider,
-                     [](ProviderContainer &c) { return new DashboardScreen(c); }, any, rounds, false, [&] {
+                     [](ProviderContainer &c, QWidget *p) { return new DashboardScreen(c, p); }, any, rounds, false, [&] {
                          server.withOffice([](fake::DemoOffice &o) {
                              fake::OJson w = o.workItems.front();
                              w["id"] = o.nextId++;
@@ -392,11 +395,11 @@ int main(int argc, char **argv)
                      });
     if (ok && wanted("notifications"))
         ok = measure("notifications:", container, notificationsProvider,
-                     [](ProviderContainer &c) { return new NotificationsScreen(c); }, any, rounds, false);
+                     [](ProviderContainer &c, QWidget *p) { return new NotificationsScreen(c, p); }, any, rounds, false);
     // A new notification for the signed-in user each round: one card more at the top.
     if (ok && wanted("notifications"))
         ok = measure("notifications, one more:", container, notificationsProvider,
-                     [](ProviderContainer &c) { return new NotificationsScreen(c); }, any, rounds, false, [&] {
+                     [](ProviderContainer &c, QWidget *p) { return new NotificationsScreen(c, p); }, any, rounds, false, [&] {
                          server.withOffice([](fake::DemoOffice &o) {
                              for (auto it = o.notifications.rbegin(); it != o.notifications.rend(); ++it)
                                  if ((*it)["_userId"] == 1) {
@@ -411,7 +414,7 @@ int main(int argc, char **argv)
                      });
     if (ok && wanted("calendar"))
         ok = measure("calendar month:", container, calendarViewProvider,
-                     [](ProviderContainer &c) { return new UnifiedCalendarScreen(c); },
+                     [](ProviderContainer &c, QWidget *p) { return new UnifiedCalendarScreen(c, p); },
                      [](QWidget *s) {
                          auto *grid = static_cast<UnifiedCalendarScreen *>(s)->grid();
                          return grid && grid->isVisible();
@@ -421,15 +424,15 @@ int main(int argc, char **argv)
         ok = measureSearch(container, rounds);
     if (ok && wanted("documents"))
         ok = measure("document list:", container, documentListProvider,
-                     [](ProviderContainer &c) { return new DocumentListScreen(c); }, visibleChild<DocumentTile>, rounds, true,
+                     [](ProviderContainer &c, QWidget *p) { return new DocumentListScreen(c, p); }, visibleChild<DocumentTile>, rounds, true,
                      [&] { startDetached(container.read(documentListProvider)->refresh(), u"Yenilenemedi: "_s); });
     if (ok && wanted("case"))
         ok = measure("case page:", container, caseDetailProvider(caseId),
-                     [caseId](ProviderContainer &c) { return new CaseDetailScreen(c, caseId); },
+                     [caseId](ProviderContainer &c, QWidget *p) { return new CaseDetailScreen(c, caseId, p); },
                      [](QWidget *s) { return static_cast<CaseDetailScreen *>(s)->data().has_value(); }, rounds, true);
     if (ok && wanted("work"))
         ok = measure("work item:", container, workDetailProvider(workId),
-                     [workId](ProviderContainer &c) { return new WorkDetailScreen(c, workId); },
+                     [workId](ProviderContainer &c, QWidget *p) { return new WorkDetailScreen(c, workId, p); },
                      [](QWidget *s) {
                          auto *chips = s->findChild<QWidget *>(u"workChips"_s);
                          return chips && chips->isVisible();
