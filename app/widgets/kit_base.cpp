@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTextLayout>
 #include <QTimer>
@@ -32,14 +33,20 @@ void installFactory();
 // reason when it moves the focus on by itself (the focused control was hidden, as when a screen
 // is replaced after sign-in); only a real key press earns the keyboard ring. One per application
 // object, which owns it.
+// It also keeps Tab from stopping on the screens' scroll areas: Qt makes each one a stop of its
+// own, which shows nothing and answers no Enter, so the first Tab from a search field seemed to
+// go nowhere. A click still gives one the focus, for the keys that scroll.
 class TabKeyWatch : public QObject {
 public:
     static constexpr const char *kName = "kovnelTabKeyWatch";
     explicit TabKeyWatch(QObject *parent) : QObject(parent) { setObjectName(QString::fromLatin1(kName)); }
     bool tabKeyNow() const { return m_tabKeyNow; }
-    bool eventFilter(QObject *, QEvent *e) override
+    bool eventFilter(QObject *watched, QEvent *e) override
     {
-        if (e->type() == QEvent::KeyPress && !m_tabKeyNow) {
+        if (e->type() == QEvent::Polish) {
+            if (auto *area = qobject_cast<QScrollArea *>(watched); area && area->focusPolicy() == Qt::StrongFocus)
+                area->setFocusPolicy(Qt::ClickFocus);
+        } else if (e->type() == QEvent::KeyPress && !m_tabKeyNow) {
             const int key = static_cast<QKeyEvent *>(e)->key();
             if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
                 m_tabKeyNow = true;
