@@ -72,8 +72,8 @@ std::vector<RouteDef> routeTable(ProviderContainer &container)
 
     // The home shell, with the tab bodies the features gave.
     ProviderContainer *c = &container;
-    r.add(u"/"_s, [c, tabs = r.tabs()](const RouteState &) -> QWidget * {
-        return OgreticiKendiliginden::sar(*c, new HomeScreen(*c, tabs));
+    r.add(u"/"_s, [c, tabs = r.tabs()](const RouteState &s) -> QWidget * {
+        return OgreticiKendiliginden::sar(*c, new HomeScreen(*c, tabs, s.host));
     });
     return r.routes();
 }

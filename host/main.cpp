@@ -8,6 +8,7 @@
 #include "host/platform/display_platform.h"
 #include "host/platform/keychain_secret_store.h"
 #include "host/platform/settings_preference_store.h"
+#include "host/platform/terminate_signal.h"
 #include "host/platform/window_place.h"
 
 #include <QApplication>
@@ -17,50 +18,15 @@
 #include <QMainWindow>
 #include <QProcessEnvironment>
 #include <QSettings>
-#include <QSocketNotifier>
 #include <QTranslator>
-#include <csignal>
 #include <exception>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
-int g_signalPipe[2] = {-1, -1};
 // A quit asked for while the program starts waits for the start to end: its middle holds the
 // offline database open, and a start that never resumes would never close it.
 bool g_started = false;
 bool g_quitAsked = false;
-
-void onTerminate(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto n = ::write(g_signalPipe[0], &byte, 1);
-}
-
-// SIGTERM (a session that ends, systemd, kill) and SIGINT end the event loop like a quit, so the
-// database is closed and its log folded in instead of the process dying mid-write. The handler
-// only writes a byte; the quit happens on the UI thread.
-void quitOnTerminate(QCoreApplication *app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, app);
-    QObject::connect(notifier, &QSocketNotifier::activated, app, [app] {
-        char byte = 0;
-        [[maybe_unused]] const auto n = ::read(g_signalPipe[1], &byte, 1);
-        if (g_started)
-            app->quit();
-        else
-            g_quitAsked = true;
-    });
-    struct sigaction action {};
-    action.sa_handler = onTerminate;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
 
 std::shared_ptr<kovnel::SessionStore> newSessionStore()
 {
@@ -90,7 +56,7 @@ QCoro::Task<> run(kovnel::KovnelRoot *root, QMainWindow *window, kovnel::ColorSc
     }
     g_started = true;
     if (g_quitAsked)
-        QCoreApplication::quit();
+        kovnel::endEventLoop();
     if (failure)
         std::rethrow_exception(failure);
     if (!g_quitAsked)
@@ -114,7 +80,10 @@ int main(int argc, char **argv)
     if (browserApart && QGuiApplication::platformName() != QStringLiteral("xcb"))
         qWarning("UYAP sayfası program içinde paylaşılan GL bağlamları olmadan açılacak (beklenen X11 yerine %s).",
                  qPrintable(QGuiApplication::platformName()));
-    quitOnTerminate(&app);
+    kovnel::endOnTerminate(&app, [] {
+        g_quitAsked = !g_started;
+        return g_started;
+    });
     QCoreApplication::setOrganizationName(QStringLiteral("Kovnel"));
     QCoreApplication::setApplicationName(QStringLiteral("Kovnel"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Kovnel"));

@@ -128,12 +128,19 @@ QWidget *Router::build(const QString &location, std::any extra)
     st.uri = QUrl(location);
     st.path = st.uri.path();
     st.extra = std::move(extra);
+    st.host = m_view;
     const int index = match(st.path, &st.params);
     if (index >= 0) {
+        // What a builder made on the view before it gave up goes with it.
+        const QObjectList before = m_view ? m_view->children() : QObjectList();
         try {
             return m_routes[size_t(index)].build(st);
         } catch (const AppError &) {
             // a path whose id is not a number: no such page
+            if (m_view)
+                for (QObject *child : m_view->children())
+                    if (child->isWidgetType() && !before.contains(child))
+                        delete child;
         }
     }
     return m_notFound(st);

@@ -22,6 +22,9 @@ struct RouteState {
     QString path;    // the location without its query
     QHash<QString, QString> params;
     std::any extra;  // an object handed over with go or push
+    // The widget the page will live in (the router's view), or null. A page made with it as its
+    // parent is not moved afterwards: moving a polished page restyles every widget it holds.
+    QWidget *host = nullptr;
 
     // The path parameter "id" as a decimal integer; throws when it is not one.
     qint64 pathId() const;

@@ -178,11 +178,17 @@ WideTopBar::WideTopBar(const QString &title, std::optional<QString> section, std
     m_title->setSingleLine(true);
     m_title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(m_title, 1, Qt::AlignVCenter);
-    for (QWidget *action : actions) {
-        row->addSpacing(8);
+    for (QWidget *action : actions)
+        addAction(action);
+}
+
+void WideTopBar::addAction(QWidget *action)
+{
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    row->addSpacing(8);
+    if (action->parentWidget() != this)
         action->setParent(this);
-        row->addWidget(action, 0, Qt::AlignVCenter);
-    }
+    row->addWidget(action, 0, Qt::AlignVCenter);
 }
 
 void WideTopBar::paintEvent(QPaintEvent *)

@@ -85,6 +85,8 @@ public:
     // The tappable section link, or nullptr without a section.
     KitLink *sectionLink() const { return m_section; }
     KitIconButton *backButton() const { return m_back; }
+    // One more action after the ones given (a child of the bar already stays where it is).
+    void addAction(QWidget *action);
 
 protected:
     void paintEvent(QPaintEvent *) override;

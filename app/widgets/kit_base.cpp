@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTextLayout>
 #include <QTimer>
@@ -32,14 +33,20 @@ void installFactory();
 // reason when it moves the focus on by itself (the focused control was hidden, as when a screen
 // is replaced after sign-in); only a real key press earns the keyboard ring. One per application
 // object, which owns it.
+// It also keeps Tab from stopping on the screens' scroll areas: Qt makes each one a stop of its
+// own, which shows nothing and answers no Enter, so the first Tab from a search field seemed to
+// go nowhere. A click still gives one the focus, for the keys that scroll.
 class TabKeyWatch : public QObject {
 public:
     static constexpr const char *kName = "kovnelTabKeyWatch";
     explicit TabKeyWatch(QObject *parent) : QObject(parent) { setObjectName(QString::fromLatin1(kName)); }
     bool tabKeyNow() const { return m_tabKeyNow; }
-    bool eventFilter(QObject *, QEvent *e) override
+    bool eventFilter(QObject *watched, QEvent *e) override
     {
-        if (e->type() == QEvent::KeyPress && !m_tabKeyNow) {
+        if (e->type() == QEvent::Polish) {
+            if (auto *area = qobject_cast<QScrollArea *>(watched); area && area->focusPolicy() == Qt::StrongFocus)
+                area->setFocusPolicy(Qt::ClickFocus);
+        } else if (e->type() == QEvent::KeyPress && !m_tabKeyNow) {
             const int key = static_cast<QKeyEvent *>(e)->key();
             if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
                 m_tabKeyNow = true;
@@ -625,6 +632,110 @@ const QFont &KitText::currentFont() const
     return *m_font;
 }
 
+namespace {
+
+// Pages built again show the same texts in the same styles (a case opened again, the labels
+// every row repeats): what one text shaped or measured, the next one like it takes from here
+// instead of shaping again. Emptied whole when full; texts keep what they took.
+class SharedShapes {
+public:
+    struct Line {
+        QFont font;
+        int dpi;
+        Qt::LayoutDirection direction;
+        std::shared_ptr<QTextLayout> layout;
+    };
+    // The measures of a text in a style on a widget: its natural width and its lines at the
+    // widths asked for.
+    struct Wrap {
+        qreal width;
+        int maxLines;
+        bool singleLine;
+        QStringList lines;
+    };
+    struct Measure {
+        QFont font;
+        QFont paintFont;
+        int dpi;
+        Qt::LayoutDirection direction;
+        std::optional<qreal> naturalWidth;
+        std::vector<Wrap> wraps;
+    };
+
+    static SharedShapes &get()
+    {
+        // Fonts and layouts must go while the application (and its font engines) still stands.
+        static SharedShapes *shapes = [] {
+            qAddPostRoutine([] { SharedShapes::get().clear(); });
+            return new SharedShapes;
+        }();
+        return *shapes;
+    }
+
+    std::shared_ptr<QTextLayout> line(const QString &text, const QFont &font, int dpi, Qt::LayoutDirection direction)
+    {
+        const auto found = m_lines.constFind(text);
+        if (found != m_lines.cend())
+            for (const Line &known : *found)
+                if (known.direction == direction && known.dpi == dpi && known.font == font)
+                    return known.layout;
+        return {};
+    }
+    void addLine(const QString &text, Line line)
+    {
+        made();
+        m_lines[text].push_back(std::move(line));
+    }
+
+    // What is known of a text on a widget, or nullptr. Good until the next addition.
+    Measure *findMeasure(const QString &text, const QFont &font, const QFont &paintFont, int dpi,
+                         Qt::LayoutDirection direction)
+    {
+        const auto found = m_measures.find(text);
+        if (found != m_measures.end())
+            for (Measure &m : *found)
+                if (m.direction == direction && m.dpi == dpi && m.font == font && m.paintFont == paintFont)
+                    return &m;
+        return nullptr;
+    }
+    Measure &measure(const QString &text, const QFont &font, const QFont &paintFont, int dpi,
+                     Qt::LayoutDirection direction)
+    {
+        if (Measure *m = findMeasure(text, font, paintFont, dpi, direction))
+            return *m;
+        made();
+        std::vector<Measure> &known = m_measures[text];
+        known.push_back({font, paintFont, dpi, direction, std::nullopt, {}});
+        return known.back();
+    }
+
+    void clear()
+    {
+        m_lines.clear();
+        m_measures.clear();
+        m_count = 0;
+    }
+
+private:
+    void made()
+    {
+        constexpr int kKept = 4096;
+        if (++m_count > kKept)
+            clear();
+    }
+
+    QHash<QString, std::vector<Line>> m_lines;
+    QHash<QString, std::vector<Measure>> m_measures;
+    int m_count = 0;
+};
+
+} // namespace
+
+void KitText::forgetSharedShapes()
+{
+    SharedShapes::get().clear();
+}
+
 QStringList KitText::linesFor(qreal width) const
 {
     const QFont &font = currentFont();
@@ -635,8 +746,22 @@ QStringList KitText::linesFor(qreal width) const
     constexpr size_t kWidthsKept = 4;
     if (m_wrapped.size() == kWidthsKept)
         m_wrapped.erase(m_wrapped.begin());
-    m_wrapped.push_back({width, wrapLines(width, font)});
-    return m_wrapped.back().lines;
+    const QFont painted = paintFont();
+    SharedShapes &shared = SharedShapes::get();
+    if (const auto *known = shared.findMeasure(m_text, font, painted, logicalDpiY(), layoutDirection()))
+        for (const SharedShapes::Wrap &w : known->wraps)
+            if (w.width == width && w.maxLines == m_maxLines && w.singleLine == m_singleLine) {
+                m_wrapped.push_back({width, w.lines});
+                return w.lines;
+            }
+    QStringList lines = wrapLines(width, font);
+    auto &wraps = shared.measure(m_text, font, painted, logicalDpiY(), layoutDirection()).wraps;
+    constexpr size_t kSharedWidthsKept = 8;
+    if (wraps.size() == kSharedWidthsKept)
+        wraps.erase(wraps.begin());
+    wraps.push_back({width, m_maxLines, m_singleLine, lines});
+    m_wrapped.push_back({width, lines});
+    return lines;
 }
 
 namespace {
@@ -668,6 +793,15 @@ QTextLayout *KitText::shapedLine(const QString &text, const QFont &font, int dpi
     for (const ShapedLine &known : m_shaped)
         if (known.direction == direction && known.dpi == dpi && known.text == text && known.font == font)
             return known.layout.get();
+    // The lines of a few widths at most: a text is drawn at one width at a time.
+    constexpr size_t kLinesKept = 8;
+    if (m_shaped.size() == kLinesKept)
+        m_shaped.erase(m_shaped.begin());
+    SharedShapes &shared = SharedShapes::get();
+    if (auto layout = shared.line(text, font, dpi, direction)) {
+        m_shaped.push_back({text, font, dpi, direction, std::move(layout)});
+        return m_shaped.back().layout.get();
+    }
     // Laid out as the painter lays out a line it draws: its direction, no wrapping width.
     auto layout = std::make_shared<QTextLayout>(text, font);
     QTextOption option;
@@ -680,10 +814,7 @@ QTextLayout *KitText::shapedLine(const QString &text, const QFont &font, int dpi
     line.setLineWidth(0x01000000);
     line.setPosition(QPointF(0, 0));
     layout->endLayout();
-    // The lines of a few widths at most: a text is drawn at one width at a time.
-    constexpr size_t kLinesKept = 8;
-    if (m_shaped.size() == kLinesKept)
-        m_shaped.erase(m_shaped.begin());
+    shared.addLine(text, {font, dpi, direction, layout});
     m_shaped.push_back({text, font, dpi, direction, std::move(layout)});
     return m_shaped.back().layout.get();
 }
@@ -726,6 +857,22 @@ void KitText::drawLine(QPainter &p, const QRectF &r, Qt::Alignment align, const 
 }
 
 qreal KitText::naturalWidth() const
+{
+    if (m_naturalWidth)
+        return *m_naturalWidth;
+    const QFont font = paintFont();
+    SharedShapes &shared = SharedShapes::get();
+    if (const auto *known = shared.findMeasure(m_text, currentFont(), font, logicalDpiY(), layoutDirection());
+        known && known->naturalWidth) {
+        m_naturalWidth = known->naturalWidth;
+        return *m_naturalWidth;
+    }
+    const qreal width = measureNaturalWidth();
+    shared.measure(m_text, currentFont(), font, logicalDpiY(), layoutDirection()).naturalWidth = width;
+    return width;
+}
+
+qreal KitText::measureNaturalWidth() const
 {
     if (!m_naturalWidth && layoutDirection() == Qt::LeftToRight && m_text.size() <= kit::maxLineChars) {
         // A text on one line is shaped once, for its width now and for drawing it later (when

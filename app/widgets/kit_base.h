@@ -170,6 +170,9 @@ public:
     void setSingleLine(bool single);
     // Lines actually shown at a width (for tests and layout).
     int lineCountFor(int width) const;
+    // Texts alike share what one of them shaped and measured; this forgets it all (for tests:
+    // what a text measures must not depend on what was measured before it).
+    static void forgetSharedShapes();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -185,6 +188,7 @@ private:
     QStringList linesFor(qreal width) const;
     QStringList wrapLines(qreal width, const QFont &font) const;
     qreal naturalWidth() const;
+    qreal measureNaturalWidth() const;
     bool fitsOnOneLine(qreal width, qreal room = 0) const;
     // The style's font, made once per style.
     const QFont &currentFont() const;

@@ -49,11 +49,29 @@ ScreenRefresh *ScreenRefresh::of(const QWidget *screen)
     return screen ? screen->findChild<ScreenRefresh *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-KitIconButton *ScreenRefresh::createButton(const QString &objectName, QWidget *parent)
+namespace {
+KitIconButton *refreshButton(std::function<void()> onTap, const QString &objectName, QWidget *parent)
 {
-    auto *button = new KitIconButton(AppIcons::refresh, 20, u"Yenile"_s, [this] { trigger(); }, parent);
+    auto *button = new KitIconButton(AppIcons::refresh, 20, u"Yenile"_s, std::move(onTap), parent);
     button->setObjectName(objectName);
     return button;
+}
+} // namespace
+
+KitIconButton *ScreenRefresh::createButton(const QString &objectName, QWidget *parent)
+{
+    return refreshButton([this] { trigger(); }, objectName, parent);
+}
+
+KitIconButton *ScreenRefresh::createButtonFor(std::function<const QWidget *()> screen, const QString &objectName,
+                                              QWidget *parent)
+{
+    return refreshButton(
+        [screen = std::move(screen)] {
+            if (ScreenRefresh *refresh = of(screen()))
+                refresh->trigger();
+        },
+        objectName, parent);
 }
 
 QWidget *ScreenRefresh::createHeadingAction(const QString &objectName, QWidget *action)

@@ -54,6 +54,10 @@ public:
 
     // The control for the page's bar: the refresh icon with the tooltip "Yenile".
     KitIconButton *createButton(const QString &objectName, QWidget *parent = nullptr);
+    // The same control made before its screen: a tap runs the refresh the screen `screen` gives
+    // then carries, if any.
+    static KitIconButton *createButtonFor(std::function<const QWidget *()> screen, const QString &objectName,
+                                          QWidget *parent = nullptr);
     // The same control before a narrow page heading's own action (which may be null), as the
     // heading's one action.
     QWidget *createHeadingAction(const QString &objectName, QWidget *action);

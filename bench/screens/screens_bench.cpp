@@ -4,7 +4,10 @@
 // progress strip stopping as the answer is taken in); the clock stops once what the screen
 // queued for itself has run and the window has painted all that changed.
 // Each also as the main thread's processor time, which a loaded machine inflates less.
-// Usage: bench_screen_paint [rounds] [screen...]   (QT_QPA_PLATFORM=offscreen works)
+// The pages opened anew (calendar, documents, case, work) are made as their routes make them,
+// in their frame with the home sidebar, in the stack that shows them; with --moved, made alone
+// first and then moved into their frame and the stack, which styles what was styled again.
+// Usage: bench_screen_paint [rounds] [--moved] [screen...]   (QT_QPA_PLATFORM=offscreen works)
 // Screens: dashboard notifications calendar search documents case work
 #include "app/core/async.h"
 #include "bench/event_wait.h"
@@ -23,6 +26,7 @@
 #include "app/features/dashboard/dashboard_screen.h"
 #include "app/features/documents/document_list_screen.h"
 #include "app/features/documents/document_section.h"
+#include "app/features/home/page_frames.h"
 #include "app/features/notifications/notifications_screen.h"
 #include "app/features/search/search_screen.h"
 #include "app/features/work/work_detail_screen.h"
@@ -56,17 +60,38 @@ namespace {
 
 using bench::waitFor;
 
-// The wide window: a sidebar's width of nothing, then the screen.
+// Makes a page on the given parent, as the router makes a page on its view.
+using Make = std::function<QWidget *(ProviderContainer &, QWidget *parent)>;
+
+// Pages made alone and moved into their place (--moved), for comparison.
+bool madeApart = false;
+
+// The place a page is made in: its stack, or none when it is made apart.
+QWidget *placeIn(QWidget *stack) { return madeApart ? nullptr : stack; }
+
+// The screen in a framed page.
+template<typename Screen>
+Screen *screenIn(QWidget *page)
+{
+    if (auto *screen = qobject_cast<Screen *>(page))
+        return screen;
+    return page ? page->findChild<Screen *>() : nullptr;
+}
+
+// The wide window: a sidebar's width of nothing unless the page brings its own, then what
+// `make` makes in its place.
 class Window {
 public:
-    explicit Window(QWidget *screen)
+    explicit Window(const std::function<QWidget *(QWidget *parent)> &make, bool sidebar = true)
     {
         auto *row = new QHBoxLayout(&m_window);
         row->setContentsMargins(0, 0, 0, 0);
-        auto *sidebar = new QWidget;
-        sidebar->setFixedWidth(272);
-        row->addWidget(sidebar);
-        row->addWidget(screen, 1);
+        if (sidebar) {
+            auto *stand = new QWidget(&m_window);
+            stand->setFixedWidth(272);
+            row->addWidget(stand);
+        }
+        row->addWidget(make(&m_window), 1);
         m_window.resize(1440, 900);
         m_window.show();
     }
@@ -180,8 +205,8 @@ bool hasAnswer(ProviderContainer &container, const Provider &provider)
 // paints without its answer.
 template<typename Provider>
 bool measure(const char *what, ProviderContainer &container, const Provider &provider,
-             const std::function<QWidget *(ProviderContainer &)> &make, const std::function<bool(QWidget *)> &filled,
-             int rounds, bool fresh, std::function<void()> renew = {})
+             const Make &make, const std::function<bool(QWidget *)> &filled,
+             int rounds, bool fresh, std::function<void()> renew = {}, bool framed = false)
 {
     if (!renew)
         renew = [&] { container.invalidate(provider); };
@@ -192,18 +217,18 @@ bool measure(const char *what, ProviderContainer &container, const Provider &pro
         if (v.isData() && !v.isLoading())
             round.answerIn();
     });
-    // Pages take their place as the router puts them: in a stack, the new one made current, the
-    // one it replaces hidden and deleted on the next turn of the event loop (still before the new
-    // page is painted).
-    auto *stack = new QStackedWidget;
-    Window window(stack);
+    // Pages take their place as the router puts them: made in a stack, the new one made current,
+    // the one it replaces hidden and deleted on the next turn of the event loop (still before the
+    // new page is painted).
+    QStackedWidget *stack = nullptr;
+    Window window([&](QWidget *parent) { return stack = new QStackedWidget(parent); }, !framed);
     QPointer<QWidget> screen;
     std::unique_ptr<QObject> late;
     // The screen, and after it the watcher that paints once the screen has heard of the answer.
     const auto show = [&] {
         if (screen)
             screen->deleteLater();
-        screen = make(container);
+        screen = make(container, placeIn(stack));
         stack->addWidget(screen);
         stack->setCurrentWidget(screen);
         late = std::make_unique<QObject>();
@@ -266,8 +291,8 @@ bool measure(const char *what, ProviderContainer &container, const Provider &pro
 // The search answers as typed: two texts in turn, each answer painted in full.
 bool measureSearch(ProviderContainer &container, int rounds)
 {
-    auto *screen = new SearchScreen(container);
-    Window window(screen);
+    SearchScreen *screen = nullptr;
+    Window window([&](QWidget *parent) { return screen = new SearchScreen(container, placeIn(parent)); });
     Round round;
     round.clock.start();
     const auto hits = [screen] {
@@ -347,6 +372,10 @@ int main(int argc, char **argv)
     AppTheme::applyMode(app, false);
     const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
     std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
+    if (auto it = std::find(chosen.begin(), chosen.end(), "--moved"); it != chosen.end()) {
+        madeApart = true;
+        chosen.erase(it);
+    }
     const auto wanted = [&](const char *name) {
         return chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end();
     };
@@ -371,16 +400,29 @@ int main(int argc, char **argv)
     if (!bench::signIn(server, container))
         return 1;
 
-    std::printf("demo office, wide window (1440 x 900), %d rounds: answer -> filled and painted\n", rounds);
+    std::printf("demo office, wide window (1440 x 900), %d rounds: answer -> filled and painted%s\n", rounds,
+                madeApart ? " (pages made apart, then moved in)" : "");
+    // The frames as the routes use them; made apart, the page is made alone and handed over.
+    PageFrames frames = homePageFrames(container);
+    if (madeApart) {
+        frames.cardIn = nullptr;
+        frames.secondaryIn = nullptr;
+        frames.shellIn = nullptr;
+    }
+    const auto at = [](QWidget *host) {
+        RouteState s;
+        s.host = host;
+        return s;
+    };
     const auto any = [](QWidget *) { return true; };
     bool ok = true;
     if (ok && wanted("dashboard"))
         ok = measure("dashboard:", container, dashboardProvider,
-                     [](ProviderContainer &c) { return new DashboardScreen(c); }, any, rounds, false);
+                     [](ProviderContainer &c, QWidget *p) { return new DashboardScreen(c, p); }, any, rounds, false);
     // Another piece of work for the signed-in user each round: an answer whose counts changed.
     if (ok && wanted("dashboard"))
         ok = measure("dashboard, the answer changed:", container, dashboardProvider,
-                     [](ProviderContainer &c) { return new DashboardScreen(c); }, any, rounds, false, [&] {
+                     [](ProviderContainer &c, QWidget *p) { return new DashboardScreen(c, p); }, any, rounds, false, [&] {
                          server.withOffice([](fake::DemoOffice &o) {
                              fake::OJson w = o.workItems.front();
                              w["id"] = o.nextId++;
@@ -392,11 +434,11 @@ int main(int argc, char **argv)
                      });
     if (ok && wanted("notifications"))
         ok = measure("notifications:", container, notificationsProvider,
-                     [](ProviderContainer &c) { return new NotificationsScreen(c); }, any, rounds, false);
+                     [](ProviderContainer &c, QWidget *p) { return new NotificationsScreen(c, p); }, any, rounds, false);
     // A new notification for the signed-in user each round: one card more at the top.
     if (ok && wanted("notifications"))
         ok = measure("notifications, one more:", container, notificationsProvider,
-                     [](ProviderContainer &c) { return new NotificationsScreen(c); }, any, rounds, false, [&] {
+                     [](ProviderContainer &c, QWidget *p) { return new NotificationsScreen(c, p); }, any, rounds, false, [&] {
                          server.withOffice([](fake::DemoOffice &o) {
                              for (auto it = o.notifications.rbegin(); it != o.notifications.rend(); ++it)
                                  if ((*it)["_userId"] == 1) {
@@ -411,30 +453,48 @@ int main(int argc, char **argv)
                      });
     if (ok && wanted("calendar"))
         ok = measure("calendar month:", container, calendarViewProvider,
-                     [](ProviderContainer &c) { return new UnifiedCalendarScreen(c); },
+                     [&](ProviderContainer &c, QWidget *p) {
+                         return frames.secondaryOn(at(p), u"Takvim"_s, u"Takvim"_s,
+                                                   [&c](QWidget *in) { return new UnifiedCalendarScreen(c, in); });
+                     },
                      [](QWidget *s) {
-                         auto *grid = static_cast<UnifiedCalendarScreen *>(s)->grid();
+                         auto *screen = screenIn<UnifiedCalendarScreen>(s);
+                         auto *grid = screen ? screen->grid() : nullptr;
                          return grid && grid->isVisible();
                      },
-                     rounds, true);
+                     rounds, true, {}, true);
     if (ok && wanted("search"))
         ok = measureSearch(container, rounds);
     if (ok && wanted("documents"))
         ok = measure("document list:", container, documentListProvider,
-                     [](ProviderContainer &c) { return new DocumentListScreen(c); }, visibleChild<DocumentTile>, rounds, true,
-                     [&] { startDetached(container.read(documentListProvider)->refresh(), u"Yenilenemedi: "_s); });
+                     [&](ProviderContainer &c, QWidget *p) {
+                         return frames.secondaryOn(at(p), u"Belgeler"_s, u"Belge arşivi"_s,
+                                                   [&c](QWidget *in) { return new DocumentListScreen(c, in); });
+                     },
+                     visibleChild<DocumentTile>, rounds, true,
+                     [&] { startDetached(container.read(documentListProvider)->refresh(), u"Yenilenemedi: "_s); }, true);
     if (ok && wanted("case"))
         ok = measure("case page:", container, caseDetailProvider(caseId),
-                     [caseId](ProviderContainer &c) { return new CaseDetailScreen(c, caseId); },
-                     [](QWidget *s) { return static_cast<CaseDetailScreen *>(s)->data().has_value(); }, rounds, true);
+                     [&](ProviderContainer &c, QWidget *p) {
+                         return frames.shellOn(at(p), u"Dosyalar"_s,
+                                               [&c, caseId](QWidget *in) { return new CaseDetailScreen(c, caseId, in); });
+                     },
+                     [](QWidget *s) {
+                         auto *screen = screenIn<CaseDetailScreen>(s);
+                         return screen && screen->data().has_value();
+                     },
+                     rounds, true, {}, true);
     if (ok && wanted("work"))
         ok = measure("work item:", container, workDetailProvider(workId),
-                     [workId](ProviderContainer &c) { return new WorkDetailScreen(c, workId); },
+                     [&](ProviderContainer &c, QWidget *p) {
+                         return frames.cardOn(at(p), u"Ana Sayfa"_s, 900,
+                                              [&c, workId](QWidget *in) { return new WorkDetailScreen(c, workId, in); });
+                     },
                      [](QWidget *s) {
                          auto *chips = s->findChild<QWidget *>(u"workChips"_s);
                          return chips && chips->isVisible();
                      },
-                     rounds, true);
+                     rounds, true, {}, true);
     std::printf("peak RSS %ld MB\n", peakMb());
     server.stop();
     return ok ? 0 : 1;

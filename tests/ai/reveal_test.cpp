@@ -1,8 +1,12 @@
 #include "app/features/ai/ai_markdown.h"
 #include "tests/support/printers.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace kovnel;
@@ -237,4 +241,50 @@ TEST_F(RevealTest, AHugeParagraphIsRevealedInStepsUpToTheCut)
     // The growing paragraph written again at each of the 438 frames: some 80 million
     // characters; in steps of an eighth: about 3 million.
     EXPECT_LT(written, 25 * AiMarkdown::maxChars);
+}
+
+// The view is as tall as its text after every change, growing or shrinking, and at the end of
+// a reveal: a height measured for an earlier text at the same width cut the answer's last lines.
+TEST_F(RevealTest, TheViewIsAsTallAsItsTextAfterEachChange)
+{
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *markdown = new AiMarkdown(container, u"Kısa."_s, {}, &host);
+    column->addWidget(markdown);
+    column->addStretch(1);
+    host.resize(420, 2000);
+    host.show();
+    // The height the text takes at the view's width, as the view measures it.
+    const auto textHeight = [](AiMarkdown *view) {
+        QTextDocument *doc = view->document();
+        doc->setTextWidth(view->width());
+        return int(std::ceil(doc->size().height())) + 2;
+    };
+    // Lays out what the changes asked for, as the event loop would next.
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    settle();
+    const QString paragraph = words(40) + u"\n\n"_s;
+    const QStringList texts{paragraph, paragraph + paragraph + paragraph, paragraph, u"## Başlık\n\n"_s + paragraph + paragraph};
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.size());
+        markdown->setContent(text, {});
+        settle();
+        EXPECT_EQ(markdown->height(), textHeight(markdown));
+    }
+
+    const QString answer = paragraph + u"```\nkod\n```\n\nSon satır."_s;
+    auto *reveal = new AkanMarkdown(container, 61, answer, {}, &host);
+    column->insertWidget(1, reveal);
+    reveal->setVisible(true); // AkanMarkdown::show reveals words
+    settle();
+    for (int ms = 1; ticker->running; ms += 16) {
+        ticker->tick(ms);
+        settle();
+    }
+    EXPECT_EQ(reveal->markdown()->toPlainText(), AiMarkdown(container, answer, {}).toPlainText());
+    EXPECT_EQ(reveal->markdown()->height(), textHeight(reveal->markdown()));
 }

@@ -8,6 +8,8 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -237,6 +239,65 @@ TEST_F(RouterTest, ClosingTheWindowAsksAboutTypedChanges)
     window.close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }));
     EXPECT_EQ(dialogs.requests.size(), 2);
+}
+
+// A page made on the host the router hands over stays where it was made when the router shows
+// it; a builder that gives up after making part of its page there leaves nothing behind.
+TEST_F(RouterTest, PagesMadeOnTheViewStayThereAndAFailedOneLeavesNothing)
+{
+    auth = signedIn();
+    struct Moves : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QEvent::ParentChange;
+            return false;
+        }
+    } inPlace, apart;
+    QWidget *host = nullptr;
+    QPointer<QWidget> halfBuilt;
+    std::vector<RouteDef> routes = {
+        {u"/"_s, [&](const RouteState &s) -> QWidget * {
+             host = s.host;
+             auto *w = new QLabel(u"home"_s, s.host);
+             w->setObjectName(u"home"_s);
+             w->installEventFilter(&inPlace);
+             return w;
+         }},
+        {u"/apart"_s, [&](const RouteState &) {
+             QWidget *w = page(u"apart"_s);
+             w->installEventFilter(&apart);
+             return w;
+         }},
+        {u"/cases/:id"_s, [&](const RouteState &s) -> QWidget * {
+             halfBuilt = new QLabel(u"half"_s, s.host);
+             return page(u"case:"_s + QString::number(s.pathId()));
+         }},
+    };
+    Router r(std::move(routes), [this] { return auth; }, [](const RouteState &s) { return page(u"yok:"_s + s.path); });
+    QWidget window;
+    auto *l = new QVBoxLayout(&window);
+    l->addWidget(r.view());
+    window.show();
+
+    r.go(u"/"_s);
+    EXPECT_EQ(host, r.view());
+    EXPECT_EQ(shown(r), u"home");
+    EXPECT_EQ(r.currentPage()->parentWidget(), r.view());
+    EXPECT_EQ(inPlace.count, 0);
+    // a builder that makes its page alone: the view takes it in, a move the counter sees
+    r.push(u"/apart"_s);
+    EXPECT_EQ(shown(r), u"apart");
+    EXPECT_EQ(apart.count, 1);
+
+    const int pages = int(r.view()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size());
+    r.push(u"/cases/x"_s);
+    EXPECT_EQ(shown(r), u"yok:/cases/x");
+    EXPECT_TRUE(halfBuilt.isNull());
+    EXPECT_EQ(r.view()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).size(), pages + 1);
+    r.push(u"/cases/5"_s);
+    EXPECT_EQ(shown(r), u"case:5");
+    EXPECT_FALSE(halfBuilt.isNull());
 }
 
 // Features register in any order: whichever comes first, a literal segment wins over a

@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedWidget>
+#include <algorithm>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -248,6 +250,86 @@ TEST_F(HomeShell, FramesKeepTheSidebarFrom1000Pixels)
     EXPECT_TRUE(secondary->shell()->sidebar()->isVisible());
     for (auto *row : secondary->shell()->sidebar()->rows())
         EXPECT_EQ(row->isSelected(), row->label() == u"Takvim"_s) << row->label().toStdString();
+}
+
+// Every kind of page (the home shell and a framed tab body in it, a card, the shell frame, a
+// secondary page, a page alone) is made in its place: no widget is moved into the view, a
+// frame or the home shell's tabs once it or a widget inside it has been styled, which would
+// style all of it again. (What a screen moves about inside itself is its own matter.)
+TEST_F(HomeShell, PagesAreMadeInTheirPlace)
+{
+    signIn(1);
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    struct StyledMoves : QObject {
+        std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> moved; // widget, new parent
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() != QEvent::ParentChange || !o->isWidgetType())
+                return false;
+            auto *w = static_cast<QWidget *>(o);
+            const auto inside = w->findChildren<QWidget *>();
+            if (w->testAttribute(Qt::WA_WState_Polished)
+                || std::any_of(inside.begin(), inside.end(), [](QWidget *c) { return c->testAttribute(Qt::WA_WState_Polished); }))
+                moved.emplace_back(w, w->parentWidget());
+            return false;
+        }
+        // The styled widgets moved into one of the places from the screen up to the view.
+        QStringList into(const QWidget *screen) const
+        {
+            QStringList out;
+            for (const auto &[w, parent] : moved)
+                for (const QWidget *place = screen->parentWidget(); w && parent && place; place = place->parentWidget())
+                    if (place == parent) {
+                        out << QString::fromLatin1(w->metaObject()->className()) + u" into "_s
+                                   + QString::fromLatin1(parent->metaObject()->className());
+                        break;
+                    }
+            return out;
+        }
+    } moves;
+    qApp->installEventFilter(&moves);
+    const auto screenOf = [&](const char *className) -> QWidget * {
+        QWidget *page = router->currentPage();
+        if (page->inherits(className))
+            return page;
+        for (QWidget *w : page->findChildren<QWidget *>())
+            if (w->inherits(className))
+                return w;
+        return nullptr;
+    };
+    const std::pair<QString, const char *> pages[] = {
+        {u"/"_s, "kovnel::HomeScreen"},
+        {u"/notifications"_s, "kovnel::NotificationsScreen"},
+        {u"/cases/3"_s, "kovnel::CaseDetailScreen"},
+        {u"/takvim"_s, "kovnel::UnifiedCalendarScreen"},
+        {u"/arama"_s, "kovnel::SearchScreen"},
+        {u"/ekip/isler/4?ad=Ay%C5%9Fe"_s, "kovnel::KisiIsleriSayfasi"},
+        {u"/documents/7"_s, "kovnel::DocumentDetailScreen"},
+    };
+    for (const auto &[location, screenClass] : pages) {
+        SCOPED_TRACE(location.toStdString());
+        moves.moved.clear();
+        router->go(location);
+        ASSERT_TRUE(waitForPage(location));
+        QWidget *screen = screenOf(screenClass);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(moves.into(screen), QStringList());
+    }
+    // a framed tab of the home shell, made when it is first chosen
+    router->go(u"/"_s);
+    ASSERT_TRUE(waitForPage(u"/"_s));
+    moves.moved.clear();
+    goToHomeTab(*container, u"Belgeler"_s);
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget *body = homePage() ? homePage()->currentBody() : nullptr;
+        return qobject_cast<TitledPage *>(body) && body->property("homeTab") == u"Belgeler"_s && body->isVisible();
+    }));
+    flushEvents();
+    QWidget *list = screenOf("kovnel::DocumentListScreen");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(moves.into(list), QStringList());
+    qApp->removeEventFilter(&moves);
 }
 
 TEST_F(HomeShell, RouterBuildsEachRouteWithItsArguments)

@@ -239,6 +239,42 @@ TEST(RealDialogs, ConfirmButtonsAndEscape)
     EXPECT_FALSE(test::runTask(confirm(doomed, u"Başlık"_s, u"Metin"_s, u"Tamam"_s)));
 }
 
+// The question, the text and the day dialogs lie over their window, which they dim: a click on
+// it around the panel cancels each, a click on the panel off its controls does not.
+TEST(RealDialogs, AClickAroundThePanelCancels)
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    // Clicks the panel's own padding first, then the dimmed window beside the panel.
+    const auto clickInsideThenAround = [&window](QDialog *d) {
+        auto *panel = d->findChild<QFrame *>(u"sheet-panel"_s);
+        if (!panel) {
+            ADD_FAILURE() << "a dialog window of its own";
+            d->reject();
+            return;
+        }
+        EXPECT_EQ(d->geometry().size(), window.size());
+        EXPECT_GT(panel->geometry().left(), 20);
+        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier, QPoint(panel->width() / 2, 6));
+        EXPECT_TRUE(d->isVisible());
+        QTest::mouseClick(d, Qt::LeftButton, Qt::NoModifier, QPoint(panel->geometry().left() / 2, d->height() / 2));
+    };
+    const struct {
+        const char *name;
+        std::function<bool()> cancelled;
+    } dialogs[] = {
+        {"question", [&] { return !test::runTask(confirm(&window, u"Çıkılsın mı?"_s, u"Değişiklikler kaybolur."_s, u"Çık"_s)); }},
+        {"text", [&] { return !test::runTask(promptTextOrCancel(&window, u"Not"_s, u"Notunuz"_s, u"Ekle"_s)).has_value(); }},
+        {"day", [&] { return !test::runTask(pickDateTime(&window, std::nullopt, false)).has_value(); }},
+    };
+    for (const auto &dialog : dialogs) {
+        SCOPED_TRACE(dialog.name);
+        whenDialogOpens(&window, u"kovnel-dialog"_s, clickInsideThenAround);
+        EXPECT_TRUE(dialog.cancelled());
+    }
+}
+
 TEST(RealDialogs, PromptSendsTheTrimmedText)
 {
     QWidget window;

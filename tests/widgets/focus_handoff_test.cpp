@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -114,4 +115,45 @@ TEST(FocusHandoff, ARebuiltListGivesTheFocusToTheRowOfTheSameKey)
         // The ring stays for keyboard users and stays away after a click.
         EXPECT_EQ(heir->showsFocusRing(), !c.byMouse);
     }
+}
+
+// Tab from a search field lands on the first row of the list under it and Shift+Tab goes back:
+// the scroll area the rows lie in is no stop of its own, which would show nothing and answer
+// no Enter. A click on it still focuses it, for the keys that scroll.
+TEST(FocusHandoff, TabGoesFromAFieldStraightToTheRowsOfAScrollArea)
+{
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *field = new QLineEdit(&window);
+    column->addWidget(field);
+    auto *scroll = new QScrollArea(&window);
+    auto *list = new QWidget;
+    auto *rows = new QVBoxLayout(list);
+    int taps = 0;
+    for (int i = 0; i < 2; ++i) {
+        auto *row = new Tappable(list);
+        row->setObjectName(u"row.%1"_s.arg(i));
+        row->setOnTap([&taps] { ++taps; });
+        row->setFixedSize(200, 30);
+        rows->addWidget(row);
+    }
+    scroll->setWidget(list);
+    column->addWidget(scroll);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus(Qt::MouseFocusReason);
+
+    QTest::keyClick(field, Qt::Key_Tab);
+    auto *first = list->findChild<Tappable *>(u"row.0"_s);
+    ASSERT_EQ(QApplication::focusWidget(), first)
+        << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    EXPECT_TRUE(first->showsFocusRing());
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(taps, 1);
+    QTest::keyClick(first, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+
+    QTest::mouseClick(scroll->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, scroll->viewport()->height() - 5));
+    EXPECT_TRUE(scroll->hasFocus());
 }

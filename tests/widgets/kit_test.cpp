@@ -333,6 +333,80 @@ TEST(KitTextWrapping, KeptLinesFollowEveryChangeOfTextStyleAndLimits)
     EXPECT_GE(countsSeen.size(), 4u);
 }
 
+// A text takes what a text before it shaped and measured only when it would measure the same.
+TEST(KitTextWrapping, ATextMeasuresAsAloneWhateverWasMeasuredBeforeIt)
+{
+    const QString text = u"Ankara 4. Asliye Hukuk Mahkemesi duruşması ertelendi"_s;
+    struct Variant {
+        const char *name;
+        std::function<void(KitText &)> change;
+        int width = 160;
+    };
+    const std::vector<Variant> variants{
+        {"bigger font", [](KitText &t) { t.setStyle(AppText::body.withSize(18)); }},
+        {"heavier", [](KitText &t) { t.setStyle(AppText::body.withWeight(800)); }},
+        {"letter spacing",
+         [](KitText &t) {
+             TextStyle spaced = AppText::body;
+             spaced.letterSpacing = 0.8;
+             t.setStyle(spaced);
+         }},
+        {"fewer lines", [](KitText &t) { t.setMaxLines(2); }},
+        {"one line", [](KitText &t) { t.setSingleLine(true); }},
+        {"narrower", [](KitText &) {}, 90},
+        {"capitals from the widget's font",
+         [](KitText &t) {
+             QFont f = t.font();
+             f.setCapitalization(QFont::AllUppercase);
+             t.setFont(f);
+         }},
+        {"another text", [](KitText &t) { t.setText(u"Ankara 4. Asliye Hukuk Mahkemesi duruşması görüldü"_s); }},
+    };
+    struct Seen {
+        int lines;
+        QSize hint;
+        QImage image;
+        bool operator==(const Seen &) const = default;
+    };
+    const auto seen = [](KitText &t, int w) {
+        const int h = std::max(t.heightForWidth(w), 1);
+        Seen s{t.lineCountFor(w), t.sizeHint(), QImage(QSize(w, t.hasHeightForWidth() ? h : 24),
+                                                       QImage::Format_ARGB32_Premultiplied)};
+        t.resize(s.image.size());
+        s.image.fill(Qt::transparent);
+        t.render(&s.image);
+        return s;
+    };
+    const auto make = [&text] {
+        auto t = std::make_unique<KitText>(text, AppText::body);
+        t->setMaxLines(4);
+        return t;
+    };
+    for (const Variant &v : variants) {
+        SCOPED_TRACE(v.name);
+        KitText::forgetSharedShapes();
+        auto alone = make();
+        v.change(*alone);
+        const Seen expected = seen(*alone, v.width);
+        alone.reset();
+
+        KitText::forgetSharedShapes();
+        auto before = make();
+        const Seen first = seen(*before, 160);
+        // the row tells something only where the two texts do measure or look apart
+        EXPECT_FALSE(first == expected);
+        auto after = make();
+        v.change(*after);
+        const Seen second = seen(*after, v.width);
+        EXPECT_EQ(second.lines, expected.lines);
+        EXPECT_EQ(second.hint, expected.hint);
+        EXPECT_TRUE(second.image == expected.image);
+        // and one just like the first takes what the first made, looking the same
+        auto again = make();
+        EXPECT_TRUE(seen(*again, 160) == first);
+    }
+}
+
 // A text that fits its width is taken as one line without laying it out: at and around the
 // width where it stops fitting, the lines must be those the text layout itself would make.
 TEST(KitTextWrapping, FittingTextsGiveTheLinesTheLayoutWouldMake)

@@ -230,17 +230,21 @@ QCoro::Task<bool> runGuarded(QWidget *context, std::function<QCoro::Task<>()> ac
 
 namespace {
 
+// A rounded panel in the middle of a sheet over the window: a click on the dimmed window
+// around it cancels, as Escape does (a separate dialog window never hears of that click; the
+// window under it is blocked).
 QDialog *makeDialog(QWidget *context, const QString &title, QVBoxLayout **bodyOut)
 {
-    auto *dialog = new QDialog(context ? context->window() : nullptr);
-    dialog->setObjectName(u"kovnel-dialog"_s);
+    Sheet::Options options;
+    options.placement = Sheet::Placement::centre;
+    options.maxWidth = 420;
+    auto *dialog = new Sheet(context, u"kovnel-dialog"_s, options);
     dialog->setWindowTitle(title);
-    dialog->setMinimumWidth(380);
-    auto *layout = new QVBoxLayout(dialog);
+    QVBoxLayout *layout = dialog->column();
     layout->setContentsMargins(24, 24, 24, 20);
     layout->setSpacing(14);
     if (!title.isEmpty()) {
-        auto *heading = new QLabel(title, dialog);
+        auto *heading = new QLabel(title, dialog->panel());
         heading->setObjectName(u"dialog-title"_s);
         heading->setTextFormat(Qt::PlainText);
         heading->setWordWrap(true);

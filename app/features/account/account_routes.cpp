@@ -12,29 +12,36 @@ using namespace Qt::StringLiterals;
 void registerAccountRoutes(RouteRegistry &routes, AccountRouteHooks hooks)
 {
     ProviderContainer *c = &routes.container();
-    auto shell = routes.frames().shell;
-    auto card = routes.frames().card;
+    const PageFrames frames = routes.frames();
     const AccountScreen::Hooks accountHooks = hooks.account;
-    routes.add(u"/hesap"_s, [c, shell, accountHooks](const RouteState &s) {
-        auto *screen = new AccountScreen(*c, accountHooks);
-        screen->setObjectName(u"page:"_s + s.path);
-        return shell(u"Hesap"_s, screen);
+    routes.add(u"/hesap"_s, [c, frames, accountHooks](const RouteState &s) {
+        return frames.shellOn(s, u"Hesap"_s, [&](QWidget *parent) {
+            auto *screen = new AccountScreen(*c, accountHooks, parent);
+            screen->setObjectName(u"page:"_s + s.path);
+            return screen;
+        });
     });
     const auto import = hooks.importCourtExport;
-    routes.add(u"/ofis"_s, [c, shell, import](const RouteState &s) {
-        auto *screen = new OfficeScreen(*c, import);
-        screen->setObjectName(u"page:"_s + s.path);
-        return shell(u"Hesap"_s, screen);
+    routes.add(u"/ofis"_s, [c, frames, import](const RouteState &s) {
+        return frames.shellOn(s, u"Hesap"_s, [&](QWidget *parent) {
+            auto *screen = new OfficeScreen(*c, import, parent);
+            screen->setObjectName(u"page:"_s + s.path);
+            return screen;
+        });
     });
-    routes.add(u"/profile"_s, [c, card](const RouteState &s) {
-        auto *screen = new ProfileScreen(*c);
-        screen->setObjectName(u"page:"_s + s.path);
-        return card(u"Hesap"_s, 760, screen);
+    routes.add(u"/profile"_s, [c, frames](const RouteState &s) {
+        return frames.cardOn(s, u"Hesap"_s, 760, [&](QWidget *parent) {
+            auto *screen = new ProfileScreen(*c, parent);
+            screen->setObjectName(u"page:"_s + s.path);
+            return screen;
+        });
     });
-    routes.add(u"/hesap-sil"_s, [c, card](const RouteState &s) {
-        auto *screen = new HesapSilEkrani(*c);
-        screen->setObjectName(u"page:"_s + s.path);
-        return card(u"Hesap"_s, 560, screen);
+    routes.add(u"/hesap-sil"_s, [c, frames](const RouteState &s) {
+        return frames.cardOn(s, u"Hesap"_s, 560, [&](QWidget *parent) {
+            auto *screen = new HesapSilEkrani(*c, parent);
+            screen->setObjectName(u"page:"_s + s.path);
+            return screen;
+        });
     });
 }
 

@@ -478,7 +478,9 @@ QString AiMarkdown::linkText(const QString &target) const
 
 void AiMarkdown::contentChanged()
 {
+    // The look-up reads the first m_heightCount places: the next height measured goes in the first.
     m_heightCount = 0;
+    m_nextHeight = 0;
     updateGeometry();
     update();
 }

@@ -24,8 +24,8 @@ namespace {
 // sidebar then marks the conversation). On a narrow one it is the chat itself.
 class AiChatScreen final : public QWidget {
 public:
-    AiChatScreen(ProviderContainer &container, AiLaunch launch)
-        : m_container(container), m_launch(std::move(launch))
+    AiChatScreen(ProviderContainer &container, AiLaunch launch, QWidget *parent = nullptr)
+        : QWidget(parent), m_container(container), m_launch(std::move(launch))
     {
         setObjectName(u"aiChatScreen"_s);
         m_layout = new QVBoxLayout(this);
@@ -84,22 +84,24 @@ private:
 void registerAiRoutes(RouteRegistry &routes)
 {
     ProviderContainer *c = &routes.container();
-    auto shell = routes.frames().shell;
-    auto page = [c, shell](const RouteState &s) -> QWidget * {
-        QWidget *framed = shell(u"AI"_s, new AiChatScreen(*c, aiLaunchOfRoute(s)));
+    const PageFrames frames = routes.frames();
+    auto page = [c, frames](const RouteState &s) -> QWidget * {
+        const AiLaunch launch = aiLaunchOfRoute(s);
+        QWidget *framed = frames.shellOn(s, u"AI"_s, [&](QWidget *parent) { return new AiChatScreen(*c, launch, parent); });
         framed->setObjectName(u"page:"_s + s.path);
         return framed;
     };
     routes.add(u"/ai/yeni"_s, page);
     routes.add(u"/ai/sohbet"_s, page);
     routes.add(u"/ai/:id"_s, page);
-    routes.add(u"/ai"_s, [c, shell](const RouteState &s) -> QWidget * {
-        auto *screen = new AiHistoryScreen(*c);
-        QWidget *framed = shell(u"AI"_s, screen);
+    routes.add(u"/ai"_s, [c, frames](const RouteState &s) -> QWidget * {
+        QWidget *framed = frames.shellOn(s, u"AI"_s, [&](QWidget *parent) { return new AiHistoryScreen(*c, parent); });
         framed->setObjectName(u"page:"_s + s.path);
         return framed;
     });
-    routes.addTab(u"AI"_s, [](ProviderContainer &container) -> QWidget * { return new AiWorkspaceScreen(container); });
+    routes.addTab(u"AI"_s, [](ProviderContainer &container, QWidget *parent) -> QWidget * {
+        return new AiWorkspaceScreen(container, parent);
+    });
 }
 
 } // namespace kovnel

@@ -11,14 +11,20 @@ using namespace Qt::StringLiterals;
 void registerCaseRoutes(RouteRegistry &routes)
 {
     ProviderContainer *c = &routes.container();
-    auto card = routes.frames().card;
-    routes.addTab(u"Dosyalar"_s, [](ProviderContainer &container) -> QWidget * { return new CaseListScreen(container); });
-    // A "clientId" that is not a whole number preselects no client.
-    routes.add(u"/cases/new"_s, [c, card](const RouteState &s) {
-        return card(u"Dosyalar"_s, 760, new CaseFormScreen(*c, std::nullopt, s.queryId(u"clientId"_s)));
+    const PageFrames frames = routes.frames();
+    routes.addTab(u"Dosyalar"_s, [](ProviderContainer &container, QWidget *parent) -> QWidget * {
+        return new CaseListScreen(container, parent);
     });
-    routes.add(u"/cases/:id/edit"_s, [c, card](const RouteState &s) {
-        return card(u"Dosyalar"_s, 760, new CaseFormScreen(*c, s.pathId(), std::nullopt));
+    // A "clientId" that is not a whole number preselects no client.
+    routes.add(u"/cases/new"_s, [c, frames](const RouteState &s) {
+        const auto clientId = s.queryId(u"clientId"_s);
+        return frames.cardOn(s, u"Dosyalar"_s, 760,
+                             [&](QWidget *parent) { return new CaseFormScreen(*c, std::nullopt, clientId, parent); });
+    });
+    routes.add(u"/cases/:id/edit"_s, [c, frames](const RouteState &s) {
+        const qint64 id = s.pathId();
+        return frames.cardOn(s, u"Dosyalar"_s, 760,
+                             [&](QWidget *parent) { return new CaseFormScreen(*c, id, std::nullopt, parent); });
     });
 }
 

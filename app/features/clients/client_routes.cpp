@@ -12,14 +12,23 @@ using namespace Qt::StringLiterals;
 void registerClientRoutes(RouteRegistry &routes)
 {
     ProviderContainer *c = &routes.container();
-    auto card = routes.frames().card;
-    routes.addTab(u"Müvekkiller"_s, [](ProviderContainer &container) -> QWidget * { return new ClientsScreen(container); });
-    routes.add(u"/clients/new"_s,
-               [c, card](const RouteState &) { return card(u"Müvekkiller"_s, 760, new ClientFormScreen(*c, std::nullopt)); });
-    routes.add(u"/clients/:id"_s,
-               [c, card](const RouteState &s) { return card(u"Müvekkiller"_s, 900, new ClientDetailScreen(*c, s.pathId())); });
-    routes.add(u"/clients/:id/edit"_s,
-               [c, card](const RouteState &s) { return card(u"Müvekkiller"_s, 760, new ClientFormScreen(*c, s.pathId())); });
+    const PageFrames frames = routes.frames();
+    routes.addTab(u"Müvekkiller"_s, [](ProviderContainer &container, QWidget *parent) -> QWidget * {
+        return new ClientsScreen(container, parent);
+    });
+    routes.add(u"/clients/new"_s, [c, frames](const RouteState &s) {
+        return frames.cardOn(s, u"Müvekkiller"_s, 760,
+                             [c](QWidget *parent) { return new ClientFormScreen(*c, std::nullopt, parent); });
+    });
+    routes.add(u"/clients/:id"_s, [c, frames](const RouteState &s) {
+        const qint64 id = s.pathId();
+        return frames.cardOn(s, u"Müvekkiller"_s, 900,
+                             [&](QWidget *parent) { return new ClientDetailScreen(*c, id, parent); });
+    });
+    routes.add(u"/clients/:id/edit"_s, [c, frames](const RouteState &s) {
+        const qint64 id = s.pathId();
+        return frames.cardOn(s, u"Müvekkiller"_s, 760, [&](QWidget *parent) { return new ClientFormScreen(*c, id, parent); });
+    });
 }
 
 } // namespace kovnel

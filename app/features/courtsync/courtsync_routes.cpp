@@ -10,9 +10,9 @@ using namespace Qt::StringLiterals;
 void registerCourtSyncRoutes(RouteRegistry &routes)
 {
     ProviderContainer *c = &routes.container();
-    auto secondary = routes.frames().secondary;
-    routes.add(u"/uyap/giris"_s, [c, secondary](const RouteState &) {
-        return secondary(QString(), u"UYAP"_s, new UyapGirisEkrani(*c));
+    const PageFrames frames = routes.frames();
+    routes.add(u"/uyap/giris"_s, [c, frames](const RouteState &s) {
+        return frames.secondaryOn(s, QString(), u"UYAP"_s, [c](QWidget *parent) { return new UyapGirisEkrani(*c, parent); });
     });
 }
 

@@ -9,7 +9,9 @@ using namespace Qt::StringLiterals;
 
 void registerDashboardRoutes(RouteRegistry &routes)
 {
-    routes.addTab(u"Ana Sayfa"_s, [](ProviderContainer &container) -> QWidget * { return new DashboardScreen(container); });
+    routes.addTab(u"Ana Sayfa"_s, [](ProviderContainer &container, QWidget *parent) -> QWidget * {
+        return new DashboardScreen(container, parent);
+    });
 }
 
 } // namespace kovnel

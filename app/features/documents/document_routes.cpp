@@ -12,19 +12,24 @@ using namespace Qt::StringLiterals;
 void registerDocumentRoutes(RouteRegistry &routes)
 {
     ProviderContainer *c = &routes.container();
-    auto card = routes.frames().card;
-    auto secondary = routes.frames().secondary;
-    auto shell = routes.frames().shell;
-    routes.addTab(u"Belgeler"_s, [](ProviderContainer &container) -> QWidget * { return new DocumentListScreen(container); });
-    routes.add(u"/belgeler"_s, [c, secondary](const RouteState &) {
-        return secondary(u"Belgeler"_s, u"Belge arşivi"_s, new DocumentListScreen(*c));
+    const PageFrames frames = routes.frames();
+    routes.addTab(u"Belgeler"_s, [](ProviderContainer &container, QWidget *parent) -> QWidget * {
+        return new DocumentListScreen(container, parent);
     });
-    routes.add(u"/documents/:id"_s, [c, card](const RouteState &s) {
-        return card(u"Belgeler"_s, 960, new DocumentDetailScreen(*c, s.pathId()));
+    routes.add(u"/belgeler"_s, [c, frames](const RouteState &s) {
+        return frames.secondaryOn(s, u"Belgeler"_s, u"Belge arşivi"_s,
+                                  [c](QWidget *parent) { return new DocumentListScreen(*c, parent); });
     });
-    routes.add(u"/documents/:id/metin"_s, [c, shell](const RouteState &s) {
+    routes.add(u"/documents/:id"_s, [c, frames](const RouteState &s) {
+        const qint64 id = s.pathId();
+        return frames.cardOn(s, u"Belgeler"_s, 960, [&](QWidget *parent) { return new DocumentDetailScreen(*c, id, parent); });
+    });
+    routes.add(u"/documents/:id/metin"_s, [c, frames](const RouteState &s) {
+        const qint64 id = s.pathId();
         const QString *name = s.extraAs<QString>();
-        return shell(u"Belgeler"_s, new DocumentTextPreviewScreen(*c, s.pathId(), name ? *name : u"Belge"_s));
+        return frames.shellOn(s, u"Belgeler"_s, [&](QWidget *parent) {
+            return new DocumentTextPreviewScreen(*c, id, name ? *name : u"Belge"_s, parent);
+        });
     });
 }
 

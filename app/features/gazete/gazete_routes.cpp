@@ -10,14 +10,15 @@ using namespace Qt::StringLiterals;
 void registerGazeteRoutes(RouteRegistry &routes)
 {
     ProviderContainer *c = &routes.container();
-    auto secondary = routes.frames().secondary;
-    auto shell = routes.frames().shell;
-    routes.add(u"/resmi-gazete"_s, [c, secondary](const RouteState &s) {
-        auto *screen = new ResmiGazeteScreen(*c);
-        screen->setObjectName(u"page:"_s + s.path);
-        return secondary(u"AI"_s, u"Resmî Gazete"_s, screen);
+    const PageFrames frames = routes.frames();
+    routes.add(u"/resmi-gazete"_s, [c, frames](const RouteState &s) {
+        return frames.secondaryOn(s, u"AI"_s, u"Resmî Gazete"_s, [&](QWidget *parent) {
+            auto *screen = new ResmiGazeteScreen(*c, nullptr, parent);
+            screen->setObjectName(u"page:"_s + s.path);
+            return screen;
+        });
     });
-    routes.add(u"/resmi-gazete/metin"_s, [c, shell](const RouteState &s) {
+    routes.add(u"/resmi-gazete/metin"_s, [c, frames](const RouteState &s) {
         ResmiGazeteKalem kalem;
         if (const auto *given = s.extraAs<ResmiGazeteKalem>()) {
             kalem = *given;
@@ -25,7 +26,7 @@ void registerGazeteRoutes(RouteRegistry &routes)
             kalem.adres = s.queryText(u"adres"_s).value_or(QString());
             kalem.baslik = s.queryText(u"baslik"_s).value_or(QString());
         }
-        return shell(u"AI"_s, new ResmiGazeteMetinScreen(*c, kalem));
+        return frames.shellOn(s, u"AI"_s, [&](QWidget *parent) { return new ResmiGazeteMetinScreen(*c, kalem, parent); });
     });
 }
 

@@ -192,9 +192,12 @@ void HomeScreen::refresh()
 QWidget *HomeScreen::buildBody(const HomeDestination &d)
 {
     auto tab = m_tabs.find(d.key);
-    // Every destination has its feature's body; a shell built without one stays usable.
-    QWidget *screen = tab != m_tabs.end() ? tab->second(m_container) : new QWidget;
-    QWidget *body = d.framed ? new TitledPage(d.title, screen, false) : screen;
+    // Every destination has its feature's body; a shell built without one stays usable. The
+    // body is made in the stack that shows it, inside its frame when it has one.
+    const auto make = [this, tab](QWidget *parent) -> QWidget * {
+        return tab != m_tabs.end() && tab->second ? tab->second(m_container, parent) : new QWidget(parent);
+    };
+    QWidget *body = d.framed ? new TitledPage(d.title, make, false, m_stack) : make(m_stack);
     body->setProperty("homeTab", d.key);
     return body;
 }
@@ -239,7 +242,7 @@ void HomeScreen::rebuildBodies()
             next[d.key] = buildBody(d);
             continue;
         }
-        auto *standIn = new QWidget;
+        auto *standIn = new QWidget(m_stack);
         standIn->setProperty("homeTab", d.key);
         next[d.key] = standIn;
         unbuilt.insert(d.key);

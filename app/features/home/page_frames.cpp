@@ -18,10 +18,26 @@ namespace kovnel {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// A page made already, moved into the frame's place for it.
+PageMaker moved(QWidget *page)
+{
+    return [page](QWidget *parent) {
+        page->setParent(parent);
+        return page;
+    };
+}
+} // namespace
+
 // ---- WideShellFrame ------------------------------------------------------------------------
 
 WideShellFrame::WideShellFrame(ProviderContainer &container, QString selected, QWidget *child, QWidget *parent)
-    : QWidget(parent), m_container(container), m_selected(std::move(selected)), m_child(child)
+    : WideShellFrame(container, std::move(selected), moved(child), parent)
+{
+}
+
+WideShellFrame::WideShellFrame(ProviderContainer &container, QString selected, const PageMaker &make, QWidget *parent)
+    : QWidget(parent), m_container(container), m_selected(std::move(selected))
 {
     setObjectName(u"wideShellFrame"_s);
     auto *row = new QHBoxLayout(this);
@@ -37,8 +53,8 @@ WideShellFrame::WideShellFrame(ProviderContainer &container, QString selected, Q
         this);
     m_sidebar->hide();
     row->addWidget(m_sidebar);
-    child->setParent(this);
-    row->addWidget(child, 1);
+    m_child = make(this);
+    row->addWidget(m_child, 1);
     container.watch(authControllerProvider, this, [this](const AuthState &s) {
         if (m_sidebar)
             m_sidebar->setDestinations(destinationsFor(s, true));
@@ -77,9 +93,9 @@ constexpr AdaptiveColor cardBorder{0xFFDCDFE5, 0xFF2A2F3D};
 // The page background with the page on a card, or the page alone on narrow windows.
 class CardArea : public QWidget {
 public:
-    CardArea(QWidget *child, qreal maxWidth) : m_child(child), m_maxWidth(maxWidth)
+    CardArea(const PageMaker &make, qreal maxWidth, QWidget *parent) : QWidget(parent), m_maxWidth(maxWidth)
     {
-        child->setParent(this);
+        m_child = make(this);
         // Empty widgets over the card's corners, where the page is cut away. A scroll area
         // in the page moves what is on screen instead of drawing it again, corners included
         // (the cut does not stop it), and so left pieces of the card's corner along its edge
@@ -153,13 +169,24 @@ private:
 
 WidePageFrame::WidePageFrame(ProviderContainer &container, QString selected, QWidget *child, qreal maxWidth,
                              QWidget *parent)
+    : WidePageFrame(container, std::move(selected), moved(child), maxWidth, parent)
+{
+}
+
+WidePageFrame::WidePageFrame(ProviderContainer &container, QString selected, const PageMaker &make, qreal maxWidth,
+                             QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(u"widePageFrame"_s);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    m_area = new CardArea(child, maxWidth);
-    m_shell = new WideShellFrame(container, std::move(selected), m_area, this);
+    m_shell = new WideShellFrame(
+        container, std::move(selected),
+        [&](QWidget *shell) {
+            m_area = new CardArea(make, maxWidth, shell);
+            return m_area;
+        },
+        this);
     l->addWidget(m_shell);
 }
 
@@ -171,7 +198,12 @@ QRect WidePageFrame::cardRect() const
 
 // ---- TitledPage / SecondaryPage ------------------------------------------------------------
 
-TitledPage::TitledPage(const QString &title, QWidget *child, bool withBack, QWidget *parent) : QWidget(parent)
+TitledPage::TitledPage(const QString &title, QWidget *child, bool withBack, QWidget *parent)
+    : TitledPage(title, moved(child), withBack, parent)
+{
+}
+
+TitledPage::TitledPage(const QString &title, const PageMaker &make, bool withBack, QWidget *parent) : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -182,15 +214,19 @@ TitledPage::TitledPage(const QString &title, QWidget *child, bool withBack, QWid
             if (Router *router = Router::of(this); router && router->canPop())
                 router->pop();
         };
-    QList<QWidget *> actions;
-    if (ScreenRefresh *refresh = ScreenRefresh::of(child))
-        actions << refresh->createButton(u"pageRefresh"_s);
-    auto *bar = new WideTopBar(title, std::nullopt, {}, back, actions, this);
+    auto *bar = new WideTopBar(title, std::nullopt, {}, back, {}, this);
     bar->setObjectName(u"topBar"_s);
     bar->titleText()->setObjectName(u"pageTitle"_s);
+    // The page's refresh control, made before the page so that it comes before the page's
+    // fields when tabbing; it takes its place in the bar only if the page carries a refresh.
+    KitIconButton *refresh = ScreenRefresh::createButtonFor([this] { return m_child; }, u"pageRefresh"_s, bar);
     column->addWidget(bar);
-    child->setParent(this);
-    column->addWidget(child, 1);
+    m_child = make(this);
+    column->addWidget(m_child, 1);
+    if (ScreenRefresh::of(m_child))
+        bar->addAction(refresh);
+    else
+        delete refresh;
     if (withBack && bar->backButton()) {
         // The arrow only makes sense when there is a page below this one.
         bar->backButton()->setVisible(false);
@@ -206,12 +242,19 @@ TitledPage::TitledPage(const QString &title, QWidget *child, bool withBack, QWid
 
 SecondaryPage::SecondaryPage(ProviderContainer &container, QString selected, const QString &title, QWidget *child,
                              QWidget *parent)
+    : SecondaryPage(container, std::move(selected), title, moved(child), parent)
+{
+}
+
+SecondaryPage::SecondaryPage(ProviderContainer &container, QString selected, const QString &title, const PageMaker &make,
+                             QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(u"secondaryPage"_s);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    m_shell = new WideShellFrame(container, std::move(selected), new TitledPage(title, child, true), this);
+    m_shell = new WideShellFrame(
+        container, std::move(selected), [&](QWidget *shell) { return new TitledPage(title, make, true, shell); }, this);
     l->addWidget(m_shell);
 }
 
@@ -226,6 +269,15 @@ PageFrames homePageFrames(ProviderContainer &container)
         return new SecondaryPage(*c, key, title, page);
     };
     frames.shell = [c](const QString &key, QWidget *page) -> QWidget * { return new WideShellFrame(*c, key, page); };
+    frames.cardIn = [c](QWidget *host, const QString &key, qreal maxWidth, const PageMaker &make) -> QWidget * {
+        return new WidePageFrame(*c, key, make, maxWidth, host);
+    };
+    frames.secondaryIn = [c](QWidget *host, const QString &key, const QString &title, const PageMaker &make) -> QWidget * {
+        return new SecondaryPage(*c, key, title, make, host);
+    };
+    frames.shellIn = [c](QWidget *host, const QString &key, const PageMaker &make) -> QWidget * {
+        return new WideShellFrame(*c, key, make, host);
+    };
     return frames;
 }
 

@@ -17,6 +17,8 @@ class WideShellFrame : public QWidget {
     Q_OBJECT
 public:
     WideShellFrame(ProviderContainer &container, QString selected, QWidget *child, QWidget *parent = nullptr);
+    // The page made in its place, after the sidebar.
+    WideShellFrame(ProviderContainer &container, QString selected, const PageMaker &make, QWidget *parent = nullptr);
     bool isWide() const { return m_wide; }
     Sidebar *sidebar() const { return m_sidebar; }
     QWidget *child() const { return m_child; }
@@ -30,7 +32,7 @@ private:
 
     ProviderContainer &m_container;
     QString m_selected;
-    QWidget *m_child;
+    QWidget *m_child = nullptr;
     Sidebar *m_sidebar = nullptr;
     bool m_wide = false;
     bool m_decided = false;
@@ -43,13 +45,15 @@ class WidePageFrame : public QWidget {
 public:
     WidePageFrame(ProviderContainer &container, QString selected, QWidget *child, qreal maxWidth,
                   QWidget *parent = nullptr);
+    WidePageFrame(ProviderContainer &container, QString selected, const PageMaker &make, qreal maxWidth,
+                  QWidget *parent = nullptr);
     WideShellFrame *shell() const { return m_shell; }
     // Where the card is drawn in the frame's coordinates; empty on narrow windows.
     QRect cardRect() const;
 
 private:
     WideShellFrame *m_shell;
-    class CardArea *m_area;
+    class CardArea *m_area = nullptr;
 };
 
 // A page with a top bar that carries its title (and a back arrow when a page lies below it).
@@ -57,6 +61,10 @@ class TitledPage : public QWidget {
     Q_OBJECT
 public:
     TitledPage(const QString &title, QWidget *child, bool withBack, QWidget *parent = nullptr);
+    TitledPage(const QString &title, const PageMaker &make, bool withBack, QWidget *parent = nullptr);
+
+private:
+    QWidget *m_child = nullptr;
 };
 
 // A secondary page: a titled page inside the shell frame.
@@ -64,6 +72,8 @@ class SecondaryPage : public QWidget {
     Q_OBJECT
 public:
     SecondaryPage(ProviderContainer &container, QString selected, const QString &title, QWidget *child,
+                  QWidget *parent = nullptr);
+    SecondaryPage(ProviderContainer &container, QString selected, const QString &title, const PageMaker &make,
                   QWidget *parent = nullptr);
     WideShellFrame *shell() const { return m_shell; }
 

@@ -10,11 +10,13 @@ using namespace Qt::StringLiterals;
 void registerNotificationRoutes(RouteRegistry &routes)
 {
     ProviderContainer *c = &routes.container();
-    auto card = routes.frames().card;
-    routes.add(u"/notifications"_s, [c, card](const RouteState &s) {
-        auto *screen = new NotificationsScreen(*c);
-        screen->setObjectName(u"page:"_s + s.path);
-        return card(u"Bildirimler"_s, 760, screen);
+    const PageFrames frames = routes.frames();
+    routes.add(u"/notifications"_s, [c, frames](const RouteState &s) {
+        return frames.cardOn(s, u"Bildirimler"_s, 760, [&](QWidget *parent) {
+            auto *screen = new NotificationsScreen(*c, parent);
+            screen->setObjectName(u"page:"_s + s.path);
+            return screen;
+        });
     });
 }
 

@@ -10,16 +10,21 @@ using namespace Qt::StringLiterals;
 void registerOversightRoutes(RouteRegistry &routes)
 {
     ProviderContainer *c = &routes.container();
-    auto card = routes.frames().card;
-    routes.add(u"/avukatlar"_s, [c, card](const RouteState &s) {
-        auto *screen = new LawyerOverviewScreen(*c);
-        screen->setObjectName(u"page:"_s + s.path);
-        return card(QString(), 960, screen);
+    const PageFrames frames = routes.frames();
+    routes.add(u"/avukatlar"_s, [c, frames](const RouteState &s) {
+        return frames.cardOn(s, QString(), 960, [&](QWidget *parent) {
+            auto *screen = new LawyerOverviewScreen(*c, parent);
+            screen->setObjectName(u"page:"_s + s.path);
+            return screen;
+        });
     });
-    routes.add(u"/cases/avukat/:id"_s, [c, card](const RouteState &s) {
-        auto *screen = new LawyerCasesScreen(*c, s.pathId());
-        screen->setObjectName(u"page:"_s + s.path);
-        return card(QString(), 960, screen);
+    routes.add(u"/cases/avukat/:id"_s, [c, frames](const RouteState &s) {
+        const qint64 id = s.pathId();
+        return frames.cardOn(s, QString(), 960, [&](QWidget *parent) {
+            auto *screen = new LawyerCasesScreen(*c, id, parent);
+            screen->setObjectName(u"page:"_s + s.path);
+            return screen;
+        });
     });
 }
 

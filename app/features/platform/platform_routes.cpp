@@ -11,16 +11,21 @@ using namespace Qt::StringLiterals;
 void registerPlatformRoutes(RouteRegistry &routes)
 {
     ProviderContainer *c = &routes.container();
-    auto card = routes.frames().card;
-    routes.add(u"/platform"_s, [c, card](const RouteState &s) {
-        auto *screen = new PlatformEkrani(*c);
-        screen->setObjectName(u"page:"_s + s.path);
-        return card(u"Hesap"_s, 760, screen);
+    const PageFrames frames = routes.frames();
+    routes.add(u"/platform"_s, [c, frames](const RouteState &s) {
+        return frames.cardOn(s, u"Hesap"_s, 760, [&](QWidget *parent) {
+            auto *screen = new PlatformEkrani(*c, parent);
+            screen->setObjectName(u"page:"_s + s.path);
+            return screen;
+        });
     });
-    routes.add(u"/platform/sohbet/:id"_s, [c, card](const RouteState &s) {
-        auto *screen = new PlatformSohbetEkrani(*c, s.pathId());
-        screen->setObjectName(u"page:"_s + s.path);
-        return card(u"Hesap"_s, 760, screen);
+    routes.add(u"/platform/sohbet/:id"_s, [c, frames](const RouteState &s) {
+        const qint64 id = s.pathId();
+        return frames.cardOn(s, u"Hesap"_s, 760, [&](QWidget *parent) {
+            auto *screen = new PlatformSohbetEkrani(*c, id, parent);
+            screen->setObjectName(u"page:"_s + s.path);
+            return screen;
+        });
     });
 }
 

@@ -10,11 +10,13 @@ using namespace Qt::StringLiterals;
 void registerReportRoutes(RouteRegistry &routes)
 {
     ProviderContainer *c = &routes.container();
-    auto card = routes.frames().card;
-    routes.add(u"/raporlar"_s, [c, card](const RouteState &s) {
-        auto *screen = new ReportsScreen(*c);
-        screen->setObjectName(u"page:"_s + s.path);
-        return card(u"Raporlar"_s, 960, screen);
+    const PageFrames frames = routes.frames();
+    routes.add(u"/raporlar"_s, [c, frames](const RouteState &s) {
+        return frames.cardOn(s, u"Raporlar"_s, 960, [&](QWidget *parent) {
+            auto *screen = new ReportsScreen(*c, parent);
+            screen->setObjectName(u"page:"_s + s.path);
+            return screen;
+        });
     });
 }
 

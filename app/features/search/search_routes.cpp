@@ -12,7 +12,7 @@ void registerSearchRoutes(RouteRegistry &routes)
     ProviderContainer *c = &routes.container();
     // A page of its own: the search field is its bar, with no frame or sidebar around it.
     routes.add(u"/arama"_s, [c](const RouteState &s) -> QWidget * {
-        auto *screen = new SearchScreen(*c);
+        auto *screen = new SearchScreen(*c, s.host);
         screen->setObjectName(u"page:"_s + s.path);
         return screen;
     });

@@ -98,11 +98,16 @@ QCoro::Task<> KisiIsleriSayfasi::refresh()
 
 KisiIsleriSayfasi *KisiIsleriSayfasi::fromRoute(ProviderContainer &container, const RouteState &state)
 {
-    QString name = state.queryText(u"ad"_s).value_or(QString()).trimmed();
-    if (name.isEmpty())
-        name = u"Çalışan"_s;
-    return new KisiIsleriSayfasi(container, state.pathId(), name);
+    return new KisiIsleriSayfasi(container, state.pathId(), nameFromRoute(state));
 }
+
+QString KisiIsleriSayfasi::nameFromRoute(const RouteState &state)
+{
+    const QString name = state.queryText(u"ad"_s).value_or(QString()).trimmed();
+    return name.isEmpty() ? u"Çalışan"_s : name;
+}
+
+QString KisiIsleriSayfasi::titleFor(const QString &name) { return name + u" — işler"_s; }
 
 WorkFilter KisiIsleriSayfasi::queryFor(qint64 userId)
 {
@@ -116,7 +121,7 @@ WorkFilter KisiIsleriSayfasi::queryFor(qint64 userId)
     return f;
 }
 
-QString KisiIsleriSayfasi::title() const { return m_name + u" — işler"_s; }
+QString KisiIsleriSayfasi::title() const { return titleFor(m_name); }
 
 WorkBoard *KisiIsleriSayfasi::board() const { return m_board; }
 

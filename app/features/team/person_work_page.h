@@ -33,6 +33,9 @@ public:
     // The page for "/ekip/isler/:id?ad=…": the id from the path, the name from "ad" or
     // "Çalışan" without one.
     static KisiIsleriSayfasi *fromRoute(ProviderContainer &container, const RouteState &state);
+    // The employee's name the route carries ("Çalışan" without one) and the page's title for it.
+    static QString nameFromRoute(const RouteState &state);
+    static QString titleFor(const QString &name);
     // The employee's query: everything assigned to them that is still open, soonest due first.
     static WorkFilter queryFor(qint64 userId);
 

@@ -12,25 +12,32 @@ using namespace Qt::StringLiterals;
 void registerTeamRoutes(RouteRegistry &routes)
 {
     ProviderContainer *c = &routes.container();
-    auto secondary = routes.frames().secondary;
-    auto card = routes.frames().card;
-    routes.addTab(u"Ekip"_s, [](ProviderContainer &container) -> QWidget * { return new TeamScreen(container); });
-    routes.add(u"/ekip"_s, [c, secondary](const RouteState &s) {
-        auto *screen = new TeamScreen(*c);
-        screen->setObjectName(u"page:"_s + s.path);
-        return secondary(u"Ekip"_s, u"Ekip"_s, screen);
+    const PageFrames frames = routes.frames();
+    routes.addTab(u"Ekip"_s, [](ProviderContainer &container, QWidget *parent) -> QWidget * {
+        return new TeamScreen(container, parent);
     });
-    routes.add(u"/team/new"_s, [c, card](const RouteState &) {
-        return card(u"Ekip"_s, 640, new UserFormScreen(*c, std::nullopt));
+    routes.add(u"/ekip"_s, [c, frames](const RouteState &s) {
+        return frames.secondaryOn(s, u"Ekip"_s, u"Ekip"_s, [&](QWidget *parent) {
+            auto *screen = new TeamScreen(*c, parent);
+            screen->setObjectName(u"page:"_s + s.path);
+            return screen;
+        });
+    });
+    routes.add(u"/team/new"_s, [c, frames](const RouteState &s) {
+        return frames.cardOn(s, u"Ekip"_s, 640, [c](QWidget *parent) { return new UserFormScreen(*c, std::nullopt, parent); });
     });
     // Without the employee handed over the form opens for a new one.
-    routes.add(u"/team/edit"_s, [c, card](const RouteState &s) {
+    routes.add(u"/team/edit"_s, [c, frames](const RouteState &s) {
         const AppUser *user = s.extraAs<AppUser>();
-        return card(u"Ekip"_s, 640, new UserFormScreen(*c, user ? std::optional<AppUser>(*user) : std::nullopt));
+        return frames.cardOn(s, u"Ekip"_s, 640, [&](QWidget *parent) {
+            return new UserFormScreen(*c, user ? std::optional<AppUser>(*user) : std::nullopt, parent);
+        });
     });
-    routes.add(u"/ekip/isler/:id"_s, [c, secondary](const RouteState &s) {
-        auto *page = KisiIsleriSayfasi::fromRoute(*c, s);
-        return secondary(u"Ekip"_s, page->title(), page);
+    routes.add(u"/ekip/isler/:id"_s, [c, frames](const RouteState &s) {
+        const qint64 id = s.pathId();
+        const QString name = KisiIsleriSayfasi::nameFromRoute(s);
+        return frames.secondaryOn(s, u"Ekip"_s, KisiIsleriSayfasi::titleFor(name),
+                                  [&](QWidget *parent) { return new KisiIsleriSayfasi(*c, id, name, parent); });
     });
 }
 

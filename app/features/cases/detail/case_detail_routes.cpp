@@ -10,10 +10,10 @@ using namespace Qt::StringLiterals;
 void registerCaseDetailRoutes(RouteRegistry &routes)
 {
     ProviderContainer *c = &routes.container();
-    auto shell = routes.frames().shell;
-    routes.add(u"/cases/:id"_s, [c, shell](const RouteState &s) {
-        auto *page = new CaseDetailScreen(*c, s.pathId());
-        return shell(u"Dosyalar"_s, page);
+    const PageFrames frames = routes.frames();
+    routes.add(u"/cases/:id"_s, [c, frames](const RouteState &s) {
+        const qint64 id = s.pathId();
+        return frames.shellOn(s, u"Dosyalar"_s, [&](QWidget *parent) { return new CaseDetailScreen(*c, id, parent); });
     });
 }
 

@@ -11,13 +11,17 @@ using namespace Qt::StringLiterals;
 void registerCourtEventRoutes(RouteRegistry &routes)
 {
     ProviderContainer *c = &routes.container();
-    auto secondary = routes.frames().secondary;
-    auto card = routes.frames().card;
-    routes.addTab(u"UYAP"_s, [](ProviderContainer &container) -> QWidget * { return new CourtSyncScreen(container); });
-    routes.add(u"/uyap"_s, [c, secondary](const RouteState &) {
-        return secondary(u"UYAP"_s, u"UYAP ve e-Tebligat"_s, new CourtSyncScreen(*c));
+    const PageFrames frames = routes.frames();
+    routes.addTab(u"UYAP"_s, [](ProviderContainer &container, QWidget *parent) -> QWidget * {
+        return new CourtSyncScreen(container, parent);
     });
-    routes.add(u"/uyap/kopruler"_s, [c, card](const RouteState &) { return card(QString(), 900, new BridgeListScreen(*c)); });
+    routes.add(u"/uyap"_s, [c, frames](const RouteState &s) {
+        return frames.secondaryOn(s, u"UYAP"_s, u"UYAP ve e-Tebligat"_s,
+                                  [c](QWidget *parent) { return new CourtSyncScreen(*c, parent); });
+    });
+    routes.add(u"/uyap/kopruler"_s, [c, frames](const RouteState &s) {
+        return frames.cardOn(s, QString(), 900, [c](QWidget *parent) { return new BridgeListScreen(*c, parent); });
+    });
 }
 
 } // namespace kovnel

@@ -815,9 +815,12 @@ void registerUdfRoutes(RouteRegistry &routes)
         const auto *veri = state.extraAs<std::shared_ptr<UdfPageData>>();
         if (!veri || !*veri)
             throw AppError(u"Gösterilecek UDF belgesi yok."_s);
-        auto *ekran = new UdfEkrani((*veri)->dosyaAdi, (*veri)->belge, (*veri)->baytlar);
-        ekran->setObjectName(u"page:/udf"_s);
-        return frames.shell(QString(), ekran);
+        const UdfPageData &sayfa = **veri;
+        return frames.shellOn(state, QString(), [&](QWidget *parent) {
+            auto *ekran = new UdfEkrani(sayfa.dosyaAdi, sayfa.belge, sayfa.baytlar, parent);
+            ekran->setObjectName(u"page:/udf"_s);
+            return ekran;
+        });
     });
 }
 
