@@ -259,7 +259,8 @@ TEST_F(HomeShell, FramesKeepTheSidebarFrom1000Pixels)
 TEST_F(HomeShell, PagesAreMadeInTheirPlace)
 {
     signIn(1);
-    start(1200);
+    // tall enough for the sidebar's history to scroll by itself beside the groups
+    start(1200, 1000);
     ASSERT_TRUE(waitFor(u"/"_s));
     struct StyledMoves : QObject {
         std::vector<std::pair<QPointer<QWidget>, QPointer<QWidget>>> moved; // widget, new parent
@@ -273,6 +274,15 @@ TEST_F(HomeShell, PagesAreMadeInTheirPlace)
                 || std::any_of(inside.begin(), inside.end(), [](QWidget *c) { return c->testAttribute(Qt::WA_WState_Polished); }))
                 moved.emplace_back(w, w->parentWidget());
             return false;
+        }
+        // The styled widgets of a kind moved to a place inside `root`.
+        QStringList within(const QWidget *root, const char *className) const
+        {
+            QStringList out;
+            for (const auto &[w, parent] : moved)
+                if (w && parent && w->inherits(className) && (parent == root || root->isAncestorOf(parent)))
+                    out << QString::fromLatin1(w->metaObject()->className()) + u" into "_s + parent->objectName();
+            return out;
         }
         // The styled widgets moved into one of the places from the screen up to the view.
         QStringList into(const QWidget *screen) const
@@ -307,6 +317,7 @@ TEST_F(HomeShell, PagesAreMadeInTheirPlace)
         {u"/ekip/isler/4?ad=Ay%C5%9Fe"_s, "kovnel::KisiIsleriSayfasi"},
         {u"/documents/7"_s, "kovnel::DocumentDetailScreen"},
     };
+    int sidebarsSeen = 0;
     for (const auto &[location, screenClass] : pages) {
         SCOPED_TRACE(location.toStdString());
         moves.moved.clear();
@@ -315,7 +326,18 @@ TEST_F(HomeShell, PagesAreMadeInTheirPlace)
         QWidget *screen = screenOf(screenClass);
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(moves.into(screen), QStringList());
+        // nor does the sidebar of the page's frame move its conversation history (its biggest
+        // part) about once it is laid out
+        flushEvents();
+        auto *frame = qobject_cast<WideShellFrame *>(router->currentPage());
+        if (!frame)
+            frame = router->currentPage()->findChild<WideShellFrame *>();
+        if (frame && frame->sidebar()->isVisible()) {
+            ++sidebarsSeen;
+            EXPECT_EQ(moves.within(frame->sidebar(), "kovnel::SidebarHistory"), QStringList());
+        }
     }
+    EXPECT_GE(sidebarsSeen, 4);
     // a framed tab of the home shell, made when it is first chosen
     router->go(u"/"_s);
     ASSERT_TRUE(waitForPage(u"/"_s));

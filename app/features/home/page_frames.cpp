@@ -43,8 +43,9 @@ WideShellFrame::WideShellFrame(ProviderContainer &container, QString selected, c
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    // Made with the rows it shows, so that it places them once, for their height.
     m_sidebar = new Sidebar(
-        container, {}, m_selected,
+        container, destinationsFor(container.read(authControllerProvider)->state(), true), m_selected,
         [this](const QString &key) {
             selectHomeTab(m_container, key);
             if (Router *router = Router::of(this))

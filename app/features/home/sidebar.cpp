@@ -207,8 +207,6 @@ Sidebar::Sidebar(ProviderContainer &container, std::vector<HomeDestination> dest
     m_footer = new QWidget(this);
     column->addWidget(m_footer);
 
-    arrange();
-
     container.watch(aiSelectionProvider, this, [this](const std::optional<AiLaunch> &launch) {
         m_aiSelection = launch;
         updateHistorySelection();
@@ -226,6 +224,7 @@ Sidebar::Sidebar(ProviderContainer &container, std::vector<HomeDestination> dest
                 }
             });
         }
+        // at once the first time: the groups and the history are placed for the rows' height
         rebuild();
     });
     container.watch(unreadNotificationCountProvider, this, [this](const AsyncValue<qint64> &v) {
@@ -276,9 +275,13 @@ void Sidebar::arrange()
     constexpr int historyRoom = 250;
     const QMargins m = m_column->contentsMargins();
     const int header = m_column->itemAt(0) ? m_column->itemAt(0)->sizeHint().height() : 0;
-    const int left = height() - m.top() - m.bottom() - header - m_groups->sizeHint().height() - 1
+    // Before its first layout the sidebar is judged by the window it will stand the height of:
+    // its unplaced size would put the groups and the history in the scrolling column only to
+    // move them back once it is laid out, and a move restyles everything inside.
+    const int h = testAttribute(Qt::WA_Resized) || window() == this ? height() : window()->height();
+    const int left = h - m.top() - m.bottom() - header - m_groups->sizeHint().height() - 1
                      - m_footer->sizeHint().height();
-    const bool tall = height() >= 720 && left >= historyRoom;
+    const bool tall = h >= 720 && left >= historyRoom;
     if (m_tall == tall)
         return;
     m_tall = tall;
@@ -290,8 +293,10 @@ void Sidebar::arrange()
     if (tall) {
         // groups at their height, the history takes the rest and scrolls by itself
         m_scroll->hide();
-        m_groups->setParent(this);
-        m_history->setParent(this);
+        if (m_groups->parentWidget() != this)
+            m_groups->setParent(this);
+        if (m_history->parentWidget() != this)
+            m_history->setParent(this);
         // keep the children in reading order: groups, history, footer
         m_history->stackUnder(m_footer);
         m_groups->stackUnder(m_history);
