@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <set>
 
 using namespace kovnel;
@@ -70,6 +71,15 @@ protected:
             return false;
         if (d->auth.has(u"documents.read"_s) && !d->documents)
             return false;
+        if (d->auth.has(u"courtSync.read"_s)) {
+            CourtEventFilter filter;
+            filter.caseId = s->caseId();
+            filter.page = 1;
+            filter.pageSize = 50;
+            const auto events = container->read(courtEventsProvider(filter));
+            if (!events.hasData() && !events.hasError())
+                return false;
+        }
         return visible(u"caseTabs"_s) && find<LineTabs>(u"caseTabs"_s)->items().size() >= 4 && tabLabels() == d->tabLabels(s->isWide(), !s->isWide() && d->aiEnabled);
     }
     QStringList tabLabels() const
@@ -211,8 +221,15 @@ TEST_F(CaseDetail, ActionsOpenTheirPages)
         if (c.menuEntry.isEmpty()) {
             click(c.control);
         } else {
-            QMenu *menu = openMenu();
+            QPointer<QMenu> menu = openMenu();
             ASSERT_TRUE(menu);
+            // The case changes while the menu is open (a colleague's edit): the page is made
+            // again and the menu stays open.
+            const int before = screen()->redraws();
+            container->invalidate(caseDetailProvider(kFullCase));
+            ASSERT_TRUE(waitUntil([&] { return screen()->redraws() > before && loaded(); }));
+            ASSERT_TRUE(menu);
+            EXPECT_EQ(QApplication::activePopupWidget(), menu.data());
             for (QAction *a : menu->actions())
                 if (a->text() == c.menuEntry)
                     a->trigger();

@@ -797,7 +797,9 @@ QWidget *CaseDetailScreen::moreMenuButton(const AuthState &auth, bool onHeader)
     button->setOnTap([this, guard, entries] {
         if (!guard)
             return;
-        auto *menu = new QMenu(guard);
+        // Owned by the page, not the button: the header is made again when the case's data
+        // arrives or changes, and that must not close a menu the user has open.
+        auto *menu = new QMenu(this);
         menu->setObjectName(u"caseMoreMenu"_s);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         for (const auto &[key, text] : entries) {
