@@ -1,4 +1,5 @@
 #include "app/data/home_providers.h"
+#include "app/widgets/common_views.h"
 #include "tests/shell/shell_fixture.h"
 
 #include <QScreen>
@@ -80,6 +81,12 @@ TEST_F(ScrollPaint, AScrolledPageLeavesNoPiecesOfCornersBehind)
             container->set(homeTabProvider, c.tab);
         router->go(c.location);
         ASSERT_TRUE(waitForPage(router->resolve(c.location)));
+        // A page still loading pulses its placeholders and is replaced whole when its answer
+        // comes: what is compared is the page as it stays.
+        EXPECT_TRUE(waitUntil([&] {
+            const auto skeletons = router->currentPage()->findChildren<Skeleton *>();
+            return std::none_of(skeletons.begin(), skeletons.end(), [](Skeleton *s) { return s->isVisible(); });
+        }));
         QScrollArea *scroll = nullptr;
         waitUntil([&] { return (scroll = pageScroll()) != nullptr; });
         if (!scroll) {
