@@ -8,6 +8,8 @@
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/offline_banner.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QEvent>
 #include <QLineEdit>
@@ -212,6 +214,53 @@ QPushButton *formLink(const QString &text, const QString &name, bool muted, QWid
     return b;
 }
 
+namespace {
+
+// The page's column, with its padding all round. The padding below the last card is room to
+// breathe at the end of a long page, not content: a page whose cards fit the window but for
+// that padding would otherwise scroll by it and show only empty space. Such a page is as tall as
+// the window, and the padding takes what room is left.
+class PageColumnLayout final : public QVBoxLayout {
+public:
+    PageColumnLayout(QScrollArea *scroll, QWidget *column) : QVBoxLayout(column), m_scroll(scroll) {}
+
+    // Always answered by height for width, so that the scroll area asks for it (it takes a
+    // layout's minimum size otherwise, bottom padding included).
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int natural = naturalHeight(width);
+        const int room = m_scroll->maximumViewportSize().height();
+        if (natural > room && natural - contentsMargins().bottom() <= room)
+            return room;
+        return natural;
+    }
+    // The least the column needs leaves the padding below out too.
+    QSize minimumSize() const override
+    {
+        const QSize least = QVBoxLayout::minimumSize();
+        return {least.width(), least.height() - contentsMargins().bottom()};
+    }
+    // Shorter than it would be, the column lays its cards out at their full heights all the
+    // same: only the padding below them runs past its bottom edge.
+    void setGeometry(const QRect &rect) override
+    {
+        QRect laid = rect;
+        laid.setHeight(std::max(rect.height(), naturalHeight(rect.width())));
+        QVBoxLayout::setGeometry(laid);
+    }
+
+private:
+    int naturalHeight(int width) const
+    {
+        return QVBoxLayout::hasHeightForWidth() ? QVBoxLayout::heightForWidth(width) : QVBoxLayout::sizeHint().height();
+    }
+
+    QScrollArea *m_scroll;
+};
+
+} // namespace
+
 QVBoxLayout *openedPageColumn(QWidget *page, const QString &title, const QList<QWidget *> &actions)
 {
     auto *root = new QVBoxLayout(page);
@@ -230,7 +279,7 @@ QVBoxLayout *openedPageColumn(QWidget *page, const QString &title, const QList<Q
     root->addWidget(scroll, 1);
     auto *list = new QWidget;
     scroll->setWidget(list);
-    auto *column = new QVBoxLayout(list);
+    auto *column = new PageColumnLayout(scroll, list);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
     return column;

@@ -1,8 +1,11 @@
 #include "app/core/app_error.h"
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/app_theme.h"
+#include "tests/support/dark_mode_guard.h"
 #include "tests/support/fakes.h"
 #include "tests/support/run_task.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCoroTimer>
 #include <QDialog>
@@ -14,6 +17,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace kovnel;
@@ -273,6 +277,63 @@ TEST(RealDialogs, AClickAroundThePanelCancels)
         whenDialogOpens(&window, u"kovnel-dialog"_s, clickInsideThenAround);
         EXPECT_TRUE(dialog.cancelled());
     }
+}
+
+// What the window was given in the turn that opened a dialog (a page built anew: a note field
+// with its text, shown by Qt on a later turn) lies under the dimming as it is drawn once shown,
+// in both appearances, and not as the blank the window had when the dialog opened.
+TEST(RealDialogs, TheDimmedWindowShowsWhatWasPutInItAsTheDialogOpened)
+{
+    test::DarkModeGuard guard;
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    const QString savedSheet = app->styleSheet();
+    const QPalette savedPalette = app->palette();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        AppTheme::applyMode(*app, dark);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        window.resize(900, 700);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // The dimming the sheet lays over the window's picture.
+        const auto dimmed = [](QRgb c) {
+            constexpr int alpha = 110;
+            return qRgb(qRed(c) * (255 - alpha) / 255, qGreen(c) * (255 - alpha) / 255, qBlue(c) * (255 - alpha) / 255);
+        };
+        QPlainTextEdit *note = nullptr;
+        // Pixels of the note under the sheet that differ from the note as the window draws it now.
+        const auto staleNotePixels = [&](QDialog *d) {
+            const QImage sheet = d->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage now = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect area(note->mapTo(&window, QPoint(0, 0)), note->size());
+            int stale = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QRgb want = dimmed(now.pixel(x, y));
+                    const QRgb got = sheet.pixel(x, y);
+                    stale += std::abs(qRed(want) - qRed(got)) > 2 || std::abs(qGreen(want) - qGreen(got)) > 2
+                             || std::abs(qBlue(want) - qBlue(got)) > 2;
+                }
+            return stale;
+        };
+        whenDialogOpens(&window, u"kovnel-dialog"_s, [&](QDialog *d) {
+            auto *panel = d->findChild<QFrame *>(u"sheet-panel"_s);
+            ASSERT_NE(panel, nullptr);
+            // The note lies beside the centred panel, so none of it is covered.
+            ASSERT_FALSE(panel->geometry().intersects(QRect(note->mapTo(&window, QPoint(0, 0)), note->size())));
+            EXPECT_TRUE(test::waitUntil([&] { return note->isVisible() && staleNotePixels(d) == 0; }))
+                << staleNotePixels(d) << " pixels of the note are not as drawn";
+            d->reject();
+        });
+        // The page built anew and the dialog opened in one turn, as an action on a page does.
+        note = new QPlainTextEdit(u"Müvekkil evrakı pazartesi getirecek.\nDuruşma ertelendi."_s);
+        note->setFixedSize(200, 120);
+        column->addWidget(note, 0, Qt::AlignLeft | Qt::AlignTop);
+        EXPECT_FALSE(test::runTask(promptTextOrCancel(&window, u"Not"_s, u"Notunuz"_s, u"Ekle"_s)).has_value());
+    }
+    app->setStyleSheet(savedSheet);
+    app->setPalette(savedPalette);
 }
 
 TEST(RealDialogs, PromptSendsTheTrimmedText)

@@ -230,6 +230,32 @@ void Sheet::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     place();
+    m_backdropRetakes = 0;
+    retakeBackdropLater();
+}
+
+void Sheet::retakeBackdropLater()
+{
+    // The picture taken as the sheet opens misses what the window was given in the same turn:
+    // Qt shows a widget put into a shown layout by a queued call and lays it out after that, so
+    // a page built anew (a field with its text, a bar with its title) is not drawn yet and
+    // would lie blank under the dimming. It is taken again on the next turns until it stays the
+    // same; a few turns at most, since something animated under it never does.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!isVisible() || !m_window || m_placing)
+                return;
+            const QPixmap again = m_window->grab();
+            const bool same = again.toImage() == m_backdrop.toImage();
+            m_backdrop = again;
+            if (same)
+                return;
+            update();
+            if (++m_backdropRetakes < 4)
+                retakeBackdropLater();
+        },
+        Qt::QueuedConnection);
 }
 
 void Sheet::resizeEvent(QResizeEvent *e)

@@ -69,6 +69,8 @@ private:
     void fitPanel();
     void fitLater();
     void placeCloseButton();
+    // Takes the picture of the window again once what it was given meanwhile is drawn.
+    void retakeBackdropLater();
 
     QWidget *m_window = nullptr;
     Options m_options;
@@ -79,6 +81,7 @@ private:
     std::optional<qreal> m_heightShare;
     bool m_placing = false;
     bool m_fitPending = false;
+    int m_backdropRetakes = 0;
 };
 
 } // namespace kovnel
