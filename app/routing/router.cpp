@@ -74,6 +74,14 @@ Router *Router::of(const QWidget *widget)
     return nullptr;
 }
 
+QWidget *Router::pageOf(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (const QWidget *view = w->parentWidget(); view && view->property(routerProperty).isValid())
+            return w;
+    return nullptr;
+}
+
 Router::~Router()
 {
     if (m_view && !m_view->parent())
@@ -185,13 +193,20 @@ QCoro::Task<> Router::askThen(std::function<void()> step)
         step();
 }
 
-void Router::go(const QString &location, std::any extra)
+void Router::go(const QString &location, std::any extra) { go(location, std::move(extra), {}); }
+
+void Router::go(const QString &location, std::any extra, std::function<void()> first)
 {
+    const std::function<void()> step = [this, location, extra = std::move(extra), first = std::move(first)] {
+        if (first)
+            first();
+        goNow(location, extra);
+    };
     if (dropsChanges(true)) {
-        startDetached(askThen([this, location, extra] { goNow(location, extra); }), QStringLiteral("Sayfa açılamadı: "));
+        startDetached(askThen(step), QStringLiteral("Sayfa açılamadı: "));
         return;
     }
-    goNow(location, std::move(extra));
+    step();
 }
 
 void Router::goNow(const QString &location, std::any extra)
@@ -230,6 +245,38 @@ void Router::popNow()
     if (m_stack.back().page)
         m_stack.back().page->deleteLater();
     m_stack.pop_back();
+    show();
+}
+
+void Router::popTo(int depth)
+{
+    if (depth < 1 || depth >= int(m_stack.size()))
+        return;
+    const bool changes = std::any_of(m_stack.begin() + depth, m_stack.end(),
+                                     [](const Entry &e) { return UnsavedChanges::pageHasChanges(e.page); });
+    if (changes) {
+        // The pages kept are named by where they lead: another step may have changed the stack
+        // while the question was open.
+        const QStringList kept = locations().mid(0, depth);
+        startDetached(askThen([this, depth, kept] {
+                          if (locations().mid(0, depth) == kept)
+                              popToNow(depth);
+                      }),
+                      QStringLiteral("Sayfa kapatılamadı: "));
+        return;
+    }
+    popToNow(depth);
+}
+
+void Router::popToNow(int depth)
+{
+    if (depth < 1 || depth >= int(m_stack.size()))
+        return;
+    while (int(m_stack.size()) > depth) {
+        if (m_stack.back().page)
+            m_stack.back().page->deleteLater();
+        m_stack.pop_back();
+    }
     show();
 }
 

@@ -59,9 +59,16 @@ public:
     QStackedWidget *view() const { return m_view; }
 
     void go(const QString &location, std::any extra = {});
+    // As go, with `first` run just before the stack is replaced, and not at all when the user
+    // keeps pages that hold typed changes: a choice made for the new location (a home tab) must
+    // not change what lies under the kept pages.
+    void go(const QString &location, std::any extra, std::function<void()> first);
     void push(const QString &location, std::any extra = {});
     bool canPop() const { return m_stack.size() > 1; }
     void pop();
+    // Drops every page above the first `depth` ones, asking once when any of them holds typed
+    // changes; nothing happens for a depth outside 1 .. depth() - 1.
+    void popTo(int depth);
     // Swaps the top page for the location's page (a push when the stack is empty).
     void replace(const QString &location, std::any extra = {});
 
@@ -79,6 +86,9 @@ public:
     QStringList locations() const;
     // The router whose view holds the widget, or nullptr when it is not shown by one.
     static Router *of(const QWidget *widget);
+    // The page of a router's stack that holds the widget (the widget itself when it is one), or
+    // nullptr when no router shows it.
+    static QWidget *pageOf(QWidget *widget);
     int depth() const { return int(m_stack.size()); }
     QWidget *currentPage() const { return m_stack.empty() ? nullptr : m_stack.back().page.data(); }
 
@@ -99,6 +109,7 @@ private:
     void show();
     void goNow(const QString &location, std::any extra);
     void popNow();
+    void popToNow(int depth);
     void replaceNow(const QString &location, std::any extra);
     bool dropsChanges(bool wholeStack) const;
     QCoro::Task<> askThen(std::function<void()> step);

@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGridLayout>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalSpy>
 
 using namespace kovnel;
@@ -336,7 +338,7 @@ TEST_F(AiHomeTest, NarrowHomeListsTheFiveLatestAndLeadsToTheHistory)
         shown << row->item().id;
         EXPECT_FALSE(row->isSelected());
         EXPECT_EQ(row->menuButton(), nullptr);
-        EXPECT_EQ(row->removeAction(), nullptr);
+        EXPECT_EQ(row->openMenu(), nullptr);
     }
     QList<qint64> newest;
     for (size_t i = 0; i < 5; ++i)
@@ -445,8 +447,15 @@ TEST_F(AiHomeTest, WideSendShowsTheChatHighlightsItAndNewWorkBringsTheHomeBack)
         return row != nullptr;
     }));
     dialogs->answer(true);
-    ASSERT_TRUE(row->removeAction());
-    row->removeAction()->trigger();
+    ASSERT_TRUE(row->menuButton());
+    row->menuButton()->tap();
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return menu != nullptr;
+    }));
+    menu->findChild<QAction *>(u"ai.gecmis.kaldir"_s)->trigger();
+    menu->close();
     ASSERT_TRUE(waitUntil([&] { return !selection().has_value(); }));
     EXPECT_EQ(messages().value(messages().size() - 1), u"Çalışma kaldırıldı."_s);
     ASSERT_TRUE(waitUntil([&] { return home() && home()->isVisible(); }));
@@ -549,6 +558,26 @@ TEST_F(AiHomeTest, HistoryPageSearchesOpensAndStartsNewWork)
     flushEvents();
     for (size_t i = before; i < server.requests().size(); ++i)
         EXPECT_NE(server.requests()[i].method, "DELETE");
+
+    // The conversations come again while a row's menu is open (one was started elsewhere): the
+    // rows are made anew, the menu stays open and removes the conversation it was opened for.
+    ASSERT_TRUE(waitUntil([&] { return !screen->list()->rows().isEmpty(); }));
+    QPointer<AiHistoryRow> opened = screen->list()->rows().value(0);
+    const AiConversationItem item = opened->item();
+    QPointer<QMenu> rowMenu = opened->openMenu();
+    ASSERT_TRUE(rowMenu);
+    container->invalidate(aiConversationsProvider);
+    ASSERT_TRUE(waitUntil([&] {
+        return !opened && container->read(aiConversationsProvider).isData() && !screen->list()->rows().isEmpty();
+    }));
+    ASSERT_TRUE(rowMenu);
+    EXPECT_EQ(QApplication::activePopupWidget(), rowMenu.data());
+    dialogs->requests.clear();
+    dialogs->answer(false);
+    rowMenu->findChild<QAction *>(u"ai.gecmis.kaldir"_s)->trigger();
+    rowMenu->close();
+    ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
+    EXPECT_EQ(dialogs->requests[0].message, u"\""_s + item.title + u"\" geçmişten kaldırılacak."_s);
 
     // A row opens its conversation; "Yeni çalışma" replaces the page with an empty chat. The
     // rows were built anew when the search was cleared, and a tap counts only inside the row:

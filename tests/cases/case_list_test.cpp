@@ -14,8 +14,10 @@
 #include "tests/cases/screen_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -255,14 +257,24 @@ TEST_F(CaseList, EveryFilterChangeReturnsToPageOne)
     toPage3();
     ASSERT_TRUE(waitUntil([&] { return container->read(lawyerOverviewProvider).isData(); }));
     click(u"caseResponsible"_s);
-    auto *menu = find<QMenu>(u"caseResponsibleMenu"_s);
-    ASSERT_NE(menu, nullptr);
+    QPointer<QMenu> menu = find<QMenu>(u"caseResponsibleMenu"_s);
+    ASSERT_TRUE(menu);
+    // The lawyers' figures come again while the menu is open: the button is made anew, the menu
+    // stays open and its entries still filter.
+    QPointer<QPushButton> button = find<QPushButton>(u"caseResponsible"_s);
+    container->invalidate(lawyerOverviewProvider);
+    ASSERT_TRUE(waitUntil([&] {
+        return !button && container->read(lawyerOverviewProvider).isData() && visible(u"caseResponsible"_s);
+    }));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(QApplication::activePopupWidget(), menu.data());
     QStringList entries;
     for (QAction *a : menu->actions())
         entries << a->text();
     EXPECT_EQ(entries.first(), u"Tümü");
     EXPECT_GT(entries.size(), 1);
     menu->findChild<QAction *>(u"responsible:2"_s)->trigger();
+    menu->close();
     ASSERT_TRUE(settled());
     EXPECT_EQ(container->read(casePageProvider), 1);
     EXPECT_EQ(value(listQueries().back(), u"lawyerId"_s), u"2");

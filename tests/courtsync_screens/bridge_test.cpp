@@ -12,9 +12,11 @@
 #include "tests/courtsync_screens/court_screen_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <mutex>
 
@@ -177,6 +179,35 @@ TEST_F(Bridges, CardsRunsAndLiveness)
     ASSERT_TRUE(waitUntil([&] { return container->read(courtSyncStatusProvider).isError(); }));
     settle();
     EXPECT_TRUE(visible(u"bridgeRunsHeader"_s));
+}
+
+// The runs come again while a card's menu is open (a transfer has ended): every card is made
+// anew, the menu stays open and its entry acts on the bridge it was opened for.
+TEST_F(Bridges, AMenuStaysOpenWhileTheCardsAreMadeAgain)
+{
+    openBridges();
+    ASSERT_TRUE(waitUntil([&] { return card(2) && visible(u"bridgeRunsHeader"_s); }));
+    const QString name = card(2)->findChild<KitText *>(u"bridgeName"_s)->text();
+    QPointer<KitIconButton> button = card(2)->findChild<KitIconButton *>(u"bridgeMenu"_s);
+    ASSERT_TRUE(button);
+    button->tap();
+    QPointer<QMenu> menu;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return menu != nullptr;
+    }));
+    container->invalidate(courtSyncStatusProvider);
+    ASSERT_TRUE(waitUntil([&] { return !button && card(2) && container->read(courtSyncStatusProvider).isData(); }));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(QApplication::activePopupWidget(), menu.data());
+    dialogs->answer(QVariant(false));
+    for (QAction *a : menu->actions())
+        if (a->data().toString() == u"revoke")
+            a->trigger();
+    menu->close();
+    ASSERT_EQ(dialogs->requests.size(), 1);
+    EXPECT_TRUE(dialogs->requests[0].message.startsWith(u"\""_s + name + u"\" bir daha"_s))
+        << dialogs->requests[0].message.toStdString();
 }
 
 TEST_F(Bridges, ARefusedLoadShowsTheServersMessage)

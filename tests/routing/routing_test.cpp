@@ -175,6 +175,7 @@ TEST_F(RouterTest, AsksBeforeDroppingTypedChanges)
     } steps[] = {
         {"back", [&r] { r.pop(); }, u"home"_s},
         {"sidebar", [&r] { r.go(u"/cases/7"_s); }, u"case:7"_s},
+        {"down to a page below", [&r] { r.popTo(1); }, u"home"_s},
         {"another route in its place", [&r] { r.replace(u"/cases/8"_s); }, u"case:8"_s},
     };
     for (const auto &s : steps) {
@@ -204,6 +205,15 @@ TEST_F(RouterTest, AsksBeforeDroppingTypedChanges)
     r.push(u"/cases/9"_s); // a page on top keeps the form underneath
     r.pop();
     EXPECT_EQ(shown(r), u"form");
+    // Going down past the form from a page above it asks once, and "Vazgeç" drops none of them.
+    r.push(u"/cases/9"_s);
+    dialogs.answer(QVariant(false));
+    r.popTo(1);
+    EXPECT_EQ(dialogs.requests.size(), 1);
+    EXPECT_EQ(r.depth(), 4);
+    EXPECT_EQ(shown(r), u"case:9");
+    r.pop();
+    dialogs.requests.clear();
     r.currentPage()->findChild<UnsavedChanges *>()->release(); // saved, now leaving
     r.pop();
     EXPECT_EQ(shown(r), u"case:8");

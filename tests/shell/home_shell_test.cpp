@@ -193,6 +193,50 @@ TEST_F(HomeShell, UnreadBadgeAndShortcutsOpenOnce)
     EXPECT_EQ(homePage()->selectedKey(), u"Belgeler");
 }
 
+// A form with typed text is left only after "Çık", whichever sidebar row leads away from it: a
+// tab (the home shell in place of every page) or the account row (back down to the account page
+// under the form). "Vazgeç" keeps the pages, the text and the tab the home shell shows.
+TEST_F(HomeShell, TheSidebarAsksBeforeTypedTextIsDropped)
+{
+    signIn(1);
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    const QString tab = container->read(homeTabProvider);
+    ASSERT_NE(tab, u"Belgeler");
+    click(u"menu.hesap"_s);
+    ASSERT_TRUE(waitFor(u"/hesap"_s));
+    const QStringList withForm{u"/"_s, u"/hesap"_s, u"/password"_s};
+    const auto openForm = [&] {
+        router->push(u"/password"_s);
+        ASSERT_TRUE(waitForPage(u"/password"_s));
+        type(u"currentField"_s, u"Kovnel2026!"_s);
+        ASSERT_EQ(router->locations(), withForm);
+    };
+    openForm();
+    for (const char *row : {"nav.Belgeler", "menu.hesap"}) {
+        SCOPED_TRACE(row);
+        dialogs->requests.clear();
+        dialogs->answer(QVariant(false)); // "Vazgeç"
+        click(QString::fromLatin1(row));
+        flushEvents();
+        ASSERT_EQ(dialogs->requests.size(), 1);
+        EXPECT_EQ(dialogs->requests[0].title, u"Değişiklikler kaydedilmedi");
+        EXPECT_EQ(router->locations(), withForm);
+        EXPECT_EQ(field(u"currentField"_s)->text(), u"Kovnel2026!");
+        EXPECT_EQ(container->read(homeTabProvider), tab);
+    }
+
+    dialogs->answer(QVariant(true)); // "Çık"
+    click(u"menu.hesap"_s);
+    ASSERT_TRUE(waitUntil([&] { return router->locations() == QStringList{u"/"_s, u"/hesap"_s}; }));
+    openForm();
+    dialogs->answer(QVariant(true));
+    click(u"nav.Belgeler"_s);
+    ASSERT_TRUE(waitUntil([&] { return router->locations() == QStringList{u"/"_s} && homePage(); }));
+    EXPECT_EQ(homePage()->selectedKey(), u"Belgeler");
+    EXPECT_EQ(dialogs->requests.size(), 3);
+}
+
 TEST_F(HomeShell, TheFocusedRowKeepsTheFocusWhenTheSidebarIsBuiltAgain)
 {
     signIn(1);

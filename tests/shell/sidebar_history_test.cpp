@@ -10,6 +10,8 @@
 #include "app/widgets/common_views.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -264,9 +266,17 @@ TEST_F(SidebarHistoryShell, DeleteAsksFirstThenRemovesTheConversation)
     AiHistoryRow *first = list()->rows().at(0);
     ASSERT_NE(first->menuButton(), nullptr);
     EXPECT_EQ(first->menuButton()->toolTip(), u"Diğer"_s);
-    ASSERT_NE(first->removeAction(), nullptr);
-    EXPECT_EQ(first->removeAction()->text(), u"Geçmişten kaldır"_s);
-    first->removeAction()->trigger();
+    // The button opens the menu; its one entry asks.
+    first->menuButton()->tap();
+    QMenu *menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        return menu != nullptr;
+    }));
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().at(0)->text(), u"Geçmişten kaldır"_s);
+    menu->actions().at(0)->trigger();
+    menu->close();
     ASSERT_TRUE(waitUntil([&] { return !dialogs->requests.isEmpty(); }));
     ASSERT_EQ(dialogs->requests.size(), 1);
     EXPECT_TRUE(dialogs->requests.at(0).destructive);
@@ -278,7 +288,10 @@ TEST_F(SidebarHistoryShell, DeleteAsksFirstThenRemovesTheConversation)
     EXPECT_EQ(size_t(shownIds().size()), before);
 
     dialogs->answer(true);
-    list()->rows().at(0)->removeAction()->trigger();
+    QMenu *again = list()->rows().at(0)->openMenu();
+    ASSERT_NE(again, nullptr);
+    again->actions().at(0)->trigger();
+    again->close();
     ASSERT_TRUE(waitUntil([&] { return listHasRows() && !shownIds().contains(id); }));
     EXPECT_EQ(size_t(shownIds().size()), before - 1);
     EXPECT_EQ(runTask(container->future(aiConversationsProvider)).size(), before - 1);

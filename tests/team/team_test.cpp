@@ -14,8 +14,9 @@
 #include "testserver/demo_office.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QMenu>
-#include <QToolButton>
+#include <QPointer>
 
 #include <set>
 
@@ -58,22 +59,41 @@ protected:
         container->overrideWith(sessionStoreProvider, std::static_pointer_cast<SessionStore>(session));
         container->overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(offline));
     }
+    // Opens a person's menu as a click on its button does: the menu shown, or null.
+    QMenu *openMenu(long long id)
+    {
+        click(u"ekip.menu:"_s + QString::number(id));
+        QMenu *menu = nullptr;
+        waitUntil([&] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        });
+        return menu;
+    }
     QStringList menuItems(long long id)
     {
         QStringList out;
-        auto *button = find<QToolButton>(u"ekip.menu:"_s + QString::number(id));
-        if (button && button->menu())
-            for (QAction *a : button->menu()->actions())
+        if (QMenu *menu = openMenu(id)) {
+            EXPECT_EQ(menu->objectName(), u"ekip.menu.liste:"_s + QString::number(id));
+            for (QAction *a : menu->actions())
                 out << a->objectName();
+            menu->close();
+        }
         return out;
+    }
+    // Picks an entry of an open menu as a click on it does.
+    static void pick(QMenu *menu, const QString &item)
+    {
+        for (QAction *a : menu->actions())
+            if (a->objectName() == item)
+                a->trigger();
+        menu->close();
     }
     void trigger(long long id, const QString &item)
     {
-        auto *button = find<QToolButton>(u"ekip.menu:"_s + QString::number(id));
-        ASSERT_NE(button, nullptr);
-        for (QAction *a : button->menu()->actions())
-            if (a->objectName() == item)
-                a->trigger();
+        QMenu *menu = openMenu(id);
+        ASSERT_NE(menu, nullptr);
+        pick(menu, item);
         settle();
     }
 };
@@ -164,6 +184,29 @@ TEST_F(Team, ClosingAnAccountMovesItToThePassiveSection)
     trigger(1, u"deactivate"_s);
     ASSERT_TRUE(waitUntil([&] { return dialogs->messages.last().isError; }));
     EXPECT_EQ(dialogs->messages.last().text, u"Kendi hesabınızı kapatamazsınız.");
+}
+
+// The people load again while a person's menu is open (a colleague's change): the rows are
+// made anew, the menu stays open and its entry still acts on that person.
+TEST_F(Team, AMenuStaysOpenWhileThePeopleLoadAgain)
+{
+    open(1, u"/ekip"_s);
+    ASSERT_TRUE(waitVisible(u"ekip.menu:3"_s));
+    QPointer<QWidget> button = find(u"ekip.menu:3"_s);
+    QPointer<QMenu> menu = openMenu(3);
+    ASSERT_TRUE(menu);
+    container->invalidate(usersProvider(true));
+    container->invalidate(teamWorkloadProvider);
+    ASSERT_TRUE(waitUntil([&] {
+        return !button && container->read(usersProvider(true)).isData() && container->read(teamWorkloadProvider).isData()
+               && visible(u"ekip.menu:3"_s);
+    }));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(QApplication::activePopupWidget(), menu.data());
+    pick(menu, u"edit"_s);
+    ASSERT_TRUE(waitUntil([&] { return router->location() == u"/team/edit"; }));
+    ASSERT_TRUE(waitVisible(u"kullanici.ad"_s));
+    EXPECT_EQ(textOf(u"kullanici.ad"_s), u"Zeynep Demir");
 }
 
 // A confirmed action whose answer comes after the window and the container are gone.

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QPointer>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -246,6 +247,31 @@ TEST_F(WorkBoardScreen, QuickMovesFromTheContextMenuAndTheKeyboard)
     ASSERT_TRUE(waitUntil([&] { return router->location() == u"/work/"_s + QString::number(fresh); }));
     EXPECT_EQ(dialogs->requests.back().items,
               (QStringList{u"Beklemeye al"_s, u"Bitirdim, onaya gönder"_s, u"Detayı aç"_s}));
+}
+
+// The list is made again while the quick sheet is open (a colleague's change to the item): the
+// move chosen still goes to the item the sheet was opened for.
+TEST_F(WorkBoardScreen, AQuickMoveChosenWhileTheListIsMadeAgainStillGoesOut)
+{
+    const qint64 fresh = seedItem("Yeni", 3, 1, true, -60 * 24 * 400, "Aaa hızlı iş");
+    openBoard(3);
+    ASSERT_TRUE(listReady());
+    const QString name = u"workTile:"_s + QString::number(fresh);
+    ASSERT_TRUE(waitVisible(name));
+    QPointer<WorkTile> tile = find<WorkTile>(name);
+    dialogs->answer(QVariant(0), [&] {
+        server.withOffice([fresh](fake::DemoOffice &o) { (*o.workItemById(fresh))["title"] = "Aaa hızlı iş, güncel"; });
+        container->invalidate(workListProvider);
+        ASSERT_TRUE(waitUntil([&] {
+            auto *again = find<WorkTile>(name);
+            return !tile && again && again->item().title == u"Aaa hızlı iş, güncel";
+        }));
+    });
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(10, 10), tile->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(tile, &menu);
+    ASSERT_EQ(dialogs->requests.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !bodiesTo("/api/work-items/" + std::to_string(fresh) + "/status").empty(); }));
+    EXPECT_TRUE(lastBodyIs("/api/work-items/" + std::to_string(fresh) + "/status", R"({"status":"DevamEdiyor","note":null})"));
 }
 
 TEST_F(WorkBoardScreen, AFailedPageShowsTheErrorAndRetryStartsAgain)

@@ -1,5 +1,6 @@
 #include "app/core/fmt.h"
 #include "app/data/calendar_providers.h"
+#include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_labels.h"
 #include "tests/work/work_fixture.h"
 
@@ -381,6 +382,36 @@ TEST_F(WorkDetailPage, CommentsSentRefusedAndLong)
     ASSERT_TRUE(waitUntil([&] { return detail() && detail()->composer()->toPlainText().isEmpty(); }));
     ASSERT_TRUE(waitUntil([this] { return find(u"comment:0"_s) != nullptr; }));
     EXPECT_EQ(textOf(u"commentBody"_s), big.trimmed());
+}
+
+// A comment half written is never lost without a word: a colleague's change redraws the page
+// around it, and going back asks first, as a form does. A sent comment leaves nothing to ask.
+TEST_F(WorkDetailPage, AnUnsentCommentSurvivesRedrawsAndGoingBackAsks)
+{
+    const qint64 id = seedItem("DevamEdiyor", 3, 1);
+    openItem(id, 3);
+    const QString draft = u"Müvekkil aradı, yarın dönülecek."_s;
+    type(draft);
+    server.withOffice([id](fake::DemoOffice &o) { (*o.workItemById(id))["title"] = "Bilirkişi raporuna itiraz"; });
+    container->invalidate(workDetailProvider(id));
+    ASSERT_TRUE(waitUntil([&] { return visible(u"workTitle"_s) && textOf(u"workTitle"_s) == u"Bilirkişi raporuna itiraz"; }));
+    EXPECT_EQ(detail()->composer()->toPlainText(), draft);
+
+    const QString location = router->location();
+    auto back = [&] { find<WideTopBar>(u"workDetailBar"_s)->backButton()->tap(); };
+    dialogs->answer(QVariant(false)); // "Vazgeç"
+    back();
+    ASSERT_EQ(dialogs->requests.size(), 1);
+    EXPECT_EQ(dialogs->requests[0].title, u"Değişiklikler kaydedilmedi");
+    EXPECT_EQ(router->location(), location);
+    ASSERT_NE(detail(), nullptr);
+    EXPECT_EQ(detail()->composer()->toPlainText(), draft);
+
+    click(u"workCommentSend"_s);
+    ASSERT_TRUE(waitUntil([&] { return detail() && detail()->composer()->toPlainText().isEmpty(); }));
+    back();
+    ASSERT_TRUE(waitUntil([&] { return router->location() != location; }));
+    EXPECT_EQ(dialogs->requests.size(), 1);
 }
 
 TEST_F(WorkDetailPage, OfflineChangesWaitInTheOutboxAndGoOutInOrder)

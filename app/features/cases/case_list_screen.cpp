@@ -13,6 +13,7 @@
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_fields.h"
 #include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_menu.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/ogretici_hedefi.h"
@@ -383,22 +384,21 @@ void CaseListScreen::openResponsibleMenu()
     auto *button = findChild<QPushButton *>(u"caseResponsible"_s);
     if (!button)
         return;
-    auto *menu = new QMenu(button);
-    menu->setObjectName(u"caseResponsibleMenu"_s);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *all = menu->addAction(u"Tümü"_s);
-    all->setObjectName(u"responsible:all"_s);
-    connect(all, &QAction::triggered, this, [this] { m_container.set(caseResponsibleFilterProvider, std::optional<qint64>()); });
-    const auto lawyers = m_container.read(lawyerOverviewProvider);
-    if (lawyers.isData())
-        for (const LawyerOverview &l : lawyers.value()) {
-            QAction *a = menu->addAction(l.lawyer.fullName);
-            a->setObjectName(u"responsible:"_s + QString::number(l.lawyer.id));
-            const qint64 id = l.lawyer.id;
-            connect(a, &QAction::triggered, this,
-                    [this, id] { m_container.set(caseResponsibleFilterProvider, std::optional<qint64>(id)); });
-        }
-    menu->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
+    // The button is made again whenever the filters or the lawyers' list change.
+    popScreenMenu(this, button, u"caseResponsibleMenu"_s, [this](QMenu *menu) {
+        QAction *all = menu->addAction(u"Tümü"_s);
+        all->setObjectName(u"responsible:all"_s);
+        connect(all, &QAction::triggered, this, [this] { m_container.set(caseResponsibleFilterProvider, std::optional<qint64>()); });
+        const auto lawyers = m_container.read(lawyerOverviewProvider);
+        if (lawyers.isData())
+            for (const LawyerOverview &l : lawyers.value()) {
+                QAction *a = menu->addAction(l.lawyer.fullName);
+                a->setObjectName(u"responsible:"_s + QString::number(l.lawyer.id));
+                const qint64 id = l.lawyer.id;
+                connect(a, &QAction::triggered, this,
+                        [this, id] { m_container.set(caseResponsibleFilterProvider, std::optional<qint64>(id)); });
+            }
+    }, 4);
 }
 
 void CaseListScreen::renderCourtStrip()

@@ -10,6 +10,7 @@
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/kit_menu.h"
 #include "app/widgets/offline_banner.h"
 
 #include <QAction>
@@ -166,15 +167,7 @@ AiHistoryRow::AiHistoryRow(const AiConversationItem &item, Options options, QWid
     texts->addWidget(m_meta);
     row->addLayout(texts, 1);
     if (m_options.onDelete) {
-        m_menu = new QMenu(this);
-        m_menu->setObjectName(u"ai.gecmis.menu"_s);
-        m_remove = m_menu->addAction(u"Geçmişten kaldır"_s);
-        m_remove->setObjectName(u"ai.gecmis.kaldir"_s);
-        connect(m_remove, &QAction::triggered, this, [this] { Q_EMIT removeRequested(); });
-        m_menuButton = new KitIconButton(kHistoryMoreHoriz, 18, u"Diğer"_s, [this] {
-            if (m_menu)
-                m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
-        }, this);
+        m_menuButton = new KitIconButton(kHistoryMoreHoriz, 18, u"Diğer"_s, [this] { openMenu(); }, this);
         m_menuButton->setObjectName(objectName() + u".diger"_s);
         m_menuButton->setFixedSize(28, 28);
         row->addWidget(m_menuButton, 0, Qt::AlignVCenter);
@@ -182,6 +175,27 @@ AiHistoryRow::AiHistoryRow(const AiConversationItem &item, Options options, QWid
         connect(this, &AiHistoryRow::removeRequested, this,
                 [onDelete = m_options.onDelete] { onDelete(); }, Qt::QueuedConnection);
     }
+}
+
+QMenu *AiHistoryRow::openMenu()
+{
+    if (!m_options.onDelete)
+        return nullptr;
+    // The list makes its rows again whenever the conversations change (one started or renamed
+    // elsewhere): the menu is the list's, and its entry removes the conversation it was opened for.
+    QWidget *owner = parentWidget() ? parentWidget() : this;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (qobject_cast<AiHistoryList *>(w)) {
+            owner = w;
+            break;
+        }
+    const std::function<void()> onDelete = m_options.onDelete;
+    return popScreenMenu(owner, m_menuButton, u"ai.gecmis.menu"_s, [owner, onDelete](QMenu *menu) {
+        QAction *remove = menu->addAction(u"Geçmişten kaldır"_s);
+        remove->setObjectName(u"ai.gecmis.kaldir"_s);
+        // Once the menu's signal has returned: removing rebuilds the list.
+        connect(remove, &QAction::triggered, owner, [onDelete] { onDelete(); }, Qt::QueuedConnection);
+    });
 }
 
 QString AiHistoryRow::metaText() const { return m_meta->text(); }

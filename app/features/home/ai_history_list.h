@@ -13,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-class QAction;
 class QContextMenuEvent;
 class QMenu;
 class QScrollArea;
@@ -60,9 +59,10 @@ public:
                  std::function<void()> onDelete, QWidget *parent = nullptr);
 
     const AiConversationItem &item() const { return m_item; }
-    // The "Diğer" button and its one entry; nullptr on rows without removal.
+    // The "Diğer" button; nullptr on rows without removal.
     Tappable *menuButton() const { return m_menuButton; }
-    QAction *removeAction() const { return m_remove; }
+    // Opens the "Diğer" menu (as the button does) and gives it; nullptr on rows without removal.
+    QMenu *openMenu();
     QString metaText() const;
     QColor titleColor() const;
     QColor iconColor() const;
@@ -80,8 +80,6 @@ private:
     Options m_options;
     KitText *m_meta = nullptr;
     Tappable *m_menuButton = nullptr;
-    QPointer<QMenu> m_menu;
-    QAction *m_remove = nullptr;
 };
 
 // Asks "Çalışmayı kaldır", deletes the conversation, refreshes the history whatever came of it

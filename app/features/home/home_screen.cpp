@@ -102,8 +102,8 @@ void openPageOnce(QWidget *context, const QString &location)
         router->push(location);
         return;
     }
-    while (router->depth() - 1 > found)
-        router->pop();
+    // One question for every page above it, however many there are.
+    router->popTo(found + 1);
 }
 
 // ---- HomeScreen ----------------------------------------------------------------------------

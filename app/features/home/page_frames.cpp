@@ -47,9 +47,14 @@ WideShellFrame::WideShellFrame(ProviderContainer &container, QString selected, c
     m_sidebar = new Sidebar(
         container, destinationsFor(container.read(authControllerProvider)->state(), true), m_selected,
         [this](const QString &key) {
-            selectHomeTab(m_container, key);
-            if (Router *router = Router::of(this))
-                router->go(u"/"_s);
+            Router *router = Router::of(this);
+            if (!router) {
+                selectHomeTab(m_container, key);
+                return;
+            }
+            // The tab changes only once the pages above the home shell may go.
+            ProviderContainer *c = &m_container;
+            router->go(u"/"_s, {}, [c, key] { selectHomeTab(*c, key); });
         },
         this);
     m_sidebar->hide();

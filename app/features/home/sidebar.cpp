@@ -439,15 +439,19 @@ void Sidebar::paintEvent(QPaintEvent *)
 
 void showAiInHome(QWidget *context, ProviderContainer &container, std::optional<AiLaunch> launch)
 {
-    container.set(aiSelectionProvider, std::move(launch));
-    goToHomeTab(container, u"AI"_s);
+    ProviderContainer *c = &container;
+    const auto show = [c, launch = std::move(launch)] {
+        c->set(aiSelectionProvider, launch);
+        goToHomeTab(*c, u"AI"_s);
+    };
     Router *router = Router::of(context);
-    if (!router)
-        return;
     // Only the home page open: it shows the tab already.
-    if (!router->canPop() && QUrl(router->location()).path() == u"/")
+    if (!router || (!router->canPop() && QUrl(router->location()).path() == u"/")) {
+        show();
         return;
-    router->go(u"/"_s);
+    }
+    // The conversation is chosen only once the pages above the home shell may go.
+    router->go(u"/"_s, {}, show);
 }
 
 SidebarHistory::SidebarHistory(ProviderContainer &container, bool expanded, std::optional<qint64> selectedConversationId,

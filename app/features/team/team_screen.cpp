@@ -10,7 +10,9 @@
 #include "app/data/team_providers.h"
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
+#include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_menu.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/offline_banner.h"
@@ -21,7 +23,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -413,32 +414,32 @@ void TeamScreen::buildSimpleList(QVBoxLayout *col)
 
 QWidget *TeamScreen::userMenu(const AppUser &user)
 {
-    auto *button = new QToolButton;
+    auto *button = new KitIconButton(AppIcons::moreVert, 20, u"İşlemler"_s, {});
     button->setObjectName(u"ekip.menu:"_s + QString::number(user.id));
-    button->setText(AppIcons::moreVert.text());
-    button->setFont(AppFonts::iconFont(20));
-    button->setToolTip(u"İşlemler"_s);
-    button->setAutoRaise(true);
-    button->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0px; }"_s);
-    button->setPopupMode(QToolButton::InstantPopup);
-    auto *menu = new QMenu(button);
-    menu->setObjectName(u"ekip.menu.liste:"_s + QString::number(user.id));
-    QAction *edit = menu->addAction(u"Bilgileri düzenle"_s);
-    edit->setObjectName(u"edit"_s);
-    connect(edit, &QAction::triggered, this, [this, user] {
-        if (Router *router = Router::of(this))
-            router->push(u"/team/edit"_s, user);
+    QPointer<KitIconButton> anchor(button);
+    // The rows are made again whenever the people or their workload change: the menu is the
+    // page's, and its entries carry the person they were opened for.
+    button->setOnTap([this, anchor, user] {
+        popScreenMenu(this, anchor, u"ekip.menu.liste:"_s + QString::number(user.id), [this, &user](QMenu *menu) {
+            QAction *edit = menu->addAction(u"Bilgileri düzenle"_s);
+            edit->setObjectName(u"edit"_s);
+            connect(edit, &QAction::triggered, this, [this, user] {
+                if (Router *router = Router::of(this))
+                    router->push(u"/team/edit"_s, user);
+            });
+            QAction *inv =
+                menu->addAction(user.invitePending ? u"Daveti yeniden gönder"_s : u"Şifre belirleme e-postası gönder"_s);
+            inv->setObjectName(u"invite"_s);
+            connect(inv, &QAction::triggered, this,
+                    [this, user] { startDetached(invite(user), u"Davet gönderilemedi: "_s); });
+            if (user.isActive) {
+                QAction *close = menu->addAction(u"Hesabı kapat"_s);
+                close->setObjectName(u"deactivate"_s);
+                connect(close, &QAction::triggered, this,
+                        [this, user] { startDetached(deactivate(user), u"Hesap kapatılamadı: "_s); });
+            }
+        });
     });
-    QAction *inv = menu->addAction(user.invitePending ? u"Daveti yeniden gönder"_s : u"Şifre belirleme e-postası gönder"_s);
-    inv->setObjectName(u"invite"_s);
-    connect(inv, &QAction::triggered, this, [this, user] { startDetached(invite(user), u"Davet gönderilemedi: "_s); });
-    if (user.isActive) {
-        QAction *close = menu->addAction(u"Hesabı kapat"_s);
-        close->setObjectName(u"deactivate"_s);
-        connect(close, &QAction::triggered, this,
-                [this, user] { startDetached(deactivate(user), u"Hesap kapatılamadı: "_s); });
-    }
-    button->setMenu(menu);
     return button;
 }
 

@@ -533,8 +533,12 @@ void WorkGroupList::addRow(const WorkItem &item)
             router->push(u"/work/"_s + QString::number(id));
     };
     auto quick = [guard, c, item] {
-        if (guard)
-            startDetached(showWorkQuickActions(guard, *c, item), u"Hızlı işlem yapılamadı: "_s);
+        if (!guard)
+            return;
+        // The sheet answers for the page, not the tile: fresh data may make the rows again
+        // while it is open, and the move chosen still goes to this item.
+        QWidget *page = Router::pageOf(guard);
+        startDetached(showWorkQuickActions(page ? page : guard.data(), *c, item), u"Hızlı işlem yapılamadı: "_s);
     };
     tile->setActions(open, quick);
     g.surface->add(tile);

@@ -5,6 +5,7 @@
 #include "app/core/fmt.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/form_manners.h"
 #include "app/data/offline_controller.h"
 #include "app/data/session_providers.h"
 #include "app/data/team_providers.h"
@@ -294,6 +295,9 @@ WorkDetailScreen::WorkDetailScreen(ProviderContainer &container, qint64 id, QWid
     m_sendSpinner->hide();
     m_root->addWidget(m_composer);
     m_composer->hide();
+    // A comment being written is typed text like a form's: leaving the page with it asks first.
+    // (The box itself outlives the item's redraws, so fresh data never takes the text.)
+    (new UnsavedChanges(m_composer))->markClean();
 
     container.watch(workDetailProvider(id), this, [this](const auto &) { render(); });
 }

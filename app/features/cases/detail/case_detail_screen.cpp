@@ -23,6 +23,7 @@
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_chips.h"
 #include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_menu.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/offline_banner.h"
@@ -797,17 +798,14 @@ QWidget *CaseDetailScreen::moreMenuButton(const AuthState &auth, bool onHeader)
     button->setOnTap([this, guard, entries] {
         if (!guard)
             return;
-        // Owned by the page, not the button: the header is made again when the case's data
-        // arrives or changes, and that must not close a menu the user has open.
-        auto *menu = new QMenu(this);
-        menu->setObjectName(u"caseMoreMenu"_s);
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        for (const auto &[key, text] : entries) {
-            QAction *a = menu->addAction(text);
-            a->setObjectName(u"caseMenu:"_s + key);
-            connect(a, &QAction::triggered, this, [this, key = key] { runMenuEntry(key); });
-        }
-        menu->popup(guard->mapToGlobal(QPoint(0, guard->height())));
+        // The header is made again when the case's data arrives or changes.
+        popScreenMenu(this, guard, u"caseMoreMenu"_s, [this, &entries](QMenu *menu) {
+            for (const auto &[key, text] : entries) {
+                QAction *a = menu->addAction(text);
+                a->setObjectName(u"caseMenu:"_s + key);
+                connect(a, &QAction::triggered, this, [this, key = key] { runMenuEntry(key); });
+            }
+        });
     });
     return button;
 }

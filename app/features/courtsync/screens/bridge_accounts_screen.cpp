@@ -10,6 +10,7 @@
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_menu.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/ogretici_hedefi.h"
 #include "app/widgets/screen_refresh.h"
@@ -331,23 +332,22 @@ QWidget *BridgeListScreen::runCard(const CourtSyncRun &r)
 
 void BridgeListScreen::openMenu(QWidget *anchor, const CourtSyncAccount &account)
 {
-    auto *menu = new QMenu(anchor);
-    menu->setObjectName(u"bridgeActions"_s);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    ProviderContainer *c = &m_container;
-    QAction *rotate = menu->addAction(u"Anahtarı yenile"_s);
-    rotate->setObjectName(u"rotate"_s);
-    rotate->setData(u"rotate"_s);
-    QAction *revoke = menu->addAction(u"Köprüyü kaldır"_s);
-    revoke->setObjectName(u"revoke"_s);
-    revoke->setData(u"revoke"_s);
-    connect(rotate, &QAction::triggered, this, [this, c, account] {
-        startDetached(rotateBridgeToken(this, *c, account).then([](bool) {}), u"Anahtar yenilenemedi: "_s);
+    // The cards are made again whenever the accounts or the runs change.
+    popScreenMenu(this, anchor, u"bridgeActions"_s, [this, &account](QMenu *menu) {
+        ProviderContainer *c = &m_container;
+        QAction *rotate = menu->addAction(u"Anahtarı yenile"_s);
+        rotate->setObjectName(u"rotate"_s);
+        rotate->setData(u"rotate"_s);
+        QAction *revoke = menu->addAction(u"Köprüyü kaldır"_s);
+        revoke->setObjectName(u"revoke"_s);
+        revoke->setData(u"revoke"_s);
+        connect(rotate, &QAction::triggered, this, [this, c, account] {
+            startDetached(rotateBridgeToken(this, *c, account).then([](bool) {}), u"Anahtar yenilenemedi: "_s);
+        });
+        connect(revoke, &QAction::triggered, this, [this, c, account] {
+            startDetached(revokeBridge(this, *c, account).then([](bool) {}), u"Köprü kaldırılamadı: "_s);
+        });
     });
-    connect(revoke, &QAction::triggered, this, [this, c, account] {
-        startDetached(revokeBridge(this, *c, account).then([](bool) {}), u"Köprü kaldırılamadı: "_s);
-    });
-    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
 } // namespace kovnel
