@@ -236,6 +236,14 @@ TEST(RealDialogs, ConfirmButtonsAndEscape)
     whenDialogOpens(&window, u"kovnel-dialog"_s, [](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
     EXPECT_FALSE(test::runTask(confirm(&window, u"Silinsin mi?"_s, u"Geri alınamaz."_s, u"Sil"_s)));
 
+    // Enter confirms an ordinary question; on a destructive one it is the cancel button's.
+    for (const bool destructive : {false, true}) {
+        SCOPED_TRACE(destructive ? "destructive" : "ordinary");
+        whenDialogOpens(&window, u"kovnel-dialog"_s, [](QDialog *d) { QTest::keyClick(d, Qt::Key_Return); });
+        EXPECT_EQ(test::runTask(confirm(&window, u"Başlık"_s, u"Metin"_s, u"Tamam"_s, u"Vazgeç"_s, destructive)),
+                  !destructive);
+    }
+
     // The window closing under an open dialog ends the wait with "no".
     auto *doomed = new QWidget;
     doomed->show();

@@ -291,7 +291,9 @@ QCoro::Task<std::optional<QVariant>> showConfirm(QWidget *context, DialogRequest
     QPushButton *cancel = addButton(dialog, row, req.cancelLabel, "text", "dialog-cancel");
     QPushButton *ok = addButton(dialog, row, req.confirmLabel, req.destructive ? "destructive" : nullptr, "dialog-confirm");
     ok->setMinimumHeight(44);
-    ok->setDefault(true);
+    // Enter answers with the button that loses nothing: a question about deleting or dropping
+    // something is confirmed only by pressing its red button.
+    (req.destructive ? cancel : ok)->setDefault(true);
     // 2 = cancel button, Accepted = confirm, Rejected = closed another way (Escape).
     QObject::connect(cancel, &QPushButton::clicked, dialog, [d = dialog.data()] { d->done(2); });
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
