@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGridLayout>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 
@@ -647,4 +648,26 @@ TEST_F(AiHomeTest, HistoryRowShowsKindMetaAndSelection)
     EXPECT_EQ(asked.count(), 0);
     plain.tap();
     EXPECT_EQ(taps, 1);
+
+    // "Diğer" opens a menu whose one entry is the removal, as the right click asks it
+    int removals = 0;
+    AiHistoryRow removable(item, AiHistoryRow::Options{false, {}, [&] { ++removals; }});
+    removable.resize(320, 52);
+    removable.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&removable));
+    ASSERT_TRUE(waitUntil([&] { return !removable.menuButton()->geometry().isEmpty(); }));
+    QTest::mouseClick(removable.menuButton(), Qt::LeftButton);
+    auto *popup = removable.findChild<QMenu *>(u"ai.gecmis.menu"_s);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+    EXPECT_EQ(popup->actions(), QList<QAction *>{removable.removeAction()});
+    EXPECT_EQ(popup->actions().value(0)->text(), u"Geçmişten kaldır"_s);
+    popup->actions().value(0)->trigger();
+    popup->close();
+    EXPECT_TRUE(waitUntil([&] { return removals == 1; }));
+    // opened again, the same menu
+    QTest::mouseClick(removable.menuButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return popup->isVisible(); }));
+    EXPECT_EQ(removable.findChildren<QMenu *>().size(), 1);
+    popup->close();
 }

@@ -166,14 +166,18 @@ AiHistoryRow::AiHistoryRow(const AiConversationItem &item, Options options, QWid
     texts->addWidget(m_meta);
     row->addLayout(texts, 1);
     if (m_options.onDelete) {
-        m_menu = new QMenu(this);
-        m_menu->setObjectName(u"ai.gecmis.menu"_s);
-        m_remove = m_menu->addAction(u"Geçmişten kaldır"_s);
+        // The menu itself is made when first opened: a list holds many rows, and a menu is a
+        // window of its own, about half the cost of a row, that most rows never show.
+        m_remove = new QAction(u"Geçmişten kaldır"_s, this);
         m_remove->setObjectName(u"ai.gecmis.kaldir"_s);
         connect(m_remove, &QAction::triggered, this, [this] { Q_EMIT removeRequested(); });
         m_menuButton = new KitIconButton(kHistoryMoreHoriz, 18, u"Diğer"_s, [this] {
-            if (m_menu)
-                m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
+            if (!m_menu) {
+                m_menu = new QMenu(this);
+                m_menu->setObjectName(u"ai.gecmis.menu"_s);
+                m_menu->addAction(m_remove);
+            }
+            m_menu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
         }, this);
         m_menuButton->setObjectName(objectName() + u".diger"_s);
         m_menuButton->setFixedSize(28, 28);
