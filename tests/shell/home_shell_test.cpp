@@ -283,17 +283,48 @@ TEST_F(HomeShell, FramesKeepTheSidebarFrom1000Pixels)
     EXPECT_FALSE(card->shell()->sidebar()->isVisible());
     EXPECT_TRUE(card->cardRect().isEmpty());
 
-    // a secondary page: the titled page alone at 999, beside the sidebar at 1000 with its entry marked
+    // a secondary page: the titled page alone at 999, with no sidebar made for it; widened to
+    // 1000, beside its sidebar with its entry marked
     router->push(u"/takvim"_s);
     ASSERT_TRUE(waitForPage(u"/takvim"_s));
     auto *secondary = qobject_cast<SecondaryPage *>(router->currentPage());
     ASSERT_NE(secondary, nullptr);
     EXPECT_TRUE(visible(u"topBar"_s));
-    EXPECT_FALSE(secondary->shell()->sidebar()->isVisible());
+    EXPECT_EQ(secondary->shell()->sidebar(), nullptr);
+    EXPECT_EQ(find<Sidebar>(u"sidebar"_s), nullptr);
     resize(1000);
+    ASSERT_NE(secondary->shell()->sidebar(), nullptr);
     EXPECT_TRUE(secondary->shell()->sidebar()->isVisible());
+    EXPECT_EQ(secondary->shell()->sidebar()->geometry().left(), 0);
+    EXPECT_EQ(secondary->shell()->sidebar()->height(), secondary->height());
     for (auto *row : secondary->shell()->sidebar()->rows())
         EXPECT_EQ(row->isSelected(), row->label() == u"Takvim"_s) << row->label().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return placed(u"nav.Takvim"_s) && placed(u"ai.gecmis.ara"_s); }));
+    // made after its page, the sidebar's rows still come before the page when tabbing
+    bool pageSeen = false, rowAfterPage = false;
+    for (QWidget *w = window->nextInFocusChain(); w != window.get(); w = w->nextInFocusChain()) {
+        if (!w->isVisible() || !(w->focusPolicy() & Qt::TabFocus) || !secondary->isAncestorOf(w))
+            continue;
+        if (!secondary->shell()->sidebar()->isAncestorOf(w))
+            pageSeen = true;
+        else if (qobject_cast<SidebarRow *>(w) && pageSeen)
+            rowAfterPage = true;
+    }
+    EXPECT_TRUE(pageSeen);
+    EXPECT_FALSE(rowAfterPage);
+
+    // back: the page below shows its own sidebar again, with its own entry, and it still leads home
+    const QString below = card->shell()->sidebar()->selected();
+    router->pop();
+    ASSERT_TRUE(waitForPage(u"/hesap-sil"_s));
+    EXPECT_EQ(router->currentPage(), card);
+    EXPECT_TRUE(card->shell()->sidebar()->isVisible());
+    EXPECT_EQ(card->shell()->sidebar()->selected(), below);
+    EXPECT_FALSE(qobject_cast<SidebarRow *>(find(u"nav.Takvim"_s))->isSelected());
+    click(u"nav.Takvim"_s);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    EXPECT_EQ(router->depth(), 1);
+    EXPECT_EQ(homePage()->selectedKey(), u"Takvim");
 }
 
 // Every kind of page (the home shell and a framed tab body in it, a card, the shell frame, a

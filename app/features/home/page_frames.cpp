@@ -43,9 +43,19 @@ WideShellFrame::WideShellFrame(ProviderContainer &container, QString selected, c
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    // Made before the page when the window is wide already, so that it comes first when tabbing.
+    if (AppLayout::hasSidebar(this))
+        makeSidebar();
+    m_child = make(this);
+    row->addWidget(m_child, 1);
+    follow();
+}
+
+void WideShellFrame::makeSidebar()
+{
     // Made with the rows it shows, so that it places them once, for their height.
     m_sidebar = new Sidebar(
-        container, destinationsFor(container.read(authControllerProvider)->state(), true), m_selected,
+        m_container, destinationsFor(m_container.read(authControllerProvider)->state(), true), m_selected,
         [this](const QString &key) {
             Router *router = Router::of(this);
             if (!router) {
@@ -58,14 +68,11 @@ WideShellFrame::WideShellFrame(ProviderContainer &container, QString selected, c
         },
         this);
     m_sidebar->hide();
-    row->addWidget(m_sidebar);
-    m_child = make(this);
-    row->addWidget(m_child, 1);
-    container.watch(authControllerProvider, this, [this](const AuthState &s) {
-        if (m_sidebar)
-            m_sidebar->setDestinations(destinationsFor(s, true));
+    static_cast<QHBoxLayout *>(layout())->insertWidget(0, m_sidebar);
+    // Made with the destinations of now: only a later change builds its rows again.
+    m_container.listen(authControllerProvider, m_sidebar, [this](const AuthState &, const AuthState &s) {
+        m_sidebar->setDestinations(destinationsFor(s, true));
     });
-    follow();
 }
 
 void WideShellFrame::follow()
@@ -75,7 +82,13 @@ void WideShellFrame::follow()
         return;
     m_decided = true;
     m_wide = wide;
-    m_sidebar->setVisible(wide);
+    // A page opened on a narrow window makes its sidebar only once the window is widened.
+    if (wide && !m_sidebar) {
+        makeSidebar();
+        tabBefore(m_sidebar, m_child);
+    }
+    if (m_sidebar)
+        m_sidebar->setVisible(wide);
 }
 
 void WideShellFrame::resizeEvent(QResizeEvent *e)

@@ -12,7 +12,8 @@ class Sidebar;
 
 // The frames that keep the home sidebar beside a page on wide windows (>= 1000 px), with the
 // entry the page belongs to highlighted ("" highlights none). On narrow windows the page stands
-// alone. Picking a tab in the sidebar replaces the page stack with the home shell on that tab.
+// alone, and the sidebar is not made until the window is widened. Picking a tab in the sidebar
+// replaces the page stack with the home shell on that tab.
 class WideShellFrame : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ public:
     // The page made in its place, after the sidebar.
     WideShellFrame(ProviderContainer &container, QString selected, const PageMaker &make, QWidget *parent = nullptr);
     bool isWide() const { return m_wide; }
+    // Null until the frame is first shown on a wide window.
     Sidebar *sidebar() const { return m_sidebar; }
     QWidget *child() const { return m_child; }
 
@@ -28,6 +30,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    void makeSidebar();
     void follow();
 
     ProviderContainer &m_container;

@@ -112,6 +112,38 @@ protected:
 
 } // namespace
 
+// ---- Tab order ----------------------------------------------------------------------------
+
+namespace {
+bool tabStop(const QWidget *w) { return (w->focusPolicy() & Qt::TabFocus) != 0; }
+} // namespace
+
+void tabBefore(QWidget *widget, QWidget *next)
+{
+    QList<QWidget *> stops;
+    QWidget *nextFirst = nullptr;
+    for (QWidget *w = next->nextInFocusChain(); w != next; w = w->nextInFocusChain()) {
+        if (!tabStop(w))
+            continue;
+        if (widget->isAncestorOf(w))
+            stops << w;
+        else if (!nextFirst && next->isAncestorOf(w))
+            nextFirst = w;
+    }
+    if (stops.isEmpty() || !nextFirst)
+        return;
+    // The last stop before next's first that is not the widget's: the widget's go after it.
+    QWidget *before = nextFirst->previousInFocusChain();
+    while (before != nextFirst && (!tabStop(before) || widget->isAncestorOf(before)))
+        before = before->previousInFocusChain();
+    if (before == nextFirst)
+        return;
+    for (QWidget *stop : std::as_const(stops)) {
+        QWidget::setTabOrder(before, stop);
+        before = stop;
+    }
+}
+
 // ---- SidebarRow ----------------------------------------------------------------------------
 
 SidebarRow::SidebarRow(const AppIcon &icon, const QString &label, bool selected, std::optional<QString> badge,
@@ -199,7 +231,8 @@ Sidebar::Sidebar(ProviderContainer &container, std::vector<HomeDestination> dest
     m_scroll->setWidget(m_scrolled);
     m_groups = new QWidget(this);
     m_groups->setObjectName(u"sidebarGroups"_s);
-    m_history = new SidebarHistory(container, false, std::nullopt, this);
+    // The history is made by the first arrange(), once it is known whether it scrolls by itself:
+    // its list differs in each arrangement, and one made for the other would be made twice.
     column->addWidget(m_scroll, 1);
     m_column = column;
 
@@ -258,7 +291,8 @@ void Sidebar::updateHistorySelection()
     std::optional<qint64> id;
     if (m_selected == u"AI" && m_aiSelection)
         id = m_aiSelection->conversationId;
-    m_history->setSelectedConversationId(id);
+    if (m_history)
+        m_history->setSelectedConversationId(id);
 }
 
 void Sidebar::resizeEvent(QResizeEvent *e)
@@ -289,6 +323,15 @@ void Sidebar::arrange()
     while (QLayoutItem *item = scrolled->takeAt(0))
         delete item;
     m_column->removeWidget(m_groups);
+    if (!m_history) {
+        // made where it stands, with the list of that arrangement
+        std::optional<qint64> selectedId;
+        if (m_selected == u"AI" && m_aiSelection)
+            selectedId = m_aiSelection->conversationId;
+        m_history = new SidebarHistory(m_container, tall, selectedId, tall ? this : m_scrolled);
+        // made after the rows, it still comes between the groups and the footer when tabbing
+        tabBefore(m_history, m_footer);
+    }
     m_column->removeWidget(m_history);
     if (tall) {
         // groups at their height, the history takes the rest and scrolls by itself
@@ -305,7 +348,8 @@ void Sidebar::arrange()
         m_column->setStretchFactor(m_scroll, 0);
     } else {
         m_groups->setParent(m_scrolled);
-        m_history->setParent(m_scrolled);
+        if (m_history->parentWidget() != m_scrolled)
+            m_history->setParent(m_scrolled);
         scrolled->addWidget(m_groups);
         scrolled->addWidget(m_history);
         scrolled->addStretch();

@@ -59,6 +59,12 @@ private:
     AiHistoryList *m_list = nullptr;
 };
 
+// Puts the widget's tab stops (its own and its children's) right before the first of `next`.
+// Qt chains widgets for tabbing in the order they were made; a part made later than what
+// follows it on screen (the sidebar's history, a frame's sidebar made on widening) is put back
+// in reading order.
+void tabBefore(QWidget *widget, QWidget *next);
+
 // Shows the AI tab of the home shell with a launch (none: the AI home), closing any pages
 // above the home shell.
 void showAiInHome(QWidget *context, ProviderContainer &container, std::optional<AiLaunch> launch);
