@@ -3,6 +3,7 @@
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_fields.h"
 #include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_menu.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/kit_selectors.h"
 #include "tests/support/printers.h"
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QMenu>
 #include <QVBoxLayout>
 #include <QApplication>
 #include <QLayout>
@@ -739,3 +741,37 @@ TEST(Labels, TextsOfMegabytesAreCutBeforeLayout)
 }
 
 } // namespace
+
+// A screen's menu opens under its control and stays over the window: leftwards from a control
+// on the right half, rightwards from one on the left.
+TEST(ScreenMenus, OpenUnderTheirControlWithinTheWindow)
+{
+    QWidget window;
+    window.resize(700, 500);
+    auto *left = new QPushButton(u"⋮"_s, &window);
+    left->setGeometry(8, 8, 32, 32);
+    auto *right = new QPushButton(u"⋮"_s, &window);
+    right->setGeometry(700 - 40, 8, 32, 32);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRect shown(window.mapToGlobal(QPoint(0, 0)), window.size());
+    for (QPushButton *anchor : {left, right}) {
+        SCOPED_TRACE(anchor == left ? "left" : "right");
+        QPointer<QMenu> menu = popScreenMenu(&window, anchor, u"menu"_s, [](QMenu *m) {
+            m->addAction(u"Sorumluyu değiştir ve bildirim gönder"_s);
+            m->addAction(u"Dosyayı arşive kaldır"_s);
+        });
+        ASSERT_TRUE(menu);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        EXPECT_EQ(menu->parent(), &window);
+        EXPECT_EQ(menu->geometry().top(), anchor->mapToGlobal(QPoint(0, anchor->height())).y());
+        EXPECT_GE(menu->geometry().left(), shown.left());
+        EXPECT_LE(menu->geometry().right(), shown.right());
+        if (anchor == left)
+            EXPECT_EQ(menu->geometry().left(), anchor->mapToGlobal(QPoint(0, 0)).x());
+        else
+            EXPECT_EQ(menu->geometry().right() + 1, anchor->mapToGlobal(QPoint(anchor->width(), 0)).x());
+        menu->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isNull(); }));
+    }
+}
