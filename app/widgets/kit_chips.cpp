@@ -1,5 +1,6 @@
 #include "app/widgets/kit_chips.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/kit_scroll.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -154,9 +155,9 @@ namespace {
 
 // A sideways scroll area that turns the vertical wheel into sideways movement only while it
 // can still move; otherwise the page behind it scrolls.
-class SidewaysScroll final : public QScrollArea {
+class SidewaysScroll final : public KitScrollArea {
 public:
-    using QScrollArea::QScrollArea;
+    using KitScrollArea::KitScrollArea;
 
 protected:
     void wheelEvent(QWheelEvent *e) override

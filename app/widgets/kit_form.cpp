@@ -6,6 +6,7 @@
 #include "app/core/ui/form_manners.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/offline_banner.h"
 
 #include <algorithm>
@@ -273,7 +274,7 @@ QVBoxLayout *openedPageColumn(QWidget *page, const QString &title, const QList<Q
                 router->pop();
         },
         actions));
-    auto *scroll = new QScrollArea(page);
+    auto *scroll = new KitScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     root->addWidget(scroll, 1);

@@ -1,5 +1,6 @@
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/kit_scroll.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ QColor plainTabText() { return QColor::fromRgba(AdaptiveColor::darkMode ? 0xFFE4
 
 QScrollArea *horizontalScroller(QWidget *content, QWidget *parent)
 {
-    auto *scroll = new QScrollArea(parent);
+    auto *scroll = new KitScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -6,6 +6,7 @@
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/ogretici_hedefi.h"
 
 #include <QHBoxLayout>
@@ -154,7 +155,7 @@ AiEmptyChat::AiEmptyChat(AiEmptyChatOptions o, QWidget *parent) : QWidget(parent
     setObjectName(u"ai.bosSohbet"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new KitScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -589,7 +589,7 @@ struct AiMessageList::Row : QWidget {
     QWidget *content = nullptr;
 };
 
-AiMessageList::AiMessageList(ProviderContainer &container, QWidget *parent) : QScrollArea(parent), m_container(container)
+AiMessageList::AiMessageList(ProviderContainer &container, QWidget *parent) : KitScrollArea(parent), m_container(container)
 {
     setObjectName(u"aiMessageList"_s);
     setFrameShape(QFrame::NoFrame);

@@ -6,10 +6,10 @@
 
 #include "app/core/app_icon.h"
 #include "app/data/ai/ai_records.h"
+#include "app/widgets/kit_scroll.h"
 
 #include <QHash>
 #include <QPointer>
-#include <QScrollArea>
 #include <QSet>
 #include <optional>
 #include <vector>
@@ -51,7 +51,7 @@ struct AiThinkingState {
 
 // The list. Rows are built when they come near the visible part, so a long conversation opens
 // at once; rows whose messages did not change are kept when the messages are set again.
-class AiMessageList : public QScrollArea {
+class AiMessageList : public KitScrollArea {
     Q_OBJECT
 public:
     explicit AiMessageList(ProviderContainer &container, QWidget *parent = nullptr);

@@ -17,6 +17,7 @@
 #include "app/widgets/kit_fields.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/ogretici_hedefi.h"
 #include "app/widgets/screen_refresh.h"
 
@@ -288,7 +289,7 @@ std::vector<HomeTask> homeCaseTasks()
 
 QWidget *homeVerticalScroll(QWidget *content)
 {
-    auto *scroll = new QScrollArea;
+    auto *scroll = new KitScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -310,7 +311,7 @@ AiHome::AiHome(ProviderContainer &container, bool wide, QWidget *parent)
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    m_scroll = new QScrollArea(this);
+    m_scroll = new KitScrollArea(this);
     m_scroll->setObjectName(u"ai.ev.kaydirma"_s);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);

@@ -9,6 +9,7 @@
 #include "app/features/ai/atiflar.h"
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/offline_banner.h"
 
 #include <QDialog>
@@ -108,7 +109,7 @@ void MevzuatMaddesiPenceresi::render()
             cssFont(AppText::body.withSize(14).withWeight(400)), cssColor(AppColors::ink)));
         // Line height 1.6 as in answers.
         text->setText(metin);
-        auto *scroll = new QScrollArea(this);
+        auto *scroll = new KitScrollArea(this);
         scroll->setObjectName(u"mevzuat.kaydirma"_s);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);

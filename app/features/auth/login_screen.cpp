@@ -7,6 +7,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/illustrations.h"
 #include "app/widgets/kit_form.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/offline_banner.h"
 
 #include <QApplication>
@@ -345,7 +346,7 @@ void LoginScreen::arrange(bool wide)
         m_narrowColumn->deleteLater();
         m_narrowColumn = nullptr;
     }
-    m_scroll = new QScrollArea(this);
+    m_scroll = new KitScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

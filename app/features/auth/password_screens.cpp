@@ -10,6 +10,7 @@
 #include "app/widgets/kit_form.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -85,7 +86,7 @@ SetPasswordScreen::SetPasswordScreen(ProviderContainer &container, QWidget *pare
     root->addWidget(page);
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(page);
+    auto *scroll = new KitScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);

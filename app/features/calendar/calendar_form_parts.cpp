@@ -6,6 +6,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/kit_scroll.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -222,7 +223,7 @@ QVBoxLayout *calendarFormColumn(QWidget *page, const QString &title, const QList
                                actions);
     bar->titleText()->setObjectName(u"pageTitle"_s);
     root->addWidget(bar);
-    auto *scroll = new QScrollArea(page);
+    auto *scroll = new KitScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

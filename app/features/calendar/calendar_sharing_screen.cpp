@@ -18,6 +18,7 @@
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/offline_banner.h"
 #include "app/widgets/ogretici_hedefi.h"
 
@@ -84,10 +85,10 @@ private:
 };
 
 // The chips of a long staff list scroll inside the sheet instead of pushing "Paylaş" out of it.
-class ChipScroll final : public QScrollArea {
+class ChipScroll final : public KitScrollArea {
 public:
     static constexpr int maxHeight = 280;
-    explicit ChipScroll(CalendarChipWrap *chips, QWidget *parent = nullptr) : QScrollArea(parent), m_chips(chips)
+    explicit ChipScroll(CalendarChipWrap *chips, QWidget *parent = nullptr) : KitScrollArea(parent), m_chips(chips)
     {
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);

@@ -14,6 +14,7 @@
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/ogretici_hedefi.h"
 #include "app/widgets/screen_refresh.h"
@@ -417,7 +418,7 @@ UnifiedCalendarScreen::UnifiedCalendarScreen(ProviderContainer &container, QWidg
     OgreticiHedefi::isaretle(monthBar, u"takvim.ay"_s);
 
     // filter bar
-    auto *filters = new QScrollArea(this);
+    auto *filters = new KitScrollArea(this);
     filters->setObjectName(u"calendar.filters"_s);
     filters->setFrameShape(QFrame::NoFrame);
     filters->setWidgetResizable(true);
@@ -440,7 +441,7 @@ UnifiedCalendarScreen::UnifiedCalendarScreen(ProviderContainer &container, QWidg
     root->addWidget(ownerHolder);
 
     // body
-    m_scroll = new QScrollArea(this);
+    m_scroll = new KitScrollArea(this);
     m_scroll->setObjectName(u"calendar.body"_s);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);

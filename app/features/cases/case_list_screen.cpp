@@ -15,6 +15,7 @@
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_menu.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/ogretici_hedefi.h"
 #include "app/widgets/screen_refresh.h"
@@ -225,7 +226,7 @@ void CaseListScreen::build()
         root->addWidget(new WideTopBar(u"Dosyalar"_s, std::nullopt, {}, {}, actions));
     }
 
-    m_scroll = new QScrollArea;
+    m_scroll = new KitScrollArea;
     m_scroll->setObjectName(u"caseScroll"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

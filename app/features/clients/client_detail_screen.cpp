@@ -12,6 +12,7 @@
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/offline_banner.h"
 #include "app/widgets/screen_refresh.h"
 
@@ -260,7 +261,7 @@ void ClientDetailScreen::renderBody()
         setUpdatesEnabled(false);
         clearLayout(m_bodySlot);
         m_shown = value.value();
-        auto *scroll = new QScrollArea;
+        auto *scroll = new KitScrollArea;
         scroll->setObjectName(u"clientScroll"_s);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);

@@ -12,6 +12,7 @@
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/ogretici_hedefi.h"
 #include "app/widgets/screen_refresh.h"
@@ -43,7 +44,7 @@ QList<TableColumn> clientColumns()
 
 QScrollArea *plainScroll(QWidget *content)
 {
-    auto *scroll = new QScrollArea;
+    auto *scroll = new KitScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

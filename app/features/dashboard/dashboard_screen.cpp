@@ -22,6 +22,7 @@
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/ogretici_hedefi.h"
 #include "app/widgets/screen_refresh.h"
 
@@ -455,7 +456,7 @@ DashboardScreen::DashboardScreen(ProviderContainer &container, QWidget *parent) 
     m_refresh = new ScreenRefresh(container, this, [this] { return refresh(); }, u"Ana sayfa yenilenemedi: "_s);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
+    m_scroll = new KitScrollArea(this);
     m_scroll->setObjectName(u"pano.kaydirma"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

@@ -15,6 +15,7 @@
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/ogretici_hedefi.h"
 #include "app/widgets/screen_refresh.h"
 
@@ -347,7 +348,7 @@ void DocumentDetailScreen::render()
         m_body->addWidget(skeletons);
         m_body->addStretch(1);
     } else {
-        auto *scroll = new QScrollArea;
+        auto *scroll = new KitScrollArea;
         scroll->setObjectName(u"documentScroll"_s);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);

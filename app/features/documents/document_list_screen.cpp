@@ -14,6 +14,7 @@
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_fields.h"
 #include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/offline_banner.h"
 #include "app/widgets/ogretici_hedefi.h"
@@ -462,7 +463,7 @@ void DocumentListScreen::ensureListArea()
     if (m_scroll)
         return;
     // One scroll area for the screen's life: a new list only changes its cards.
-    auto *scroll = new QScrollArea;
+    auto *scroll = new KitScrollArea;
     scroll->setObjectName(u"documentScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

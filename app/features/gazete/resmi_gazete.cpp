@@ -18,6 +18,7 @@
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/offline_banner.h"
 #include "app/widgets/screen_refresh.h"
 
@@ -70,7 +71,7 @@ void gazeteClear(QLayout *layout)
 
 QScrollArea *gazeteScroll(QWidget *column, const QString &name)
 {
-    auto *scroll = new QScrollArea;
+    auto *scroll = new KitScrollArea;
     scroll->setObjectName(name);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -11,6 +11,7 @@
 #include "app/widgets/illustrations.h"
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/offline_banner.h"
 #include "app/widgets/ogretici_hedefi.h"
 
@@ -111,7 +112,7 @@ GuncellemeEkrani::GuncellemeEkrani(ProviderContainer &container, GuncellemeDurum
     setObjectName(u"guncellemeEkrani"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new KitScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);

@@ -11,6 +11,7 @@
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_menu.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/offline_banner.h"
 
 #include <QAction>
@@ -274,7 +275,7 @@ AiHistoryList::AiHistoryList(ProviderContainer &container, Options options, QWid
         outer->addWidget(m_content);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     } else {
-        m_scroll = new QScrollArea(this);
+        m_scroll = new KitScrollArea(this);
         m_scroll->setObjectName(u"aiHistoryScroll"_s);
         m_scroll->setWidgetResizable(true);
         m_scroll->setFrameShape(QFrame::NoFrame);

@@ -16,6 +16,7 @@
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_fields.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/ogretici_hedefi.h"
 
 #include <QApplication>
@@ -214,7 +215,7 @@ Sidebar::Sidebar(ProviderContainer &container, std::vector<HomeDestination> dest
     column->addLayout(header);
 
     // Below 720 px the groups and the history scroll together; header and footer stay.
-    m_scroll = new QScrollArea(this);
+    m_scroll = new KitScrollArea(this);
     m_scroll->setObjectName(u"sidebarScroll"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

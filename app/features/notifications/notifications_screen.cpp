@@ -13,6 +13,7 @@
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/screen_refresh.h"
 
 #include <QHBoxLayout>
@@ -151,7 +152,7 @@ NotificationsScreen::NotificationsScreen(ProviderContainer &container, QWidget *
     bar->titleText()->setObjectName(u"pageTitle"_s);
     root->addWidget(bar);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new KitScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     root->addWidget(scroll, 1);

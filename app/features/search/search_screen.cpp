@@ -10,6 +10,7 @@
 #include "app/widgets/kit_fields.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/offline_banner.h"
 
 #include <QHBoxLayout>
@@ -253,7 +254,7 @@ SearchScreen::SearchScreen(ProviderContainer &container, QWidget *parent) : QWid
     m_progress = new SearchProgressStrip(this);
     root->addWidget(m_progress);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new KitScrollArea(this);
     scroll->setObjectName(u"arama.kaydirma"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

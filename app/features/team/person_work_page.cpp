@@ -6,6 +6,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/screen_refresh.h"
 
 #include <QScrollArea>
@@ -26,7 +27,7 @@ KisiIsleriSayfasi::KisiIsleriSayfasi(ProviderContainer &container, qint64 userId
     new ScreenRefresh(container, this, [this] { return refresh(); }, u"İşler yenilenemedi: "_s);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
+    auto *scroll = new KitScrollArea;
     scroll->setObjectName(u"kisiIsleriScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

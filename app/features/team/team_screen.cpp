@@ -14,6 +14,7 @@
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_menu.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/material_icons.h"
 #include "app/widgets/offline_banner.h"
 #include "app/widgets/screen_refresh.h"
@@ -88,7 +89,7 @@ TeamScreen::TeamScreen(ProviderContainer &container, QWidget *parent) : QWidget(
     new ScreenRefresh(container, this, [this] { return refresh(); }, u"Ekip yenilenemedi: "_s);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new KitScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     root->addWidget(scroll);

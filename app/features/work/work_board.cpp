@@ -12,6 +12,7 @@
 #include "app/widgets/kit_chips.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/offline_banner.h"
 #include "app/widgets/ogretici_hedefi.h"
@@ -721,7 +722,7 @@ WorkBoardPage::WorkBoardPage(ProviderContainer &container, QWidget *parent) : QW
     setObjectName(u"workBoardPage"_s);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
+    auto *scroll = new KitScrollArea;
     scroll->setObjectName(u"workBoardScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

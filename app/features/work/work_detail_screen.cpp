@@ -19,6 +19,7 @@
 #include "app/widgets/kit_chips.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/offline_banner.h"
 
 #include <QHBoxLayout>
@@ -411,7 +412,7 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
     const int keep = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     m_shown = d;
     clearLayout(m_bodySlot);
-    m_scroll = new QScrollArea;
+    m_scroll = new KitScrollArea;
     m_scroll->setObjectName(u"workDetailScroll"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

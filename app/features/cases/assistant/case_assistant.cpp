@@ -16,6 +16,7 @@
 #include "app/widgets/kit_chips.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -288,7 +289,7 @@ CaseAiTab::CaseAiTab(ProviderContainer &container, qint64 caseId, QWidget *paren
     setObjectName(u"dosyaAiSekmesi"_s);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new KitScrollArea(this);
     scroll->setObjectName(u"dosyaAiSekmesi.kaydirma"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -25,6 +25,7 @@
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_menu.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/offline_banner.h"
 #include "app/widgets/screen_refresh.h"
@@ -556,7 +557,7 @@ void CaseDetailScreen::renderWide(const std::optional<CaseData> &d)
     keepSelectedTabInView(tabs, tab);
     tabsColumn->addWidget(tabs);
     tabsColumn->addWidget(new KitDivider);
-    m_scroll = new QScrollArea;
+    m_scroll = new KitScrollArea;
     m_scroll->setObjectName(u"caseScroll"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -665,7 +666,7 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
     pageColumn->setContentsMargins(0, 0, 0, 0);
     pageColumn->setSpacing(0);
 
-    m_scroll = new QScrollArea(page);
+    m_scroll = new KitScrollArea(page);
     m_scroll->setObjectName(u"caseScroll"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

@@ -12,6 +12,7 @@
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_menu.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/ogretici_hedefi.h"
 #include "app/widgets/screen_refresh.h"
 
@@ -107,7 +108,7 @@ BridgeListScreen::BridgeListScreen(ProviderContainer &container, QWidget *parent
     bar->setObjectName(u"bridgeBar"_s);
     root->addWidget(bar);
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = new KitScrollArea(this);
     scroll->setObjectName(u"bridgeScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

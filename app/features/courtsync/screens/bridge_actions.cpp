@@ -10,6 +10,7 @@
 #include "app/features/courtsync/screens/court_widgets.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/kit_scroll.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -258,7 +259,7 @@ QCoro::Task<std::optional<std::pair<QString, std::optional<qint64>>>> askBridgeF
 {
     QVBoxLayout *body = nullptr;
     QPointer<QDialog> sheet = makeCourtSheet(context, u"bridgeSheet"_s, &body);
-    auto *scroll = new QScrollArea(sheet);
+    auto *scroll = new KitScrollArea(sheet);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

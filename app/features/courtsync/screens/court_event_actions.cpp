@@ -12,6 +12,7 @@
 #include "app/widgets/kit_fields.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -203,7 +204,7 @@ CourtCasePickerSheet::CourtCasePickerSheet(const CourtEvent &event, std::vector<
     column->addWidget(m_search);
     column->addSpacing(10);
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = new KitScrollArea(this);
     m_scroll->setObjectName(u"casePickerList"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

@@ -9,6 +9,7 @@
 #include "app/data/court_sync_providers.h"
 #include "app/features/courtsync/screens/court_dialogs.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/kit_scroll.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -160,7 +161,7 @@ QDialog *makeCourtImportResultDialog(QWidget *context, const CourtSyncResult &r)
         }
     }
     column->addStretch(1);
-    auto *scroll = new QScrollArea(dialog);
+    auto *scroll = new KitScrollArea(dialog);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

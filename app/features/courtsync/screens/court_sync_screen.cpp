@@ -16,6 +16,7 @@
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/offline_banner.h"
 #include "app/widgets/ogretici_hedefi.h"
@@ -215,7 +216,7 @@ CourtSyncScreen::CourtSyncScreen(ProviderContainer &container, QWidget *parent) 
     new ScreenRefresh(container, this, [this] { return refresh(); }, u"Hareketler yenilenemedi: "_s);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
+    m_scroll = new KitScrollArea(this);
     m_scroll->setObjectName(u"courtSyncScroll"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -355,7 +356,7 @@ void CourtSyncScreen::renderFilters()
         row->addWidget(pill);
     }
     row->addStretch(1);
-    auto *scroll = new QScrollArea;
+    auto *scroll = new KitScrollArea;
     scroll->setObjectName(u"courtFilters"_s);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

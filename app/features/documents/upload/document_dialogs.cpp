@@ -11,6 +11,7 @@
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_chips.h"
 #include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_scroll.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -236,7 +237,7 @@ UploadSheet::UploadSheet(QWidget *window, ProviderContainer &container, Document
     col->addWidget(m_recipients);
     col->addStretch(1);
 
-    auto *scroll = new QScrollArea(m_panel);
+    auto *scroll = new KitScrollArea(m_panel);
     scroll->setObjectName(u"uploadSheet.scroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -12,6 +12,7 @@
 #include "app/routing/route_registry.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_scroll.h"
 #include "app/widgets/offline_banner.h"
 
 #include <QClipboard>
@@ -496,7 +497,7 @@ UdfEkrani::UdfEkrani(QString dosyaAdi, UdfBelgesi belge, QByteArray baytlar, QWi
     sutun->addWidget(m_kagit, 0, Qt::AlignHCenter | Qt::AlignTop);
     sutun->addStretch(1);
 
-    m_kaydirma = new QScrollArea(this);
+    m_kaydirma = new KitScrollArea(this);
     m_kaydirma->setObjectName(u"udf.kaydirma"_s);
     m_kaydirma->setFrameShape(QFrame::NoFrame);
     m_kaydirma->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
