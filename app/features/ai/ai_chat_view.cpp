@@ -163,6 +163,9 @@ AiChatView::AiChatView(ProviderContainer &container, AiLaunch launch, Options op
     } else if (m_launch.send && !m_ekler->ekler().empty()) {
         m_autoSend = QString();
     }
+    // The launch's words and attachments are the chat's starting point; only what the user adds
+    // to them is a draft to ask about on leaving.
+    m_composer->markGiven();
     m_autoAttach = m_launch.belgeIste && !m_conversationId;
     watchCase();
     render();
