@@ -359,11 +359,7 @@ AiComposer::AiComposer(QPlainTextEdit *controller, Options options, QWidget *par
     (new UnsavedChanges(m_chipRow, [this] { return QVariantList{hasDraft()}; }))->markClean();
 }
 
-void AiComposer::markGiven()
-{
-    m_givenText = m_controller->toPlainText().trimmed();
-    m_givenEkler = m_options.ekler;
-}
+void AiComposer::markGiven() { m_givenText = m_controller->toPlainText().trimmed(); }
 
 bool AiComposer::hasDraft() const
 {

@@ -173,8 +173,9 @@ public:
     DikteDugmesi *dictation() const { return m_dictation; }
     QList<AiEkCipi *> chips() const;
 
-    // What the box holds now was put there by the host (a launch's opening words), not by the
-    // user: it is no draft until it is changed.
+    // The text the box holds now was put there by the host (a launch's opening words, a
+    // suggestion that could not be sent), not by the user: it is no draft until it is changed.
+    // The attachments the composer was made with are given ones too.
     void markGiven();
     // Text other than the given one, or attachments other than the given ones.
     bool hasDraft() const;
