@@ -262,6 +262,8 @@ private:
 
 } // namespace
 
+QVBoxLayout *scrollingPageColumn(QScrollArea *scroll, QWidget *column) { return new PageColumnLayout(scroll, column); }
+
 QVBoxLayout *openedPageColumn(QWidget *page, const QString &title, const QList<QWidget *> &actions)
 {
     auto *root = new QVBoxLayout(page);
@@ -280,7 +282,7 @@ QVBoxLayout *openedPageColumn(QWidget *page, const QString &title, const QList<Q
     root->addWidget(scroll, 1);
     auto *list = new QWidget;
     scroll->setWidget(list);
-    auto *column = new PageColumnLayout(scroll, list);
+    QVBoxLayout *column = scrollingPageColumn(scroll, list);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
     return column;

@@ -11,6 +11,7 @@
 
 class QLineEdit;
 class QAction;
+class QScrollArea;
 
 namespace kovnel {
 
@@ -82,5 +83,11 @@ QPushButton *formLink(const QString &text, const QString &name, bool muted, QWid
 // Lays out a page opened over another: a top bar whose back arrow goes back, and under it a
 // scrolling column for the page's content. Gives the column; its widget is the content's parent.
 QVBoxLayout *openedPageColumn(QWidget *page, const QString &title, const QList<QWidget *> &actions = {});
+
+// The layout of a scrolling page's content (`column`, the scroll area's widget). The padding
+// below its last card is room at the end of a long page, not content: a page whose cards fit the
+// view but for that padding does not scroll by it. The column of openedPageColumn is one; a page
+// that builds its own scroll area gives its content one.
+QVBoxLayout *scrollingPageColumn(QScrollArea *scroll, QWidget *column);
 
 } // namespace kovnel

@@ -15,6 +15,7 @@
 #include "app/features/ai/ai_widgets.h"
 #include "app/core/ui/file_dialogs.h"
 #include "app/features/documents/upload/document_actions.h"
+#include "app/features/home/home_screen.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_rows.h"
@@ -1057,3 +1058,142 @@ TEST_F(AiChatTest, TheNarrowChatPageLeadsToTheHistory)
     EXPECT_EQ(router->depth(), 2);
 }
 
+
+// A question half written in one of the AI's boxes is typed text like a form's: leaving its page
+// asks first and "Vazgeç" keeps it, an attachment chosen counts as well, and a sent question
+// leaves nothing to ask about. The words a launch opens a chat with are not the user's.
+TEST_F(AiChatTest, AHalfWrittenQuestionAsksBeforeItsPageGoes)
+{
+    giveConsent();
+    struct Box {
+        const char *name;
+        int width;
+        QString page;     // pushed over the home page
+        QString composer; // the box
+        QString back;     // the page's back button
+        QString typed;    // empty: a document is attached instead
+    };
+    const std::vector<Box> boxes{
+        {"chat page", kChatPageWidth, u"/ai/sohbet"_s, u"aiComposer"_s, u"ai.geri"_s, u"Kira artışı ne olmalı?"_s},
+        {"chat page, attachment", kChatPageWidth, u"/ai/sohbet"_s, u"aiComposer"_s, u"ai.geri"_s, {}},
+        {"chat page, after the launch's words", kChatPageWidth, u"/ai/sohbet?mesaj=%C4%B0%C3%A7tihat+ara%3A+"_s,
+         u"aiComposer"_s, u"ai.geri"_s, u"kira tespit"_s},
+        {"case dock", kChatPageWidth, u"/cases/1001"_s, u"dosyaAi.yazi"_s, u"caseBack"_s, u"Süreleri özetle"_s},
+        {"case dock, attachment", kChatPageWidth, u"/cases/1001"_s, u"dosyaAi.yazi"_s, u"caseBack"_s, {}},
+        {"case assistant", 1280, u"/cases/1001"_s, u"aiComposer"_s, u"caseBack"_s, u"Bilirkişi raporu geldi mi?"_s},
+    };
+    start(kChatPageWidth);
+    for (const Box &box : boxes) {
+        SCOPED_TRACE(box.name);
+        dialogs->requests.clear();
+        dialogs->pending.clear();
+        resize(box.width);
+        router->go(u"/"_s);
+        ASSERT_TRUE(waitForPage(u"/"_s));
+        router->push(box.page);
+        AiComposer *composer = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            composer = find<AiComposer>(box.composer);
+            return composer && composer->isVisible() && composer->controller()->isEnabled();
+        }));
+        const QString location = router->location();
+        QPlainTextEdit *text = composer->controller();
+        const QString given = text->toPlainText();
+        EXPECT_FALSE(router->hasUnsavedChanges()) << given.toStdString();
+
+        if (box.typed.isEmpty()) {
+            uploader->answers = {documents({41})};
+            composer->findChild<Tappable *>(u"ai.belgeEkle"_s)->tap();
+            ASSERT_TRUE(waitUntil([&] { return composer->chips().size() == 1; }));
+        } else {
+            text->setFocus();
+            text->moveCursor(QTextCursor::End);
+            text->insertPlainText(box.typed);
+            ASSERT_EQ(text->toPlainText(), given + box.typed);
+        }
+        const QString draft = text->toPlainText();
+        EXPECT_TRUE(router->hasUnsavedChanges());
+
+        dialogs->answer(QVariant(false)); // "Vazgeç"
+        click(box.back);
+        ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
+        EXPECT_EQ(dialogs->requests[0].title, u"Değişiklikler kaydedilmedi"_s);
+        flushEvents();
+        EXPECT_EQ(router->location(), location);
+        ASSERT_EQ(find<AiComposer>(box.composer), composer);
+        EXPECT_EQ(text->toPlainText(), draft);
+        EXPECT_EQ(composer->chips().size(), box.typed.isEmpty() ? 1 : 0);
+
+        const size_t sent = sends().size();
+        ASSERT_TRUE(waitUntil([&] { return composer->sendButton()->active(); }));
+        composer->sendButton()->tap();
+        // The dock hands its question to a chat page of its own, which sends it.
+        ASSERT_TRUE(waitUntil([&] { return sends().size() == sent + 1; }));
+        EXPECT_FALSE(router->hasUnsavedChanges());
+        router->go(u"/"_s);
+        ASSERT_TRUE(waitForPage(u"/"_s));
+        EXPECT_EQ(router->depth(), 1);
+        EXPECT_EQ(dialogs->requests.size(), 1);
+        // Let the chat's work end before the next page (its answer comes while the page goes).
+        waitForRequestsSentSoFar();
+    }
+}
+
+// The AI home is a tab of the home page: going to another tab keeps it, so that asks nothing.
+// Its text goes only with the home page itself, and that (the window closing, or the home page
+// built anew under another page) asks first.
+TEST_F(AiChatTest, TheAiHomeAsksOnlyWhenItsTextWouldGo)
+{
+    giveConsent();
+    start(1280);
+    guardWindowClose(window.get(), router.get());
+    router->go(u"/"_s);
+    ASSERT_TRUE(waitForPage(u"/"_s));
+    selectHomeTab(*container, u"AI"_s);
+    AiComposer *composer = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        composer = find<AiComposer>(u"ai.ev.yazi"_s);
+        return composer && composer->isVisible() && composer->controller()->isEnabled();
+    }));
+    QPlainTextEdit *text = composer->controller();
+    text->setFocus();
+    text->insertPlainText(u"Kiracı tahliye taahhüdü"_s);
+    const QString draft = text->toPlainText();
+
+    click(u"nav.Dosyalar"_s);
+    ASSERT_TRUE(waitUntil([&] { return container->read(homeTabProvider) == u"Dosyalar"; }));
+    click(u"nav.AI"_s);
+    ASSERT_TRUE(waitUntil([&] { return composer->isVisible(); }));
+    EXPECT_TRUE(dialogs->requests.isEmpty());
+    EXPECT_EQ(text->toPlainText(), draft);
+
+    // A page above the home page: closing it keeps the home; going home builds it anew.
+    router->push(u"/cases/1001"_s);
+    ASSERT_TRUE(waitForPage(u"/cases/1001"_s));
+    dialogs->answer(QVariant(false));
+    router->go(u"/"_s);
+    ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
+    flushEvents();
+    EXPECT_EQ(router->location(), u"/cases/1001"_s);
+    router->pop();
+    ASSERT_TRUE(waitForPage(u"/"_s));
+    EXPECT_EQ(dialogs->requests.size(), 1);
+    ASSERT_EQ(find<AiComposer>(u"ai.ev.yazi"_s), composer);
+    EXPECT_EQ(text->toPlainText(), draft);
+
+    dialogs->answer(QVariant(false));
+    window->close();
+    ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 2; }));
+    flushEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(text->toPlainText(), draft);
+
+    // Sent, the question opens its chat in the AI tab and the window closes without a word.
+    composer->sendButton()->tap();
+    ASSERT_TRUE(waitUntil([&] { return sends().size() == 1u; }));
+    EXPECT_TRUE(text->toPlainText().isEmpty());
+    EXPECT_FALSE(router->hasUnsavedChanges());
+    window->close();
+    ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+    EXPECT_EQ(dialogs->requests.size(), 2);
+}

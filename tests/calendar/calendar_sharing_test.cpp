@@ -2,6 +2,7 @@
 #include "app/data/session_providers.h"
 #include "app/widgets/kit_rows.h"
 #include "tests/calendar/calendar_fixture.h"
+#include "tests/support/page_fit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -79,6 +80,15 @@ protected:
     }
     std::string feedPath(const QString &url) const { return QUrl(url).path().toStdString(); }
 };
+
+// The page lies in the kit's column of an opened page: what fits does not scroll by its padding.
+TEST_F(Sharing, ThePageScrollsOnlyToShowWhatIsHidden)
+{
+    openSharing();
+    auto *scroll = router->currentPage()->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(scroll);
+    expectScrollsOnlyToShowWhatIsHidden(window.get(), scroll);
+}
 
 TEST_F(Sharing, ListsGivenAndReceived)
 {

@@ -8,6 +8,7 @@
 #include "app/widgets/kit_rows.h"
 #include "tests/cases/screen_fixture.h"
 #include "testserver/routes.h"
+#include "tests/support/page_fit.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -180,6 +181,16 @@ protected:
     FixedGazetteClock clock;
     qsizetype m_tapMark = 0;
 };
+
+// The issue keeps its own scroll area (a centred column rebuilt with each answer) under the
+// kit's rule for the padding below the last card.
+TEST_F(GazetteTest, AnIssueThatFitsDoesNotScrollByItsPadding)
+{
+    open(1280);
+    auto *scroll = find<QScrollArea>(u"gazeteKaydirma"_s);
+    ASSERT_TRUE(scroll);
+    expectScrollsOnlyToShowWhatIsHidden(window.get(), scroll);
+}
 
 TEST_F(GazetteTest, CurrentIssueBySectionAndDayStepping)
 {

@@ -163,6 +163,9 @@ AiChatView::AiChatView(ProviderContainer &container, AiLaunch launch, Options op
     } else if (m_launch.send && !m_ekler->ekler().empty()) {
         m_autoSend = QString();
     }
+    // The launch's words (and attachments, which the composer took as given) are the chat's
+    // starting point; only what the user adds to them is a draft to ask about on leaving.
+    m_composer->markGiven();
     m_autoAttach = m_launch.belgeIste && !m_conversationId;
     watchCase();
     render();
@@ -294,8 +297,11 @@ QCoro::Task<> AiChatView::send(std::optional<QString> given)
         co_return;
     const bool consented = co_await yapayZekaRizasiAl(this, m_container);
     if (!consented) {
-        if (given && guard && m_text->toPlainText().isEmpty())
+        if (given && guard && m_text->toPlainText().isEmpty()) {
             m_text->setPlainText(text);
+            // Offered for the user to send later, not typed by them.
+            m_composer->markGiven();
+        }
         co_return;
     }
     if (!guard || m_busy)

@@ -15,12 +15,20 @@ void openAi(QWidget *context, ProviderContainer &container, const AiLaunch &laun
 {
     Router *router = Router::of(context);
     if (AppLayout::hasSidebar(context)) {
+        ProviderContainer *c = &container;
+        const auto show = [c, launch] {
+            c->set(homeTabProvider, u"AI"_s);
+            c->set(aiSelectionProvider, std::optional<AiLaunch>(launch));
+        };
         // The home page is built anew only when another page is shown: a second home page
-        // would host a second chat of the same launch.
-        if (router && (router->depth() != 1 || router->location() != u"/"))
-            router->go(u"/"_s);
-        container.set(homeTabProvider, u"AI"_s);
-        container.set(aiSelectionProvider, std::optional<AiLaunch>(launch));
+        // would host a second chat of the same launch. The launch goes to the AI tab only once
+        // the pages above may go: kept pages (a question half written) must not have it run
+        // unseen under them.
+        if (router && (router->depth() != 1 || router->location() != u"/")) {
+            router->go(u"/"_s, {}, show);
+            return;
+        }
+        show();
         return;
     }
     if (router)

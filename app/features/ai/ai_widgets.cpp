@@ -2,6 +2,7 @@
 
 #include "app/core/ui/app_layout.h"
 #include "app/core/ui/app_theme.h"
+#include "app/core/ui/form_manners.h"
 #include "app/core/ui/themed_style.h"
 #include "app/routing/router.h"
 #include "app/widgets/dikte_dugmesi.h"
@@ -352,6 +353,20 @@ AiComposer::AiComposer(QPlainTextEdit *controller, Options options, QWidget *par
     });
     rebuild();
     fitHeight();
+    // The attachments a host starts with came with a launch, as its opening words do.
+    m_givenEkler = m_options.ekler;
+    // The guard watches the chip row, which holds no input of its own, so only hasDraft counts.
+    (new UnsavedChanges(m_chipRow, [this] { return QVariantList{hasDraft()}; }))->markClean();
+}
+
+void AiComposer::markGiven() { m_givenText = m_controller->toPlainText().trimmed(); }
+
+bool AiComposer::hasDraft() const
+{
+    const QString text = m_controller->toPlainText().trimmed();
+    if (!text.isEmpty() && text != m_givenText)
+        return true;
+    return !m_options.ekler.empty() && m_options.ekler != m_givenEkler;
 }
 
 QList<AiEkCipi *> AiComposer::chips() const { return m_chipRow->findChildren<AiEkCipi *>(); }

@@ -144,7 +144,8 @@ private:
 };
 
 // The text box of the AI with its attachment chips, "Belge ekle", dictation and send. Enter
-// sends; Shift+Enter starts a new line.
+// sends; Shift+Enter starts a new line. A question typed or an attachment chosen and not sent
+// counts as unsaved text of the page the composer is on: the router asks before dropping it.
 class AiComposer : public QWidget {
     Q_OBJECT
 public:
@@ -172,6 +173,13 @@ public:
     DikteDugmesi *dictation() const { return m_dictation; }
     QList<AiEkCipi *> chips() const;
 
+    // The text the box holds now was put there by the host (a launch's opening words, a
+    // suggestion that could not be sent), not by the user: it is no draft until it is changed.
+    // The attachments the composer was made with are given ones too.
+    void markGiven();
+    // Text other than the given one, or attachments other than the given ones.
+    bool hasDraft() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *) override;
@@ -188,6 +196,8 @@ private:
     Tappable *m_attach = nullptr;
     DikteDugmesi *m_dictation = nullptr;
     AiSendButton *m_send = nullptr;
+    QString m_givenText;
+    std::vector<AiEk> m_givenEkler;
 };
 
 } // namespace kovnel

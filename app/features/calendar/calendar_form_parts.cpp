@@ -3,10 +3,9 @@
 #include "app/core/fmt.h"
 #include "app/core/ui/app_text.h"
 #include "app/core/ui/form_manners.h"
-#include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_form.h"
 #include "app/widgets/kit_base.h"
-#include "app/widgets/kit_scroll.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -212,27 +211,12 @@ void CalendarChipWrap::resizeEvent(QResizeEvent *e)
 
 QVBoxLayout *calendarFormColumn(QWidget *page, const QString &title, const QList<QWidget *> &actions)
 {
-    auto *root = new QVBoxLayout(page);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    auto *bar = new WideTopBar(title, std::nullopt, {},
-                               [page] {
-                                   if (Router *router = Router::of(page); router && router->canPop())
-                                       router->pop();
-                               },
-                               actions);
-    bar->titleText()->setObjectName(u"pageTitle"_s);
-    root->addWidget(bar);
-    auto *scroll = new KitScrollArea(page);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    root->addWidget(scroll, 1);
-    auto *list = new QWidget;
-    scroll->setWidget(list);
-    auto *column = new QVBoxLayout(list);
+    QVBoxLayout *column = openedPageColumn(page, title, actions);
+    if (auto *bar = page->findChild<WideTopBar *>(QString(), Qt::FindDirectChildrenOnly))
+        bar->titleText()->setObjectName(u"pageTitle"_s);
+    if (auto *scroll = page->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly))
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->setContentsMargins(16, 16, 16, 20);
-    column->setSpacing(14);
     return column;
 }
 

@@ -15,6 +15,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_form.h"
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
@@ -78,7 +79,9 @@ QScrollArea *gazeteScroll(QWidget *column, const QString &name)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *holder = new QWidget;
     holder->setAutoFillBackground(false);
-    auto *outer = new QVBoxLayout(holder);
+    // Its own scroll area (the column is centred and rebuilt with each answer), with the kit's
+    // rule for the padding below the last card.
+    QVBoxLayout *outer = scrollingPageColumn(scroll, holder);
     outer->setContentsMargins(20, 18, 20, 28);
     outer->addWidget(new ContentWidth(column, kGazeteColumn));
     outer->addStretch(1);
