@@ -3,6 +3,8 @@
 #include "app/core/app_icon.h"
 #include "app/core/async.h"
 #include "app/core/clock.h"
+#include "app/data/offline_controller.h"
+#include "app/data/session_providers.h"
 #include "app/widgets/kit_bars.h"
 
 #include <QApplication>
@@ -42,6 +44,36 @@ ScreenRefresh::ScreenRefresh(ProviderContainer &container, QWidget *screen, Step
     key->setContext(Qt::WindowShortcut);
     connect(key, &QShortcut::activated, this, &ScreenRefresh::trigger);
     screen->installEventFilter(this);
+    // An error view, or what was last known while offline, would otherwise stay until the user
+    // thinks of F5.
+    container.listen(offlineProvider, this, [this](const OfflineState &prev, const OfflineState &next) {
+        if (!next.isOnline) {
+            m_backOnline = false;
+            return;
+        }
+        if (!prev.isOnline) {
+            m_backOnline = true;
+            // The outbox starts going out in the same turn: look once it has.
+            QMetaObject::invokeMethod(this, &ScreenRefresh::settleBackOnline, Qt::QueuedConnection);
+        } else if (m_backOnline && prev.isSyncing && !next.isSyncing) {
+            settleBackOnline();
+        }
+    });
+}
+
+void ScreenRefresh::settleBackOnline()
+{
+    ProviderContainer *c = container();
+    if (!m_backOnline || !c)
+        return;
+    const OfflineState state = c->read(offlineProvider)->state();
+    if (!state.isOnline || state.isSyncing)
+        return;
+    m_backOnline = false;
+    if (m_screen && m_screen->isVisible())
+        trigger();
+    else
+        m_staleSinceOffline = true;
 }
 
 ScreenRefresh *ScreenRefresh::of(const QWidget *screen)
@@ -143,6 +175,7 @@ void ScreenRefresh::trigger()
         return;
     }
     m_running = true;
+    m_staleSinceOffline = false;
     ++m_started;
     stamp();
     startDetached(run(QPointer<ScreenRefresh>(this), m_step, m_failurePrefix), m_failurePrefix);
@@ -189,7 +222,7 @@ bool ScreenRefresh::eventFilter(QObject *watched, QEvent *e)
         // Shown again, not shown for the first time: what it shows may have aged meanwhile.
         if (m_hidden) {
             m_hidden = false;
-            if (ageMs() >= timing().staleAfter.count())
+            if (m_staleSinceOffline || ageMs() >= timing().staleAfter.count())
                 trigger();
         }
         break;

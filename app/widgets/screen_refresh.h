@@ -35,8 +35,10 @@ extern const Provider<RefreshTiming> refreshTimingProvider;
 
 // The desktop's pull-to-refresh of a data screen, owned by the screen: F5 anywhere in its window
 // while it is shown, the bar's refresh control, coming back to it with data older than a minute and its window
-// active again after five minutes in the background all run the screen's refresh step. One
-// refresh runs at a time; triggers meanwhile make one more run after it.
+// active again after five minutes in the background all run the screen's refresh step. So does
+// the server becoming reachable again, once the changes kept while offline have gone out: at once
+// for the screen shown, the next time it is shown for the others. One refresh runs at a time;
+// triggers meanwhile make one more run after it.
 // The step keeps what is on screen while it loads (the providers' previous data), so none of
 // the triggers shows a spinner or loses the scroll place, tab, search text or a draft.
 class ScreenRefresh : public QObject {
@@ -85,6 +87,8 @@ private:
     static QCoro::Task<> run(QPointer<ScreenRefresh> self, Step step, QString failurePrefix);
     QDateTime now() const;
     qint64 ageMs() const;
+    // After the server came back: refreshes once the outbox has been sent.
+    void settleBackOnline();
 
     // The container, or nullptr once it has ended (a page may be deleted after it).
     ProviderContainer *container() const;
@@ -102,6 +106,9 @@ private:
     bool m_running = false;
     bool m_again = false;
     bool m_hidden = false;
+    // The server came back while this screen was hidden or its outbox was going out.
+    bool m_backOnline = false;
+    bool m_staleSinceOffline = false;
     int m_started = 0;
 };
 

@@ -1,3 +1,4 @@
+#include "app/data/session_providers.h"
 #include "app/features/calendar/calendar_logic.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/ogretici_hedefi.h"
@@ -430,6 +431,55 @@ TEST_F(MonthCalendar, RefreshKeepsWhatIsShownAndFallsBackToTheCache)
     EXPECT_FALSE(visible(u"calendar.error"_s));
     EXPECT_EQ(tileTitles(), QStringList{u"Görüşme"_s});
     server.goOnline();
+}
+
+// The server found again (here by "Dene" on the offline banner) fetches the shown month anew:
+// what a colleague added while this computer was offline shows without F5. Each time it comes back.
+TEST_F(MonthCalendar, TheServerComingBackFetchesTheShownMonthAgain)
+{
+    const QDate d = firstOfThisMonth().addDays(3);
+    answerCalendar({event(1, "Randevu", u"Görüşme"_s, at(d, 10))});
+    openCalendar();
+    ASSERT_TRUE(waitView());
+    auto online = [&] { return container->read(offlineProvider)->state().isOnline; };
+    QStringList expected{u"Görüşme"_s};
+    for (const auto &[id, title] : {std::pair{2, u"Keşif"_s}, std::pair{3, u"Bilirkişi"_s}}) {
+        server.goOffline();
+        container->invalidate(calendarViewProvider);
+        ASSERT_TRUE(waitUntil([&] { return !online() && !container->read(calendarViewProvider).isLoading(); }));
+        settle();
+        EXPECT_EQ(tileTitles(), expected);
+
+        expected << title;
+        std::vector<Json> events;
+        for (int i = 0; i < expected.size(); ++i)
+            events.push_back(event(i + 1, "Randevu", expected[i], at(d, 9 + i)));
+        answerCalendar(events);
+        server.goOnline();
+        runTask(container->read(offlineProvider)->sync());
+        ASSERT_TRUE(online());
+        ASSERT_TRUE(waitUntil([&] { return tileTitles() == expected; })) << tileTitles().join(u", "_s).toStdString();
+    }
+
+    // Covered by another page when the server comes back: fetched as soon as it shows again.
+    const QPointer<UnifiedCalendarScreen> shown = calendar();
+    server.goOffline();
+    container->invalidate(calendarViewProvider);
+    ASSERT_TRUE(waitUntil([&] { return !online() && !container->read(calendarViewProvider).isLoading(); }));
+    router->push(u"/raporlar"_s);
+    ASSERT_TRUE(waitUntil([&] { return shown && !shown->isVisible(); }));
+    expected << u"Tespit"_s;
+    std::vector<Json> events;
+    for (int i = 0; i < expected.size(); ++i)
+        events.push_back(event(i + 1, "Randevu", expected[i], at(d, 9 + i)));
+    answerCalendar(events);
+    server.goOnline();
+    const size_t asked = queriesTo("/api/calendar").size();
+    runTask(container->read(offlineProvider)->sync());
+    settle();
+    EXPECT_EQ(queriesTo("/api/calendar").size(), asked);
+    router->pop();
+    ASSERT_TRUE(waitUntil([&] { return tileTitles() == expected; })) << tileTitles().join(u", "_s).toStdString();
 }
 
 // A crowded month: the items below the view come after the first paint, each day's header once,
