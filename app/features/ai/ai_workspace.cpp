@@ -1,9 +1,9 @@
 #include "app/features/ai/ai_workspace.h"
 
 #include "app/core/async.h"
-#include "app/core/ui/form_manners.h"
 #include "app/core/ui/app_layout.h"
 #include "app/core/ui/app_text.h"
+#include "app/core/ui/form_manners.h"
 #include "app/data/ai_providers.h"
 #include "app/data/session_providers.h"
 #include "app/features/ai/ai_chat_view.h"
