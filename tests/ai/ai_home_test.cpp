@@ -59,13 +59,15 @@ protected:
         AiChatPacing pacing = container->read(aiChatPacingProvider);
         pacing.interval = std::chrono::milliseconds(40);
         container->overrideWith(aiChatPacingProvider, pacing);
-        // A chat that asks for a document opens the picker at once: nothing is picked here.
+        // A chat that asks for a document opens the picker at once: nothing is picked here
+        // unless a test names what the next pick gives.
         auto picks = pickerCalls;
+        auto next = nextPick;
         container->overrideWith(aiBelgeYukleyiciProvider,
-                                AiDocumentLoader([picks](QWidget *, ProviderContainer &, std::optional<qint64>,
-                                                         int) -> QCoro::Task<std::vector<DocumentItem>> {
+                                AiDocumentLoader([picks, next](QWidget *, ProviderContainer &, std::optional<qint64>,
+                                                               int) -> QCoro::Task<std::vector<DocumentItem>> {
                                     ++*picks;
-                                    co_return std::vector<DocumentItem>{};
+                                    co_return std::exchange(*next, {});
                                 }));
     }
     void TearDown() override
@@ -105,7 +107,42 @@ protected:
     }
     std::optional<AiLaunch> selection() const { return container->read(aiSelectionProvider); }
 
+    // The conversation the sidebar's history marks, if any.
+    std::optional<qint64> markedRow() const
+    {
+        Sidebar *sidebar = router->currentPage()->findChild<Sidebar *>();
+        if (!sidebar || !sidebar->history() || !sidebar->history()->list())
+            return std::nullopt;
+        for (auto *r : sidebar->history()->list()->rows())
+            if (r->isSelected())
+                return r->item().id;
+        return std::nullopt;
+    }
+    AiHistoryRow *historyRow(qint64 id) const
+    {
+        Sidebar *sidebar = router->currentPage()->findChild<Sidebar *>();
+        if (!sidebar || !sidebar->history() || !sidebar->history()->list())
+            return nullptr;
+        for (auto *r : sidebar->history()->list()->rows())
+            if (r->item().id == id)
+                return r;
+        return nullptr;
+    }
+    // Puts a launch in the AI tab and waits for its chat to take input.
+    AiChatView *select(const AiLaunch &launch)
+    {
+        container->set(aiSelectionProvider, std::optional<AiLaunch>(launch));
+        AiChatView *c = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            c = chat();
+            return c && c->isVisible() && c->launch().nonce == launch.nonce && !c->loading() &&
+                   c->textBox()->isEnabled();
+        }));
+        return c;
+    }
+
     std::shared_ptr<int> pickerCalls = std::make_shared<int>(0);
+    std::shared_ptr<std::vector<DocumentItem>> nextPick = std::make_shared<std::vector<DocumentItem>>();
 };
 
 } // namespace
@@ -676,4 +713,144 @@ TEST_F(AiHomeTest, HistoryRowShowsKindMetaAndSelection)
     EXPECT_EQ(asked.count(), 0);
     plain.tap();
     EXPECT_EQ(taps, 1);
+}
+
+// The wide tab swaps its chat inside the page, where the router does not look: every way of
+// choosing something else asks first while the chat holds a question the user has not sent or a
+// document they attached. "Vazgeç" keeps the chat, its text and the selection with the sidebar's
+// marked row; "Çık" swaps. The words a launch opened the chat with are not the user's.
+TEST_F(AiHomeTest, TheWideTabAsksBeforeAnotherChoiceDropsAnUnsentQuestion)
+{
+    openHome(1280);
+    std::optional<qint64> first, second;
+    ASSERT_TRUE(waitUntil([&] {
+        Sidebar *sidebar = router->currentPage()->findChild<Sidebar *>();
+        if (!sidebar || !sidebar->history() || !sidebar->history()->list() || sidebar->history()->list()->rows().size() < 2)
+            return false;
+        first = sidebar->history()->list()->rows().at(0)->item().id;
+        second = sidebar->history()->list()->rows().at(1)->item().id;
+        return true;
+    }));
+
+    struct Path {
+        const char *name;
+        std::function<void()> choose;
+        bool toHome; // else the second conversation
+    };
+    const std::vector<Path> paths{
+        {"the chat's Yeni çalışma", [&] { chat()->header()->findChild<Tappable *>(u"ai.yeniCalisma"_s)->tap(); }, true},
+        {"the chat's back", [&] { chat()->header()->findChild<Tappable *>(u"ai.geri"_s)->tap(); }, true},
+        {"another conversation in the sidebar", [&] { QTest::mouseClick(historyRow(*second), Qt::LeftButton); }, false},
+        {"the sidebar's new work", [&] { click(u"ai.gecmis.yeni"_s); }, true},
+        {"the AI destination again", [&] { click(u"nav.AI"_s); }, true},
+    };
+    enum class Draft { typed, attached, launchWords };
+    for (const Path &path : paths)
+        for (Draft draft : {Draft::typed, Draft::attached, Draft::launchWords}) {
+            SCOPED_TRACE(std::string(path.name) + " / " + std::to_string(int(draft)));
+            dialogs->requests.clear();
+            dialogs->pending.clear();
+            AiLaunch launch;
+            launch.conversationId = first;
+            if (draft == Draft::launchWords) {
+                launch.conversationId.reset();
+                launch.kind = AiConversationKind::arama;
+                launch.message = u"İçtihat ara: "_s;
+            }
+            QPointer<AiChatView> c = select(launch);
+            ASSERT_TRUE(c);
+            if (!path.toHome) {
+                ASSERT_TRUE(historyRow(*second));
+            }
+            if (draft == Draft::typed) {
+                c->textBox()->setFocus();
+                c->textBox()->insertPlainText(u"Fesih bildirimine itiraz süresi"_s);
+            } else if (draft == Draft::attached) {
+                DocumentItem d;
+                d.id = 41;
+                d.fileName = u"Fesih-bildirimi.pdf"_s;
+                *nextPick = {d};
+                c->composer()->findChild<Tappable *>(u"ai.belgeEkle"_s)->tap();
+                ASSERT_TRUE(waitUntil([&] { return c->composer()->chips().size() == 1; }));
+            }
+            const QString text = c->textBox()->toPlainText();
+            const std::optional<AiLaunch> before = selection();
+            ASSERT_TRUE(waitUntil([&] { return markedRow() == before->conversationId; }));
+
+            if (draft != Draft::launchWords) {
+                dialogs->answer(QVariant(false)); // "Vazgeç"
+                path.choose();
+                ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
+                EXPECT_EQ(dialogs->requests[0].title, u"Değişiklikler kaydedilmedi"_s);
+                ASSERT_TRUE(waitUntil([&] { return selection() && selection()->nonce == before->nonce; }));
+                flushEvents();
+                EXPECT_EQ(chat(), c.data());
+                ASSERT_TRUE(c);
+                EXPECT_TRUE(c->isVisible());
+                EXPECT_EQ(c->textBox()->toPlainText(), text);
+                EXPECT_EQ(c->composer()->chips().size(), draft == Draft::attached ? 1 : 0);
+                EXPECT_EQ(selection()->conversationId, before->conversationId);
+                EXPECT_EQ(container->read(homeTabProvider), u"AI"_s);
+                EXPECT_TRUE(waitUntil([&] { return markedRow() == before->conversationId; }));
+                EXPECT_FALSE(home()->isVisible());
+                dialogs->answer(QVariant(true)); // "Çık"
+            }
+            path.choose();
+            ASSERT_TRUE(waitUntil([&] {
+                if (path.toHome)
+                    return home() && home()->isVisible() && !chat();
+                return chat() && chat() != c.data() && chat()->launch().conversationId == second;
+            }));
+            EXPECT_EQ(dialogs->requests.size(), draft == Draft::launchWords ? 0 : 2);
+            EXPECT_TRUE(waitUntil([&] { return markedRow() == (path.toHome ? std::nullopt : second); }));
+            waitUntil([&] { return !chat() || !chat()->loading(); });
+        }
+}
+
+// A change of width is not the user leaving: the chat on the screen stays through it, text and
+// attachment with it, and nothing is asked. Going back from it still asks.
+TEST_F(AiHomeTest, NarrowingAndWideningKeepTheChatAndItsUnsentQuestion)
+{
+    openHome(1280);
+    AiLaunch launch;
+    launch.kind = AiConversationKind::sozlesmeHazirlama;
+    QPointer<AiChatView> c = select(launch);
+    ASSERT_TRUE(c);
+    c->textBox()->setFocus();
+    c->textBox()->insertPlainText(u"Kira sözleşmesi, iki yıl, aylık 30.000 TL"_s);
+    DocumentItem d;
+    d.id = 42;
+    d.fileName = u"Tapu.pdf"_s;
+    *nextPick = {d};
+    c->composer()->findChild<Tappable *>(u"ai.belgeEkle"_s)->tap();
+    ASSERT_TRUE(waitUntil([&] { return c->composer()->chips().size() == 1; }));
+    const QString text = c->textBox()->toPlainText();
+
+    for (int width : {700, 1280, 999}) {
+        SCOPED_TRACE(width);
+        resize(width);
+        flushEvents();
+        EXPECT_TRUE(dialogs->requests.isEmpty());
+        EXPECT_EQ(chat(), c.data());
+        ASSERT_TRUE(c);
+        EXPECT_TRUE(c->isVisible());
+        EXPECT_FALSE(home() && home()->isVisible());
+        EXPECT_EQ(c->textBox()->toPlainText(), text);
+        EXPECT_EQ(c->composer()->chips().size(), 1);
+        EXPECT_EQ(selection()->nonce, launch.nonce);
+        EXPECT_TRUE(router->hasUnsavedChanges());
+    }
+
+    // Narrow, the chat's back leads to the AI home, after the same question.
+    dialogs->answer(QVariant(false));
+    c->header()->findChild<Tappable *>(u"ai.geri"_s)->tap();
+    ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
+    flushEvents();
+    EXPECT_EQ(chat(), c.data());
+    EXPECT_EQ(c->textBox()->toPlainText(), text);
+    dialogs->answer(QVariant(true));
+    c->header()->findChild<Tappable *>(u"ai.geri"_s)->tap();
+    ASSERT_TRUE(waitUntil([&] { return home() && home()->isVisible() && !chat(); }));
+    EXPECT_FALSE(selection());
+    EXPECT_FALSE(router->hasUnsavedChanges());
 }

@@ -440,3 +440,83 @@ TEST_F(CaseAssistantTest, DockTextBoxIsDisabledWhileDocumentsUpload)
 }
 
 } // namespace
+
+// The panel swaps its chat in place, where the router does not look: "Yeni çalışma" and an
+// earlier conversation picked from the empty chat ask first while the chat holds a question the
+// user has not sent or a document they attached. "Vazgeç" keeps the chat and what it holds, "Çık"
+// swaps; with nothing of the user's in the box nothing is asked.
+TEST_F(CaseAssistantTest, PanelAsksBeforeAnotherChatDropsAnUnsentQuestion)
+{
+    auto *panel = show<CaseAssistantPanel>([this] { return new CaseAssistantPanel(*container, kBusyCase); }, 1300);
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitUntil([&] { return rowIds(panel).size() == 8; }));
+    const qint64 earlier = rowIds(panel)[1];
+    auto rowOf = [&](qint64 id) -> AiHistoryRow * {
+        for (AiHistoryRow *r : shownIn<AiHistoryRow>(panel))
+            if (r->item().id == id)
+                return r;
+        return nullptr;
+    };
+
+    struct Path {
+        const char *name;
+        bool fromConversation; // the chat shows a conversation (else it is empty, with the history)
+        std::function<void()> choose;
+        std::function<bool()> swapped;
+    };
+    const std::vector<Path> paths{
+        {"an earlier conversation", false, [&] { rowOf(earlier)->tap(); },
+         [&] { return panel->launch().conversationId == earlier; }},
+        {"Yeni çalışma", true, [&] { qobject_cast<Tappable *>(shownChild(panel, u"ai.yeniCalisma"_s))->tap(); },
+         [&] { return !panel->launch().conversationId && panel->launch().caseId == kBusyCase; }},
+    };
+    enum class Draft { typed, attached, none };
+    for (const Path &path : paths)
+        for (Draft draft : {Draft::typed, Draft::attached, Draft::none}) {
+            SCOPED_TRACE(std::string(path.name) + " / " + std::to_string(int(draft)));
+            dialogs->requests.clear();
+            dialogs->pending.clear();
+            AiLaunch launch;
+            if (path.fromConversation)
+                launch.conversationId = earlier;
+            else
+                launch.caseId = kBusyCase;
+            panel->open(launch);
+            QPointer<AiChatView> c = panel->chat();
+            ASSERT_EQ(c->launch().nonce, launch.nonce);
+            ASSERT_TRUE(waitUntil([&] { return !c->loading() && c->textBox()->isEnabled(); }));
+            ASSERT_TRUE(waitUntil([&] {
+                if (path.fromConversation)
+                    return shownChild(panel, u"ai.yeniCalisma"_s) != nullptr;
+                return historySettled(panel) && rowOf(earlier) != nullptr;
+            }));
+            if (draft == Draft::typed) {
+                c->textBox()->setFocus();
+                c->textBox()->insertPlainText(u"Tanık listesi verildi mi?"_s);
+            } else if (draft == Draft::attached) {
+                c->composer()->findChild<Tappable *>(u"ai.belgeEkle"_s)->tap();
+                ASSERT_TRUE(waitUntil([&] { return shownChips(c->composer()) == 1; }));
+            }
+            const QString text = c->textBox()->toPlainText();
+
+            if (draft != Draft::none) {
+                dialogs->answer(QVariant(false)); // "Vazgeç"
+                path.choose();
+                ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
+                EXPECT_EQ(dialogs->requests[0].title, u"Değişiklikler kaydedilmedi"_s);
+                flush();
+                ASSERT_TRUE(c);
+                EXPECT_EQ(panel->chat(), c.data());
+                EXPECT_EQ(panel->launch().nonce, launch.nonce);
+                EXPECT_TRUE(c->isVisible());
+                EXPECT_EQ(c->textBox()->toPlainText(), text);
+                EXPECT_EQ(shownChips(c->composer()), draft == Draft::attached ? 1 : 0);
+                dialogs->answer(QVariant(true)); // "Çık"
+            }
+            path.choose();
+            ASSERT_TRUE(waitUntil([&] { return panel->chat() != c.data() && path.swapped(); }));
+            EXPECT_EQ(dialogs->requests.size(), draft == Draft::none ? 0 : 2);
+            EXPECT_TRUE(panel->chat()->textBox()->toPlainText().isEmpty());
+            ASSERT_TRUE(waitUntil([&] { return !panel->chat()->loading(); }));
+        }
+}

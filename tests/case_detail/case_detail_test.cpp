@@ -2,6 +2,8 @@
 #include "app/data/case_providers.h"
 #include "app/data/court_sync_providers.h"
 #include "app/data/document_providers.h"
+#include "app/features/ai/ai_ek_tutucu.h"
+#include "app/features/ai/ai_widgets.h"
 #include "app/features/cases/case_timeline.h"
 #include "app/features/cases/detail/case_detail_screen.h"
 #include "app/features/cases/detail/case_overview.h"
@@ -12,6 +14,7 @@
 #include "tests/support/fakes.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QApplication>
@@ -267,6 +270,70 @@ TEST_F(CaseDetail, TheChosenTabSurvivesAChangeOfWidth)
         ASSERT_TRUE(waitUntil([&] { return screen()->isWide() == (c.to >= 1000) && selectedTab() == c.expected; }))
             << selectedTab().toStdString();
         EXPECT_TRUE(waitVisible(c.content));
+    }
+}
+
+// A change of width swaps the assistant column for the dock and back. What the user is writing
+// there, and the document they attached, goes to the box of the new layout, on the screen; no
+// box out of sight keeps a copy, and nothing is asked.
+TEST_F(CaseDetail, TheQuestionBeingWrittenFollowsAChangeOfLayout)
+{
+    container->overrideWith(aiBelgeYukleyiciProvider,
+                            AiDocumentLoader([](QWidget *, ProviderContainer &, std::optional<qint64>,
+                                                int) -> QCoro::Task<std::vector<DocumentItem>> {
+                                DocumentItem d;
+                                d.id = 41;
+                                d.fileName = u"Bilirkisi-raporu.pdf"_s;
+                                co_return std::vector<DocumentItem>{d};
+                            }));
+    open(1, 1280);
+    // The one box on the screen that takes input, and every box of the page holding a draft.
+    auto shownBox = [&]() -> AiComposer * {
+        for (AiComposer *c : screen()->findChildren<AiComposer *>())
+            if (c->isVisible() && c->controller()->isEnabled())
+                return c;
+        return nullptr;
+    };
+    auto drafts = [&] {
+        int n = 0;
+        for (AiComposer *c : screen()->findChildren<AiComposer *>())
+            n += c->hasDraft() ? 1 : 0;
+        return n;
+    };
+    AiComposer *box = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (box = shownBox()) != nullptr; }));
+    ASSERT_TRUE(box->parentWidget() && find<QWidget>(u"dosyaAsistani"_s)->isAncestorOf(box));
+    box->controller()->setFocus();
+    box->controller()->insertPlainText(u"Bilirkişi raporuna itiraz süresi"_s);
+    box->findChild<Tappable *>(u"ai.belgeEkle"_s)->tap();
+    ASSERT_TRUE(waitUntil([&] { return box->chips().size() == 1; }));
+    QString text = box->controller()->toPlainText();
+
+    const struct {
+        int width;
+        QString holder;
+        QString more; // typed in the new box before the next change
+    } steps[] = {
+        {700, u"dosyaAiCubugu"_s, u" ve ek rapor"_s},
+        {1280, u"dosyaAsistani"_s, u" talebi"_s},
+        {999, u"dosyaAiCubugu"_s, {}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.width);
+        resize(step.width);
+        ASSERT_TRUE(waitUntil([&] {
+            box = shownBox();
+            return box && find<QWidget>(step.holder) && find<QWidget>(step.holder)->isAncestorOf(box);
+        }));
+        settle();
+        EXPECT_EQ(box->controller()->toPlainText(), text);
+        EXPECT_EQ(box->chips().size(), 1);
+        EXPECT_EQ(drafts(), 1);
+        EXPECT_TRUE(router->hasUnsavedChanges());
+        EXPECT_TRUE(dialogs->requests.isEmpty());
+        box->controller()->moveCursor(QTextCursor::End);
+        box->controller()->insertPlainText(step.more);
+        text += step.more;
     }
 }
 

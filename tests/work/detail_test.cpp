@@ -5,6 +5,7 @@
 #include "tests/work/work_fixture.h"
 
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -412,6 +413,57 @@ TEST_F(WorkDetailPage, AnUnsentCommentSurvivesRedrawsAndGoingBackAsks)
     back();
     ASSERT_TRUE(waitUntil([&] { return router->location() != location; }));
     EXPECT_EQ(dialogs->requests.size(), 1);
+}
+
+// The item goes while a comment is being written (a colleague deleted it): the page shows the
+// failure, and the comment stays on the screen with its send turned off, so going back asks about
+// text the user can see. Without a comment the box goes and going back asks nothing.
+TEST_F(WorkDetailPage, ACommentBeingWrittenStaysInSightWhenTheItemFailsToLoad)
+{
+    for (const bool written : {true, false}) {
+        SCOPED_TRACE(written);
+        dialogs->requests.clear();
+        dialogs->pending.clear();
+        const qint64 id = seedItem("DevamEdiyor", 3, 1);
+        if (!router) {
+            openItem(id, 3);
+        } else {
+            router->push(u"/work/"_s + QString::number(id));
+            ASSERT_TRUE(waitVisible(u"workHeader"_s));
+        }
+        const QString draft = u"Bilirkişi ek rapor süresi soruldu."_s;
+        if (written)
+            type(draft);
+        server.withOffice([id](fake::DemoOffice &o) {
+            std::erase_if(o.workItems, [id](const fake::OJson &w) { return w["id"].get<long long>() == id; });
+        });
+        container->invalidate(workDetailProvider(id));
+        ASSERT_TRUE(waitVisible(u"workDetailError"_s));
+        settle();
+        EXPECT_EQ(visible(u"workComposer"_s), written);
+        EXPECT_EQ(router->hasUnsavedChanges(), written);
+        if (!written) {
+            find<WideTopBar>(u"workDetailBar"_s)->backButton()->tap();
+            ASSERT_TRUE(waitUntil([&] { return !detail(); }));
+            EXPECT_TRUE(dialogs->requests.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(detail()->composer()->toPlainText(), draft);
+        EXPECT_FALSE(find<QPushButton>(u"workCommentSend"_s)->isEnabled());
+
+        const QString location = router->location();
+        dialogs->answer(QVariant(false)); // "Vazgeç"
+        find<WideTopBar>(u"workDetailBar"_s)->backButton()->tap();
+        ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
+        EXPECT_EQ(dialogs->requests[0].title, u"Değişiklikler kaydedilmedi");
+        settle();
+        EXPECT_EQ(router->location(), location);
+        ASSERT_NE(detail(), nullptr);
+        EXPECT_EQ(detail()->composer()->toPlainText(), draft);
+        dialogs->answer(QVariant(true)); // "Çık"
+        find<WideTopBar>(u"workDetailBar"_s)->backButton()->tap();
+        ASSERT_TRUE(waitUntil([&] { return router->location() != location; }));
+    }
 }
 
 TEST_F(WorkDetailPage, OfflineChangesWaitInTheOutboxAndGoOutInOrder)

@@ -171,4 +171,11 @@ QCoro::Task<bool> confirmDiscard(QWidget *context)
                                true);
 }
 
+QCoro::Task<bool> confirmReplace(QWidget *part)
+{
+    if (!UnsavedChanges::pageHasChanges(part))
+        co_return true;
+    co_return co_await confirmDiscard(part);
+}
+
 } // namespace kovnel

@@ -51,4 +51,9 @@ void onValueChanged(QWidget *input, QObject *context, std::function<void()> chan
 // Asks "Değişiklikler kaydedilmedi" before typed changes are thrown away: true for "Çık".
 QCoro::Task<bool> confirmDiscard(QWidget *context);
 
+// The same question before a part of a page that holds typed changes is replaced in place (a
+// chat swapped for another inside its page, which the router never sees): true when the part
+// may go, at once when it holds nothing typed.
+QCoro::Task<bool> confirmReplace(QWidget *part);
+
 } // namespace kovnel

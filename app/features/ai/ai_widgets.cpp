@@ -1,5 +1,7 @@
 #include "app/features/ai/ai_widgets.h"
 
+#include "app/features/ai/ai_ek_tutucu.h"
+
 #include "app/core/ui/app_layout.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/form_manners.h"
@@ -367,6 +369,25 @@ bool AiComposer::hasDraft() const
     if (!text.isEmpty() && text != m_givenText)
         return true;
     return !m_options.ekler.empty() && m_options.ekler != m_givenEkler;
+}
+
+void moveAiDraft(AiComposer &from, AiEkTutucu &fromEkler, AiComposer &to, AiEkTutucu &toEkler)
+{
+    if (!from.hasDraft())
+        return;
+    const QString text = from.controller()->toPlainText();
+    QPlainTextEdit *target = to.controller();
+    if (!text.trimmed().isEmpty()) {
+        if (target->toPlainText().trimmed().isEmpty())
+            target->setPlainText(text);
+        else
+            target->appendPlainText(text);
+        target->moveCursor(QTextCursor::End);
+    }
+    from.controller()->clear();
+    toEkler.ekle(fromEkler.ekleriAl());
+    // Taking the attachments tells no one; the box they left shows them gone.
+    Q_EMIT fromEkler.changed();
 }
 
 QList<AiEkCipi *> AiComposer::chips() const { return m_chipRow->findChildren<AiEkCipi *>(); }

@@ -15,6 +15,7 @@
 
 namespace kovnel {
 
+class AiEkTutucu;
 class DikteDugmesi;
 
 // The colours of the AI's mark.
@@ -199,5 +200,10 @@ private:
     QString m_givenText;
     std::vector<AiEk> m_givenEkler;
 };
+
+// Moves the question being written in one box, with its attachments, into the box that takes its
+// place when a change of layout swaps the one for the other: the text follows what the other box
+// holds, and the first box is left empty. Nothing moves when the first holds no draft.
+void moveAiDraft(AiComposer &from, AiEkTutucu &fromEkler, AiComposer &to, AiEkTutucu &toEkler);
 
 } // namespace kovnel

@@ -3,6 +3,7 @@
 #include "app/core/async.h"
 #include "app/core/ui/app_layout.h"
 #include "app/core/ui/app_text.h"
+#include "app/core/ui/form_manners.h"
 #include "app/data/ai_providers.h"
 #include "app/data/session_providers.h"
 #include "app/features/ai/ai_chat_view.h"
@@ -654,11 +655,58 @@ void AiWorkspaceScreen::showEvent(QShowEvent *e)
 
 void AiWorkspaceScreen::follow()
 {
+    if (m_asking)
+        return;
     const bool wide = AppLayout::hasSidebar(this);
-    const std::optional<AiLaunch> selection = wide ? m_container.read(aiSelectionProvider) : std::nullopt;
-    if (selection) {
-        if (m_chat && m_chat->launch().nonce == selection->nonce)
-            return;
+    const std::optional<AiLaunch> selection = m_container.read(aiSelectionProvider);
+    // The chat on the screen stays through a change of width, and through the copy of its
+    // launch that it makes when it creates its conversation.
+    if (m_chat && selection && m_chat->launch().nonce == selection->nonce)
+        return;
+    const std::optional<AiLaunch> next = wide ? selection : std::nullopt;
+    // Another selection would drop what the user is writing. Only while the tab's page is the one
+    // in front: one under other pages is being left with them, and the router has asked already.
+    if (m_chat && pageInFront() && UnsavedChanges::pageHasChanges(m_chat)) {
+        m_asking = true;
+        // Not from inside the change of selection that brought us here: the answer may set it back.
+        QTimer::singleShot(0, this, [this] { startDetached(askBeforeSwap(), u"Sohbet değiştirilemedi: "_s); });
+        return;
+    }
+    present(next);
+}
+
+bool AiWorkspaceScreen::pageInFront() const
+{
+    const Router *router = Router::of(this);
+    if (!router)
+        return isVisible();
+    const QWidget *page = router->currentPage();
+    return page && (page == this || page->isAncestorOf(this));
+}
+
+QCoro::Task<> AiWorkspaceScreen::askBeforeSwap()
+{
+    QPointer<AiWorkspaceScreen> guard(this);
+    const QPointer<AiChatView> chat = m_chat;
+    const bool leave = co_await confirmReplace(chat);
+    if (!guard)
+        co_return;
+    m_asking = false;
+    if (!leave && chat && chat == m_chat) {
+        // The chat stays, and so does the selection it shows (the sidebar marks its row again).
+        m_container.set(aiSelectionProvider, std::optional<AiLaunch>(chat->launch()));
+        co_return;
+    }
+    const std::optional<AiLaunch> selection = m_container.read(aiSelectionProvider);
+    if (m_chat && selection && m_chat->launch().nonce == selection->nonce)
+        co_return;
+    present(AppLayout::hasSidebar(this) ? selection : std::nullopt);
+}
+
+void AiWorkspaceScreen::present(const std::optional<AiLaunch> &launch)
+{
+    const bool wide = AppLayout::hasSidebar(this);
+    if (launch) {
         if (m_chat) {
             m_chat->hide();
             m_chat->deleteLater();
@@ -666,7 +714,7 @@ void AiWorkspaceScreen::follow()
         if (m_home)
             m_home->hide();
         ProviderContainer *c = &m_container;
-        const qint64 nonce = selection->nonce;
+        const qint64 nonce = launch->nonce;
         AiChatView::Options options;
         options.standalone = true;
         options.showBack = false;
@@ -678,7 +726,7 @@ void AiWorkspaceScreen::follow()
         };
         options.onNewChat = [c] { c->set(aiSelectionProvider, std::optional<AiLaunch>()); };
         options.onBack = [c] { c->set(aiSelectionProvider, std::optional<AiLaunch>()); };
-        m_chat = new AiChatView(m_container, *selection, std::move(options), this);
+        m_chat = new AiChatView(m_container, *launch, std::move(options), this);
         m_layout->addWidget(m_chat, 1);
         m_chat->show();
         return;

@@ -8,9 +8,11 @@
 #include "app/data/ai/ai_launch.h"
 #include "app/data/ai/ai_records.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QPlainTextEdit;
@@ -70,9 +72,11 @@ private:
     AiComposer *m_composer = nullptr;
 };
 
-// The content of the home shell's "AI" tab. Narrow windows always show the AI home; wide ones
-// show it while nothing is selected and the selected launch's chat otherwise, one chat per
-// launch nonce.
+// The content of the home shell's "AI" tab. Wide windows show the AI home while nothing is
+// selected and the selected launch's chat otherwise, one chat per launch nonce; narrow ones show
+// the AI home, except that a chat on the screen when the window narrows stays (a change of width
+// is not the user leaving it). A chat holding a question the user has not sent is not swapped for
+// another selection without asking; "Vazgeç" gives the selection back to it.
 class AiWorkspaceScreen : public QWidget {
     Q_OBJECT
 public:
@@ -87,11 +91,16 @@ protected:
 
 private:
     void follow();
+    void present(const std::optional<AiLaunch> &launch);
+    bool pageInFront() const;
+    QCoro::Task<> askBeforeSwap();
 
     ProviderContainer &m_container;
     QVBoxLayout *m_layout;
     QPointer<AiHome> m_home;
     QPointer<AiChatView> m_chat;
+    // The question about the chat's unsent text is open (or about to be): its answer decides.
+    bool m_asking = false;
 };
 
 // "Geçmiş çalışmalar": every past conversation of the user, searchable, grouped by day.

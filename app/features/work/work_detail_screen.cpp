@@ -389,8 +389,10 @@ void WorkDetailScreen::renderBar(const std::optional<WorkItemDetail> &detail)
 
 void WorkDetailScreen::renderComposer(bool canComment)
 {
-    m_composer->setVisible(canComment);
-    m_sendButton->setEnabled(!m_sending);
+    // A comment being written stays in sight when the item cannot be shown (it failed to load,
+    // a colleague deleted it): the user can still copy it, and leaving asks about text they see.
+    m_composer->setVisible(canComment || !m_composerEdit->toPlainText().trimmed().isEmpty());
+    m_sendButton->setEnabled(canComment && !m_sending);
     m_sendButton->setIcon(m_sending ? QIcon() : QIcon(AppFonts::iconPixmap(WorkIcons::send, AppColors::onPrimary, 22, 2.0)));
     m_sendSpinner->setVisible(m_sending);
 }
@@ -849,7 +851,8 @@ QCoro::Task<> WorkDetailScreen::deleteItem()
 QCoro::Task<> WorkDetailScreen::sendComment()
 {
     const auto d = current();
-    if (!d || m_sending)
+    // Not to an item that is not on the screen (kept from before it failed to load).
+    if (!d || m_sending || !m_sendButton->isEnabled())
         co_return;
     const QString text = m_composerEdit->toPlainText().trimmed();
     if (text.isEmpty())

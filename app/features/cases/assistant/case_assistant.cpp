@@ -4,6 +4,7 @@
 #include "app/core/async.h"
 #include "app/core/provider.h"
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/form_manners.h"
 #include "app/data/ai_providers.h"
 #include "app/data/api/api_client.h"
 #include "app/features/ai/ai_chat_view.h"
@@ -140,6 +141,28 @@ CaseAssistantPanel::~CaseAssistantPanel()
 
 void CaseAssistantPanel::open(AiLaunch launch)
 {
+    if (m_chat && m_chat->launch().nonce != launch.nonce && UnsavedChanges::pageHasChanges(m_chat)) {
+        startDetached(openAfterAsking(std::move(launch)), u"Sohbet değiştirilemedi: "_s);
+        return;
+    }
+    m_launch = std::move(launch);
+    render();
+}
+
+QCoro::Task<> CaseAssistantPanel::openAfterAsking(AiLaunch launch)
+{
+    // One question at a time: a second tap while it is open changes nothing.
+    if (m_asking)
+        co_return;
+    QPointer<CaseAssistantPanel> guard(this);
+    const QPointer<AiChatView> chat = m_chat;
+    m_asking = true;
+    const bool leave = co_await confirmReplace(chat);
+    if (!guard)
+        co_return;
+    m_asking = false;
+    if (!leave || chat != m_chat)
+        co_return;
     m_launch = std::move(launch);
     render();
 }

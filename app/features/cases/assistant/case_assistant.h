@@ -6,6 +6,7 @@
 
 #include "app/data/ai/ai_launch.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -37,7 +38,8 @@ public:
     const AiLaunch &launch() const { return m_launch; }
     AiChatView *chat() const { return m_chat; }
 
-    // Runs the chat on another launch; one with a new nonce makes a new chat.
+    // Runs the chat on another launch; one with a new nonce makes a new chat, after asking when
+    // the chat on the screen holds a question the user has not sent ("Vazgeç" keeps it).
     void open(AiLaunch launch);
 
 protected:
@@ -46,6 +48,7 @@ protected:
 private:
     void render();
     void newChat();
+    QCoro::Task<> openAfterAsking(AiLaunch launch);
 
     ProviderContainer &m_container;
     qint64 m_caseId;
@@ -55,6 +58,7 @@ private:
     AiChatView *m_chat = nullptr;
     // Handed to the chat, which places it in its empty view; ours to delete while it is not.
     QPointer<QWidget> m_history;
+    bool m_asking = false;
 };
 
 // The bar at the bottom of a narrow case page: the ready-made actions and a text box. It does

@@ -12,5 +12,8 @@ namespace kovnel {
 QWidget *makeCaseAssistantPanel(ProviderContainer &container, qint64 caseId, QWidget *parent = nullptr);
 QWidget *makeCaseAiDock(ProviderContainer &container, qint64 caseId);
 QWidget *makeCaseAiTab(ProviderContainer &container, qint64 caseId);
+// Moves the question being written, with its attachments, from the box of the layout that goes
+// (the assistant column's chat or the dock) into the one of the layout that comes.
+void carryCaseAiDraft(QWidget *from, QWidget *to);
 
 } // namespace kovnel

@@ -416,11 +416,24 @@ void CaseDetailScreen::render()
     m_renderPending = false;
     ++m_redraws;
     const bool wide = AppLayout::hasSidebar(this);
+    // A change of layout ends the running chat with its controls. The box of the layout that goes
+    // stays until the new layout has made its own, which takes the question being written.
+    QPointer<QWidget> leaving;
     if (wide != m_wide) {
-        // A change of layout ends the running chat and the dock's draft with their controls.
-        delete m_assistant;
-        delete m_dock;
+        leaving = m_wide ? m_assistant.data() : m_dock.data();
+        // Each layout has only its own box; another one left over goes now.
+        delete (m_wide ? m_dock.data() : m_assistant.data());
+        m_assistant = nullptr;
+        m_dock = nullptr;
         m_wide = wide;
+    }
+    if (leaving) {
+        if (m_wideRow)
+            m_wideRow->removeWidget(leaving);
+        m_root->removeWidget(leaving);
+        if (leaving->parentWidget() != this)
+            leaving->setParent(this);
+        leaving->hide();
     }
     const std::optional<CaseData> d = data();
     m_aiOn = d && d->aiEnabled;
@@ -457,6 +470,10 @@ void CaseDetailScreen::render()
         renderWide(d);
     else
         renderNarrow(d);
+    if (leaving) {
+        carryCaseAiDraft(leaving, m_wide ? m_assistant.data() : m_dock.data());
+        delete leaving.data();
+    }
 
     if (m_scroll && keepScroll > 0) {
         QScrollBar *bar = m_scroll->verticalScrollBar();

@@ -118,7 +118,7 @@ private:
     // Owns the watches of the lists the user may read; replaced when the rights change.
     QPointer<QObject> m_watches;
     // The AI controls live across redraws (a running chat, a typed message) and go with a
-    // change of layout.
+    // change of layout, whose new box takes the message being typed.
     QPointer<QWidget> m_assistant;
     QPointer<QWidget> m_dock;
     QPointer<QScrollArea> m_scroll;
