@@ -226,6 +226,11 @@ TEST_F(CaseDetail, ActionsOpenTheirPages)
             // The case changes while the menu is open (a colleague's edit): the page is made
             // again and the menu stays open.
             const int before = screen()->redraws();
+            server.withOffice([](fake::DemoOffice &o) {
+                for (auto &k : o.cases)
+                    if (k["id"] == kFullCase)
+                        k["title"] = "Kira alacağı (düzeltildi)";
+            });
             container->invalidate(caseDetailProvider(kFullCase));
             ASSERT_TRUE(waitUntil([&] { return screen()->redraws() > before && loaded(); }));
             ASSERT_TRUE(menu);

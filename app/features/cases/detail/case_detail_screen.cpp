@@ -414,15 +414,27 @@ void CaseDetailScreen::showEvent(QShowEvent *e)
 void CaseDetailScreen::render()
 {
     m_renderPending = false;
-    ++m_redraws;
     const bool wide = AppLayout::hasSidebar(this);
+    std::optional<CaseData> fresh = data();
+    // Drawn again, the same data would give the same page at the cost of a whole new one: a
+    // refresh that found nothing new, or a list the page reads answering again. The day and the
+    // next hearing follow the clock, so a page drawn in another minute is drawn anew.
+    const QDateTime now = m_clock->now();
+    const qint64 minute = now.toSecsSinceEpoch() / 60;
+    if (fresh && m_shown && wide == m_wide && m_shown->tab == m_tab && m_shown->minute == minute && m_shown->data == *fresh)
+        return;
+    if (fresh)
+        m_shown = Shown{*fresh, m_tab, minute};
+    else
+        m_shown.reset();
+    ++m_redraws;
     if (wide != m_wide) {
         // A change of layout ends the running chat and the dock's draft with their controls.
         delete m_assistant;
         delete m_dock;
         m_wide = wide;
     }
-    const std::optional<CaseData> d = data();
+    const std::optional<CaseData> d = std::move(fresh);
     m_aiOn = d && d->aiEnabled;
     if (!m_aiOn) {
         delete m_assistant;
