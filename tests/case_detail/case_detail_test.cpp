@@ -34,7 +34,7 @@ constexpr qint64 kBareCase = 1059;   // archived: no hearings, documents, oppone
 
 class CaseDetail : public ScreenFixture {
 protected:
-    void open(long long user, int width, qint64 caseId = kFullCase)
+    void open(long long user, int width, qint64 caseId = kFullCase, const Clock *clock = nullptr)
     {
         std::vector<RouteDef> extra;
         for (const char *p : {"/work/new", "/work/:id", "/hearings/new", "/hearings/edit", "/documents/:id"})
@@ -43,8 +43,9 @@ protected:
                                  page->setObjectName(u"page:"_s + s.path);
                                  return page;
                              }});
-        start(user, [this, caseId](const RouteState &) { return new CaseDetailScreen(*container, caseId); }, width, true,
-              extra);
+        start(user, [this, caseId, clock](const RouteState &) {
+            return clock ? new CaseDetailScreen(*container, caseId, nullptr, *clock) : new CaseDetailScreen(*container, caseId);
+        }, width, true, extra);
         ASSERT_TRUE(waitUntil([&] { return loaded(); }));
     }
     // A new program over a newly seeded office, for the next case of a table.
@@ -229,6 +230,11 @@ TEST_F(CaseDetail, ActionsOpenTheirPages)
             // The case changes while the menu is open (a colleague's edit): the page is made
             // again and the menu stays open.
             const int before = screen()->redraws();
+            server.withOffice([](fake::DemoOffice &o) {
+                for (auto &k : o.cases)
+                    if (k["id"] == kFullCase)
+                        k["title"] = "Kira alacağı (düzeltildi)";
+            });
             container->invalidate(caseDetailProvider(kFullCase));
             ASSERT_TRUE(waitUntil([&] { return screen()->redraws() > before && loaded(); }));
             ASSERT_TRUE(menu);
@@ -240,6 +246,47 @@ TEST_F(CaseDetail, ActionsOpenTheirPages)
         ASSERT_TRUE(waitUntil([&] { return router->currentPage() && router->currentPage()->objectName().startsWith(u"page:"_s); }));
         EXPECT_TRUE(textOf(router->currentPage()->objectName()).startsWith(c.path))
             << textOf(router->currentPage()->objectName()).toStdString();
+    }
+}
+
+// A refresh that brings the same case keeps the page as it is; the same case a minute later
+// (the next hearing and the days follow the clock) or a changed case is drawn anew.
+TEST_F(CaseDetail, OnlyAChangedAnswerRedrawsThePage)
+{
+    for (int width : {1280, 700}) {
+        SCOPED_TRACE(width);
+        fresh();
+        ManualClock clock{QDateTime::currentDateTime()};
+        open(1, width, kFullCase, &clock);
+        QPointer<QWidget> title = find<QWidget>(u"caseSummaryTitle"_s);
+        ASSERT_TRUE(title);
+        int before = screen()->redraws();
+        const auto sameAgain = [&] {
+            container->invalidate(caseDetailProvider(kFullCase));
+            return waitUntil([&] { return container->read(caseDetailProvider(kFullCase)).isData() && loaded(); });
+        };
+        ASSERT_TRUE(sameAgain());
+        settle();
+        EXPECT_EQ(screen()->redraws(), before);
+        EXPECT_TRUE(title);
+
+        clock.advance(60'000);
+        ASSERT_TRUE(sameAgain());
+        settle();
+        EXPECT_EQ(screen()->redraws(), before + 1);
+        EXPECT_FALSE(title);
+        title = find<QWidget>(u"caseSummaryTitle"_s);
+        before = screen()->redraws();
+
+        server.withOffice([](fake::DemoOffice &o) {
+            for (auto &k : o.cases)
+                if (k["id"] == kFullCase)
+                    k["title"] = "Kira alacağı (düzeltildi)";
+        });
+        container->invalidate(caseDetailProvider(kFullCase));
+        ASSERT_TRUE(waitUntil([&] { return screen()->redraws() > before && loaded(); }));
+        EXPECT_FALSE(title);
+        EXPECT_TRUE(textOf(u"caseSummaryTitle"_s).contains(u"düzeltildi"_s)) << textOf(u"caseSummaryTitle"_s).toStdString();
     }
 }
 

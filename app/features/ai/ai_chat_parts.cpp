@@ -159,15 +159,17 @@ AiEmptyChat::AiEmptyChat(AiEmptyChatOptions o, QWidget *parent) : QWidget(parent
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     outer->addWidget(scroll);
 
     // Built from the outside in: with the program's style sheet, a part built apart and put
-    // in afterwards is restyled with all inside it, under the scroll's own sheet the more so.
+    // in afterwards is restyled with all inside it.
     auto *padded = new QWidget;
     auto *pad = new QVBoxLayout(padded);
     pad->setContentsMargins(24, 36, 24, 24);
     scroll->setWidget(padded);
+    // Transparent by hand: a sheet of its own would restyle all inside the chat's empty page.
+    scroll->viewport()->setAutoFillBackground(false);
+    padded->setAutoFillBackground(false);
     auto *inner = new QWidget;
     pad->addWidget(new ContentWidth(inner, 640, padded));
     pad->addStretch(1);

@@ -113,9 +113,6 @@ AiChatView::AiChatView(ProviderContainer &container, AiLaunch launch, Options op
     spinner->setColor(AppColors::accent);
     spinnerColumn->addWidget(spinner, 0, Qt::AlignCenter);
     m_body->addWidget(m_spinnerPage);
-    m_list = new AiMessageList(m_container, m_body);
-    m_list->setMaxColumnWidth(kChatMaxWidth);
-    m_body->addWidget(m_list);
     m_root->addWidget(m_body, 1);
 
     // The error strip and the composer share the chat's measure.
@@ -149,7 +146,11 @@ AiChatView::AiChatView(ProviderContainer &container, AiLaunch launch, Options op
     m_root->addWidget(bottom);
 
     connect(m_ekler, &AiEkTutucu::changed, this, [this] { renderComposer(); });
-    m_container.watch(aiStatusProvider, this, [this](const AsyncValue<AiStatus> &) { render(); });
+    // Watching answers at once; the view is drawn once, below, when it is complete.
+    m_container.watch(aiStatusProvider, this, [this](const AsyncValue<AiStatus> &) {
+        if (m_made)
+            render();
+    });
 
     if (m_conversationId) {
         m_loading = true;
@@ -168,6 +169,7 @@ AiChatView::AiChatView(ProviderContainer &container, AiLaunch launch, Options op
     m_composer->markGiven();
     m_autoAttach = m_launch.belgeIste && !m_conversationId;
     watchCase();
+    m_made = true;
     render();
 }
 
@@ -514,7 +516,7 @@ void AiChatView::watchCase()
     m_watchedCase = m_caseId;
     const qint64 id = *m_caseId;
     m_container.watch(caseDetailProvider(id), this, [this, id](const AsyncValue<CaseDetail> &) {
-        if (m_caseId == id)
+        if (m_made && m_caseId == id)
             render();
     });
 }
@@ -604,6 +606,13 @@ void AiChatView::renderHeader()
     o.onNewChat = m_options.onNewChat;
     o.wide = AppLayout::hasSidebar(this);
     m_headerWide = o.wide;
+    // The chat redraws on every answer about its case; a header that would come out the same
+    // stays, rather than be made, laid out and painted again.
+    HeaderShown shown{o.title, o.kind, o.caseLabel, o.onCase ? m_caseId : std::nullopt, bool(o.onBack),
+                      bool(o.onHistory), bool(o.onNewChat), o.wide};
+    if (m_header && m_headerShown == shown)
+        return;
+    m_headerShown = std::move(shown);
     auto *header = new AiChatHeader(std::move(o), this);
     if (m_header) {
         // The layout hands back the old widget's item, which is ours to delete.
@@ -624,7 +633,7 @@ void AiChatView::renderBody()
     }
     if (m_conversation && !m_conversation->messages.empty()) {
         renderList();
-        m_body->setCurrentWidget(m_list);
+        m_body->setCurrentWidget(list());
         return;
     }
     const bool standalone = m_options.standalone && !m_conversationId;
@@ -688,7 +697,18 @@ void AiChatView::renderList()
         m_listShown->yeniler == m_yeniler)
         return;
     m_listShown = ListShown{m_conversation->messages, thinking, m_yeniler};
-    m_list->setMessages(m_conversation->messages, thinking, m_yeniler);
+    list()->setMessages(m_conversation->messages, thinking, m_yeniler);
+}
+
+AiMessageList *AiChatView::list()
+{
+    // Made with the first messages: an empty chat (the case page's column) never shows it.
+    if (!m_list) {
+        m_list = new AiMessageList(m_container, m_body);
+        m_list->setMaxColumnWidth(kChatMaxWidth);
+        m_body->addWidget(m_list);
+    }
+    return m_list;
 }
 
 void AiChatView::renderComposer()

@@ -74,7 +74,8 @@ public:
     bool busy() const { return m_busy; }
     bool loading() const { return m_loading; }
     std::optional<QString> errorText() const { return m_error; }
-    AiMessageList *list() const { return m_list; }
+    // The list of messages, made when first asked for.
+    AiMessageList *list();
     AiComposer *composer() const { return m_composer; }
     QPlainTextEdit *textBox() const { return m_text; }
     AiEkTutucu *ekler() const { return m_ekler; }
@@ -84,6 +85,8 @@ public:
     void setOnNewChat(std::function<void()> onNewChat)
     {
         m_options.onNewChat = std::move(onNewChat);
+        // The header's action calls the one given now.
+        m_headerShown.reset();
         renderHeader();
     }
 
@@ -142,6 +145,21 @@ private:
     };
     std::optional<ListShown> m_listShown;
     bool m_headerWide = false;
+    // What the header was made from (its actions by whether they are there).
+    struct HeaderShown {
+        QString title;
+        AiConversationKind kind = AiConversationKind::genel;
+        std::optional<QString> caseLabel;
+        std::optional<qint64> caseLink;
+        bool back = false;
+        bool history = false;
+        bool newChat = false;
+        bool wide = false;
+        bool operator==(const HeaderShown &) const = default;
+    };
+    std::optional<HeaderShown> m_headerShown;
+    // Set once the constructor has made every part; answers before that draw nothing.
+    bool m_made = false;
     // What the launch asks for once the chat is shown: a message to send, the picker.
     std::optional<QString> m_autoSend;
     bool m_autoAttach = false;

@@ -414,8 +414,20 @@ void CaseDetailScreen::showEvent(QShowEvent *e)
 void CaseDetailScreen::render()
 {
     m_renderPending = false;
-    ++m_redraws;
     const bool wide = AppLayout::hasSidebar(this);
+    std::optional<CaseData> fresh = data();
+    // Drawn again, the same data would give the same page at the cost of a whole new one: a
+    // refresh that found nothing new, or a list the page reads answering again. The day and the
+    // next hearing follow the clock, so a page drawn in another minute is drawn anew.
+    const QDateTime now = m_clock->now();
+    const qint64 minute = now.toSecsSinceEpoch() / 60;
+    if (fresh && m_shown && wide == m_wide && m_shown->tab == m_tab && m_shown->minute == minute && m_shown->data == *fresh)
+        return;
+    if (fresh)
+        m_shown = Shown{*fresh, m_tab, minute};
+    else
+        m_shown.reset();
+    ++m_redraws;
     // A change of layout ends the running chat with its controls. The box of the layout that goes
     // stays until the new layout has made its own, which takes the question being written.
     QPointer<QWidget> leaving;
@@ -435,7 +447,7 @@ void CaseDetailScreen::render()
             leaving->setParent(this);
         leaving->hide();
     }
-    const std::optional<CaseData> d = data();
+    const std::optional<CaseData> d = std::move(fresh);
     m_aiOn = d && d->aiEnabled;
     if (!m_aiOn) {
         delete m_assistant;

@@ -46,6 +46,7 @@ struct CaseData {
     // "Özet", "İşler", "Belgeler", "Hareketler" (and "AI" when asked); with `counts`, the open
     // work count when above 0 and the document count whenever the list is there.
     QStringList tabLabels(bool counts, bool ai = false) const;
+    bool operator==(const CaseData &) const = default;
 };
 
 // The case page. Court events are asked for only with "courtSync.read", documents only with
@@ -127,6 +128,13 @@ private:
     // What the last redraw showed, so that the content keeps its scroll position when only
     // the data changed.
     int m_shownKey = -1;
+    // What the page was last drawn from; none while it shows the loading or an error.
+    struct Shown {
+        CaseData data;
+        std::optional<int> tab;
+        qint64 minute = 0;
+    };
+    std::optional<Shown> m_shown;
 };
 
 } // namespace kovnel
