@@ -679,12 +679,25 @@ void DocumentListScreen::renderList()
             Qt::QueuedConnection);
 }
 
+namespace {
+
+// The height a card or the footer asks for at a width, as the list's layout gives it.
+int naturalHeight(QWidget *w, int width)
+{
+    w->ensurePolished();
+    const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    return std::clamp(h, w->minimumHeight(), w->maximumHeight());
+}
+
+} // namespace
+
 int DocumentListScreen::shownBottom() const
 {
-    int bottom = 0;
+    // Measured, not read from their places: a list shorter than its viewport stretches its cards.
+    int bottom = m_tiles->contentsMargins().top();
     for (int i = 0; i < m_tiles->count(); ++i)
         if (QWidget *w = m_tiles->itemAt(i)->widget(); w && w != m_footer && !w->isHidden())
-            bottom = std::max(bottom, w->geometry().bottom() + 1);
+            bottom += naturalHeight(w, w->width()) + m_tiles->spacing();
     return bottom;
 }
 
@@ -730,15 +743,7 @@ void DocumentListScreen::showAdded(const std::vector<QWidget *> &added)
     const QMargins margins = m_tiles->contentsMargins();
     const int spacing = m_tiles->spacing();
     // Below the cards already shown.
-    int top = margins.top();
-    for (int i = 0; i < m_tiles->count(); ++i)
-        if (QWidget *w = m_tiles->itemAt(i)->widget(); w && !w->isHidden())
-            top = w->geometry().bottom() + 1 + spacing;
-    const auto heightAt = [](QWidget *w, int width) {
-        w->ensurePolished();
-        const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
-        return std::clamp(h, w->minimumHeight(), w->maximumHeight());
-    };
+    const int top = shownBottom();
     const int viewportHeight = m_scroll->viewport()->height();
     int width = m_scroll->viewport()->width() - margins.left() - margins.right();
     bool barComes = false;
@@ -747,7 +752,7 @@ void DocumentListScreen::showAdded(const std::vector<QWidget *> &added)
         const int narrow = width - bar->sizeHint().width();
         int bottom = top;
         for (QWidget *w : added)
-            bottom += heightAt(w, narrow) + spacing;
+            bottom += naturalHeight(w, narrow) + spacing;
         if (bottom - spacing + margins.bottom() > viewportHeight) {
             barComes = true;
             m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -757,7 +762,7 @@ void DocumentListScreen::showAdded(const std::vector<QWidget *> &added)
     m_tiles->setEnabled(false);
     int y = top;
     for (QWidget *w : added) {
-        const int h = heightAt(w, width);
+        const int h = naturalHeight(w, width);
         w->setGeometry(margins.left(), y, width, h);
         y += h + spacing;
     }
