@@ -210,6 +210,38 @@ TEST_F(DocumentListTest, AKeptListShowsItsCardsWithThePage)
     }));
 }
 
+// Made apart, the list cannot know the height it will have: it builds what a screen holds, not
+// the whole page, and once shown in a taller place it adds at once the cards missing from view
+// (before any paint), each in its own place below the one before.
+TEST_F(DocumentListTest, AListMadeApartFillsItsPlaceWhenShown)
+{
+    open(1);
+    ASSERT_EQ(container->read(documentListProvider)->state().value().items.size(), 30u);
+    auto *page = new DocumentListScreen(*container);
+    const int made = page->tilesBuilt();
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, 30) << "the rest of the page comes after the first paint";
+    QWidget place;
+    auto *column = new QVBoxLayout(&place);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(page);
+    place.resize(1300, 2200);
+    place.show();
+    const int viewport = page->scrollArea()->viewport()->height();
+    ASSERT_GT(viewport, 1800);
+    QList<DocumentTile *> shown;
+    for (auto *t : page->findChildren<DocumentTile *>())
+        if (t->isVisible())
+            shown << t;
+    std::sort(shown.begin(), shown.end(), [](auto *a, auto *b) { return a->y() < b->y(); });
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_GT(page->tilesBuilt(), made);
+    EXPECT_LT(page->tilesBuilt(), 30);
+    EXPECT_GE(shown.back()->geometry().bottom(), viewport) << "no empty room at the foot of the first frame";
+    for (int i = 1; i < shown.size(); ++i)
+        EXPECT_LT(shown[i - 1]->geometry().bottom(), shown[i]->y()) << i;
+}
+
 TEST_F(DocumentListTest, ScopesAsPartner) { checkScopes(1, u"Ofis"_s); }
 TEST_F(DocumentListTest, ScopesAsLawyer) { checkScopes(2, u"Tümü"_s); }
 TEST_F(DocumentListTest, ScopesAsIntern) { checkScopes(3, u"Tümü"_s); }

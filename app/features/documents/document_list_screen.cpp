@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -226,8 +227,9 @@ DocumentListScreen::DocumentListScreen(ProviderContainer &container, QWidget *pa
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
-    build();
 
+    // A watch reports the value it starts with at once: those first reports are what build()
+    // shows, so they build nothing (the bar and the cards would be made several times over).
     // Only the rights this screen tests rebuild the bar.
     auto rightsKey = std::make_shared<QString>();
     container.watch(authControllerProvider, this, [this, rightsKey](const AuthState &s) {
@@ -235,16 +237,29 @@ DocumentListScreen::DocumentListScreen(ProviderContainer &container, QWidget *pa
         if (key == *rightsKey)
             return;
         *rightsKey = key;
+        if (!m_built)
+            return;
         renderToolbar();
         renderList();
         renderFab();
     });
-    container.watch(documentInboxCountProvider, this, [this](const auto &) { renderToolbar(); });
+    container.watch(documentInboxCountProvider, this, [this](const auto &) {
+        if (m_built)
+            renderToolbar();
+    });
     container.watch(documentFilterProvider, this, [this](const auto &) {
+        if (!m_built)
+            return;
         renderToolbar();
         renderChips();
     });
-    container.watch(documentListProvider, this, [this](const auto &) { renderList(); });
+    container.watch(documentListProvider, this, [this](const auto &) {
+        if (m_built)
+            renderList();
+    });
+    build();
+    renderFab();
+    m_built = true;
 }
 
 DocumentListScreen::~DocumentListScreen() { m_debouncer.cancel(); }
@@ -474,6 +489,7 @@ void DocumentListScreen::ensureListArea()
     tiles->setContentsMargins(m_wide ? 28 : 16, 4, m_wide ? 28 : 16, 96); // room for the floating button
     tiles->setSpacing(8);
     scroll->setWidget(column);
+    column->installEventFilter(this);
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &DocumentListScreen::onScroll);
     m_listSlot->addWidget(scroll, 1);
     m_scroll = scroll;
@@ -564,7 +580,10 @@ void DocumentListScreen::renderList()
     const bool samePrefix = !m_shown.empty() && m_shownFilter == filter && list.items.size() >= m_shown.size()
                             && std::equal(m_shown.begin(), m_shown.end(), list.items.begin());
     int keepScroll = -1;
-    setUpdatesEnabled(false);
+    // Updates come back on as a repaint of the whole screen: a page appended below the cards in
+    // view needs none.
+    if (!samePrefix)
+        setUpdatesEnabled(false);
     if (!samePrefix) {
         keepScroll = m_shownFilter == filter ? m_scroll->verticalScrollBar()->value() : 0;
         clearLayout(m_tiles);
@@ -583,8 +602,18 @@ void DocumentListScreen::renderList()
     // The cards that fit on screen are built now, the rest a few at a time after the next
     // frames, so that a page shows within a frame of its answer.
     const bool shownNow = isVisible();
-    const int viewport = m_scroll->viewport()->height() > 50 ? m_scroll->viewport()->height() : height();
-    const size_t batch = m_shown.empty() ? size_t(std::max(4, viewport / 120 + 1)) : size_t(12);
+    // Before the page has its place its viewport has no height yet: the window bounds it, or
+    // the screen while the page is not yet in a shown window.
+    const int viewport = m_scroll->viewport()->height() > 50 ? m_scroll->viewport()->height()
+                         : window()->isVisible()            ? window()->height()
+                         : screen()                         ? screen()->availableGeometry().height()
+                                                            : 900;
+    std::vector<QWidget *> added;
+    size_t batch = m_shown.empty() ? size_t(std::max(4, viewport / 120 + 1)) : size_t(12);
+    // A page made before it had its place may find it taller than it guessed: only what is
+    // missing from view is added now, with it.
+    if (m_filling)
+        batch = size_t(std::max(0, (viewport - shownBottom()) / 120 + 1));
     const size_t end = std::min(list.items.size(), m_shown.size() + batch);
     for (size_t i = m_shown.size(); i < end; ++i) {
         const DocumentItem &item = list.items[i];
@@ -600,21 +629,15 @@ void DocumentListScreen::renderList()
         if (i == 0)
             OgreticiHedefi::isaretle(tile, u"belgeler.ilk"_s);
         m_tiles->addWidget(tile);
-        // Now, not on the next turn, so the card is in this frame. A page not yet on screen
-        // shows its cards with itself: showing one now would style it twice, here and again
-        // when the page is put in its place.
-        if (shownNow)
-            tile->setVisible(true);
+        added.push_back(tile);
     }
     m_shown.assign(list.items.begin(), list.items.begin() + qsizetype(end));
     m_shownFilter = filter;
     if (end < list.items.size() && !m_continuing) {
         m_continuing = true;
-        // After the next frame (one with the first cards) has been painted.
-        QTimer::singleShot(20, this, [this] {
-            m_continuing = false;
-            renderList();
-        });
+        // After the next frame (one with the first cards) has been painted: the list's paint
+        // queues the rest; a list that is not painted (its page not shown) goes on in a while.
+        QTimer::singleShot(200, this, [this] { continueList(); });
     }
 
     auto *footer = new QWidget;
@@ -638,18 +661,120 @@ void DocumentListScreen::renderList()
     }
     m_footer = footer;
     m_tiles->addWidget(footer);
-    if (shownNow)
-        footer->setVisible(true);
-    setUpdatesEnabled(true);
-    if (!samePrefix && isVisible()) {
-        // A new list is laid out and painted at once instead of on the next frame.
-        layout()->activate();
-        m_scroll->viewport()->repaint();
+    added.push_back(footer);
+    // Now, not on the next turn, so the cards are in this frame. A page not yet on screen shows
+    // its cards with itself: showing them now would style them twice, here and again when the
+    // page is put in its place.
+    if (shownNow) {
+        // The scroll area shown again takes its place first: the cards are measured in it.
+        if (!samePrefix)
+            layout()->activate();
+        showAdded(added);
     }
+    if (!samePrefix)
+        setUpdatesEnabled(true);
     if (keepScroll > 0)
         QMetaObject::invokeMethod(
             m_scroll, [s = m_scroll, keepScroll] { if (s) s->verticalScrollBar()->setValue(keepScroll); },
             Qt::QueuedConnection);
+}
+
+namespace {
+
+// The height a card or the footer asks for at a width, as the list's layout gives it.
+int naturalHeight(QWidget *w, int width)
+{
+    w->ensurePolished();
+    const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    return std::clamp(h, w->minimumHeight(), w->maximumHeight());
+}
+
+} // namespace
+
+int DocumentListScreen::shownBottom() const
+{
+    // Measured, not read from their places: a list shorter than its viewport stretches its cards.
+    int bottom = m_tiles->contentsMargins().top();
+    for (int i = 0; i < m_tiles->count(); ++i)
+        if (QWidget *w = m_tiles->itemAt(i)->widget(); w && w != m_footer && !w->isHidden())
+            bottom += naturalHeight(w, w->width()) + m_tiles->spacing();
+    return bottom;
+}
+
+void DocumentListScreen::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_continuing || !m_scroll || !m_scroll->isVisible() || shownBottom() >= m_scroll->viewport()->height())
+        return;
+    m_filling = true;
+    renderList();
+    m_filling = false;
+}
+
+void DocumentListScreen::continueList()
+{
+    if (!m_continuing)
+        return;
+    m_continuing = false;
+    renderList();
+}
+
+bool DocumentListScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // A moment after the paint, so that the frame is out and what waits behind it is done first.
+    if (event->type() == QEvent::Paint && m_continuing && !m_continueAsked && m_scroll && watched == m_scroll->widget()) {
+        m_continueAsked = true;
+        QTimer::singleShot(10, this, [this] {
+            m_continueAsked = false;
+            continueList();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DocumentListScreen::showAdded(const std::vector<QWidget *> &added)
+{
+    // Left to Qt, a card shown in a visible list is laid out at its default size, lays out every
+    // card before it again (Qt activates the layouts above a widget it shows), the list is laid
+    // out at its old height, and once more when the scroll bar appears and narrows it. Here each
+    // card is placed where it will stand and laid out once, at its width.
+    QWidget *column = m_scroll->widget();
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const QMargins margins = m_tiles->contentsMargins();
+    const int spacing = m_tiles->spacing();
+    // Below the cards already shown.
+    const int top = shownBottom();
+    const int viewportHeight = m_scroll->viewport()->height();
+    int width = m_scroll->viewport()->width() - margins.left() - margins.right();
+    bool barComes = false;
+    if (!bar->isVisible() && m_scroll->verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded) {
+        // Measured with the scroll bar: a list that needs it gets it before it is laid out.
+        const int narrow = width - bar->sizeHint().width();
+        int bottom = top;
+        for (QWidget *w : added)
+            bottom += naturalHeight(w, narrow) + spacing;
+        if (bottom - spacing + margins.bottom() > viewportHeight) {
+            barComes = true;
+            m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            width = m_scroll->viewport()->width() - margins.left() - margins.right();
+        }
+    }
+    m_tiles->setEnabled(false);
+    int y = top;
+    for (QWidget *w : added) {
+        const int h = naturalHeight(w, width);
+        w->setGeometry(margins.left(), y, width, h);
+        y += h + spacing;
+    }
+    for (QWidget *w : added)
+        w->setVisible(true);
+    m_tiles->setEnabled(true);
+    // The list takes the height the cards need before it lays them out: at its old height the
+    // layout would squeeze them first.
+    column->resize(m_scroll->viewport()->width(), std::max(viewportHeight, y - spacing + margins.bottom()));
+    m_tiles->activate();
+    if (barComes)
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void DocumentListScreen::startAdd() { startDetached(addFromArchive(this, &m_container), u"Belge eklenemedi: "_s); }

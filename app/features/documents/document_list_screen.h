@@ -57,6 +57,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void build();
@@ -74,6 +76,9 @@ private:
     void ensureListArea();
     void updateTileMargins();
     void showState(QWidget *w);
+    void showAdded(const std::vector<QWidget *> &added);
+    void continueList();
+    int shownBottom() const;
     void startAdd();
 
     ProviderContainer &m_container;
@@ -83,6 +88,9 @@ private:
     bool m_wide = false;
     int m_tilesBuilt = 0;
     bool m_continuing = false;
+    bool m_built = false;
+    bool m_filling = false;
+    bool m_continueAsked = false;
 
     QVBoxLayout *m_toolbarSlot = nullptr;
     QVBoxLayout *m_searchSlot = nullptr;
