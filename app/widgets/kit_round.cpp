@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace kovnel::kit {
 
@@ -62,22 +64,17 @@ struct Piece {
     bool middle;
 };
 
-// With `wide`, each corner's piece takes as much of the strip as the middle needs, up to all of
-// it, so that a box whose straight stretches fit the strip is laid in four copies; without, the
-// corner pieces end where the corners do.
-int pieces(const Axis &a, bool wide, std::array<Piece, 3> &out)
+// The pieces of an axis: the corners, each as long as its curve's zone, and the middle between.
+int pieces(const Axis &a, std::array<Piece, 3> &out)
 {
     if (!a.stretch) {
         out[0] = {a.lo, 0, a.hi - a.lo, false};
         return 1;
     }
     const int lead = a.startEnd - a.lo;
-    const int middle = a.middle();
-    const int before = wide ? std::min(strip, (middle + 1) / 2) : 0;
-    const int after = wide ? std::min(strip, middle - before) : 0;
-    out[0] = {a.lo, 0, lead + before, false};
-    out[1] = {a.startEnd + before, lead, middle - before - after, true};
-    out[2] = {a.endStart - after, lead + strip - after, a.hi - a.endStart + after, false};
+    out[0] = {a.lo, 0, lead, false};
+    out[1] = {a.startEnd, lead, a.middle(), true};
+    out[2] = {a.endStart, lead + strip, a.hi - a.endStart, false};
     return 3;
 }
 
@@ -98,12 +95,75 @@ size_t qHash(const RoundKey &k, size_t seed = 0)
     return qHashMulti(seed, k.fill, k.outline, k.penWidth, k.radius, k.ratio, k.x, k.y, k.width, k.height, k.miterLimit, k.pen);
 }
 
+// One line of a picture across its straight strip, the same pixel all along the strip: nothing,
+// one colour the painter fills exactly as the picture holds it, or anything else.
+struct Line {
+    enum Kind : quint8 { empty, solid, mixed } kind = mixed;
+    QRgb color = 0; // as a QColor takes it, not premultiplied
+    bool operator==(const Line &) const = default;
+};
+
+// The colour whose plain fill puts `premultiplied` on a clear pixel, if there is one: the fill
+// then blends over anything as the picture's pixel does.
+std::optional<QRgb> fillingColor(QRgb premultiplied)
+{
+    if (qAlpha(premultiplied) == 255)
+        return premultiplied;
+    const QRgb plain = qUnpremultiply(premultiplied);
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    {
+        QPainter p(&probe);
+        p.fillRect(QRectF(0, 0, 1, 1), QColor::fromRgba(plain));
+    }
+    if (reinterpret_cast<const QRgb *>(probe.constScanLine(0))[0] != premultiplied)
+        return std::nullopt;
+    return plain;
+}
+
+// The lines across a picture's strips: `rows` along the strip between the left and right
+// corners (the top and bottom edges), `columns` along the one between the top and bottom ones.
+struct Lines {
+    std::vector<Line> rows, columns;
+};
+
+struct Picture {
+    QImage image;
+    Lines lines;
+};
+
 // The fill and the outline are kept apart: the painter blends the outline over what the fill
 // left, and blending the two over each other first would round differently.
 struct RoundPictures {
-    QImage fill;
-    QImage outline;
+    Picture fill;
+    Picture outline;
 };
+
+// Each line of `image` (its rows, or its columns), over `length` pixels from `from` along it:
+// empty, one colour a plain fill puts down the same, or mixed.
+std::vector<Line> linesAcross(const QImage &image, bool rows, int from, int length)
+{
+    const int count = rows ? image.height() : image.width();
+    std::vector<Line> lines(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const auto at = [&](int k) {
+            const int px = rows ? from + k : i, py = rows ? i : from + k;
+            return reinterpret_cast<const QRgb *>(image.constScanLine(py))[px];
+        };
+        const QRgb first = at(0);
+        bool same = true;
+        for (int k = 1; k < length && same; ++k)
+            same = at(k) == first;
+        Line &line = lines[size_t(i)];
+        if (!same)
+            line.kind = Line::mixed;
+        else if (first == 0)
+            line.kind = Line::empty;
+        else if (const auto color = fillingColor(first))
+            line = {Line::solid, *color};
+    }
+    return lines;
+}
 
 const RoundPictures &cachedPictures(const RoundKey &key, const Axis &x, const Axis &y, const QPainter &p)
 {
@@ -116,15 +176,23 @@ const RoundPictures &cachedPictures(const RoundKey &key, const Axis &x, const Ax
         cache.clear();
     const QRectF box(x.pictureStart / key.ratio, y.pictureStart / key.ratio, x.pictureLength / key.ratio, y.pictureLength / key.ratio);
     auto paint = [&](const QPen &pen, const QBrush &brush) {
-        QImage image(QSize(x.pictureSize, y.pictureSize), QImage::Format_ARGB32_Premultiplied);
+        Picture picture;
+        QImage &image = picture.image;
+        image = QImage(QSize(x.pictureSize, y.pictureSize), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(key.ratio);
         image.fill(Qt::transparent);
-        QPainter ip(&image);
-        ip.setRenderHint(QPainter::Antialiasing);
-        ip.setPen(pen);
-        ip.setBrush(brush);
-        ip.drawRoundedRect(box, key.radius, key.radius);
-        return image;
+        {
+            QPainter ip(&image);
+            ip.setRenderHint(QPainter::Antialiasing);
+            ip.setPen(pen);
+            ip.setBrush(brush);
+            ip.drawRoundedRect(box, key.radius, key.radius);
+        }
+        if (x.stretch)
+            picture.lines.rows = linesAcross(image, true, x.startEnd - x.lo, strip);
+        if (y.stretch)
+            picture.lines.columns = linesAcross(image, false, y.startEnd - y.lo, strip);
+        return picture;
     };
     RoundPictures pictures;
     if (p.brush().style() != Qt::NoBrush)
@@ -301,29 +369,72 @@ void drawRoundedRect(QPainter &p, const QRectF &rect, qreal radius)
                 break;
         }
     };
-    for (const QImage *image : {&pictures.fill, &pictures.outline}) {
-        if (image->isNull())
+    // A plain colour on whole device pixels, as the picture holds it there.
+    const auto fill = [&](int left, int top, int width, int height, const QColor &color) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.fillRect(QRectF(logicalX(left), logicalY(top), width / ratio, height / ratio), color);
+        p.setRenderHint(QPainter::Antialiasing, true);
+    };
+    // A straight edge, line by line across it: an empty line is left out, a line of one colour
+    // filled along the whole edge at once, and only the others are laid from the picture.
+    // Blending nothing leaves a pixel as it was, and a fill blends as the picture's pixel does.
+    const auto layEdge = [&](const Picture &picture, const Piece &column, const Piece &row) {
+        const bool horizontal = column.middle;
+        const Piece &across = horizontal ? row : column;
+        const std::vector<Line> &lines = horizontal ? picture.lines.rows : picture.lines.columns;
+        if (lines.size() < size_t(across.from + across.length)) {
+            lay(picture.image, column, row);
+            return;
+        }
+        for (int i = 0; i < across.length;) {
+            const Line &line = lines[size_t(across.from + i)];
+            int j = i + 1;
+            while (j < across.length && (line.kind == Line::mixed ? lines[size_t(across.from + j)].kind == Line::mixed
+                                                                   : lines[size_t(across.from + j)] == line))
+                ++j;
+            const Piece part{across.at + i, across.from + i, j - i, false};
+            if (line.kind == Line::solid) {
+                const QColor color = QColor::fromRgba(line.color);
+                if (horizontal)
+                    fill(column.at, part.at, column.length, part.length, color);
+                else
+                    fill(part.at, row.at, part.length, row.length, color);
+            } else if (line.kind == Line::mixed) {
+                if (horizontal)
+                    lay(picture.image, column, part);
+                else
+                    lay(picture.image, part, row);
+            }
+            i = j;
+        }
+    };
+    for (const Picture *picture : {&pictures.fill, &pictures.outline}) {
+        if (picture->image.isNull())
             continue;
-        const bool hairline = image == &pictures.outline && plan.hairline;
-        // A hairline's corners are drawn apart (below), so its pieces stop where they end.
+        const bool hairline = picture == &pictures.outline && plan.hairline;
+        // The corners end where their curves do; the straight edges between are laid line by line.
         std::array<Piece, 3> columns, rows;
-        const int columnCount = pieces(x, !hairline, columns);
-        const int rowCount = pieces(y, !hairline, rows);
+        const int columnCount = pieces(x, columns);
+        const int rowCount = pieces(y, rows);
         for (int r = 0; r < rowCount; ++r) {
             for (int c = 0; c < columnCount; ++c) {
-                if (hairline && !rows[r].middle && !columns[c].middle)
+                const Piece &column = columns[c];
+                const Piece &row = rows[r];
+                // A hairline's corners are drawn apart (below).
+                if (hairline && !row.middle && !column.middle)
                     continue;
-                if (rows[r].middle && columns[c].middle) {
+                if (column.length <= 0 || row.length <= 0)
+                    continue;
+                if (row.middle && column.middle) {
                     // The inside: the fill's colour on every pixel, the outline nowhere.
-                    if (image == &pictures.fill && columns[c].length > 0 && rows[r].length > 0) {
-                        p.setRenderHint(QPainter::Antialiasing, false);
-                        p.fillRect(QRectF(logicalX(columns[c].at), logicalY(rows[r].at), columns[c].length / ratio, rows[r].length / ratio),
-                                   brush.color());
-                        p.setRenderHint(QPainter::Antialiasing, true);
-                    }
+                    if (picture == &pictures.fill)
+                        fill(column.at, row.at, column.length, row.length, brush.color());
                     continue;
                 }
-                lay(*image, columns[c], rows[r]);
+                if (row.middle || column.middle)
+                    layEdge(*picture, column, row);
+                else
+                    lay(picture->image, column, row);
             }
         }
     }

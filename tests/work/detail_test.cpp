@@ -98,6 +98,47 @@ TEST_F(WorkDetailPage, ShowsEverySectionOfAFilledItem)
     EXPECT_FALSE(visible(u"historyEntries"_s));
     click(u"historyToggle"_s);
     EXPECT_TRUE(visible(u"historyEntries"_s));
+    // The entries, each once and in the server's order, opened, drawn again while open, and
+    // closed and opened again.
+    const auto serverHistory = [&] {
+        QStringList texts;
+        server.withOffice([&](fake::DemoOffice &o) {
+            for (const auto &a : (*o.workItemById(id))["activities"])
+                texts << QString::fromStdString(a["description"].get<std::string>());
+        });
+        return texts;
+    };
+    const auto shownHistory = [&](const QString &name) {
+        QStringList texts;
+        QWidget *box = find(u"historyEntries"_s);
+        for (int i = 0; box; ++i) {
+            auto *row = box->findChild<QWidget *>(u"activity:"_s + QString::number(i));
+            if (!row)
+                break;
+            auto *text = row->findChild<KitText *>(name);
+            texts << (text && text->isVisible() ? text->text() : u"?"_s);
+        }
+        return texts;
+    };
+    EXPECT_EQ(shownHistory(u"activityText"_s), serverHistory());
+    ASSERT_EQ(shownHistory(u"activityMeta"_s).size(), 3);
+    EXPECT_TRUE(shownHistory(u"activityMeta"_s).last().startsWith(u"Sistem · "_s));
+    server.withOffice([id](fake::DemoOffice &o) {
+        fake::OJson &w = *o.workItemById(id);
+        fake::OJson a = w["activities"][0];
+        a["description"] = "Teslim tarihi değişti.";
+        w["activities"].push_back(a);
+    });
+    container->invalidate(workDetailProvider(id));
+    ASSERT_EQ(serverHistory().size(), 4);
+    EXPECT_TRUE(waitUntil([&] { return shownHistory(u"activityText"_s) == serverHistory(); }))
+        << shownHistory(u"activityText"_s).join(u" | "_s).toStdString();
+    EXPECT_TRUE(visible(u"historyEntries"_s));
+    EXPECT_EQ(textOf(u"historyToggle"_s), u"İş geçmişi (4)"_s);
+    click(u"historyToggle"_s);
+    EXPECT_FALSE(visible(u"historyEntries"_s));
+    click(u"historyToggle"_s);
+    EXPECT_EQ(shownHistory(u"activityText"_s), serverHistory());
     EXPECT_TRUE(find(u"documentSection"_s) != nullptr);
     EXPECT_TRUE(visible(u"workApprovalChip"_s));
     EXPECT_TRUE(visible(u"workComposer"_s));

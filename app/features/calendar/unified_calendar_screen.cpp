@@ -13,6 +13,7 @@
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/kit_box.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_scroll.h"
 #include "app/widgets/kit_selectors.h"
@@ -52,6 +53,7 @@ public:
     }
 
 protected:
+    bool event(QEvent *e) override { return kit::polishPlainly(this, e) || QWidget::event(e); }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -299,12 +301,12 @@ QString forCard(const QString &text) { return text.size() > 240 ? text.left(240)
 QWidget *tileContent(const CalendarEvent &e)
 {
     const AdaptiveColor &tone = sourceTone(e.source);
-    auto *content = new QWidget;
+    auto *content = new KitBox;
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
 
-    auto *when = new QWidget(content);
+    auto *when = new KitBox(content);
     when->setFixedWidth(44);
     auto *whenColumn = new QVBoxLayout(when);
     whenColumn->setContentsMargins(0, 1, 0, 0);
@@ -392,7 +394,7 @@ UnifiedCalendarScreen::UnifiedCalendarScreen(ProviderContainer &container, QWidg
     root->setSpacing(0);
 
     // month bar
-    auto *monthBar = new QWidget(this);
+    auto *monthBar = new KitBox(this);
     monthBar->setObjectName(u"calendar.monthBar"_s);
     auto *bar = new QHBoxLayout(monthBar);
     bar->setContentsMargins(12, 10, 12, 4);
@@ -435,7 +437,7 @@ UnifiedCalendarScreen::UnifiedCalendarScreen(ProviderContainer &container, QWidg
     OgreticiHedefi::isaretle(filters, u"takvim.kaynaklar"_s);
 
     // owner banner
-    auto *ownerHolder = new QWidget(this);
+    auto *ownerHolder = new KitBox(this);
     m_ownerSlot = new QVBoxLayout(ownerHolder);
     m_ownerSlot->setContentsMargins(0, 0, 0, 0);
     root->addWidget(ownerHolder);
@@ -688,7 +690,7 @@ void UnifiedCalendarScreen::appendEvents(std::vector<CalendarEvent>::const_itera
         if (day != m_lastListedDay) {
             const bool first = !m_lastListedDay.isValid();
             m_lastListedDay = day;
-            auto *header = new QWidget;
+            auto *header = new KitBox;
             header->setObjectName(u"calendar.dayHeader"_s);
             auto *line = new QHBoxLayout(header);
             line->setContentsMargins(4, first ? 0 : 12, 4, 8);

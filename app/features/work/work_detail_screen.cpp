@@ -16,6 +16,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_box.h"
 #include "app/widgets/kit_chips.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
@@ -67,7 +68,7 @@ KitText *plainText(const QString &text, const TextStyle &style, int maxLines = 1
 
 QWidget *headerCard(const WorkItemDetail &d, std::function<void()> openCase)
 {
-    auto *box = new QWidget;
+    auto *box = new KitBox;
     QVBoxLayout *col = columnIn(box, 10);
     auto *kindRow = new QHBoxLayout;
     kindRow->setSpacing(8);
@@ -82,7 +83,7 @@ QWidget *headerCard(const WorkItemDetail &d, std::function<void()> openCase)
     col->addLayout(kindRow);
     col->addWidget(plainText(d.title, AppText::heading.withSize(21), 6, u"workTitle"_s));
 
-    auto *chips = new QWidget;
+    auto *chips = new KitBox;
     chips->setObjectName(u"workChips"_s);
     auto *wrap = new WrapLayout(chips, 8, 6);
     auto addChip = [wrap](StatusChip *chip, const QString &name) {
@@ -102,7 +103,7 @@ QWidget *headerCard(const WorkItemDetail &d, std::function<void()> openCase)
     col->addWidget(chips);
 
     if (d.caseId) {
-        auto *inner = new QWidget;
+        auto *inner = new KitBox;
         auto *row = new QHBoxLayout(inner);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
@@ -125,7 +126,7 @@ QWidget *headerCard(const WorkItemDetail &d, std::function<void()> openCase)
 
 QWidget *personRow(const QString &labelText, const UserSummary &user, const QString &name)
 {
-    auto *row = new QWidget;
+    auto *row = new KitBox;
     row->setObjectName(name);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 8, 0, 8);
@@ -142,7 +143,7 @@ QWidget *personRow(const QString &labelText, const UserSummary &user, const QStr
 
 QWidget *infoRow(const AppIcon &icon, const QString &labelText, const QString &value, const QString &name)
 {
-    auto *row = new QWidget;
+    auto *row = new KitBox;
     row->setObjectName(name);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 9, 0, 9);
@@ -160,7 +161,7 @@ QWidget *infoRow(const AppIcon &icon, const QString &labelText, const QString &v
 
 QWidget *metaCard(const WorkItemDetail &d)
 {
-    auto *box = new QWidget;
+    auto *box = new KitBox;
     QVBoxLayout *col = columnIn(box, 0);
     QList<QWidget *> rows;
     rows << personRow(u"Yapan"_s, d.assignedTo, u"meta.assignedTo"_s);
@@ -187,7 +188,7 @@ QWidget *metaCard(const WorkItemDetail &d)
 
 QWidget *timeEntriesCard(const WorkItemDetail &d)
 {
-    auto *box = new QWidget;
+    auto *box = new KitBox;
     QVBoxLayout *col = columnIn(box, 0);
     auto *head = new QHBoxLayout;
     head->addWidget(plainText(u"Çalışma kayıtları"_s, AppText::title), 1);
@@ -199,7 +200,7 @@ QWidget *timeEntriesCard(const WorkItemDetail &d)
     col->addSpacing(6);
     int i = 0;
     for (const TimeEntry &t : d.timeEntries) {
-        auto *row = new QWidget;
+        auto *row = new KitBox;
         row->setObjectName(u"timeEntry:"_s + QString::number(i++));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 7, 0, 7);
@@ -219,13 +220,13 @@ QWidget *timeEntriesCard(const WorkItemDetail &d)
 
 QWidget *commentTile(const WorkComment &c, int index)
 {
-    auto *row = new QWidget;
+    auto *row = new KitBox;
     row->setObjectName(u"comment:"_s + QString::number(index));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
     line->addWidget(new UserAvatar(c.author, 16), 0, Qt::AlignTop);
-    auto *inner = new QWidget;
+    auto *inner = new KitBox;
     QVBoxLayout *col = columnIn(inner, 4);
     auto *head = new QHBoxLayout;
     head->addWidget(plainText(c.author.fullName, AppText::title.withSize(13.5)), 1);
@@ -242,6 +243,28 @@ QWidget *commentTile(const WorkComment &c, int index)
                                                       .color = AppColors::surface, .radius = 14}),
                     1);
     return row;
+}
+
+// The history's entries, in the order the server sends them.
+void addActivityRows(QVBoxLayout *list, const std::vector<WorkActivity> &activities)
+{
+    int i = 0;
+    for (const WorkActivity &a : activities) {
+        auto *row = new KitBox;
+        row->setObjectName(u"activity:"_s + QString::number(i++));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(10);
+        auto *dot = new KitIcon(AppIcon{0xe061, "fiber_manual_record"}, 10, AppColors::accent);
+        line->addWidget(dot, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(plainText(a.description, AppText::body, 6, u"activityText"_s));
+        texts->addWidget(plainText((a.actor ? a.actor->fullName : u"Sistem"_s) + u" · "_s + Fmt::dateTime(a.createdAt),
+                                   AppText::caption, 1, u"activityMeta"_s));
+        line->addLayout(texts, 1);
+        list->addWidget(row);
+    }
 }
 
 } // namespace
@@ -334,7 +357,7 @@ void WorkDetailScreen::render()
         m_bodySlot->addWidget(error);
         return;
     }
-    auto *loading = new QWidget;
+    auto *loading = new KitBox;
     loading->setObjectName(u"workDetailLoading"_s);
     auto *l = new QVBoxLayout(loading);
     l->addStretch();
@@ -435,7 +458,7 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
     // The action bar: a row of equal primary buttons, a row of small text buttons.
     const WorkActionBar bar = workActionBarFor(d);
     if (!bar.isEmpty()) {
-        auto *box = new QWidget;
+        auto *box = new KitBox;
         box->setObjectName(u"workActions"_s);
         QVBoxLayout *col = columnIn(box, 6);
         auto makeButton = [this](const WorkActionButton &a, const char *kind) {
@@ -476,7 +499,7 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
     }
 
     if (d.description && !d.description->trimmed().isEmpty()) {
-        auto *box = new QWidget;
+        auto *box = new KitBox;
         QVBoxLayout *col = columnIn(box, 6);
         col->addWidget(plainText(u"Açıklama"_s, AppText::title));
         col->addWidget(plainText(*d.description, AppText::body, 10000, u"workDescription"_s));
@@ -500,7 +523,7 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
     }
 
     if (!d.activities.empty()) {
-        auto *box = new QWidget;
+        auto *box = new KitBox;
         QVBoxLayout *col = columnIn(box, 0);
         auto *toggle = new QPushButton(u"İş geçmişi ("_s + QString::number(d.activities.size()) + u")"_s);
         toggle->setObjectName(u"historyToggle"_s);
@@ -512,31 +535,19 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
         toggle->setStyleSheet(u"QPushButton { text-align: left; padding-left: 0px; color: %1; font-weight: 700; }"_s.arg(
             AppColors::ink.resolved().name()));
         col->addWidget(toggle);
-        auto *entries = new QWidget;
+        auto *entries = new KitBox;
         entries->setObjectName(u"historyEntries"_s);
         QVBoxLayout *list2 = columnIn(entries, 10);
         list2->setContentsMargins(4, 8, 0, 4);
-        int i = 0;
-        for (const WorkActivity &a : d.activities) {
-            auto *row = new QWidget;
-            row->setObjectName(u"activity:"_s + QString::number(i++));
-            auto *line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 0, 0, 0);
-            line->setSpacing(10);
-            auto *dot = new KitIcon(AppIcon{0xe061, "fiber_manual_record"}, 10, AppColors::accent);
-            line->addWidget(dot, 0, Qt::AlignTop);
-            auto *texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            texts->addWidget(plainText(a.description, AppText::body, 6, u"activityText"_s));
-            texts->addWidget(plainText((a.actor ? a.actor->fullName : u"Sistem"_s) + u" · "_s + Fmt::dateTime(a.createdAt),
-                                       AppText::caption, 1, u"activityMeta"_s));
-            line->addLayout(texts, 1);
-            list2->addWidget(row);
-        }
+        // The entries are made when the history is first opened: most visits leave it closed.
+        if (m_historyOpen)
+            addActivityRows(list2, d.activities);
         entries->setVisible(m_historyOpen);
         col->addWidget(entries);
-        connect(toggle, &QPushButton::clicked, this, [this, entries, toggle] {
+        connect(toggle, &QPushButton::clicked, this, [this, entries, toggle, list2, activities = d.activities] {
             m_historyOpen = !m_historyOpen;
+            if (m_historyOpen && list2->count() == 0)
+                addActivityRows(list2, activities);
             entries->setVisible(m_historyOpen);
             toggle->setIcon(QIcon(AppFonts::iconPixmap(m_historyOpen ? WorkIcons::expandLess : WorkIcons::expandMore,
                                                        AppColors::ink, 20, 2.0)));
