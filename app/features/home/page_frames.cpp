@@ -92,10 +92,12 @@ public:
             tabBefore(m_sidebar, frame->child());
         }
         m_sidebar->setGeometry(place());
-        // Above the page before its rows are made again: a row shown under the pointer is
-        // told so only when nothing lies over it.
         m_sidebar->raise();
         if (m_sidebar->selected() != frame->selected()) {
+            // Its rows are made again out of sight and shown with it, laid out, as a sidebar
+            // made with the page would be: shown one by one before their layout places them,
+            // the row under the pointer would not know it is there.
+            m_sidebar->hide();
             m_sidebar->setSelected(frame->selected());
             // rows made again go to the end of the tab chain, after the pages
             tabBefore(m_sidebar, frame->child());
