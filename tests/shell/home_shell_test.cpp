@@ -290,8 +290,9 @@ TEST_F(HomeShell, FramesKeepTheSidebarFrom1000Pixels)
     auto *secondary = qobject_cast<SecondaryPage *>(router->currentPage());
     ASSERT_NE(secondary, nullptr);
     EXPECT_TRUE(visible(u"topBar"_s));
-    EXPECT_EQ(secondary->shell()->sidebar(), nullptr);
+    EXPECT_TRUE(!secondary->shell()->sidebar() || !secondary->shell()->sidebar()->isVisible());
     EXPECT_EQ(find<Sidebar>(u"sidebar"_s), nullptr);
+    EXPECT_EQ(viewSidebar(), nullptr);
     resize(1000);
     ASSERT_NE(secondary->shell()->sidebar(), nullptr);
     EXPECT_TRUE(secondary->shell()->sidebar()->isVisible());
@@ -300,12 +301,15 @@ TEST_F(HomeShell, FramesKeepTheSidebarFrom1000Pixels)
     for (auto *row : secondary->shell()->sidebar()->rows())
         EXPECT_EQ(row->isSelected(), row->label() == u"Takvim"_s) << row->label().toStdString();
     ASSERT_TRUE(waitUntil([&] { return placed(u"nav.Takvim"_s) && placed(u"ai.gecmis.ara"_s); }));
-    // made after its page, the sidebar's rows still come before the page when tabbing
+    // the sidebar's rows, made again for this page's entry after the page, still come before
+    // the page when tabbing
+    Sidebar *bar = secondary->shell()->sidebar();
     bool pageSeen = false, rowAfterPage = false;
     for (QWidget *w = window->nextInFocusChain(); w != window.get(); w = w->nextInFocusChain()) {
-        if (!w->isVisible() || !(w->focusPolicy() & Qt::TabFocus) || !secondary->isAncestorOf(w))
+        if (!w->isVisible() || !(w->focusPolicy() & Qt::TabFocus)
+            || !(secondary->isAncestorOf(w) || bar->isAncestorOf(w)))
             continue;
-        if (!secondary->shell()->sidebar()->isAncestorOf(w))
+        if (!bar->isAncestorOf(w))
             pageSeen = true;
         else if (qobject_cast<SidebarRow *>(w) && pageSeen)
             rowAfterPage = true;
@@ -313,8 +317,14 @@ TEST_F(HomeShell, FramesKeepTheSidebarFrom1000Pixels)
     EXPECT_TRUE(pageSeen);
     EXPECT_FALSE(rowAfterPage);
 
-    // back: the page below shows its own sidebar again, with its own entry, and it still leads home
-    const QString below = card->shell()->sidebar()->selected();
+    // one sidebar for the framed pages of the view: none is made for a page opened over another
+    EXPECT_EQ(card->shell()->sidebar(), bar);
+    EXPECT_EQ(router->view()->findChildren<Sidebar *>(Qt::FindDirectChildrenOnly), QList<Sidebar *>{bar});
+    EXPECT_TRUE(card->findChildren<Sidebar *>().isEmpty());
+    EXPECT_TRUE(secondary->findChildren<Sidebar *>().isEmpty());
+
+    // back: the sidebar shows the entry of the page below again, and it still leads home
+    const QString below = card->shell()->selected();
     router->pop();
     ASSERT_TRUE(waitForPage(u"/hesap-sil"_s));
     EXPECT_EQ(router->currentPage(), card);

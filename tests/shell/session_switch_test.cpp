@@ -112,6 +112,33 @@ TEST_F(SessionSwitch, TheScreensChoicesStartAfreshForTheNextUser)
     EXPECT_EQ(container->read(workFilterProvider).scope, u"mine"_s);
 }
 
+// The pages opened over the home shell share one sidebar, which outlives them: what one user
+// typed in its history search, and the account it names, are not what the next user finds there.
+TEST_F(SessionSwitch, TheSidebarOfOpenedPagesStartsAfreshForTheNextUser)
+{
+    signIn(1);
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    router->push(u"/takvim"_s);
+    ASSERT_TRUE(waitForPage(u"/takvim"_s));
+    ASSERT_TRUE(waitUntil([&] { return placed(u"ai.gecmis.ara"_s) && placed(u"accountName"_s); }));
+    const QString firstName = find<KitText>(u"accountName"_s)->text();
+    type(u"ai.gecmis.ara"_s, u"Kira"_s);
+    ASSERT_TRUE(waitUntil([&] { return showing(u"Kira artış oranı sorusu"_s); }));
+
+    runTask(container->read(authControllerProvider)->signOut());
+    ASSERT_TRUE(waitFor(u"/login"_s));
+    runTask(container->read(authControllerProvider)->signIn(u"mehmet@kovnel.test"_s, u"Kovnel2026!"_s));
+    ASSERT_TRUE(waitFor(u"/"_s));
+    router->push(u"/takvim"_s);
+    ASSERT_TRUE(waitForPage(u"/takvim"_s));
+    ASSERT_TRUE(waitUntil([&] { return placed(u"ai.gecmis.ara"_s) && placed(u"accountName"_s); }));
+    EXPECT_EQ(field(u"ai.gecmis.ara"_s)->text(), QString());
+    EXPECT_NE(find<KitText>(u"accountName"_s)->text(), firstName);
+    EXPECT_TRUE(waitUntil([&] { return showing(u"Tüketici hakem heyeti başvurusu"_s); }));
+    EXPECT_FALSE(showing(u"Kira artış oranı sorusu"_s));
+}
+
 } // namespace
 
 namespace {

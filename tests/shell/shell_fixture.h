@@ -82,11 +82,23 @@ protected:
         return shown;
     }
 
+    // A widget of the page shown, or of the sidebar the view lays over the framed page it shows.
     template<typename T = QWidget>
     T *find(const QString &name) const
     {
         QWidget *page = router->currentPage();
-        return page ? page->findChild<T *>(name) : nullptr;
+        if (!page)
+            return nullptr;
+        if (T *w = page->findChild<T *>(name))
+            return w;
+        QWidget *side = viewSidebar();
+        return side ? side->findChild<T *>(name) : nullptr;
+    }
+    // The sidebar the view shares among its framed pages, while it shows beside one.
+    QWidget *viewSidebar() const
+    {
+        auto *side = router->view()->findChild<QWidget *>(QStringLiteral("sidebar"), Qt::FindDirectChildrenOnly);
+        return side && side->isVisible() ? side : nullptr;
     }
     QLineEdit *field(const QString &name) const { return find<QLineEdit>(name); }
     void type(const QString &name, const QString &text)

@@ -144,7 +144,15 @@ QCoro::Task<std::vector<AiConversationItem>> failingOnce(Ref)
 
 class SidebarHistoryShell : public ShellFixture {
 protected:
-    Sidebar *sidebar() const { return router->currentPage() ? router->currentPage()->findChild<Sidebar *>() : nullptr; }
+    // The home shell's own, or the one the view lays over a framed page.
+    Sidebar *sidebar() const
+    {
+        if (!router->currentPage())
+            return nullptr;
+        if (auto *own = router->currentPage()->findChild<Sidebar *>())
+            return own;
+        return qobject_cast<Sidebar *>(viewSidebar());
+    }
     AiHistoryList *list() const { return sidebar() ? sidebar()->history()->list() : nullptr; }
     bool listHasRows() const { return list() && !list()->rows().isEmpty(); }
 };

@@ -201,6 +201,13 @@ QMenu *AiHistoryRow::openMenu()
 
 QString AiHistoryRow::metaText() const { return m_meta->text(); }
 
+void AiHistoryRow::refreshMeta()
+{
+    const QString text = aiHistoryMeta(m_item, Fmt::systemClock());
+    if (text != m_meta->text())
+        m_meta->setText(text);
+}
+
 QColor AiHistoryRow::titleColor() const
 {
     return m_options.selected ? kHistorySelectedInk.resolved() : AppColors::ink.resolved();
@@ -315,6 +322,12 @@ QList<AiHistoryRow *> AiHistoryList::rows() const
         if (!row->isHidden())
             out << row;
     return out;
+}
+
+void AiHistoryList::refreshTimes()
+{
+    for (AiHistoryRow *row : m_content->findChildren<AiHistoryRow *>(Qt::FindDirectChildrenOnly))
+        row->refreshMeta();
 }
 
 QStringList AiHistoryList::headings() const

@@ -64,6 +64,8 @@ public:
     // Opens the "Diğer" menu (as the button does) and gives it; nullptr on rows without removal.
     QMenu *openMenu();
     QString metaText() const;
+    // Says again how long ago the conversation changed, as of now.
+    void refreshMeta();
     QColor titleColor() const;
     QColor iconColor() const;
 
@@ -115,6 +117,10 @@ public:
     QString emptyText() const { return m_emptyText; }
 
     QSize sizeHint() const override;
+
+    // The rows say again how long ago each conversation changed, as of now: a list that is kept
+    // while pages come and go would otherwise keep the times of when it was made.
+    void refreshTimes();
 
 private:
     void rebuild();

@@ -2,6 +2,7 @@
 
 #include "app/core/ui/app_layout.h"
 #include "app/data/session_providers.h"
+#include "app/features/home/ai_history_list.h"
 #include "app/features/home/sidebar.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace kovnel {
@@ -28,6 +30,148 @@ PageMaker moved(QWidget *page)
     };
 }
 } // namespace
+
+// ---- SidebarStand --------------------------------------------------------------------------
+
+// The sidebar of a page stack's framed pages, made once for all of them and never moved: a
+// styled widget moved to another parent is styled again whole, as one made anew would be.
+class SidebarStand : public QObject {
+public:
+    // The stack's stand, made with the first framed page that asks.
+    static SidebarStand *in(QStackedWidget *stack, ProviderContainer &container)
+    {
+        for (QObject *child : stack->children())
+            if (auto *stand = dynamic_cast<SidebarStand *>(child))
+                return stand;
+        return new SidebarStand(stack, container);
+    }
+
+    Sidebar *sidebar() const { return m_sidebar; }
+
+    // The sidebar, made now for a page that highlights `selected` when there is none yet.
+    Sidebar *make(const QString &selected)
+    {
+        if (m_sidebar)
+            return m_sidebar;
+        const AuthState auth = m_container.read(authControllerProvider)->state();
+        m_user = auth.user ? std::optional<qint64>(auth.user->id) : std::nullopt;
+        ProviderContainer *c = &m_container;
+        m_sidebar = new Sidebar(
+            m_container, destinationsFor(auth, true), selected,
+            [this, c](const QString &key) {
+                Router *router = m_sidebar ? Router::of(m_sidebar) : nullptr;
+                if (!router) {
+                    selectHomeTab(*c, key);
+                    return;
+                }
+                // The tab changes only once the pages above the home shell may go.
+                router->go(u"/"_s, {}, [c, key] { selectHomeTab(*c, key); });
+            },
+            m_stack);
+        m_sidebar->hide();
+        // Placed before it is laid out, so that it arranges its history once, for its height.
+        if (m_stack->testAttribute(Qt::WA_Resized))
+            m_sidebar->setGeometry(place());
+        return m_sidebar;
+    }
+
+    // Shown over the page the stack shows when that is a framed page on a wide window, with the
+    // page's entry highlighted; hidden otherwise.
+    void follow()
+    {
+        WideShellFrame *frame = frameOf(m_stack->currentWidget());
+        // (a frame that made its own before it came into the stack keeps to it)
+        if (!frame || frame->m_sidebar || !frame->isWide()) {
+            if (m_sidebar && !m_sidebar->isHidden())
+                m_sidebar->hide();
+            return;
+        }
+        if (!m_sidebar) {
+            make(frame->selected());
+            // made after the page: its rows still come before the page's when tabbing
+            tabBefore(m_sidebar, frame->child());
+        }
+        m_sidebar->setGeometry(place());
+        m_sidebar->raise();
+        if (m_sidebar->selected() != frame->selected()) {
+            // Its rows are made again out of sight and shown with it, laid out, as a sidebar
+            // made with the page would be: shown one by one before their layout places them,
+            // the row under the pointer would not know it is there.
+            m_sidebar->hide();
+            m_sidebar->setSelected(frame->selected());
+            // rows made again go to the end of the tab chain, after the pages
+            tabBefore(m_sidebar, frame->child());
+        }
+        if (m_shownFor != frame) {
+            // Beside another page than before: its history tells the times of now, as a
+            // sidebar made with the page would.
+            m_shownFor = frame;
+            if (m_sidebar->history() && m_sidebar->history()->list())
+                m_sidebar->history()->list()->refreshTimes();
+        }
+        if (m_sidebar->isHidden())
+            m_sidebar->show();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == m_stack && e->type() == QEvent::Resize)
+            follow();
+        return false;
+    }
+
+private:
+    SidebarStand(QStackedWidget *stack, ProviderContainer &container)
+        : QObject(stack), m_stack(stack), m_container(container)
+    {
+        stack->installEventFilter(this);
+        connect(stack, &QStackedWidget::currentChanged, this, [this] { follow(); });
+        m_container.listen(authControllerProvider, this, [this](const AuthState &, const AuthState &s) {
+            if (!m_sidebar)
+                return;
+            const std::optional<qint64> user = s.user ? std::optional<qint64>(s.user->id) : std::nullopt;
+            if (user && user == m_user) {
+                // Made with the destinations of then: only a change builds its rows again.
+                m_sidebar->setDestinations(destinationsFor(s, true));
+                return;
+            }
+            // Another user (or none): the next one's pages get a sidebar without what was typed
+            // or scrolled in this one.
+            Sidebar *old = m_sidebar;
+            m_sidebar = nullptr;
+            old->hide();
+            old->deleteLater();
+            follow();
+        });
+    }
+
+    // The pages fill the stack, and their frames the pages: the sidebar takes the left of it.
+    QRect place() const
+    {
+        const QRect r = m_stack->contentsRect();
+        return QRect(r.topLeft(), QSize(272, r.height()));
+    }
+
+    static WideShellFrame *frameOf(QWidget *page)
+    {
+        if (!page)
+            return nullptr;
+        if (auto *frame = qobject_cast<WideShellFrame *>(page))
+            return frame;
+        if (auto *card = qobject_cast<WidePageFrame *>(page))
+            return card->shell();
+        if (auto *secondary = qobject_cast<SecondaryPage *>(page))
+            return secondary->shell();
+        return nullptr;
+    }
+
+    QStackedWidget *m_stack;
+    ProviderContainer &m_container;
+    QPointer<Sidebar> m_sidebar;
+    QPointer<WideShellFrame> m_shownFor;
+    std::optional<qint64> m_user;
+};
 
 // ---- WideShellFrame ------------------------------------------------------------------------
 
@@ -51,8 +195,33 @@ WideShellFrame::WideShellFrame(ProviderContainer &container, QString selected, c
     follow();
 }
 
+SidebarStand *WideShellFrame::stand()
+{
+    // A frame that made its own sidebar keeps it.
+    if (m_stand || m_sidebar)
+        return m_stand;
+    // The page the frame makes up: the frame itself, or the card or titled page around it.
+    QWidget *page = this;
+    if (QWidget *p = parentWidget(); qobject_cast<WidePageFrame *>(p) || qobject_cast<SecondaryPage *>(p))
+        page = p;
+    if (auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget()))
+        m_stand = SidebarStand::in(stack, m_container);
+    return m_stand;
+}
+
+Sidebar *WideShellFrame::sidebar() const
+{
+    if (m_sidebar)
+        return m_sidebar;
+    return m_stand ? m_stand->sidebar() : nullptr;
+}
+
 void WideShellFrame::makeSidebar()
 {
+    if (SidebarStand *shared = stand()) {
+        shared->make(m_selected);
+        return;
+    }
     // Made with the rows it shows, so that it places them once, for their height.
     m_sidebar = new Sidebar(
         m_container, destinationsFor(m_container.read(authControllerProvider)->state(), true), m_selected,
@@ -78,17 +247,25 @@ void WideShellFrame::makeSidebar()
 void WideShellFrame::follow()
 {
     const bool wide = AppLayout::hasSidebar(this);
-    if (m_decided && wide == m_wide)
-        return;
-    m_decided = true;
-    m_wide = wide;
-    // A page opened on a narrow window makes its sidebar only once the window is widened.
-    if (wide && !m_sidebar) {
-        makeSidebar();
-        tabBefore(m_sidebar, m_child);
+    if (!m_decided || wide != m_wide) {
+        m_decided = true;
+        m_wide = wide;
+        if (stand()) {
+            // the stack's sidebar lies over the room kept for it
+            layout()->setContentsMargins(wide ? 272 : 0, 0, 0, 0);
+        } else {
+            // A page opened on a narrow window makes its sidebar only once the window is widened.
+            if (wide && !m_sidebar) {
+                makeSidebar();
+                tabBefore(m_sidebar, m_child);
+            }
+            if (m_sidebar)
+                m_sidebar->setVisible(wide);
+        }
     }
-    if (m_sidebar)
-        m_sidebar->setVisible(wide);
+    // Only the page the stack shows places the stack's sidebar.
+    if (m_stand && isVisible())
+        m_stand->follow();
 }
 
 void WideShellFrame::resizeEvent(QResizeEvent *e)

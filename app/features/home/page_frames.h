@@ -9,11 +9,15 @@
 namespace kovnel {
 
 class Sidebar;
+class SidebarStand;
 
 // The frames that keep the home sidebar beside a page on wide windows (>= 1000 px), with the
 // entry the page belongs to highlighted ("" highlights none). On narrow windows the page stands
 // alone, and the sidebar is not made until the window is widened. Picking a tab in the sidebar
 // replaces the page stack with the home shell on that tab.
+// The framed pages of one page stack (the router's view, a QStackedWidget) share one sidebar: it
+// lies over the left of whichever of them shows, so that opening or leaving a page makes,
+// styles, lays out and deletes none. A frame that stands in no stack makes its own.
 class WideShellFrame : public QWidget {
     Q_OBJECT
 public:
@@ -21,8 +25,11 @@ public:
     // The page made in its place, after the sidebar.
     WideShellFrame(ProviderContainer &container, QString selected, const PageMaker &make, QWidget *parent = nullptr);
     bool isWide() const { return m_wide; }
-    // Null until the frame is first shown on a wide window.
-    Sidebar *sidebar() const { return m_sidebar; }
+    // The entry the page belongs to.
+    QString selected() const { return m_selected; }
+    // The sidebar beside the page (the stack's, shown only while this page is the one shown);
+    // null until a frame in the stack is first shown on a wide window.
+    Sidebar *sidebar() const;
     QWidget *child() const { return m_child; }
 
 protected:
@@ -30,13 +37,17 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    friend class SidebarStand;
     void makeSidebar();
     void follow();
+    SidebarStand *stand();
 
     ProviderContainer &m_container;
     QString m_selected;
     QWidget *m_child = nullptr;
+    // Only when the frame stands in no stack.
     Sidebar *m_sidebar = nullptr;
+    QPointer<SidebarStand> m_stand;
     bool m_wide = false;
     bool m_decided = false;
 };

@@ -70,7 +70,8 @@ void tabBefore(QWidget *widget, QWidget *next);
 void showAiInHome(QWidget *context, ProviderContainer &container, std::optional<AiLaunch> launch);
 
 // The fixed 272 px column of wide layouts: the tabs in groups, the reports and notifications
-// shortcuts and the account row. The home shell and the page frames each build their own.
+// shortcuts and the account row. The home shell builds its own; the framed pages of a page
+// stack share one (WideShellFrame).
 class Sidebar : public QWidget {
     Q_OBJECT
 public:
