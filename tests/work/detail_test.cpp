@@ -548,7 +548,7 @@ TEST_F(WorkDetailPage, OfflineChangesWaitInTheOutboxAndGoOutInOrder)
     EXPECT_EQ(order, (std::vector<std::string>{path(id, "/comments"), path(id, "/status"), path(id, "/time-entries")}));
     EXPECT_EQ(itemField(id, "status"), "\"DevamEdiyor\"");
     EXPECT_EQ(itemField(id, "spentMinutes"), "30");
-    click(u"workRefresh"_s);
+    // The page fetches the item again once the outbox has gone out, without another refresh.
     ASSERT_TRUE(waitUntil([this] { return find<StatusChip>(u"workStatusChip"_s)->label() == u"Devam ediyor"_s; }));
     EXPECT_EQ(textOf(u"commentBody"_s), u"Duruşma tutanağı eklendi."_s);
 }

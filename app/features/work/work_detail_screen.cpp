@@ -22,6 +22,7 @@
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/kit_scroll.h"
 #include "app/widgets/offline_banner.h"
+#include "app/widgets/screen_refresh.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -323,6 +324,10 @@ WorkDetailScreen::WorkDetailScreen(ProviderContainer &container, qint64 id, QWid
     // (The box itself outlives the item's redraws, so fresh data never takes the text.)
     (new UnsavedChanges(m_composer))->markClean();
 
+    // F5, coming back after a while, the window active again and the server reachable again fetch
+    // the item anew, as on every data screen: a colleague's comment or move shows up.
+    m_refresh = new ScreenRefresh(container, this, [this] { return refresh(); }, u"İş yenilenemedi: "_s);
+    m_refresh->followAge(u"work:"_s + QString::number(id));
     container.watch(workDetailProvider(id), this, [this](const auto &) { render(); });
 }
 
@@ -377,10 +382,7 @@ void WorkDetailScreen::renderBar(const std::optional<WorkItemDetail> &detail)
     clearLayout(m_barSlot);
     QList<QWidget *> actions;
     if (detail) {
-        auto *refreshButton = new KitIconButton(WorkIcons::refresh, 20, u"Yenile"_s,
-                                                [this] { startDetached(refresh(), u"İş yenilenemedi: "_s); });
-        refreshButton->setObjectName(u"workRefresh"_s);
-        actions << refreshButton;
+        actions << m_refresh->createButton(u"workRefresh"_s);
         if (detail->abilities.canEdit) {
             auto *edit = new KitIconButton(WorkIcons::edit, 20, u"Düzenle"_s, [this] {
                 if (Router *router = Router::of(this))
@@ -562,16 +564,6 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
                     scroll->verticalScrollBar()->setValue(keep);
             },
             Qt::QueuedConnection);
-}
-
-void WorkDetailScreen::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_F5) {
-        startDetached(refresh(), u"İş yenilenemedi: "_s);
-        e->accept();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 QCoro::Task<> WorkDetailScreen::refresh()

@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace kovnel {
 
 class KitSpinner;
+class ScreenRefresh;
 
 // One work item with everything the server sends about it: header, action bar, description,
 // people and times, logged work, documents, comments and history, and the comment composer.
@@ -46,9 +47,6 @@ public:
     // Fetches the item again and waits for the answer (the pull-to-refresh of touch screens).
     QCoro::Task<> refresh();
 
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
-
 private:
     void render();
     void renderBar(const std::optional<WorkItemDetail> &detail);
@@ -68,6 +66,7 @@ private:
     bool m_historyOpen = false;
     std::optional<WorkItemDetail> m_shown;
     QString m_barKey;
+    ScreenRefresh *m_refresh = nullptr;
 
     QVBoxLayout *m_root = nullptr;
     QVBoxLayout *m_barSlot = nullptr;
