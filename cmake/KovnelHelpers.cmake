@@ -16,7 +16,14 @@
 # - Libraries are shared: the program and every test program link the application code
 #   instead of copying it, and a change inside a library relinks only that library.
 # - lld links when it is installed.
-# - No precompiled header: the shared one cost more to load into every file than it saved.
+# - Precompiled headers (KOVNEL_PCH): the Qt, QCoro, JSON and GoogleTest headers are compiled
+#   three times per build (cmake/pch: the Qt Core layer's, the screens', the tests') and every
+#   target loads the one that matches what it links (kovnel_use_precompiled_headers, called
+#   once all targets exist). Unity batches and the many small targets leave about two files per
+#   target, and each used to parse those headers anew: a clean build costs about a fifth less.
+#   A compiled header is only usable with the definitions it was made with, so its holder links
+#   no more than the targets that load it; a target that defines a macro those headers read
+#   fails with -Winvalid-pch instead of silently parsing twice.
 set(KOVNEL_WARNINGS -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
 if(KOVNEL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ takes a .cpp included by a unity batch for a header and then warns about every
@@ -25,6 +32,7 @@ if(KOVNEL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 function(kovnel_common_settings target)
+  set_property(GLOBAL APPEND PROPERTY KOVNEL_SETTINGS_TARGETS ${target})
   target_compile_options(${target} PRIVATE ${KOVNEL_WARNINGS})
   if(KOVNEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
@@ -106,6 +114,70 @@ function(kovnel_add_subfolders)
   foreach(_child IN LISTS _children)
     if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_child}/CMakeLists.txt)
       add_subdirectory(${_child})
+    endif()
+  endforeach()
+endfunction()
+
+# The holders of the precompiled headers: one per set of libraries a target can link (see the
+# top of this file). Each links exactly what defines the macros its header was compiled under.
+function(_kovnel_pch_holder name header)
+  add_library(${name} STATIC ${PROJECT_SOURCE_DIR}/cmake/pch/holder.cpp)
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF AUTORCC OFF UNITY_BUILD OFF)
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  kovnel_common_settings(${name})
+  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${header})
+endfunction()
+
+# Every library a target's own files compile against: its direct links and, through those,
+# what each passes on (INTERFACE_LINK_LIBRARIES).
+function(_kovnel_compile_closure target out)
+  get_target_property(_todo ${target} LINK_LIBRARIES)
+  if(NOT _todo)
+    set(_todo "")
+  endif()
+  set(_seen "")
+  while(_todo)
+    list(POP_FRONT _todo _lib)
+    if(_lib MATCHES "^\\$<" OR _lib IN_LIST _seen OR NOT TARGET ${_lib})
+      continue()
+    endif()
+    list(APPEND _seen ${_lib})
+    get_target_property(_next ${_lib} INTERFACE_LINK_LIBRARIES)
+    if(_next)
+      list(APPEND _todo ${_next})
+    endif()
+  endwhile()
+  set(${out} ${_seen} PARENT_SCOPE)
+endfunction()
+
+# Gives every target made through kovnel_common_settings the precompiled header of what it
+# links: the tests' (GoogleTest and widgets), the screens' (widgets) or the Qt Core layer's.
+function(kovnel_use_precompiled_headers)
+  if(NOT KOVNEL_PCH)
+    return()
+  endif()
+  _kovnel_pch_holder(kovnel_pch_core core.h Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json)
+  _kovnel_pch_holder(kovnel_pch_ui ui.h Qt6::Widgets QCoro6::Core nlohmann_json::nlohmann_json)
+  if(TARGET GTest::gtest)
+    _kovnel_pch_holder(kovnel_pch_test test.h Qt6::Widgets QCoro6::Core nlohmann_json::nlohmann_json
+      GTest::gtest)
+  endif()
+  get_property(_targets GLOBAL PROPERTY KOVNEL_SETTINGS_TARGETS)
+  foreach(_target IN LISTS _targets)
+    if(_target MATCHES "^kovnel_pch_")
+      continue()
+    endif()
+    _kovnel_compile_closure(${_target} _libs)
+    set(_holder "")
+    if(TARGET kovnel_pch_test AND "GTest::gtest" IN_LIST _libs AND "Qt6::Widgets" IN_LIST _libs)
+      set(_holder kovnel_pch_test)
+    elseif("Qt6::Widgets" IN_LIST _libs)
+      set(_holder kovnel_pch_ui)
+    elseif("Qt6::Core" IN_LIST _libs)
+      set(_holder kovnel_pch_core)
+    endif()
+    if(_holder)
+      target_precompile_headers(${_target} REUSE_FROM ${_holder})
     endif()
   endforeach()
 endfunction()
