@@ -1,9 +1,11 @@
+#include "app/core/app_icon.h"
 #include "app/core/ui/adaptive_color.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/themed_style.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace kovnel;
@@ -17,7 +19,58 @@ QString inkRule(bool dark)
     return u"color: "_s + cssColor(c);
 }
 
+// The colour of an icon's most opaque pixel: the ink it was drawn in.
+QRgb inkOf(const QIcon &icon)
+{
+    const QImage image = icon.pixmap(QSize(36, 36)).toImage().convertToFormat(QImage::Format_ARGB32);
+    QRgb best = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > qAlpha(best))
+                best = image.pixel(x, y);
+    return best | 0xFF000000u;
+}
+
+// The theme is the whole application's: the tests run after these in the same program measure
+// fields without it.
+struct RestoreTheme {
+    QApplication *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    QString styleSheet = app->styleSheet();
+    QPalette palette = app->palette();
+    QFont font = app->font();
+    ~RestoreTheme()
+    {
+        AdaptiveColor::darkMode = false;
+        app->setStyleSheet(styleSheet);
+        app->setPalette(palette);
+        app->setFont(font);
+    }
+};
+
 } // namespace
+
+// A button's icon is a picture in the colour it was drawn in: a switch of theme draws it again in
+// the new theme's ink, as the button's text already changes.
+TEST(ThemedIcon, IsDrawnAgainInTheInkOfEveryNewTheme)
+{
+    RestoreTheme restore;
+    ASSERT_TRUE(restore.app);
+    AppTheme::applyMode(*restore.app, false);
+    QPushButton button;
+    setThemedIcon(&button, AppIcons::refresh, AppColors::primary, 18);
+    EXPECT_EQ(button.iconSize(), QSize(18, 18));
+    ASSERT_NE(AppColors::primary.lightValue(), AppColors::primary.darkValue());
+    EXPECT_EQ(inkOf(button.icon()), AppColors::primary.lightValue());
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark);
+        AppTheme::applyMode(*restore.app, dark);
+        EXPECT_EQ(inkOf(button.icon()), dark ? AppColors::primary.darkValue() : AppColors::primary.lightValue());
+    }
+    // A later icon replaces the first: the switch draws only the new one.
+    setThemedIcon(&button, AppIcons::refresh, AppColors::onPrimary, 18);
+    AppTheme::applyMode(*restore.app, false);
+    EXPECT_EQ(inkOf(button.icon()), AppColors::onPrimary.lightValue());
+}
 
 TEST(ThemedStyleSheet, FollowsEveryThemeSwitchAndALaterBuilderReplacesTheFirst)
 {

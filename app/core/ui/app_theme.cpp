@@ -4,6 +4,7 @@
 
 #include "app/core/ui/app_fonts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
@@ -37,7 +38,41 @@ ThemedStyleSheet *themedStyleSheetOf(const QWidget *widget)
     return nullptr;
 }
 
+class ThemedIcon : public QObject {
+public:
+    ThemedIcon(QAbstractButton *button, const AppIcon &icon, const AdaptiveColor &ink, int size)
+        : QObject(button), m_button(button), m_icon(icon), m_ink(ink), m_size(size)
+    {
+    }
+    void apply()
+    {
+        m_button->setIcon(QIcon(AppFonts::iconPixmap(m_icon, m_ink.resolved(), m_size, 2.0)));
+        m_button->setIconSize(QSize(m_size, m_size));
+    }
+
+private:
+    QAbstractButton *m_button;
+    AppIcon m_icon;
+    AdaptiveColor m_ink;
+    int m_size;
+};
+
+ThemedIcon *themedIconOf(const QWidget *widget)
+{
+    for (QObject *child : widget->children()) {
+        if (auto *themed = dynamic_cast<ThemedIcon *>(child))
+            return themed;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+void setThemedIcon(QAbstractButton *button, const AppIcon &icon, const AdaptiveColor &ink, int size)
+{
+    delete themedIconOf(button);
+    (new ThemedIcon(button, icon, ink, size))->apply();
+}
 
 void setThemedStyleSheet(QWidget *widget, std::function<QString()> build)
 {
@@ -262,6 +297,8 @@ void AppTheme::applyMode(QApplication &app, bool dark)
     for (QWidget *w : QApplication::allWidgets()) {
         if (auto *themed = themedStyleSheetOf(w))
             themed->apply();
+        if (auto *icon = themedIconOf(w))
+            icon->apply();
         w->update();
     }
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 
+class QAbstractButton;
 class QWidget;
 
 namespace kovnel {
@@ -10,5 +11,12 @@ namespace kovnel {
 // A widget's own style sheet built from theme colours: built now and again on every theme switch,
 // since a sheet holds the colours it was given, not the tokens they came from.
 void setThemedStyleSheet(QWidget *widget, std::function<QString()> build);
+
+class AdaptiveColor;
+struct AppIcon;
+
+// A button's icon drawn in a theme colour: drawn now and again on every theme switch, since the
+// picture holds the colour it was drawn in. Drawn at twice the size for sharp high-density screens.
+void setThemedIcon(QAbstractButton *button, const AppIcon &icon, const AdaptiveColor &ink, int size);
 
 } // namespace kovnel

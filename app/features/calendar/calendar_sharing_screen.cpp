@@ -298,8 +298,7 @@ void CalendarSharingScreen::renderFeed()
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(8);
         auto *copy = textButton(u"Kopyala"_s, u"sharing.copy"_s, content);
-        copy->setIcon(QIcon(AppFonts::iconPixmap(CalendarIcons::copy, AppColors::accentDeep.resolved(), 18, 2.0)));
-        copy->setIconSize(QSize(18, 18));
+        setThemedIcon(copy, CalendarIcons::copy, AppColors::accentDeep, 18);
         setThemedStyleSheet(copy, [] {
             return u"QPushButton { background: %1; color: %2; border-radius: 12px; min-height: 48px;"
                                 " padding: 0px 18px; } QPushButton:hover { background: %3; }"_s.arg(
@@ -374,8 +373,7 @@ void CalendarSharingScreen::renderShares()
     }
     auto *add = textButton(u"Kişi ekle"_s, u"sharing.add"_s, nullptr);
     add->setProperty("kind", u"outlined"_s);
-    add->setIcon(QIcon(AppFonts::iconPixmap(CalendarIcons::personAdd, AppColors::ink.resolved(), 18, 2.0)));
-    add->setIconSize(QSize(18, 18));
+    setThemedIcon(add, CalendarIcons::personAdd, AppColors::ink, 18);
     connect(add, &QPushButton::clicked, this, [this] { startDetached(share(), u"Paylaşım açılamadı: "_s); });
     auto *addRow = new QHBoxLayout;
     addRow->addWidget(add);

@@ -5,9 +5,9 @@
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_text.h"
 #include "app/core/ui/app_theme.h"
-#include "app/core/ui/themed_style.h"
 #include "app/core/ui/day_picker.h"
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/themed_style.h"
 #include "app/data/report_providers.h"
 #include "app/features/ai/ai_links.h"
 #include "app/features/ai/ai_widgets.h"
@@ -360,8 +360,7 @@ QWidget *ResmiGazeteScreen::kapak(const ResmiGazete &gazete)
     if (gazete.bulundu) {
         col->addSpacing(16);
         auto *ai = gazeteAiButton(u"gazeteOzetle"_s, content);
-        ai->setIcon(QIcon(AppFonts::iconPixmap(kGazeteAi, AppColors::inkPanel.resolved(), 18, 2.0)));
-        ai->setIconSize(QSize(18, 18));
+        setThemedIcon(ai, kGazeteAi, AppColors::inkPanel, 18);
         setThemedStyleSheet(ai, [] {
             return u"QPushButton#gazeteOzetle { background: %1; color: %2; border: none; border-radius: 12px;"
                               " padding: 0px 18px; min-height: 42px; max-height: 42px; %3 }"
@@ -474,8 +473,7 @@ ResmiGazeteMetinScreen::ResmiGazeteMetinScreen(ProviderContainer &container, Res
     auto *line = new QHBoxLayout(bottom);
     line->setContentsMargins(20, 10, 20, 16);
     auto *ai = gazeteAiButton(u"gazeteKalemOzetle"_s, bottom);
-    ai->setIcon(QIcon(AppFonts::iconPixmap(kGazeteAi, AppColors::onPrimary.resolved(), 18, 2.0)));
-    ai->setIconSize(QSize(18, 18));
+    setThemedIcon(ai, kGazeteAi, AppColors::onPrimary, 18);
     connect(ai, &QPushButton::clicked, this, [this] {
         AiLaunch launch;
         launch.message = gazeteKalemIstegi(m_kalem);

@@ -8,6 +8,7 @@
 #include "app/core/ui/day_picker.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/files.h"
+#include "app/core/ui/themed_style.h"
 #include "app/data/api/api_client.h"
 #include "app/data/report_providers.h"
 #include "app/widgets/common_views.h"
@@ -40,9 +41,7 @@ QPushButton *reportButton(const QString &text, const AppIcon &icon, bool filled,
     b->setObjectName(name);
     if (!filled)
         b->setProperty("kind", u"outlined"_s);
-    const QColor ink = filled ? kit::scheme().onPrimary : kit::scheme().primary;
-    b->setIcon(QIcon(AppFonts::iconPixmap(icon, ink, 18, 2.0)));
-    b->setIconSize(QSize(18, 18));
+    setThemedIcon(b, icon, filled ? AppColors::onPrimary : AppColors::primary, 18);
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }

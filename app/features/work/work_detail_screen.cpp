@@ -6,6 +6,7 @@
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/form_manners.h"
+#include "app/core/ui/themed_style.h"
 #include "app/data/offline_controller.h"
 #include "app/data/session_providers.h"
 #include "app/data/team_providers.h"
@@ -472,8 +473,7 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
             const AdaptiveColor &iconColor = a.filled ? AppColors::onPrimary
                                              : (kind && QByteArray(kind) == "text") ? AppColors::accent
                                                                                      : AppColors::ink;
-            b->setIcon(QIcon(AppFonts::iconPixmap(a.icon, iconColor, 18, 2.0)));
-            b->setIconSize(QSize(18, 18));
+            setThemedIcon(b, a.icon, iconColor, 18);
             b->setProperty("workAction", a.key);
             b->setProperty("workActionEnabled", a.enabled);
             b->setEnabled(a.enabled && !m_moving);

@@ -4,6 +4,7 @@
 #include "app/core/fmt.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
+#include "app/core/ui/themed_style.h"
 #include "app/features/courtsync/screens/bridge_actions.h"
 #include "app/features/courtsync/screens/court_widgets.h"
 #include "app/routing/router.h"
@@ -124,8 +125,7 @@ BridgeListScreen::BridgeListScreen(ProviderContainer &container, QWidget *parent
     m_add->setObjectName(u"bridgeAdd"_s);
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setMinimumHeight(48);
-    m_add->setIcon(QIcon(AppFonts::iconPixmap(CourtIcons::addLink, AppColors::onPrimary.resolved(), 20, 2.0)));
-    m_add->setIconSize(QSize(20, 20));
+    setThemedIcon(m_add, CourtIcons::addLink, AppColors::onPrimary, 20);
     m_add->setStyleSheet(u"QPushButton#bridgeAdd { border-radius: 16px; padding: 10px 20px; }"_s);
     ProviderContainer *c = &container;
     connect(m_add, &QPushButton::clicked, this,

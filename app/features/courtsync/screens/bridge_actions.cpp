@@ -4,6 +4,7 @@
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/themed_style.h"
 #include "app/data/court_sync_providers.h"
 #include "app/data/team_providers.h"
 #include "app/features/courtsync/screens/court_dialogs.h"
@@ -145,8 +146,7 @@ BridgeFormSheet::BridgeFormSheet(std::vector<UserSummary> users, QWidget *parent
     m_submit = new QPushButton(u"Anahtar üret"_s, this);
     m_submit->setObjectName(u"bridgeSubmit"_s);
     m_submit->setMinimumHeight(46);
-    m_submit->setIcon(QIcon(AppFonts::iconPixmap(CourtIcons::key, AppColors::onPrimary.resolved(), 18, 2.0)));
-    m_submit->setIconSize(QSize(18, 18));
+    setThemedIcon(m_submit, CourtIcons::key, AppColors::onPrimary, 18);
     column->addWidget(m_submit);
     const auto follow = [this] { m_submit->setEnabled(!m_name->text().trimmed().isEmpty()); };
     connect(m_name, &QLineEdit::textChanged, this, follow);
@@ -225,8 +225,7 @@ BridgeTokenDialog::BridgeTokenDialog(QWidget *parent, const CourtSyncToken &toke
     auto *copy = new QPushButton(u"Kopyala"_s, this);
     copy->setObjectName(u"bridgeTokenCopy"_s);
     copy->setProperty("kind", u"outlined"_s);
-    copy->setIcon(QIcon(AppFonts::iconPixmap(CourtIcons::copy, AppColors::ink.resolved(), 18, 2.0)));
-    copy->setIconSize(QSize(18, 18));
+    setThemedIcon(copy, CourtIcons::copy, AppColors::ink, 18);
     copy->setAutoDefault(false);
     const QString secret = token.token;
     connect(copy, &QPushButton::clicked, this, [this, secret] {

@@ -180,8 +180,7 @@ void UyapUpdateCard::render()
     auto *button = new QPushButton(u"UYAP’a giriş yap"_s);
     button->setObjectName(u"uyapLogin"_s);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(QIcon(AppFonts::iconPixmap(CourtIcons::badge, AppColors::inkPanel.resolved(), 18, 2.0)));
-    button->setIconSize(QSize(18, 18));
+    setThemedIcon(button, CourtIcons::badge, AppColors::inkPanel, 18);
     setThemedStyleSheet(button, [] {
         return u"QPushButton#uyapLogin { background: %1; color: %2; border: none; border-radius: 12px;"
                               " padding: 0px 16px; min-height: 46px; max-height: 46px; %3 } QPushButton#uyapLogin:hover { background: %4; }"_s
@@ -469,8 +468,7 @@ void CourtSyncScreen::rebuildRows(const ListState<CourtEvent> &state, bool canLi
     markAll->setObjectName(u"courtMarkAll"_s);
     markAll->setProperty("kind", u"text"_s);
     markAll->setCursor(Qt::PointingHandCursor);
-    markAll->setIcon(QIcon(AppFonts::iconPixmap(CourtIcons::doubleTick, AppColors::accent.resolved(), 18, 2.0)));
-    markAll->setIconSize(QSize(18, 18));
+    setThemedIcon(markAll, CourtIcons::doubleTick, AppColors::accent, 18);
     ProviderContainer *c = &m_container;
     connect(markAll, &QPushButton::clicked, this,
             [this, c] { startAction(markAllCourtEventsSeen(this, *c), u"Hareketler işaretlenemedi: "_s); });

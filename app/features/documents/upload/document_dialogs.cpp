@@ -5,6 +5,7 @@
 #include "app/core/ui/app_layout.h"
 #include "app/core/ui/app_text.h"
 #include "app/core/ui/app_theme.h"
+#include "app/core/ui/themed_style.h"
 #include "app/data/session_providers.h"
 #include "app/data/team_providers.h"
 #include "app/widgets/common_views.h"
@@ -248,8 +249,7 @@ UploadSheet::UploadSheet(QWidget *window, ProviderContainer &container, Document
 
     m_submit = new QPushButton(m_panel);
     m_submit->setObjectName(u"uploadSheet.submit"_s);
-    m_submit->setIcon(QIcon(AppFonts::iconPixmap(kUploadIcon, AppColors::onPrimary, 20, 2.0)));
-    m_submit->setIconSize(QSize(20, 20));
+    setThemedIcon(m_submit, kUploadIcon, AppColors::onPrimary, 20);
     m_submit->setAutoDefault(false);
     connect(m_submit, &QPushButton::clicked, this, &QDialog::accept);
     auto *buttonRow = new QHBoxLayout;
