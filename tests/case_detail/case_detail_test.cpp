@@ -48,6 +48,18 @@ protected:
         }, width, true, extra);
         ASSERT_TRUE(waitUntil([&] { return loaded(); }));
     }
+    // A colleague gives the full case a new title; true once the page, drawn `before` times so
+    // far, has drawn the answer.
+    bool colleagueRetitles(int before)
+    {
+        server.withOffice([](fake::DemoOffice &o) {
+            for (auto &k : o.cases)
+                if (k["id"] == kFullCase)
+                    k["title"] = "Kira alacağı (düzeltildi)";
+        });
+        container->invalidate(caseDetailProvider(kFullCase));
+        return waitUntil([&] { return screen()->redraws() > before && loaded(); });
+    }
     // A new program over a newly seeded office, for the next case of a table.
     void fresh()
     {
@@ -230,13 +242,7 @@ TEST_F(CaseDetail, ActionsOpenTheirPages)
             // The case changes while the menu is open (a colleague's edit): the page is made
             // again and the menu stays open.
             const int before = screen()->redraws();
-            server.withOffice([](fake::DemoOffice &o) {
-                for (auto &k : o.cases)
-                    if (k["id"] == kFullCase)
-                        k["title"] = "Kira alacağı (düzeltildi)";
-            });
-            container->invalidate(caseDetailProvider(kFullCase));
-            ASSERT_TRUE(waitUntil([&] { return screen()->redraws() > before && loaded(); }));
+            ASSERT_TRUE(colleagueRetitles(before));
             ASSERT_TRUE(menu);
             EXPECT_EQ(QApplication::activePopupWidget(), menu.data());
             for (QAction *a : menu->actions())
@@ -278,13 +284,7 @@ TEST_F(CaseDetail, OnlyAChangedAnswerRedrawsThePage)
         title = find<QWidget>(u"caseSummaryTitle"_s);
         before = screen()->redraws();
 
-        server.withOffice([](fake::DemoOffice &o) {
-            for (auto &k : o.cases)
-                if (k["id"] == kFullCase)
-                    k["title"] = "Kira alacağı (düzeltildi)";
-        });
-        container->invalidate(caseDetailProvider(kFullCase));
-        ASSERT_TRUE(waitUntil([&] { return screen()->redraws() > before && loaded(); }));
+        ASSERT_TRUE(colleagueRetitles(before));
         EXPECT_FALSE(title);
         EXPECT_TRUE(textOf(u"caseSummaryTitle"_s).contains(u"düzeltildi"_s)) << textOf(u"caseSummaryTitle"_s).toStdString();
     }
