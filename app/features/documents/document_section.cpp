@@ -267,8 +267,12 @@ void DocumentSection::follow(bool canRead)
     if (!canRead)
         return; // no watch, so no request
     m_watches = new QObject(this);
+    // Each watch answers at once with what is at hand: the section is drawn once both are set.
+    m_following = true;
     m_container.watch(linkedDocumentsProvider(m_target.toFilter()), m_watches, [this](const auto &) { render(); });
     m_container.watch(aiStatusProvider, m_watches, [this](const auto &) { render(); });
+    m_following = false;
+    render();
 }
 
 void DocumentSection::push(const QString &location)
@@ -279,7 +283,7 @@ void DocumentSection::push(const QString &location)
 
 void DocumentSection::render()
 {
-    if (!m_canRead)
+    if (!m_canRead || m_following)
         return;
     setUpdatesEnabled(false);
     clearLayout(m_column);

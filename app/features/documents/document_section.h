@@ -89,6 +89,7 @@ private:
     QString m_emptyText;
     bool m_canRead = false;
     bool m_decided = false;
+    bool m_following = false;
     QVBoxLayout *m_column;
     // Owns the list and AI watches; gone while the user may not read documents.
     QPointer<QObject> m_watches;

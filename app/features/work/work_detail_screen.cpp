@@ -44,12 +44,19 @@ namespace {
 // Every change from this page ends here: the lists, the counts, this item and its case.
 void refreshAllFor(ProviderContainer &c, const WorkItemDetail &d) { invalidateWorkData(c, d.caseId, d.id); }
 
-QWidget *cardOf(QWidget *content, const QString &name)
+// The page is built from the outside in: each widget is made in its place, so that putting a
+// finished part in its place does not pass the style down through all of it once more per level.
+
+// A plain card made in `parent`, and the box inside it to fill.
+KitBox *cardIn(QWidget *parent, const QString &name)
 {
-    auto *card = new AppCard(content);
+    auto *box = new KitBox;
+    auto *card = new AppCard(box, {}, parent);
     card->setObjectName(name);
-    return card;
+    return box;
 }
+
+QWidget *cardOf(QWidget *content) { return content->parentWidget(); }
 
 QVBoxLayout *columnIn(QWidget *w, int spacing = 8)
 {
@@ -68,9 +75,9 @@ KitText *plainText(const QString &text, const TextStyle &style, int maxLines = 1
     return t;
 }
 
-QWidget *headerCard(const WorkItemDetail &d, std::function<void()> openCase)
+QWidget *headerCard(QWidget *parent, const WorkItemDetail &d, std::function<void()> openCase)
 {
-    auto *box = new KitBox;
+    KitBox *box = cardIn(parent, u"workHeader"_s);
     QVBoxLayout *col = columnIn(box, 10);
     auto *kindRow = new QHBoxLayout;
     kindRow->setSpacing(8);
@@ -85,7 +92,7 @@ QWidget *headerCard(const WorkItemDetail &d, std::function<void()> openCase)
     col->addLayout(kindRow);
     col->addWidget(plainText(d.title, AppText::heading.withSize(21), 6, u"workTitle"_s));
 
-    auto *chips = new KitBox;
+    auto *chips = new KitBox(box);
     chips->setObjectName(u"workChips"_s);
     auto *wrap = new WrapLayout(chips, 8, 6);
     auto addChip = [wrap](StatusChip *chip, const QString &name) {
@@ -117,18 +124,21 @@ QWidget *headerCard(const WorkItemDetail &d, std::function<void()> openCase)
         texts->addWidget(plainText(d.caseTitle.value_or(QString()), AppText::small, 1, u"workCaseTitle"_s));
         row->addLayout(texts, 1);
         row->addWidget(new KitIcon(AppIcons::chevronRight, 20, AppColors::faint));
-        auto *caseBox = new AppCard(inner, AppCardOptions{.padding = {12, 10, 12, 10}, .onTap = std::move(openCase),
-                                                          .borderColor = AppColors::line, .color = AppColors::surfaceLow,
-                                                          .radius = 14});
+        // Made whole before its card: a card that opens something is named after what it holds.
+        auto *caseBox = new AppCard(inner,
+                                    AppCardOptions{.padding = {12, 10, 12, 10}, .onTap = std::move(openCase),
+                                                   .borderColor = AppColors::line, .color = AppColors::surfaceLow,
+                                                   .radius = 14},
+                                    box);
         caseBox->setObjectName(u"workCaseBox"_s);
         col->addWidget(caseBox);
     }
-    return cardOf(box, u"workHeader"_s);
+    return cardOf(box);
 }
 
-QWidget *personRow(const QString &labelText, const UserSummary &user, const QString &name)
+QWidget *personRow(QWidget *parent, const QString &labelText, const UserSummary &user, const QString &name)
 {
-    auto *row = new KitBox;
+    auto *row = new KitBox(parent);
     row->setObjectName(name);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 8, 0, 8);
@@ -143,9 +153,10 @@ QWidget *personRow(const QString &labelText, const UserSummary &user, const QStr
     return row;
 }
 
-QWidget *infoRow(const AppIcon &icon, const QString &labelText, const QString &value, const QString &name)
+QWidget *infoRow(QWidget *parent, const AppIcon &icon, const QString &labelText, const QString &value,
+                 const QString &name)
 {
-    auto *row = new KitBox;
+    auto *row = new KitBox(parent);
     row->setObjectName(name);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 9, 0, 9);
@@ -161,36 +172,38 @@ QWidget *infoRow(const AppIcon &icon, const QString &labelText, const QString &v
     return row;
 }
 
-QWidget *metaCard(const WorkItemDetail &d)
+QWidget *metaCard(QWidget *parent, const WorkItemDetail &d)
 {
-    auto *box = new KitBox;
+    KitBox *box = cardIn(parent, u"workMeta"_s);
     QVBoxLayout *col = columnIn(box, 0);
     QList<QWidget *> rows;
-    rows << personRow(u"Yapan"_s, d.assignedTo, u"meta.assignedTo"_s);
-    rows << personRow(u"İşi veren"_s, d.assignedBy, u"meta.assignedBy"_s);
+    rows << personRow(box, u"Yapan"_s, d.assignedTo, u"meta.assignedTo"_s);
+    rows << personRow(box, u"İşi veren"_s, d.assignedBy, u"meta.assignedBy"_s);
     if (d.approvedBy)
-        rows << personRow(u"Onaylayan"_s, *d.approvedBy, u"meta.approvedBy"_s);
-    rows << infoRow(WorkIcons::event, u"Teslim"_s, d.dueAt ? Fmt::dateTime(*d.dueAt) : u"Belirtilmedi"_s, u"meta.due"_s);
+        rows << personRow(box, u"Onaylayan"_s, *d.approvedBy, u"meta.approvedBy"_s);
+    rows << infoRow(box, WorkIcons::event, u"Teslim"_s, d.dueAt ? Fmt::dateTime(*d.dueAt) : u"Belirtilmedi"_s,
+                    u"meta.due"_s);
     if (d.estimatedMinutes)
-        rows << infoRow(WorkIcons::hourglass, u"Tahmini süre"_s, Fmt::duration(*d.estimatedMinutes), u"meta.estimate"_s);
+        rows << infoRow(box, WorkIcons::hourglass, u"Tahmini süre"_s, Fmt::duration(*d.estimatedMinutes),
+                        u"meta.estimate"_s);
     if (d.spentMinutes > 0)
-        rows << infoRow(WorkIcons::timer, u"Harcanan"_s, Fmt::duration(d.spentMinutes), u"meta.spent"_s);
+        rows << infoRow(box, WorkIcons::timer, u"Harcanan"_s, Fmt::duration(d.spentMinutes), u"meta.spent"_s);
     if (d.startedAt)
-        rows << infoRow(WorkIcons::playCircle, u"Başlama"_s, Fmt::dateTime(*d.startedAt), u"meta.started"_s);
+        rows << infoRow(box, WorkIcons::playCircle, u"Başlama"_s, Fmt::dateTime(*d.startedAt), u"meta.started"_s);
     if (d.completedAt)
-        rows << infoRow(WorkIcons::flag, u"Bitiş"_s, Fmt::dateTime(*d.completedAt), u"meta.completed"_s);
-    rows << infoRow(WorkIcons::addCircle, u"Oluşturma"_s, Fmt::dateTime(d.createdAt), u"meta.created"_s);
+        rows << infoRow(box, WorkIcons::flag, u"Bitiş"_s, Fmt::dateTime(*d.completedAt), u"meta.completed"_s);
+    rows << infoRow(box, WorkIcons::addCircle, u"Oluşturma"_s, Fmt::dateTime(d.createdAt), u"meta.created"_s);
     for (int i = 0; i < rows.size(); ++i) {
         if (i > 0)
             col->addWidget(new KitDivider);
         col->addWidget(rows[i]);
     }
-    return cardOf(box, u"workMeta"_s);
+    return cardOf(box);
 }
 
-QWidget *timeEntriesCard(const WorkItemDetail &d)
+QWidget *timeEntriesCard(QWidget *parent, const WorkItemDetail &d)
 {
-    auto *box = new KitBox;
+    KitBox *box = cardIn(parent, u"workTimeEntries"_s);
     QVBoxLayout *col = columnIn(box, 0);
     auto *head = new QHBoxLayout;
     head->addWidget(plainText(u"Çalışma kayıtları"_s, AppText::title), 1);
@@ -202,7 +215,7 @@ QWidget *timeEntriesCard(const WorkItemDetail &d)
     col->addSpacing(6);
     int i = 0;
     for (const TimeEntry &t : d.timeEntries) {
-        auto *row = new KitBox;
+        auto *row = new KitBox(box);
         row->setObjectName(u"timeEntry:"_s + QString::number(i++));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 7, 0, 7);
@@ -217,18 +230,22 @@ QWidget *timeEntriesCard(const WorkItemDetail &d)
         line->addWidget(minutes, 0, Qt::AlignTop);
         col->addWidget(row);
     }
-    return cardOf(box, u"workTimeEntries"_s);
+    return cardOf(box);
 }
 
-QWidget *commentTile(const WorkComment &c, int index)
+QWidget *commentTile(QWidget *parent, const WorkComment &c, int index)
 {
-    auto *row = new KitBox;
+    auto *row = new KitBox(parent);
     row->setObjectName(u"comment:"_s + QString::number(index));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
-    line->addWidget(new UserAvatar(c.author, 16), 0, Qt::AlignTop);
+    line->addWidget(new UserAvatar(c.author, 16, row), 0, Qt::AlignTop);
     auto *inner = new KitBox;
+    auto *card = new AppCard(inner,
+                             AppCardOptions{.padding = {12, 10, 12, 10}, .borderColor = AppColors::line,
+                                            .color = AppColors::surface, .radius = 14},
+                             row);
     QVBoxLayout *col = columnIn(inner, 4);
     auto *head = new QHBoxLayout;
     head->addWidget(plainText(c.author.fullName, AppText::title.withSize(13.5)), 1);
@@ -241,9 +258,7 @@ QWidget *commentTile(const WorkComment &c, int index)
     // A comment is read whole on its item's page, as long as the composer lets it be.
     body->setText(c.body, 256 * 1024);
     col->addWidget(body);
-    line->addWidget(new AppCard(inner, AppCardOptions{.padding = {12, 10, 12, 10}, .borderColor = AppColors::line,
-                                                      .color = AppColors::surface, .radius = 14}),
-                    1);
+    line->addWidget(card, 1);
     return row;
 }
 
@@ -285,7 +300,7 @@ WorkDetailScreen::WorkDetailScreen(ProviderContainer &container, qint64 id, QWid
     m_bodySlot->setContentsMargins(0, 0, 0, 0);
     m_root->addLayout(m_bodySlot, 1);
 
-    m_composer = new QWidget(this);
+    m_composer = new KitBox(this);
     m_composer->setObjectName(u"workComposer"_s);
     auto *composerRow = new QHBoxLayout(m_composer);
     composerRow->setContentsMargins(16, 10, 16, 12);
@@ -407,7 +422,7 @@ void WorkDetailScreen::renderBar(const std::optional<WorkItemDetail> &detail)
                                    if (Router *router = Router::of(this); router && router->canPop())
                                        router->pop();
                                },
-                               actions);
+                               actions, this);
     bar->setObjectName(u"workDetailBar"_s);
     bar->titleText()->setObjectName(u"workDetailTitle"_s);
     m_barSlot->addWidget(bar);
@@ -440,12 +455,12 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
     const int keep = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     m_shown = d;
     clearLayout(m_bodySlot);
-    m_scroll = new KitScrollArea;
+    m_scroll = new KitScrollArea(this);
     m_scroll->setObjectName(u"workDetailScroll"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *list = new QWidget;
+    auto *list = new KitBox;
     m_content = new QVBoxLayout(list);
     m_content->setContentsMargins(16, 16, 16, 20);
     m_content->setSpacing(14);
@@ -453,7 +468,7 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
     m_bodySlot->addWidget(m_scroll);
 
     const std::optional<qint64> caseId = d.caseId;
-    m_content->addWidget(headerCard(d, [this, caseId] {
+    m_content->addWidget(headerCard(list, d, [this, caseId] {
         if (Router *router = Router::of(this); router && caseId)
             router->push(u"/cases/"_s + QString::number(*caseId));
     }));
@@ -461,7 +476,7 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
     // The action bar: a row of equal primary buttons, a row of small text buttons.
     const WorkActionBar bar = workActionBarFor(d);
     if (!bar.isEmpty()) {
-        auto *box = new KitBox;
+        auto *box = new KitBox(list);
         box->setObjectName(u"workActions"_s);
         QVBoxLayout *col = columnIn(box, 6);
         auto makeButton = [this](const WorkActionButton &a, const char *kind) {
@@ -501,33 +516,36 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
     }
 
     if (d.description && !d.description->trimmed().isEmpty()) {
-        auto *box = new KitBox;
+        KitBox *box = cardIn(list, u"workDescriptionCard"_s);
         QVBoxLayout *col = columnIn(box, 6);
         col->addWidget(plainText(u"Açıklama"_s, AppText::title));
         col->addWidget(plainText(*d.description, AppText::body, 10000, u"workDescription"_s));
-        m_content->addWidget(cardOf(box, u"workDescriptionCard"_s));
+        m_content->addWidget(cardOf(box));
     }
-    m_content->addWidget(metaCard(d));
+    m_content->addWidget(metaCard(list, d));
     if (!d.timeEntries.empty())
-        m_content->addWidget(timeEntriesCard(d));
+        m_content->addWidget(timeEntriesCard(list, d));
+    // Made in its place: made alone it would show itself as a window of its own, and everything
+    // it adds would then be shown one by one.
     m_content->addWidget(new DocumentSection(m_container, DocumentTarget{.workItemId = d.id}, u"İşin belgeleri"_s,
-                                             u"Bu işe belge eklenmedi."_s));
+                                             u"Bu işe belge eklenmedi."_s, list));
 
     m_content->addSpacing(4);
     auto *count = d.comments.empty() ? nullptr : plainText(QString::number(d.comments.size()), AppText::small, 1, u"commentCount"_s);
-    m_content->addWidget(new SectionHeader(u"Yorumlar"_s, count));
+    m_content->addWidget(new SectionHeader(u"Yorumlar"_s, count, list));
     if (d.comments.empty()) {
         m_content->addWidget(plainText(u"Henüz yorum yok."_s, AppText::body.withColor(AppColors::muted), 1, u"noComments"_s));
     } else {
         int i = 0;
         for (const WorkComment &c : d.comments)
-            m_content->addWidget(commentTile(c, i++));
+            m_content->addWidget(commentTile(list, c, i++));
     }
 
     if (!d.activities.empty()) {
-        auto *box = new KitBox;
+        KitBox *box = cardIn(list, u"workHistory"_s);
         QVBoxLayout *col = columnIn(box, 0);
-        auto *toggle = new QPushButton(u"İş geçmişi ("_s + QString::number(d.activities.size()) + u")"_s);
+        // In its place before its own style is set: moved later, that style would be worked out again.
+        auto *toggle = new QPushButton(u"İş geçmişi ("_s + QString::number(d.activities.size()) + u")"_s, box);
         toggle->setObjectName(u"historyToggle"_s);
         toggle->setProperty("kind", u"text"_s);
         toggle->setIcon(QIcon(AppFonts::iconPixmap(m_historyOpen ? WorkIcons::expandLess : WorkIcons::expandMore,
@@ -537,7 +555,7 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
         toggle->setStyleSheet(u"QPushButton { text-align: left; padding-left: 0px; color: %1; font-weight: 700; }"_s.arg(
             AppColors::ink.resolved().name()));
         col->addWidget(toggle);
-        auto *entries = new KitBox;
+        auto *entries = new KitBox(box);
         entries->setObjectName(u"historyEntries"_s);
         QVBoxLayout *list2 = columnIn(entries, 10);
         list2->setContentsMargins(4, 8, 0, 4);
@@ -554,7 +572,7 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
             toggle->setIcon(QIcon(AppFonts::iconPixmap(m_historyOpen ? WorkIcons::expandLess : WorkIcons::expandMore,
                                                        AppColors::ink, 20, 2.0)));
         });
-        m_content->addWidget(cardOf(box, u"workHistory"_s));
+        m_content->addWidget(cardOf(box));
     }
     m_content->addStretch(1);
     if (keep > 0)
