@@ -1,6 +1,7 @@
 #include "app/data/ai_providers.h"
 #include "app/data/document_providers.h"
 #include "app/features/documents/document_section.h"
+#include "app/widgets/common_views.h"
 #include "app/widgets/kit_labels.h"
 #include "tests/documents/document_fixture.h"
 
@@ -104,6 +105,19 @@ TEST_F(DocumentSectionTest, FailedListShowsTheErrorLineWithoutCount)
     ASSERT_TRUE(waitVisible(u"documentSectionError"_s));
     EXPECT_TRUE(textOf(u"documentSectionError"_s).startsWith(u"Belgeler yüklenemedi: "_s));
     EXPECT_FALSE(visible(u"documentSectionCount"_s));
+}
+
+// A section made again with its list at hand (the page opened again) draws that list once, as
+// it is made: nothing of it is drawn to be thrown away.
+TEST_F(DocumentSectionTest, MadeWithItsListAtHandDrawsItOnce)
+{
+    open(1, DocumentTarget{.caseId = 1000});
+    ASSERT_TRUE(waitUntil([&] { return shown(); }));
+    QWidget holder;
+    auto *again = new DocumentSection(*container, DocumentTarget{.caseId = 1000}, u"Dosyadaki belgeler"_s,
+                                      u"Bu dosyaya belge eklenmedi."_s, &holder);
+    EXPECT_EQ(again->findChildren<SectionHeader *>().size(), 1);
+    EXPECT_EQ(again->findChildren<DocumentTile *>().size(), tiles().size());
 }
 
 // The AI shortcuts hand the document to the assistant with the section's case (none for a
