@@ -1,5 +1,6 @@
 #include "app/widgets/common_views.h"
 
+#include "app/core/ui/themed_style.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
 #include "app/widgets/kit_base.h"
@@ -229,8 +230,7 @@ ErrorView::ErrorView(const QString &message, std::function<void()> retry, QWidge
     m_button->setObjectName(u"retry"_s);
     m_button->setProperty("kind", u"outlined"_s);
     m_button->setStyleSheet(u"QPushButton { min-height: 44px; }"_s);
-    m_button->setIcon(QIcon(AppFonts::iconPixmap(AppIcons::refresh, AppColors::ink.resolved(), 18, 2.0)));
-    m_button->setIconSize(QSize(18, 18));
+    setThemedIcon(m_button, AppIcons::refresh, AppColors::ink, 18);
     connect(m_button, &QPushButton::clicked, this, [retry] {
         if (retry)
             retry();

@@ -158,7 +158,7 @@ void BusyButton::refresh()
                                            devicePixelRatioF())));
     else
         setIcon(QIcon());
-    m_spinner->setColor(AppColors::faint.resolved());
+    m_spinner->setColor(AppColors::faint);
     m_spinner->setVisible(m_busy);
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
 }

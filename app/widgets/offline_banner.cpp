@@ -52,7 +52,7 @@ void KitSpinner::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(m_color, m_stroke);
+    QPen pen(m_token ? m_token->resolved() : m_color, m_stroke);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     const qreal inset = m_stroke / 2;

@@ -7,6 +7,8 @@
 #include <QCoroTask>
 #include <QVariantAnimation>
 
+#include <optional>
+
 namespace kovnel {
 
 class ProviderContainer;
@@ -19,6 +21,13 @@ public:
     void setColor(const QColor &c)
     {
         m_color = c;
+        m_token.reset();
+        update();
+    }
+    // A theme colour: the arc follows a switch of theme.
+    void setColor(const AdaptiveColor &token)
+    {
+        m_token = token;
         update();
     }
     bool isSpinning() const { return m_spin.state() == QAbstractAnimation::Running; }
@@ -32,6 +41,8 @@ private:
     qreal m_size;
     qreal m_stroke;
     QColor m_color;
+    // The theme's primary colour unless told otherwise, as a progress indicator is by default.
+    std::optional<AdaptiveColor> m_token = AppColors::primary;
     QVariantAnimation m_spin;
 };
 

@@ -2,6 +2,8 @@
 #include "app/core/ui/adaptive_color.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/themed_style.h"
+#include "app/widgets/common_views.h"
+#include "app/widgets/offline_banner.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -70,6 +72,40 @@ TEST(ThemedIcon, IsDrawnAgainInTheInkOfEveryNewTheme)
     setThemedIcon(&button, AppIcons::refresh, AppColors::onPrimary, 18);
     AppTheme::applyMode(*restore.app, false);
     EXPECT_EQ(inkOf(button.icon()), AppColors::onPrimary.lightValue());
+}
+
+// Kit parts drawn in a theme colour follow a switch: the error view's retry icon, a spinner left
+// at its default and one given a theme colour, and a button whose icon gives way to a spinner
+// while it works (no icon may come back on a switch then).
+TEST(ThemedIcon, KitPartsFollowEverySwitchOfTheme)
+{
+    RestoreTheme restore;
+    ASSERT_TRUE(restore.app);
+    AppTheme::applyMode(*restore.app, false);
+    const auto spinnerInk = [](KitSpinner &spinner) {
+        QImage image(spinner.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        spinner.render(&image, {}, {}, QWidget::DrawChildren);
+        return inkOf(QIcon(QPixmap::fromImage(image)));
+    };
+    ErrorView error(u"Sunucuya ulaşılamadı"_s, [] {});
+    auto *retry = error.findChild<QPushButton *>(u"retry"_s);
+    ASSERT_TRUE(retry);
+    KitSpinner plain(24, 3);
+    KitSpinner tinted(24, 3);
+    tinted.setColor(AppColors::accent);
+    QPushButton working;
+    setThemedIcon(&working, AppIcons::refresh, AppColors::ink, 18);
+    clearThemedIcon(&working);
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark);
+        AppTheme::applyMode(*restore.app, dark);
+        const auto ink = [dark](const AdaptiveColor &c) { return dark ? c.darkValue() : c.lightValue(); };
+        EXPECT_EQ(inkOf(retry->icon()), ink(AppColors::ink));
+        EXPECT_EQ(spinnerInk(plain), ink(AppColors::primary));
+        EXPECT_EQ(spinnerInk(tinted), ink(AppColors::accent));
+        EXPECT_TRUE(working.icon().isNull());
+    }
 }
 
 TEST(ThemedStyleSheet, FollowsEveryThemeSwitchAndALaterBuilderReplacesTheFirst)

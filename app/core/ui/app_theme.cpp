@@ -40,21 +40,14 @@ ThemedStyleSheet *themedStyleSheetOf(const QWidget *widget)
 
 class ThemedIcon : public QObject {
 public:
-    ThemedIcon(QAbstractButton *button, const AppIcon &icon, const AdaptiveColor &ink, int size)
-        : QObject(button), m_button(button), m_icon(icon), m_ink(ink), m_size(size)
+    ThemedIcon(QAbstractButton *button, std::function<QIcon()> draw) : QObject(button), m_button(button), m_draw(std::move(draw))
     {
     }
-    void apply()
-    {
-        m_button->setIcon(QIcon(AppFonts::iconPixmap(m_icon, m_ink.resolved(), m_size, 2.0)));
-        m_button->setIconSize(QSize(m_size, m_size));
-    }
+    void apply() { m_button->setIcon(m_draw()); }
 
 private:
     QAbstractButton *m_button;
-    AppIcon m_icon;
-    AdaptiveColor m_ink;
-    int m_size;
+    std::function<QIcon()> m_draw;
 };
 
 ThemedIcon *themedIconOf(const QWidget *widget)
@@ -70,8 +63,20 @@ ThemedIcon *themedIconOf(const QWidget *widget)
 
 void setThemedIcon(QAbstractButton *button, const AppIcon &icon, const AdaptiveColor &ink, int size)
 {
+    button->setIconSize(QSize(size, size));
+    setThemedIcon(button, [icon, ink, size] { return QIcon(AppFonts::iconPixmap(icon, ink.resolved(), size, 2.0)); });
+}
+
+void setThemedIcon(QAbstractButton *button, std::function<QIcon()> draw)
+{
     delete themedIconOf(button);
-    (new ThemedIcon(button, icon, ink, size))->apply();
+    (new ThemedIcon(button, std::move(draw)))->apply();
+}
+
+void clearThemedIcon(QAbstractButton *button)
+{
+    delete themedIconOf(button);
+    button->setIcon(QIcon());
 }
 
 void setThemedStyleSheet(QWidget *widget, std::function<QString()> build)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+class QIcon;
+
 class QAbstractButton;
 class QWidget;
 
@@ -18,5 +20,10 @@ struct AppIcon;
 // A button's icon drawn in a theme colour: drawn now and again on every theme switch, since the
 // picture holds the colour it was drawn in. Drawn at twice the size for sharp high-density screens.
 void setThemedIcon(QAbstractButton *button, const AppIcon &icon, const AdaptiveColor &ink, int size);
+// The same for an icon of the button's own making (several glyphs, a gap): `draw` runs again on
+// every switch and resolves its colours then.
+void setThemedIcon(QAbstractButton *button, std::function<QIcon()> draw);
+// No icon, and none drawn again on a switch (a button whose icon gives way to a spinner).
+void clearThemedIcon(QAbstractButton *button);
 
 } // namespace kovnel

@@ -236,7 +236,7 @@ LoginScreen::LoginScreen(ProviderContainer &container, GirisModu mod, std::optio
         row->setContentsMargins(0, 4, 0, 4);
         row->setSpacing(10);
         auto *spinner = new KitSpinner(16, 2, m_waitingRow);
-        spinner->setColor(AppColors::accent.resolved());
+        spinner->setColor(AppColors::accent);
         row->addWidget(spinner);
         row->addWidget(new KitText(u"Şifrenizin belirlenmesi bekleniyor…"_s, AppText::body.withColor(AppColors::muted),
                                    m_waitingRow),

@@ -2,6 +2,7 @@
 
 #include "app/core/async.h"
 #include "app/core/build_settings.h"
+#include "app/core/ui/themed_style.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/dialogs.h"
 #include "app/data/session_providers.h"
@@ -60,7 +61,7 @@ void SplashScreen::build()
     outer->addWidget(name, 0, Qt::AlignHCenter);
     outer->addSpacing(32);
     m_spinner = new KitSpinner(24, 2.5, this);
-    m_spinner->setColor(AppColors::onInkPanel.resolved());
+    m_spinner->setColor(AppColors::onInkPanel);
     outer->addWidget(m_spinner, 0, Qt::AlignHCenter);
     m_message = new KitText(QString(), AppText::body.withColor(AppColors::onInkPanelMuted), this);
     m_message->setObjectName(u"splashMessage"_s);
@@ -155,14 +156,14 @@ ServerSettingsScreen::ServerSettingsScreen(ProviderContainer &container, QWidget
     m_testButton = new QPushButton(u"Bağlantıyı dene"_s, address);
     m_testButton->setObjectName(u"testButton"_s);
     m_testButton->setProperty("kind", u"outlined"_s);
-    m_testButton->setIcon(QIcon(AppFonts::iconPixmap(MaterialIcons::signal, AppColors::ink.resolved(), 18)));
+    setThemedIcon(m_testButton, MaterialIcons::signal, AppColors::ink, 18);
     m_testSpinner = new KitSpinner(16, 2, m_testButton);
-    m_testSpinner->setColor(AppColors::faint.resolved());
+    m_testSpinner->setColor(AppColors::faint);
     m_testSpinner->move(18, 16);
     m_testSpinner->hide();
     auto *saveButton = new QPushButton(u"Kaydet"_s, address);
     saveButton->setObjectName(u"saveButton"_s);
-    saveButton->setIcon(QIcon(AppFonts::iconPixmap(MaterialIcons::save, AppColors::onPrimary.resolved(), 18)));
+    setThemedIcon(saveButton, MaterialIcons::save, AppColors::onPrimary, 18);
     saveButton->setStyleSheet(u"QPushButton { min-height: 48px; }"_s);
     buttons->addWidget(m_testButton, 1);
     buttons->addWidget(saveButton, 1);
@@ -209,8 +210,10 @@ void ServerSettingsScreen::showResult()
 {
     m_testButton->setEnabled(!m_testing);
     m_testSpinner->setVisible(m_testing);
-    m_testButton->setIcon(m_testing ? QIcon()
-                                    : QIcon(AppFonts::iconPixmap(MaterialIcons::signal, AppColors::ink.resolved(), 18)));
+    if (m_testing)
+        clearThemedIcon(m_testButton);
+    else
+        setThemedIcon(m_testButton, MaterialIcons::signal, AppColors::ink, 18);
     m_resultRow->setVisible(m_result.has_value());
     m_okIcon->setVisible(m_reached);
     m_errorIcon->setVisible(!m_reached);

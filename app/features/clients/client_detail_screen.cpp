@@ -2,6 +2,7 @@
 
 #include "app/core/async.h"
 #include "app/core/fmt.h"
+#include "app/core/ui/themed_style.h"
 #include "app/core/ui/app_layout.h"
 #include "app/data/case_providers.h"
 #include "app/data/session_providers.h"
@@ -221,7 +222,7 @@ void ClientDetailScreen::renderFab()
     auto *fab = new QPushButton(u"Dosya aç"_s, this);
     fab->setObjectName(u"clientNewCase"_s);
     fab->setCursor(Qt::PointingHandCursor);
-    fab->setIcon(documentButtonIcon(kClientNewFolder, AppColors::onPrimary.resolved(), 18));
+    setThemedIcon(fab, [] { return documentButtonIcon(kClientNewFolder, AppColors::onPrimary.resolved(), 18); });
     fab->setIconSize(iconSizeWithGap(18));
     fab->setStyleSheet(u"QPushButton { min-height: 48px; padding: 0 22px; border-radius: 16px; }"_s);
     connect(fab, &QPushButton::clicked, this, [this] { push(u"/cases/new?clientId="_s + QString::number(m_id)); });

@@ -150,7 +150,7 @@ GuncellemeEkrani::GuncellemeEkrani(ProviderContainer &container, GuncellemeDurum
 
     m_spinner = new KitSpinner(24, 2.5, column);
     m_spinner->setObjectName(u"guncelleme.bekle"_s);
-    m_spinner->setColor(AppColors::onInkPanel.resolved());
+    m_spinner->setColor(AppColors::onInkPanel);
     col->addWidget(m_spinner, 0, Qt::AlignHCenter);
     m_kuruluyorBaslik = new KitText(u"Güncelleniyor"_s, AppText::title.withColor(AppColors::onInkPanel), column);
     m_kuruluyorBaslik->setAlignment(Qt::AlignHCenter);
