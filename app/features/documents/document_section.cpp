@@ -92,8 +92,9 @@ void openDocumentAi(QWidget *context, ProviderContainer &container, bool review,
 // ---- DocumentTile -------------------------------------------------------------------------
 
 // Reports to the layout and takes its place exactly as QWidgetItem does for the widget it
-// stands for: a widget of fixed size (`fixed`), or a line of text that may shrink to `minimum`
-// and grow. So the card's layouts place everything as they placed those widgets.
+// stands for: a widget of fixed size (`fixed`), or one that takes the room it is given (the
+// chips and texts of the facts row, whose flow asks only for their hint and minimum). So the
+// card's layouts place everything as they placed those widgets.
 class DocumentTile::Part : public QLayoutItem {
 public:
     Part(QSize size, QSize minimum, bool fixed, std::function<void(QPainter &, const QRect &)> paint)
