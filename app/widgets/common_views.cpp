@@ -4,6 +4,7 @@
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/kit_painted.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/offline_banner.h"
 
@@ -89,36 +90,37 @@ bool InitialsBox::event(QEvent *e)
 void InitialsBox::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF square(0, 0, m_size, m_size);
-    p.setPen(Qt::NoPen);
-    p.setBrush(backgroundColor());
-    kit::drawRoundedRect(p, square, cornerRadius());
-    QFont f(AppFonts::display());
-    f.setPointSizeF(pointsFromPixels(fontSize()));
-    f.setWeight(QFont::DemiBold);
-    p.setFont(f);
-    p.setPen(textColor());
-    p.drawText(square, Qt::AlignCenter, m_text);
+    kit::paintInitials(p, QRectF(0, 0, m_size, m_size), m_size, m_text, textColor(), backgroundColor());
 }
 
-namespace {
+void kit::paintInitials(QPainter &p, const QRectF &square, qreal size, const QString &text,
+                        const QColor &textColor, const QColor &background)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(background);
+    kit::drawRoundedRect(p, square, 0.27 * size);
+    QFont f(AppFonts::display());
+    f.setPointSizeF(pointsFromPixels(0.36 * size));
+    f.setWeight(QFont::DemiBold);
+    p.setFont(f);
+    p.setPen(textColor);
+    p.drawText(square, Qt::AlignCenter, text);
+}
 
-KitColor avatarText(UserRole role)
+KitColor kit::avatarTextColor(UserRole role)
 {
     return role == UserRole::ortak ? KitColor(AppColors::onInkPanel) : KitColor(roleColor(role));
 }
 
-KitColor avatarBackground(UserRole role)
+KitColor kit::avatarBackgroundColor(UserRole role)
 {
     // Derived while building, in the mode of this moment.
     return role == UserRole::ortak ? KitColor(AppColors::inkPanel) : KitColor(roleColor(role).withOpacity(0.12));
 }
 
-} // namespace
-
 UserAvatar::UserAvatar(const UserSummary &user, qreal radius, QWidget *parent)
-    : InitialsBox(user.initials(), 2 * radius, avatarText(user.role), avatarBackground(user.role), parent)
+    : InitialsBox(user.initials(), 2 * radius, kit::avatarTextColor(user.role), kit::avatarBackgroundColor(user.role), parent)
 {
     setAccessibleName(user.fullName);
 }

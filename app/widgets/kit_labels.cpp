@@ -1,4 +1,5 @@
 #include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_painted.h"
 
 #include "app/core/fmt.h"
 #include "app/widgets/kit_base.h"
@@ -62,25 +63,67 @@ StatusChip::StatusChip(const QString &label, KitColor color, std::optional<AppIc
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+namespace {
+
+QFont chipFont(bool dense)
+{
+    return TextStyle{u"Manrope", dense ? 10.5 : 11.5, 700, std::nullopt, 1.2, nullptr}.font();
+}
+
+QMarginsF chipPadding(bool dense)
+{
+    return dense ? QMarginsF(7, 2.5, 7, 2.5) : QMarginsF(9, 4, 9, 4);
+}
+
+qreal chipIconSize(bool dense) { return dense ? 11 : 13; }
+
+} // namespace
+
+QSize kit::statusChipSize(const QString &label, const std::optional<AppIcon> &icon, bool dense)
+{
+    const QFontMetricsF fm(chipFont(dense));
+    const QMarginsF pad = chipPadding(dense);
+    qreal w = fm.horizontalAdvance(label) + pad.left() + pad.right();
+    if (icon)
+        w += chipIconSize(dense) + 4;
+    const qreal h = qMax((dense ? 10.5 : 11.5) * 1.2, icon ? chipIconSize(dense) : 0.0) + pad.top() + pad.bottom();
+    return {qCeil(w) + 1, qCeil(h)};
+}
+
+void kit::paintStatusChip(QPainter &p, const QRect &rect, const QString &label, const QColor &color,
+                          const std::optional<AppIcon> &icon, bool dense)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    QColor fill = color;
+    fill.setAlphaF(fill.alphaF() * 0.11);
+    p.setBrush(fill);
+    kit::drawRoundedRect(p, rect, 6);
+    const QRectF inner = QRectF(rect).marginsRemoved(chipPadding(dense));
+    const qreal side = chipIconSize(dense);
+    qreal x = inner.left();
+    if (icon) {
+        kit::paintIcon(p, *icon, QRectF(x, inner.center().y() - side / 2, side, side), side, color);
+        x += side + 4;
+    }
+    p.setFont(chipFont(dense));
+    p.setPen(color);
+    p.drawText(QRectF(x, inner.top(), inner.right() - x + 1, inner.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+}
+
 QFont StatusChip::font() const
 {
-    return TextStyle{u"Manrope", m_dense ? 10.5 : 11.5, 700, std::nullopt, 1.2, nullptr}.font();
+    return chipFont(m_dense);
 }
 
 QMarginsF StatusChip::padding() const
 {
-    return m_dense ? QMarginsF(7, 2.5, 7, 2.5) : QMarginsF(9, 4, 9, 4);
+    return chipPadding(m_dense);
 }
 
 QSize StatusChip::sizeHint() const
 {
-    const QFontMetricsF fm(font());
-    const QMarginsF pad = padding();
-    qreal w = fm.horizontalAdvance(m_label) + pad.left() + pad.right();
-    if (m_icon)
-        w += iconSize() + 4;
-    const qreal h = qMax((m_dense ? 10.5 : 11.5) * 1.2, m_icon ? iconSize() : 0.0) + pad.top() + pad.bottom();
-    return {qCeil(w) + 1, qCeil(h)};
+    return kit::statusChipSize(m_label, m_icon, m_dense);
 }
 
 bool StatusChip::event(QEvent *e)
@@ -91,21 +134,7 @@ bool StatusChip::event(QEvent *e)
 void StatusChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fillColor());
-    kit::drawRoundedRect(p, rect(), 6);
-    const QRectF inner = QRectF(rect()).marginsRemoved(padding());
-    qreal x = inner.left();
-    if (m_icon) {
-        kit::paintIcon(p, *m_icon, QRectF(x, inner.center().y() - iconSize() / 2, iconSize(), iconSize()), iconSize(),
-                       textColor());
-        x += iconSize() + 4;
-    }
-    p.setFont(font());
-    p.setPen(textColor());
-    p.drawText(QRectF(x, inner.top(), inner.right() - x + 1, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               m_label);
+    kit::paintStatusChip(p, rect(), m_label, textColor(), m_icon, m_dense);
 }
 
 // ---- StatusDot ----------------------------------------------------------------------------
@@ -156,12 +185,17 @@ bool TintIcon::event(QEvent *e)
 void TintIcon::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    kit::paintTintIcon(p, m_icon, m_color.resolved(), m_background.resolved(), m_size);
+}
+
+void kit::paintTintIcon(QPainter &p, const AppIcon &icon, const QColor &color, const QColor &background, qreal size)
+{
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_background.resolved());
-    const QRectF square(0, 0, m_size, m_size);
-    kit::drawRoundedRect(p, square, cornerRadius());
-    kit::paintIcon(p, m_icon, square, glyphSize(), m_color.resolved());
+    p.setBrush(background);
+    const QRectF square(0, 0, size, size);
+    kit::drawRoundedRect(p, square, 0.27 * size);
+    kit::paintIcon(p, icon, square, 0.46 * size, color);
 }
 
 // ---- SectionLabel / SectionTitle ----------------------------------------------------------

@@ -291,8 +291,12 @@ TEST_F(DocumentListTest, FilterSheetChipsAndTheirQuery)
     EXPECT_EQ(value(q, u"kind"_s), u"Tebligat"_s);
     EXPECT_EQ(value(q, u"source"_s), u"UyapAktarim"_s);
     EXPECT_EQ(value(q, u"page"_s), u"1"_s);
-    for (auto *t : tiles())
-        EXPECT_EQ(t->findChild<StatusChip *>(u"documentKind"_s)->label(), u"Tebligat"_s);
+    for (auto *t : tiles()) {
+        EXPECT_EQ(t->kindLabel(), u"Tebligat"_s);
+        // the card draws its chips: screen readers hear them from the card
+        EXPECT_TRUE(t->accessibleDescription().contains(u"Tebligat"_s)) << t->accessibleDescription().toStdString();
+        EXPECT_TRUE(t->accessibleDescription().contains(u"UYAP"_s)) << t->accessibleDescription().toStdString();
+    }
 
     // removing a chip clears only its part
     click(u"chip:source"_s);

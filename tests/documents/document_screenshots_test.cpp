@@ -97,6 +97,18 @@ TEST_F(DocumentScreenShots, Goruntuler)
             window->move(0, 0);
             waitUntil([&] { return visible(u"documentTotal"_s) || visible(u"documentFooter"_s); });
             snap(out, u"arsiv"_s, dark, width);
+            // the first card under the pointer, then the second one reached with the keyboard
+            if (auto *tiles = find<QWidget>(u"documentTiles"_s)) {
+                const auto cards = tiles->findChildren<DocumentTile *>();
+                if (cards.size() > 1) {
+                    QTest::mouseMove(cards[0], cards[0]->rect().center());
+                    snap(out, u"arsiv-uzerinde"_s, dark, width);
+                    QTest::mouseMove(window.get(), QPoint(1, 1));
+                    cards[1]->setFocus(Qt::TabFocusReason);
+                    snap(out, u"arsiv-secili"_s, dark, width);
+                    cards[1]->clearFocus();
+                }
+            }
             click(u"documentFilterButton"_s);
             snap(out, u"arsiv-filtre"_s, dark, width);
             closeSheets();

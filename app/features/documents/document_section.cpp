@@ -14,9 +14,13 @@
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_painted.h"
 #include "app/widgets/offline_banner.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QTextLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -36,26 +40,6 @@ constexpr AppIcon kTileCamera{0xe412, "photo_camera"};
 constexpr AppIcon kTileCloudDownload{0xe2c0, "cloud_download"};
 constexpr AppIcon kTileChat{0xe0cb, "chat_bubble_outline"};
 constexpr AppIcon kSectionAttach{0xe226, "attach_file"};
-
-// The small round mark after the name of a document the user has not opened yet.
-class UnseenDocumentDot : public QWidget {
-public:
-    UnseenDocumentDot()
-    {
-        setFixedSize(8, 8);
-        setAccessibleName(u"Açılmadı"_s);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(AppColors::danger.resolved());
-        p.drawEllipse(rect());
-    }
-};
 
 // The compact accent text buttons of the tile's AI shortcuts, all in one style.
 QPushButton *tileAiButton(const QString &label, const AppIcon &icon, std::function<void()> action)
@@ -107,25 +91,226 @@ void openDocumentAi(QWidget *context, ProviderContainer &container, bool review,
 
 // ---- DocumentTile -------------------------------------------------------------------------
 
+// Reports to the layout and takes its place exactly as QWidgetItem does for the widget it
+// stands for: a widget of fixed size (`fixed`), or one that takes the room it is given (the
+// chips and texts of the facts row, whose flow asks only for their hint and minimum). So the
+// card's layouts place everything as they placed those widgets.
+class DocumentTile::Part : public QLayoutItem {
+public:
+    Part(QSize size, QSize minimum, bool fixed, std::function<void(QPainter &, const QRect &)> paint)
+        : m_hint(size), m_minimum(minimum), m_fixed(fixed), m_paint(std::move(paint))
+    {
+    }
+    QSize sizeHint() const override { return m_hint; }
+    QSize minimumSize() const override { return m_minimum; }
+    QSize maximumSize() const override
+    {
+        QSize s = m_fixed ? m_hint : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        if (alignment() & Qt::AlignHorizontal_Mask)
+            s.setWidth(QLAYOUTSIZE_MAX);
+        if (alignment() & Qt::AlignVertical_Mask)
+            s.setHeight(QLAYOUTSIZE_MAX);
+        return s;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool isEmpty() const override { return false; }
+    QRect geometry() const override { return m_rect; }
+    void setGeometry(const QRect &r) override
+    {
+        QSize s = r.size().boundedTo(maximumSize());
+        if (alignment() & Qt::AlignHorizontal_Mask)
+            s.setWidth(std::min(s.width(), m_hint.width()));
+        if (alignment() & Qt::AlignVertical_Mask)
+            s.setHeight(std::min(s.height(), m_hint.height()));
+        int x = r.x();
+        int y = r.y();
+        if (alignment() & Qt::AlignRight)
+            x += r.width() - s.width();
+        else if (!(alignment() & Qt::AlignLeft))
+            x += (r.width() - s.width()) / 2;
+        if (alignment() & Qt::AlignBottom)
+            y += r.height() - s.height();
+        else if (!(alignment() & Qt::AlignTop))
+            y += (r.height() - s.height()) / 2;
+        // A fixed widget keeps its size whatever room it is given.
+        m_rect = QRect(QPoint(x, y), m_fixed ? m_hint : s);
+    }
+    void paint(QPainter &p) const { m_paint(p, m_rect); }
+
+private:
+    QSize m_hint;
+    QSize m_minimum;
+    bool m_fixed;
+    std::function<void(QPainter &, const QRect &)> m_paint;
+    QRect m_rect;
+};
+
+namespace {
+
+// The cards of a list repeat their short texts (the chip labels on every card, every line when a
+// page is made again): each is measured and shaped once, as the kit's texts share theirs.
+class CardTexts {
+public:
+    static CardTexts &get()
+    {
+        // Fonts and layouts must go while the application (and its font engines) still stands.
+        static CardTexts *texts = [] {
+            qAddPostRoutine([] { CardTexts::get().clear(); });
+            return new CardTexts;
+        }();
+        return *texts;
+    }
+    // A line laid out as the painter lays out a line it draws.
+    std::shared_ptr<QTextLayout> line(const QString &text, const QFont &font, int dpi, Qt::LayoutDirection direction)
+    {
+        std::vector<Shaped> &known = m_lines[text];
+        for (const Shaped &s : known)
+            if (s.direction == direction && s.dpi == dpi && s.font == font)
+                return s.layout;
+        auto layout = std::make_shared<QTextLayout>(text, font);
+        QTextOption option;
+        option.setTextDirection(direction);
+        option.setAlignment(Qt::AlignLeft);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        line.setLineWidth(0x01000000);
+        line.setPosition(QPointF(0, 0));
+        layout->endLayout();
+        made();
+        m_lines[text].push_back({font, dpi, direction, layout});
+        return layout;
+    }
+    qreal advance(const QString &text, const QFont &font)
+    {
+        const QString key = font.key() + QChar(0) + text;
+        if (const auto found = m_advances.constFind(key); found != m_advances.cend())
+            return *found;
+        made();
+        return m_advances[key] = QFontMetricsF(font).horizontalAdvance(text);
+    }
+    QSize chipSize(const QString &label, const std::optional<AppIcon> &icon)
+    {
+        const QString key = label + QChar(0) + QString::number(icon ? icon->codepoint : 0);
+        if (const auto found = m_chips.constFind(key); found != m_chips.cend())
+            return *found;
+        made();
+        return m_chips[key] = kit::statusChipSize(label, icon);
+    }
+    void clear()
+    {
+        m_lines.clear();
+        m_advances.clear();
+        m_chips.clear();
+        m_count = 0;
+    }
+
+private:
+    struct Shaped {
+        QFont font;
+        int dpi;
+        Qt::LayoutDirection direction;
+        std::shared_ptr<QTextLayout> layout;
+    };
+    void made()
+    {
+        constexpr int kKept = 4096;
+        if (++m_count > kKept)
+            clear();
+    }
+    QHash<QString, std::vector<Shaped>> m_lines;
+    QHash<QString, qreal> m_advances;
+    QHash<QString, QSize> m_chips;
+    int m_count = 0;
+};
+
+// A line painter and layout take as one plain run (see KitText).
+bool drawsAsOneRun(const QString &line)
+{
+    if (line.isEmpty() || line.front().isSpace() || line.back().isSpace())
+        return false;
+    for (const QChar c : line)
+        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar(0x9c) || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            return false;
+    return true;
+}
+
+// A line of text painted as a one-line KitText of the style paints it in a box of that size.
+struct TextLine {
+    QString text;
+    TextStyle style;
+    QFont font = style.font();
+    qreal natural = CardTexts::get().advance(text, font);
+
+    int lineHeight() const
+    {
+        return qCeil(style.lineHeight ? style.size * *style.lineHeight : QFontMetricsF(font).lineSpacing());
+    }
+    QSize sizeHint() const { return {qCeil(natural) + 1, lineHeight()}; }
+    void paint(QPainter &p, const QRect &box, const QColor &fallback) const
+    {
+        const qreal lh = lineHeight();
+        const QString shown = natural <= box.width() ? text : kit::elided(text, font, std::max(box.width(), 0));
+        p.setClipRect(box, Qt::IntersectClip);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setFont(font);
+        p.setPen(style.resolvedColor(fallback));
+        const QRectF r(box.x(), box.y() + (box.height() - lh) / 2, box.width(), lh);
+        if (!drawsAsOneRun(shown) || p.font().underline() || p.font().overline() || p.font().strikeOut()) {
+            p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, shown);
+            return;
+        }
+        // Placed as drawText places one line: centred on its unrounded height, clipped to the
+        // rectangle only when it reaches out of it.
+        const auto layout = CardTexts::get().line(shown, p.font(), p.device()->logicalDpiY(), p.layoutDirection());
+        const QTextLine line = layout->lineAt(0);
+        const qreal height = line.ascent() + line.descent();
+        const qreal yoff = (r.height() - height) / 2;
+        if (!r.contains(QRectF(r.x(), r.y() + yoff, line.naturalTextWidth(), height)))
+            p.setClipRect(r, Qt::IntersectClip);
+        line.draw(&p, QPointF(r.x(), r.y() + yoff));
+    }
+};
+
+} // namespace
+
+DocumentTile::Part *DocumentTile::addPart(QSize size, QSize minimum, bool fixed,
+                                          std::function<void(QPainter &, const QRect &)> paint)
+{
+    auto *part = new Part(size, minimum, fixed, std::move(paint));
+    m_parts.push_back(part);
+    return part;
+}
+
 DocumentTile::DocumentTile(const DocumentItem &item, Options options, QWidget *parent)
     : KitSurface(Look{AppColors::surface, AppColors::cardEdge, 18, true},
                  options.dense ? QMargins(10, 10, 10, 10) : QMargins(12, 12, 12, 12), parent),
-      m_id(item.id), m_onLongPress(std::move(options.onLongPress))
+      m_id(item.id), m_kindLabel(label(item.kind)), m_onLongPress(std::move(options.onLongPress))
 {
     setObjectName(u"documentTile:"_s + QString::number(item.id));
     setAccessibleName(item.fileName);
     setOnTap(std::move(options.onTap));
     const bool dense = options.dense;
     const AdaptiveColor &color = AppStyles::documentColor(item.extension);
+    // What the card draws itself, for screen readers.
+    QStringList spoken;
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     body()->addLayout(row);
     const qreal box = dense ? 36 : 42;
-    auto *icon = new TintIcon(AppStyles::documentIcon(item.extension), color, color.withAlpha(31), box);
-    icon->setObjectName(u"documentIcon"_s);
-    row->addWidget(icon, 0, Qt::AlignTop);
+    const QSize boxSize(qCeil(box), qCeil(box));
+    Part *icon = addPart(boxSize, boxSize, true,
+                         [icon = AppStyles::documentIcon(item.extension), color = KitColor(color),
+                          background = KitColor(color.withAlpha(31)), box](QPainter &p, const QRect &r) {
+                             p.translate(r.topLeft());
+                             kit::paintTintIcon(p, icon, color.resolved(), background.resolved(), box);
+                         });
+    row->addItem(icon);
+    icon->setAlignment(Qt::AlignTop);
 
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
@@ -141,10 +326,16 @@ DocumentTile::DocumentTile(const DocumentItem &item, Options options, QWidget *p
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     nameRow->addWidget(name, 1);
     if (item.isUnseen) {
-        auto *dot = new UnseenDocumentDot;
-        dot->setObjectName(u"documentUnseen"_s);
-        nameRow->addWidget(dot, 0, Qt::AlignTop);
-        nameRow->setAlignment(dot, Qt::AlignTop);
+        // The small round mark after the name of a document the user has not opened yet.
+        Part *dot = addPart(QSize(8, 8), QSize(8, 8), true, [](QPainter &p, const QRect &r) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppColors::danger.resolved());
+            p.drawEllipse(r);
+        });
+        nameRow->addItem(dot);
+        dot->setAlignment(Qt::AlignTop);
+        spoken << u"Açılmadı"_s;
     }
     column->addLayout(nameRow);
 
@@ -161,7 +352,10 @@ DocumentTile::DocumentTile(const DocumentItem &item, Options options, QWidget *p
             auto *line = new QHBoxLayout;
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(5);
-            line->addWidget(new KitIcon(kTileFolder, 13, AppColors::muted));
+            line->addItem(addPart(QSize(13, 13), QSize(13, 13), true, [](QPainter &p, const QRect &r) {
+                p.setRenderHint(QPainter::TextAntialiasing);
+                kit::paintIcon(p, kTileFolder, r, 13, AppColors::muted.resolved());
+            }));
             auto *t = new KitText(*context, AppText::caption.withColor(AppColors::muted));
             t->setObjectName(u"documentContext"_s);
             t->setSingleLine(true);
@@ -170,39 +364,51 @@ DocumentTile::DocumentTile(const DocumentItem &item, Options options, QWidget *p
             column->addLayout(line);
         }
 
-    auto *factsBox = new QWidget;
-    factsBox->setObjectName(u"documentFacts"_s);
-    auto *facts = new FlowLayout(factsBox, 6, Qt::AlignLeft);
-    auto *kind = new StatusChip(label(item.kind), color);
-    kind->setObjectName(u"documentKind"_s);
-    facts->addWidget(kind);
-    if (item.source != DocumentSource::yukleme) {
-        auto *source = new StatusChip(label(item.source), AppColors::slate, documentSourceIcon(item.source));
-        source->setObjectName(u"documentSource"_s);
-        facts->addWidget(source);
-    }
-    auto *when = new KitText(item.sizeText + u" · "_s + Fmt::ago(item.createdAt), AppText::caption.withColor(AppColors::muted));
-    when->setObjectName(u"documentWhen"_s);
-    when->setSingleLine(true);
-    facts->addWidget(when);
+    // The chips and facts wrap as the widgets they stand for did in a FlowLayout of their own.
+    auto *facts = new FlowLayout(nullptr, 6, Qt::AlignLeft);
+    const auto addChip = [&](const QString &text, KitColor chipColor, std::optional<AppIcon> chipIcon) {
+        const QSize size = CardTexts::get().chipSize(text, chipIcon);
+        facts->addItem(addPart(size, size, false, [text, chipColor, chipIcon](QPainter &p, const QRect &r) {
+            kit::paintStatusChip(p, r, text, chipColor.resolved(), chipIcon);
+        }));
+        spoken << text;
+    };
+    addChip(m_kindLabel, color, std::nullopt);
+    if (item.source != DocumentSource::yukleme)
+        addChip(label(item.source), AppColors::slate, documentSourceIcon(item.source));
+    const QColor fallback = palette().color(QPalette::WindowText);
+    const TextLine when{item.sizeText + u" · "_s + Fmt::ago(item.createdAt), AppText::caption.withColor(AppColors::muted)};
+    facts->addItem(addPart(when.sizeHint(), QSize(0, when.lineHeight()), false,
+                           [when, fallback](QPainter &p, const QRect &r) { when.paint(p, r, fallback); }));
+    spoken << when.text;
     if (item.shareCount > 0) {
-        auto *shares = new QWidget;
-        shares->setObjectName(u"documentShares"_s);
-        auto *s = new QHBoxLayout(shares);
-        s->setContentsMargins(0, 0, 0, 0);
-        s->setSpacing(3);
-        s->addWidget(new KitIcon(kTilePeople, 14, AppColors::muted));
-        auto *n = new KitText(QString::number(item.shareCount), AppText::caption.withColor(AppColors::muted));
-        n->setSingleLine(true);
-        s->addWidget(n);
-        facts->addWidget(shares);
+        // The people icon and the count, as a row of a 14 px icon, 3 px and the number.
+        const TextLine count{QString::number(item.shareCount), AppText::caption.withColor(AppColors::muted)};
+        const int height = std::max(14, count.lineHeight());
+        facts->addItem(addPart(QSize(17 + count.sizeHint().width(), height), QSize(17, height), false,
+                               [count, fallback](QPainter &p, const QRect &r) {
+                                   p.save();
+                                   p.setRenderHint(QPainter::TextAntialiasing);
+                                   kit::paintIcon(p, kTilePeople, QRectF(r.x(), r.y() + (r.height() - 14) / 2, 14, 14), 14,
+                                                  AppColors::muted.resolved());
+                                   p.restore();
+                                   count.paint(p, QRect(r.x() + 17, r.y(), std::max(0, r.width() - 17), r.height()), fallback);
+                               }));
+        spoken << u"%1 kişiyle paylaşıldı"_s.arg(item.shareCount);
     }
-    column->addWidget(factsBox);
+    column->addLayout(facts);
 
     auto *last = new QHBoxLayout;
     last->setContentsMargins(0, 0, 0, 0);
     last->setSpacing(6);
-    last->addWidget(new UserAvatar(item.uploadedBy, 10), 0, Qt::AlignVCenter);
+    Part *avatar = addPart(QSize(20, 20), QSize(20, 20), true,
+                           [initials = item.uploadedBy.initials(), text = kit::avatarTextColor(item.uploadedBy.role),
+                            background = kit::avatarBackgroundColor(item.uploadedBy.role)](QPainter &p, const QRect &r) {
+                               kit::paintInitials(p, QRectF(r.topLeft(), QSizeF(20, 20)), 20, initials,
+                                                          text.resolved(), background.resolved());
+                           });
+    last->addItem(avatar);
+    avatar->setAlignment(Qt::AlignVCenter);
     auto *who = new KitText(item.uploadedBy.fullName + (item.isIncoming ? u" gönderdi"_s : QString()),
                             AppText::caption.withColor(AppColors::muted));
     who->setObjectName(u"documentUploader"_s);
@@ -221,6 +427,19 @@ DocumentTile::DocumentTile(const DocumentItem &item, Options options, QWidget *p
         last->addWidget(m_summarize, 0, Qt::AlignVCenter);
     }
     column->addLayout(last);
+    setAccessibleDescription(spoken.join(u", "_s));
+}
+
+void DocumentTile::paintEvent(QPaintEvent *e)
+{
+    KitSurface::paintEvent(e);
+    // Each part as the widget it stands for painted itself: on a painter of its own state.
+    QPainter p(this);
+    for (const Part *part : m_parts) {
+        p.save();
+        part->paint(p);
+        p.restore();
+    }
 }
 
 void DocumentTile::contextMenuEvent(QContextMenuEvent *e)

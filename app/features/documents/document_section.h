@@ -9,10 +9,12 @@
 #include "app/widgets/kit_rows.h"
 
 #include <QIcon>
+#include <vector>
 #include <QPointer>
 #include <functional>
 #include <optional>
 
+class QPainter;
 class QPushButton;
 class QVBoxLayout;
 
@@ -56,15 +58,27 @@ public:
     // The AI buttons, or nullptr when not given.
     QPushButton *reviewButton() const { return m_review; }
     QPushButton *summarizeButton() const { return m_summarize; }
+    // The type's chip as shown.
+    QString kindLabel() const { return m_kindLabel; }
+
+    // A part the card draws itself where its layout puts it: a list builds many cards, and each
+    // child widget costs as much to make, show, paint and delete as the drawing of a whole card.
+    class Part;
 
 protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
 
 private:
+    Part *addPart(QSize size, QSize minimum, bool fixed, std::function<void(QPainter &, const QRect &)> paint);
+
     qint64 m_id;
+    QString m_kindLabel;
     std::function<void()> m_onLongPress;
     QPushButton *m_review = nullptr;
     QPushButton *m_summarize = nullptr;
+    // Owned by the layouts that place them.
+    std::vector<Part *> m_parts;
 };
 
 // The documents of one case, work item or client with a count, the add button and the AI
