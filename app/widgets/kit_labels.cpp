@@ -2,6 +2,7 @@
 
 #include "app/core/fmt.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/kit_text_line.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -104,8 +105,8 @@ void StatusChip::paintEvent(QPaintEvent *)
     }
     p.setFont(font());
     p.setPen(textColor());
-    p.drawText(QRectF(x, inner.top(), inner.right() - x + 1, inner.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               m_label);
+    // A few labels ("Randevu", "Gecikti") recur on every item of a list: shaped once.
+    kit::drawTextLine(p, QRectF(x, inner.top(), inner.right() - x + 1, inner.height()), Qt::AlignLeft, m_label);
 }
 
 // ---- StatusDot ----------------------------------------------------------------------------
