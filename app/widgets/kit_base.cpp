@@ -1,4 +1,5 @@
 #include "app/widgets/kit_base.h"
+#include "app/widgets/kit_text_line.h"
 
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
@@ -780,6 +781,26 @@ bool drawsAsOneRun(const QString &line, const QFont &font)
     return true;
 }
 
+// A line laid out as the painter lays out a line it draws: its direction, no wrapping width.
+std::shared_ptr<QTextLayout> layOutLine(const QString &text, const QFont &font, Qt::LayoutDirection direction)
+{
+    auto layout = std::make_shared<QTextLayout>(text, font);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeft);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLineWidth(0x01000000);
+    line.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    return layout;
+}
+
+// Draws a shaped line of one run in `r` as QPainter::drawText(r, align | Qt::AlignVCenter) draws it.
+void placeLine(QPainter &p, const QRectF &r, Qt::Alignment align, const QTextLine &line);
+
 } // namespace
 
 QFont KitText::paintFont() const
@@ -802,18 +823,7 @@ QTextLayout *KitText::shapedLine(const QString &text, const QFont &font, int dpi
         m_shaped.push_back({text, font, dpi, direction, std::move(layout)});
         return m_shaped.back().layout.get();
     }
-    // Laid out as the painter lays out a line it draws: its direction, no wrapping width.
-    auto layout = std::make_shared<QTextLayout>(text, font);
-    QTextOption option;
-    option.setTextDirection(direction);
-    option.setAlignment(Qt::AlignLeft);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    line.setLineWidth(0x01000000);
-    line.setPosition(QPointF(0, 0));
-    layout->endLayout();
+    auto layout = layOutLine(text, font, direction);
     shared.addLine(text, {font, dpi, direction, layout});
     m_shaped.push_back({text, font, dpi, direction, std::move(layout)});
     return m_shaped.back().layout.get();
@@ -825,7 +835,35 @@ void KitText::drawLine(QPainter &p, const QRectF &r, Qt::Alignment align, const 
         p.drawText(r, int(align | Qt::AlignVCenter), text);
         return;
     }
-    const QTextLine line = shapedLine(text, p.font(), p.device()->logicalDpiY(), p.layoutDirection())->lineAt(0);
+    placeLine(p, r, align, shapedLine(text, p.font(), p.device()->logicalDpiY(), p.layoutDirection())->lineAt(0));
+}
+
+namespace kit {
+
+void drawTextLine(QPainter &p, const QRectF &r, Qt::Alignment align, const QString &text)
+{
+    if (!drawsAsOneRun(text, p.font())) {
+        p.drawText(r, int(align | Qt::AlignVCenter), text);
+        return;
+    }
+    const QFont &font = p.font();
+    const int dpi = p.device()->logicalDpiY();
+    const Qt::LayoutDirection direction = p.layoutDirection();
+    SharedShapes &shared = SharedShapes::get();
+    auto layout = shared.line(text, font, dpi, direction);
+    if (!layout) {
+        layout = layOutLine(text, font, direction);
+        shared.addLine(text, {font, dpi, direction, layout});
+    }
+    placeLine(p, r, align, layout->lineAt(0));
+}
+
+} // namespace kit
+
+namespace {
+
+void placeLine(QPainter &p, const QRectF &r, Qt::Alignment align, const QTextLine &line)
+{
     // Placed as drawText places one line: centred on its unrounded height, clipped to the
     // rectangle only when it reaches out of it.
     align = QStyle::visualAlignment(p.layoutDirection(), align);
@@ -855,6 +893,8 @@ void KitText::drawLine(QPainter &p, const QRectF &r, Qt::Alignment align, const 
     if (clip)
         p.restore();
 }
+
+} // namespace
 
 qreal KitText::naturalWidth() const
 {

@@ -3,6 +3,7 @@
 
 #include "app/core/fmt.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/kit_text_line.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -108,7 +109,8 @@ void kit::paintStatusChip(QPainter &p, const QRect &rect, const QString &label, 
     }
     p.setFont(chipFont(dense));
     p.setPen(color);
-    p.drawText(QRectF(x, inner.top(), inner.right() - x + 1, inner.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+    // A few labels ("Randevu", "Gecikti") recur on every item of a list: shaped once.
+    kit::drawTextLine(p, QRectF(x, inner.top(), inner.right() - x + 1, inner.height()), Qt::AlignLeft, label);
 }
 
 QFont StatusChip::font() const

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
@@ -656,6 +657,82 @@ TEST_F(MonthCalendar, TheFirstFrameShowsAFullView)
         EXPECT_GT(frame.viewHeight, std::max(c.size.height(), c.heightBeforePaint) / 2);
         EXPECT_EQ(tileTitles(), titles);
     }
+}
+
+// What the window shows is what the page draws once an answer has come and settled: nothing of
+// the month or the day list left unpainted or stale on screen, and the month painted once for
+// each answer (not again after its items appeared). For an answer to the page in view, a page
+// opened again, a day chosen, an empty month, and the window narrowed.
+TEST_F(MonthCalendar, TheWindowShowsWhatThePageDraws)
+{
+    const QDate first = firstOfThisMonth();
+    std::vector<Json> events;
+    QStringList titles;
+    for (int d = 0; d < 4; ++d)
+        for (int i = 0; i < 3; ++i) {
+            titles << u"Görüşme %1-%2"_s.arg(d).arg(i);
+            events.push_back(event(10 * d + i, "Randevu", titles.last(), at(first.addDays(3 * d + 1), 9 + i)));
+        }
+    answerCalendar(events);
+    openCalendar(1, 1300);
+    ASSERT_TRUE(waitUntil([&] { return tiles().size() == titles.size(); }));
+    settle();
+    struct GridPaints : QObject {
+        int count = 0;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            count += e->type() == QEvent::Paint && qobject_cast<MonthGrid *>(o);
+            return false;
+        }
+    } gridPaints;
+    qApp->installEventFilter(&gridPaints);
+    const auto onScreen = [&] {
+        return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawn = [&] { return window->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        int shown; // items listed once it has settled
+        bool onePaint;
+    } steps[] = {
+        {"an answer to the page in view", [&] { container->invalidate(calendarViewProvider); }, 12, true},
+        {"opened again",
+         [&] {
+             router->go(u"/takvim"_s);
+             settle();
+             router->go(u"/"_s);
+         },
+         // Not counted: a page made before its place has its items shown by Qt along with it,
+         // at the sizes they had, and still paints its month a second time.
+         12, false},
+        {"a day chosen", [&] { calendar()->tapDay(first.addDays(4)); }, 3, true},
+        {"the day left", [&] { calendar()->tapDay(first.addDays(4)); }, 12, true},
+        {"the window narrowed", [&] { window->resize(700, 820); }, 12, false},
+        {"an empty month",
+         [&] {
+             answerCalendar({});
+             container->set(calendarMonthProvider, QDateTime(first.addMonths(1), QTime(0, 0), Qt::LocalTime));
+         },
+         0, true},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        gridPaints.count = 0;
+        step.act();
+        ASSERT_TRUE(waitUntil([&] {
+            return !container->read(calendarViewProvider).isLoading() && calendar() && calendar()->grid()
+                   && calendar()->grid()->isVisible() && tiles().size() == step.shown;
+        }));
+        settle();
+        if (step.onePaint) {
+            EXPECT_EQ(gridPaints.count, 1);
+        }
+        const QImage screen = onScreen();
+        EXPECT_TRUE(screen == drawn());
+        EXPECT_FALSE(screen.isNull());
+    }
+    qApp->removeEventFilter(&gridPaints);
 }
 
 // Hostile answers: items spanning months, an all-day item ending before it starts, 300 items

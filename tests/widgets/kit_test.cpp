@@ -6,6 +6,7 @@
 #include "app/widgets/kit_menu.h"
 #include "app/widgets/kit_rows.h"
 #include "app/widgets/kit_selectors.h"
+#include "app/widgets/kit_text_line.h"
 #include "tests/support/printers.h"
 #include "tests/support/run_task.h"
 
@@ -533,6 +534,59 @@ TEST(KitTextDrawing, LinesLookAsThePainterDrawsThem)
                     ++cases;
                 }
     EXPECT_EQ(drawn, cases);
+}
+
+// Short texts a painted widget draws on every paint (a month's day numbers and weekday names,
+// a chip's label) are shaped once: drawn first and again from the kept shape, anywhere a cell of
+// a seventh of a width puts them (fractional places), on pictures of ratio 1 and 2 and in any
+// colour, they must come out as the painter's drawText makes them, clipped alike when wider than
+// their room.
+TEST(KitTextDrawing, KeptShortLinesLookAsThePainterDrawsThem)
+{
+    AppFonts::load();
+    KitText::forgetSharedShapes();
+    const QFont fonts[]{kit::styleFont(AppText::body, 13.5, 500), kit::styleFont(AppText::body, 13.5, 800),
+                        AppText::overline.font(), kit::styleFont(AppText::small, 10.5, 700)};
+    const QStringList texts{u"7"_s, u"31"_s, u"Pzt"_s, u"Çar"_s, u"Gecikti"_s, u"fi"_s, u"  "_s, u"a\tb"_s};
+    const QRectF rooms[]{QRectF(0, 0, 1100 / 7.0, 30), QRectF(3 * 1100 / 7.0 + 2, 30.5, 1100 / 7.0 - 4, 20),
+                         QRectF(6 * 733 / 7.0, 81.25, 733 / 7.0, 20), QRectF(11.3, 4.6, 6.2, 9)};
+    const auto picture = [](qreal ratio, const std::function<void(QPainter &)> &paint) {
+        QImage image(QSize(1200, 120) * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint(p);
+        return image;
+    };
+    int cases = 0, differentFromBlank = 0;
+    for (const qreal ratio : {1.0, 2.0})
+        for (const QFont &font : fonts)
+            for (const QString &text : texts)
+                for (const QRectF &room : rooms)
+                    for (const Qt::Alignment align : {Qt::AlignCenter, Qt::AlignLeft, Qt::AlignRight}) {
+                        SCOPED_TRACE(text.toStdString() + " ratio " + std::to_string(ratio) + " weight "
+                                     + std::to_string(font.weight()) + " x " + std::to_string(room.x()) + " align "
+                                     + std::to_string(int(align)));
+                        const QColor ink = cases % 2 ? QColor(30, 41, 59) : QColor(255, 255, 255, 200);
+                        const auto draw = [&](bool kept) {
+                            return picture(ratio, [&](QPainter &p) {
+                                p.setFont(font);
+                                p.setPen(ink);
+                                if (kept)
+                                    kit::drawTextLine(p, room, align, text);
+                                else
+                                    p.drawText(room, int(align | Qt::AlignVCenter), text);
+                            });
+                        };
+                        const QImage expected = draw(false);
+                        EXPECT_TRUE(draw(true) == expected);
+                        EXPECT_TRUE(draw(true) == expected); // from the kept shape
+                        differentFromBlank += expected != picture(ratio, [](QPainter &) {});
+                        ++cases;
+                    }
+    // Only the texts of spaces draw nothing.
+    EXPECT_EQ(differentFromBlank, cases - cases / int(texts.size()));
 }
 
 // A row is named for assistive technology by the name given, else by its title and subtitle.

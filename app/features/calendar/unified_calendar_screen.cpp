@@ -14,6 +14,7 @@
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_base.h"
 #include "app/widgets/kit_box.h"
+#include "app/widgets/kit_text_line.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_scroll.h"
 #include "app/widgets/kit_selectors.h"
@@ -248,7 +249,7 @@ void MonthGrid::paintEvent(QPaintEvent *)
     p.setFont(AppText::overline.font());
     p.setPen(AppColors::faint.resolved());
     for (int c = 0; c < 7; ++c)
-        p.drawText(QRectF(c * w, 0, w, headerHeight), Qt::AlignCenter, QString::fromUtf16(kWeekdays[c]));
+        kit::drawTextLine(p, QRectF(c * w, 0, w, headerHeight), Qt::AlignCenter, QString::fromUtf16(kWeekdays[c]));
 
     const MonthGridLayout g = MonthGridLayout::of(m_month);
     const QFont normal = kit::styleFont(AppText::body, 13.5, 500);
@@ -276,7 +277,8 @@ void MonthGrid::paintEvent(QPaintEvent *)
         }
         p.setFont(isToday || isSelected ? bold : normal);
         p.setPen(ink);
-        p.drawText(QRectF(cell.left(), cell.top() + 6, cell.width(), 20), Qt::AlignCenter, QString::number(day));
+        kit::drawTextLine(p, QRectF(cell.left(), cell.top() + 6, cell.width(), 20), Qt::AlignCenter,
+                          QString::number(day));
         const auto sources = dotsOf(date);
         const qreal dot = 5, gap = 3;
         const qreal total = sources.size() * dot + (sources.empty() ? 0 : (sources.size() - 1) * gap);
@@ -426,12 +428,15 @@ UnifiedCalendarScreen::UnifiedCalendarScreen(ProviderContainer &container, QWidg
     filters->setWidgetResizable(true);
     filters->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     filters->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    filters->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);
     auto *filterBody = new QWidget;
     m_filterRow = new QHBoxLayout(filterBody);
     m_filterRow->setContentsMargins(16, 4, 16, 8);
     m_filterRow->setSpacing(8);
     filters->setWidget(filterBody);
+    // Transparent without a style sheet of its own, as the body below: one would be set up for
+    // each page made and matched against the chips.
+    filters->viewport()->setAutoFillBackground(false);
+    filterBody->setAutoFillBackground(false);
     filters->setFixedHeight(52);
     root->addWidget(filters);
     OgreticiHedefi::isaretle(filters, u"takvim.kaynaklar"_s);
@@ -632,6 +637,10 @@ void UnifiedCalendarScreen::renderBody()
         empty->setObjectName(u"calendar.empty"_s);
         m_bodyColumn->addWidget(empty);
         m_bodyColumn->addStretch(1);
+        // On a page in view, shown at once as the items are (see showBody): left to Qt, they were
+        // shown on a later turn at a made-up size, and the month was painted twice.
+        if (m_scroll->isVisible())
+            showBody();
         return;
     }
     m_bodyColumn->addStretch(1);
@@ -663,11 +672,17 @@ void UnifiedCalendarScreen::showBody()
     // laid out again once the scroll area heard of the new height, and the view painted again.
     // Shown below the body's end instead, out of the view, they take their places once the body
     // has grown to hold them, and what is above does not move.
+    // Each widget shown asks for a repaint of the rectangle it has then, handled on a later turn:
+    // at a made-up size that came after the view's paint and painted the month and the first
+    // items again. Shown with no height, there is nothing to repaint; the layout gives them their
+    // places, and what changes before the paint is painted once.
     QWidget *body = m_scroll->widget();
+    const QMargins margins = m_bodyColumn->contentsMargins();
+    const int itemWidth = std::max(0, m_scroll->viewport()->width() - margins.left() - margins.right());
     m_bodyColumn->setEnabled(false);
     for (int i = 0; i < m_bodyColumn->count(); ++i)
         if (QWidget *w = m_bodyColumn->itemAt(i)->widget(); w && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-            w->move(0, body->height());
+            w->setGeometry(margins.left(), body->height(), itemWidth, 0);
             w->show();
         }
     m_bodyColumn->setEnabled(true);
