@@ -42,6 +42,11 @@ QSize AppTag::minimumSizeHint() const
     return {24, sizeHint().height()};
 }
 
+bool AppTag::event(QEvent *e)
+{
+    return kit::polishPlainly(this, e) || QWidget::event(e);
+}
+
 void AppTag::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

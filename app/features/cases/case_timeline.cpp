@@ -4,6 +4,7 @@
 #include "app/core/ui/adaptive_color.h"
 #include "app/core/ui/app_text.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/kit_box.h"
 #include "app/widgets/kit_labels.h"
 
 #include <QHBoxLayout>
@@ -242,6 +243,8 @@ public:
     QSize sizeHint() const override { return {11, 14}; }
 
 protected:
+    // It paints itself and no style sheet rule names it.
+    bool event(QEvent *e) override { return kit::polishPlainly(this, e) || QWidget::event(e); }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -325,7 +328,7 @@ private:
 QWidget *timelineRow(const TimelineEntry &entry, bool last, const Clock &clock,
                      const std::function<void(qint64)> &onOpenDocument, QWidget *parent)
 {
-    auto *row = new QWidget(parent);
+    auto *row = new KitBox(parent);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(0);
@@ -340,7 +343,7 @@ QWidget *timelineRow(const TimelineEntry &entry, bool last, const Clock &clock,
     h->addWidget(new TimelineRail(entry.tone, last, row));
     h->addSpacing(16);
 
-    auto *content = new QWidget(row);
+    auto *content = new KitBox(row);
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(5);
@@ -415,7 +418,7 @@ void CaseTimeline::buildRows(int count)
         return;
     }
     if (!m_rest) {
-        m_rest = new QWidget(this);
+        m_rest = new KitBox(this);
         m_rest->setObjectName(u"timelineRest"_s);
         m_rest->hide();
         m_restRows = new QVBoxLayout(m_rest);

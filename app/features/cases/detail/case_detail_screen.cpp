@@ -21,6 +21,7 @@
 #include "app/widgets/common_views.h"
 #include "app/widgets/illustrations.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_box.h"
 #include "app/widgets/kit_chips.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_menu.h"
@@ -120,21 +121,21 @@ const AdaptiveColor &headerColor(CaseStatus s)
     }
 }
 
-AppTag *statusTag(CaseStatus s)
+AppTag *statusTag(CaseStatus s, QWidget *parent)
 {
     AppTag *tag = nullptr;
     switch (s) {
-    case CaseStatus::aktif: tag = new AppTag(label(s), AppColors::success, AppColors::successSoft, true); break;
-    case CaseStatus::askida: tag = new AppTag(label(s), AppColors::violet, AppColors::violetSoft, true); break;
-    default: tag = new AppTag(label(s), AppColors::slate, AppColors::surfaceHigh, true); break;
+    case CaseStatus::aktif: tag = new AppTag(label(s), AppColors::success, AppColors::successSoft, true, parent); break;
+    case CaseStatus::askida: tag = new AppTag(label(s), AppColors::violet, AppColors::violetSoft, true, parent); break;
+    default: tag = new AppTag(label(s), AppColors::slate, AppColors::surfaceHigh, true, parent); break;
     }
     tag->setObjectName(u"caseStatusTag"_s);
     return tag;
 }
 
-KitText *detailText(const QString &text, const TextStyle &style, int maxLines, const QString &name = {})
+KitText *detailText(const QString &text, const TextStyle &style, int maxLines, const QString &name, QWidget *parent)
 {
-    auto *t = new KitText(text, style);
+    auto *t = new KitText(text, style, parent);
     t->setMaxLines(maxLines);
     t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     if (!name.isEmpty())
@@ -143,13 +144,18 @@ KitText *detailText(const QString &text, const TextStyle &style, int maxLines, c
 }
 
 // The head of the summary card and the next hearing: side by side from 480 px, stacked below.
-class SummaryHead : public QWidget {
+class SummaryHead : public KitBox {
 public:
-    SummaryHead(QWidget *head, QWidget *hearing) : m_hearing(hearing)
+    explicit SummaryHead(QWidget *parent) : KitBox(parent)
     {
         m_box = new QBoxLayout(QBoxLayout::LeftToRight, this);
         m_box->setContentsMargins(0, 0, 0, 0);
         m_box->setSpacing(16);
+    }
+    // The two parts, made on it.
+    void place(QWidget *head, QWidget *hearing)
+    {
+        m_hearing = hearing;
         m_box->addWidget(head, 1);
         if (hearing)
             m_box->addWidget(hearing, 0, Qt::AlignRight | Qt::AlignTop);
@@ -158,7 +164,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *e) override
     {
-        QWidget::resizeEvent(e);
+        KitBox::resizeEvent(e);
         if (!m_hearing)
             return;
         const bool stacked = width() < 480;
@@ -178,23 +184,24 @@ protected:
 
 private:
     QBoxLayout *m_box;
-    QWidget *m_hearing;
+    QWidget *m_hearing = nullptr;
 };
 
-QWidget *summaryFact(const QString &key, const QString &value, std::function<void()> onTap)
+QWidget *summaryFact(const QString &key, const QString &value, std::function<void()> onTap, QWidget *parent)
 {
-    auto *fact = new Tappable;
+    auto *fact = new Tappable(parent);
     fact->setObjectName(u"caseFact:"_s + key);
     fact->setAccessibleName(key + u": "_s + value);
     fact->setOnTap(std::move(onTap));
     auto *column = new QVBoxLayout(fact);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    auto *k = new KitText(key, AppText::caption);
+    auto *k = new KitText(key, AppText::caption, fact);
     k->setSingleLine(true);
     column->addWidget(k);
     auto *v = new KitText(value, AppText::body.withWeight(fact->isTappable() ? 700 : 600)
-                                     .withColor(fact->isTappable() ? AppColors::accent : AppColors::ink));
+                                     .withColor(fact->isTappable() ? AppColors::accent : AppColors::ink),
+                          fact);
     v->setObjectName(u"caseFactValue"_s);
     v->setSingleLine(true);
     column->addWidget(v);
@@ -501,7 +508,7 @@ void CaseDetailScreen::render()
 QWidget *CaseDetailScreen::loadingOrError()
 {
     const auto detail = m_container.read(caseDetailProvider(m_caseId));
-    auto *box = new QWidget;
+    auto *box = new KitBox;
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(24, 24, 24, 24);
     if (detail.isError()) {
@@ -561,7 +568,7 @@ void CaseDetailScreen::renderWide(const std::optional<CaseData> &d)
     row->setSpacing(16);
     m_root->addLayout(row, 1);
     m_wideRow = row;
-    auto *body = new QWidget(this);
+    auto *body = new KitBox(this);
     body->setObjectName(u"caseWideBody"_s);
     row->addWidget(body, 1);
     auto *column = new QVBoxLayout(body);
@@ -574,31 +581,31 @@ void CaseDetailScreen::renderWide(const std::optional<CaseData> &d)
     AppCard::Options options;
     options.padding = QMargins(0, 0, 0, 0);
     options.borderColor = AppColors::line;
-    auto *tabsBox = new QWidget;
+    auto *tabsBox = new KitBox;
     auto *tabsCard = new AppCard(tabsBox, options, body);
     tabsCard->setObjectName(u"caseTabsCard"_s);
     column->addWidget(tabsCard, 1);
     auto *tabsColumn = new QVBoxLayout(tabsBox);
     tabsColumn->setContentsMargins(0, 0, 0, 14);
     tabsColumn->setSpacing(0);
-    auto *tabs = new LineTabs(d->tabLabels(true), tab, [this](int i) { selectTab(i); }, QMargins(16, 12, 16, 4));
+    auto *tabs = new LineTabs(d->tabLabels(true), tab, [this](int i) { selectTab(i); }, QMargins(16, 12, 16, 4), tabsBox);
     tabs->setObjectName(u"caseTabs"_s);
     keepSelectedTabInView(tabs, tab);
     tabsColumn->addWidget(tabs);
-    tabsColumn->addWidget(new KitDivider);
-    m_scroll = new KitScrollArea;
+    tabsColumn->addWidget(new KitDivider(Qt::Horizontal, tabsBox));
+    m_scroll = new KitScrollArea(tabsBox);
     m_scroll->setObjectName(u"caseScroll"_s);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     tabsColumn->addWidget(m_scroll, 1);
-    auto *content = new QWidget;
+    auto *content = new KitBox;
     m_scroll->setWidget(content);
     content->setAutoFillBackground(false); // setWidget turned it on; the page's own background shows
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(20, 18, 20, 16);
-    contentColumn->addWidget(tabContent(*d, tab));
+    contentColumn->addWidget(tabContent(*d, tab, content));
     contentColumn->addStretch(1);
 
     if (d->aiEnabled) {
@@ -616,63 +623,66 @@ QWidget *CaseDetailScreen::summaryCard(const CaseData &d, QWidget *parent)
     AppCard::Options options;
     options.padding = QMargins(20, 18, 20, 18);
     options.borderColor = AppColors::line;
-    auto *inner = new QWidget;
+    auto *inner = new KitBox;
     auto *card = new AppCard(inner, options, parent);
     card->setObjectName(u"caseSummaryCard"_s);
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
 
-    auto *head = new QWidget;
+    auto *summaryHead = new SummaryHead(inner);
+    auto *head = new KitBox(summaryHead);
     auto *headColumn = new QVBoxLayout(head);
     headColumn->setContentsMargins(0, 0, 0, 0);
     headColumn->setSpacing(6);
-    auto *tagsBox = new QWidget;
+    auto *tagsBox = new KitBox(head);
     auto *tags = new WrapLayout(tagsBox, 8, 6);
-    auto *number = new KitText(k.fileNumber, AppText::title.withSize(15).withWeight(800).withColor(AppColors::accent));
+    auto *number = new KitText(k.fileNumber, AppText::title.withSize(15).withWeight(800).withColor(AppColors::accent),
+                               tagsBox);
     number->setObjectName(u"caseFileNumber"_s);
     number->setSingleLine(true);
     tags->addWidget(number);
-    tags->addWidget(statusTag(k.status));
-    auto *category = new AppTag(label(k.category), AppColors::slate, AppColors::surfaceHigh, true);
+    tags->addWidget(statusTag(k.status, tagsBox));
+    auto *category = new AppTag(label(k.category), AppColors::slate, AppColors::surfaceHigh, true, tagsBox);
     category->setObjectName(u"caseCategoryTag"_s);
     tags->addWidget(category);
     headColumn->addWidget(tagsBox);
-    headColumn->addWidget(detailText(Fmt::caseTitle(k.clientName, k.title), AppText::heading, 3, u"caseSummaryTitle"_s));
+    headColumn->addWidget(detailText(Fmt::caseTitle(k.clientName, k.title), AppText::heading, 3, u"caseSummaryTitle"_s, head));
 
     QWidget *hearingBlock = nullptr;
     if (const auto next = d.nextHearing(m_clock->now())) {
-        hearingBlock = new QWidget;
+        hearingBlock = new KitBox(summaryHead);
         hearingBlock->setObjectName(u"caseNextHearing"_s);
         auto *h = new QVBoxLayout(hearingBlock);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(2);
-        auto *caption = new KitText(u"Sıradaki duruşma"_s, AppText::caption);
+        auto *caption = new KitText(u"Sıradaki duruşma"_s, AppText::caption, hearingBlock);
         caption->setSingleLine(true);
         auto *when = new KitText(Fmt::dayMonth(next->scheduledAt) + u" · "_s + Fmt::time(next->scheduledAt),
-                                 AppText::title.withSize(15).withWeight(800).withColor(AppColors::alert));
+                                 AppText::title.withSize(15).withWeight(800).withColor(AppColors::alert), hearingBlock);
         when->setObjectName(u"caseNextHearingWhen"_s);
         when->setSingleLine(true);
         h->addWidget(caption, 0, Qt::AlignRight);
         h->addWidget(when, 0, Qt::AlignRight);
     }
-    column->addWidget(new SummaryHead(head, hearingBlock));
-    column->addWidget(new KitDivider);
+    summaryHead->place(head, hearingBlock);
+    column->addWidget(summaryHead);
+    column->addWidget(new KitDivider(Qt::Horizontal, inner));
 
-    auto *factsBox = new QWidget;
+    auto *factsBox = new KitBox(inner);
     factsBox->setObjectName(u"caseFacts"_s);
     auto *facts = new WrapLayout(factsBox, 28, 10);
     if (k.courtName)
-        facts->addWidget(summaryFact(u"Mahkeme"_s, *k.courtName, {}));
+        facts->addWidget(summaryFact(u"Mahkeme"_s, *k.courtName, {}, factsBox));
     facts->addWidget(summaryFact(u"Müvekkil"_s, k.clientName,
-                                 [this, id = k.clientId] { push(u"/clients/"_s + QString::number(id)); }));
+                                 [this, id = k.clientId] { push(u"/clients/"_s + QString::number(id)); }, factsBox));
     if (k.opposingParty)
-        facts->addWidget(summaryFact(u"Karşı taraf"_s, *k.opposingParty, {}));
+        facts->addWidget(summaryFact(u"Karşı taraf"_s, *k.opposingParty, {}, factsBox));
     if (k.responsibleLawyer)
-        facts->addWidget(summaryFact(u"Sorumlu"_s, k.responsibleLawyer->fullName, {}));
-    facts->addWidget(summaryFact(u"Açık iş"_s, QString::number(d.openWorkCount()), {}));
+        facts->addWidget(summaryFact(u"Sorumlu"_s, k.responsibleLawyer->fullName, {}, factsBox));
+    facts->addWidget(summaryFact(u"Açık iş"_s, QString::number(d.openWorkCount()), {}, factsBox));
     if (d.documents)
-        facts->addWidget(summaryFact(u"Belge"_s, QString::number(d.documents->size()), {}));
+        facts->addWidget(summaryFact(u"Belge"_s, QString::number(d.documents->size()), {}, factsBox));
     column->addWidget(factsBox);
     return card;
 }
@@ -689,7 +699,7 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
     auto *texture = new DotTexture(nullptr, this);
     texture->setObjectName(u"caseNarrowPage"_s);
     m_root->addWidget(texture, 1);
-    auto *page = new QWidget(texture);
+    auto *page = new KitBox(texture);
     texture->layout()->addWidget(page);
     auto *pageColumn = new QVBoxLayout(page);
     pageColumn->setContentsMargins(0, 0, 0, 0);
@@ -702,7 +712,7 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     pageColumn->addWidget(m_scroll, 1);
-    auto *content = new QWidget;
+    auto *content = new KitBox;
     m_scroll->setWidget(content);
     content->setAutoFillBackground(false); // setWidget turned it on; the page's own background shows
     auto *column = new QVBoxLayout(content);
@@ -717,7 +727,7 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
     column->addWidget(tabs);
     // The AI tab scrolls by itself, keeps its own margins and takes the rest of the page.
     const bool ownScrolling = tab > 3;
-    auto *body = new QWidget(content);
+    auto *body = new KitBox(content);
     column->addWidget(body, ownScrolling ? 1 : 0);
     if (!ownScrolling)
         column->addStretch(1);
@@ -726,7 +736,7 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
         bodyColumn->setContentsMargins(0, 0, 0, 0);
     else
         bodyColumn->setContentsMargins(16, 14, 16, 24);
-    bodyColumn->addWidget(tabContent(*d, tab));
+    bodyColumn->addWidget(tabContent(*d, tab, body));
 
     if (d->aiEnabled) {
         if (!m_dock) {
@@ -850,7 +860,7 @@ void CaseDetailScreen::runMenuEntry(const QString &key)
         push(u"/hearings/new?caseId="_s + QString::number(m_caseId));
 }
 
-QWidget *CaseDetailScreen::tabContent(const CaseData &d, int tab)
+QWidget *CaseDetailScreen::tabContent(const CaseData &d, int tab, QWidget *parent)
 {
     switch (tab) {
     case 0: {
@@ -865,13 +875,16 @@ QWidget *CaseDetailScreen::tabContent(const CaseData &d, int tab)
             if (guard)
                 startDetached(guard->markEventSeen(id), u"Hareket işaretlenemedi: "_s);
         };
-        return buildCaseOverview(d, *m_clock, std::move(actions));
+        QWidget *overview = buildCaseOverview(d, *m_clock, std::move(actions));
+        overview->setParent(parent);
+        return overview;
     }
-    case 1: return workTab(d);
+    case 1: return workTab(d, parent);
     case 2: {
         DocumentTarget target;
         target.caseId = m_caseId;
-        auto *section = new DocumentSection(m_container, target, u"Dosyadaki belgeler"_s, u"Bu dosyaya belge eklenmedi."_s);
+        auto *section =
+            new DocumentSection(m_container, target, u"Dosyadaki belgeler"_s, u"Bu dosyaya belge eklenmedi."_s, parent);
         section->setObjectName(u"caseDocuments"_s);
         return section;
     }
@@ -883,19 +896,21 @@ QWidget *CaseDetailScreen::tabContent(const CaseData &d, int tab)
                 if (guard)
                     guard->push(u"/documents/"_s + QString::number(id));
             },
-            nullptr, *m_clock);
+            parent, *m_clock);
         timeline->setObjectName(u"caseTimeline"_s);
         return timeline;
     }
     default: {
-        return makeCaseAiTab(m_container, m_caseId);
+        QWidget *ai = makeCaseAiTab(m_container, m_caseId);
+        ai->setParent(parent);
+        return ai;
     }
     }
 }
 
-QWidget *CaseDetailScreen::workTab(const CaseData &d)
+QWidget *CaseDetailScreen::workTab(const CaseData &d, QWidget *parent)
 {
-    auto *box = new QWidget;
+    auto *box = new KitBox(parent);
     box->setObjectName(u"caseWork"_s);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);

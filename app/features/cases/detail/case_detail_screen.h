@@ -91,8 +91,9 @@ private:
     void renderWide(const std::optional<CaseData> &data);
     void renderNarrow(const std::optional<CaseData> &data);
     QWidget *loadingOrError();
-    QWidget *tabContent(const CaseData &data, int tab);
-    QWidget *workTab(const CaseData &data);
+    // Made on `parent`, the place they are shown in.
+    QWidget *tabContent(const CaseData &data, int tab, QWidget *parent);
+    QWidget *workTab(const CaseData &data, QWidget *parent);
     // Made on `parent`, from the outside in.
     QWidget *summaryCard(const CaseData &data, QWidget *parent);
     QWidget *narrowHeader(const CaseData &data);
