@@ -365,19 +365,44 @@ public:
     QString text(QAccessible::Text) const override { return {}; }
 };
 
-QAccessibleInterface *tappableFactory(const QString &, QObject *object)
+// A text reads as its text: asked for when a screen reader (or a test) asks, rather than
+// handed to the widget as its accessible name at every change. A name given to the widget
+// itself still wins.
+class KitTextAccessible : public QAccessibleWidget {
+public:
+    explicit KitTextAccessible(KitText *w) : QAccessibleWidget(w) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<const KitText *>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *kitFactory(const QString &className, QObject *object)
 {
+    // Qt asks once for each class of the object from the most derived one up, and every widget
+    // shown is asked for: what is decided here depends on the object alone, so only the first
+    // question looks at it.
+    if (!object || !object->isWidgetType() || className != QLatin1String(object->metaObject()->className()))
+        return nullptr;
     if (auto *t = qobject_cast<Tappable *>(object))
         return new TappableAccessible(t);
-    if (object && object->isWidgetType() && object->property(kit::decorativeProperty).toBool())
-        return new DecorativeAccessible(static_cast<QWidget *>(object));
+    if (auto *text = qobject_cast<KitText *>(object))
+        return new KitTextAccessible(text);
+    // (the property is looked up by name through every class: only widgets marked the way
+    // markDecorative marks them can carry it)
+    auto *w = static_cast<QWidget *>(object);
+    if (w->testAttribute(Qt::WA_TransparentForMouseEvents) && w->focusPolicy() == Qt::NoFocus
+        && w->property(kit::decorativeProperty).toBool())
+        return new DecorativeAccessible(w);
     return nullptr;
 }
 
 void installFactory()
 {
     static const bool installed = [] {
-        QAccessible::installFactory(&tappableFactory);
+        QAccessible::installFactory(&kitFactory);
         return true;
     }();
     Q_UNUSED(installed);
@@ -556,7 +581,7 @@ void Tappable::focusOutEvent(QFocusEvent *e)
 KitText::KitText(const QString &text, const TextStyle &style, QWidget *parent)
     : QWidget(parent), m_text(kit::capped(text, kit::maxTextChars)), m_style(style)
 {
-    setAccessibleName(m_text);
+    installFactory();
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);
@@ -571,7 +596,11 @@ void KitText::setText(const QString &text, qsizetype maxChars)
 {
     m_text = kit::capped(text, maxChars);
     forgetLines();
-    setAccessibleName(m_text);
+    // The name is read from the text when asked for; a screen reader listening is told it changed.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
     updateGeometry();
     update();
 }

@@ -1,5 +1,6 @@
 #include "app/core/ui/dialogs.h"
 #include "app/widgets/common_views.h"
+#include "app/widgets/data_table.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_fields.h"
 #include "app/widgets/kit_labels.h"
@@ -758,6 +759,24 @@ TEST(Skeletons, PulseOnlyWhileShownAndCardShapes)
 
 namespace {
 
+// Screen readers read a text as the text it shows now (as the widget names itself, in the role
+// of any plain widget), unless the text was given a name of its own.
+TEST(Labels, ScreenReadersReadATextAsItShowsIt)
+{
+    KitText text(u"Duruşma"_s, AppText::body);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(&text);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Client);
+    EXPECT_EQ(a->text(QAccessible::Name), u"Duruşma"_s);
+    text.setText(u"Keşif, 3. kat"_s);
+    EXPECT_EQ(a->text(QAccessible::Name), u"Keşif, 3. kat"_s);
+    text.setAccessibleName(u"Sonraki keşif"_s);
+    EXPECT_EQ(a->text(QAccessible::Name), u"Sonraki keşif"_s);
+    // a cell of a table is a text like any other
+    TableText cell(u"2025/12"_s);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&cell)->text(QAccessible::Name), u"2025/12"_s);
+}
+
 // A server text of megabytes once held the UI thread for minutes while labels measured and
 // shaped it: labels keep a bounded part, and cutting never splits a character.
 TEST(Labels, TextsOfMegabytesAreCutBeforeLayout)
@@ -772,7 +791,7 @@ TEST(Labels, TextsOfMegabytesAreCutBeforeLayout)
     EXPECT_GT(text.heightForWidth(300), 0);
     text.setText(huge);
     EXPECT_LE(text.text().size(), kit::maxTextChars);
-    EXPECT_LE(text.accessibleName().size(), kit::maxTextChars);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&text)->text(QAccessible::Name), text.text());
     text.setSingleLine(true);
     text.resize(300, 30);
     QImage image(300, 30, QImage::Format_ARGB32);
