@@ -277,6 +277,12 @@ void ContentWidth::follow()
     placeChild();
 }
 
+void ContentWidth::childRefilled()
+{
+    m_given.clear();
+    updateGeometry();
+}
+
 int ContentWidth::childWidth(int width) const
 {
     return qMin(width, int(m_maxWidth));

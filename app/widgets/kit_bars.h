@@ -102,6 +102,10 @@ class ContentWidth : public QWidget {
     Q_OBJECT
 public:
     ContentWidth(QWidget *child, qreal maxWidth, QWidget *parent = nullptr);
+    // For a child refilled in place, with nothing in it waiting to be shown: its height is
+    // measured again at once instead of on a later turn, so that the page around it is laid out
+    // once, with the new content, before it is painted.
+    void childRefilled();
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

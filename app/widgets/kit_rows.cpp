@@ -116,16 +116,43 @@ void AppRow::paintEvent(QPaintEvent *)
 AppRowGroup::AppRowGroup(const QList<QWidget *> &children, qreal radius, QWidget *parent)
     : KitSurface(Look{AppColors::surface, KitColor(AppColors::cardEdge), radius, true}, QMargins(), parent)
 {
-    for (int i = 0; i < children.size(); ++i) {
-        if (i > 0) {
-            body()->addWidget(new KitDivider(Qt::Horizontal, this));
-            ++m_dividers;
-        }
-        if (auto *row = qobject_cast<AppRow *>(children.at(i)))
-            row->setGroupCorners(i == 0, i == children.size() - 1, radius - 1);
-        children.at(i)->setParent(this);
-        body()->addWidget(children.at(i));
+    for (QWidget *child : children)
+        addRow(child);
+}
+
+void AppRowGroup::addRow(QWidget *row)
+{
+    if (!m_rows.isEmpty()) {
+        auto *divider = new KitDivider(Qt::Horizontal, this);
+        body()->addWidget(divider);
+        m_dividerWidgets << divider;
+        ++m_dividers;
     }
+    row->setParent(this);
+    body()->addWidget(row);
+    m_rows << row;
+    setCorners(int(m_rows.size()) - 1);
+    if (m_rows.size() > 1)
+        setCorners(int(m_rows.size()) - 2);
+}
+
+void AppRowGroup::removeLastRow()
+{
+    if (m_rows.isEmpty())
+        return;
+    delete m_rows.takeLast();
+    if (!m_dividerWidgets.isEmpty()) {
+        delete m_dividerWidgets.takeLast();
+        --m_dividers;
+    }
+    if (!m_rows.isEmpty())
+        setCorners(int(m_rows.size()) - 1);
+}
+
+void AppRowGroup::setCorners(int index)
+{
+    if (auto *row = qobject_cast<AppRow *>(m_rows.at(index)))
+        row->setGroupCorners(index == 0, index == m_rows.size() - 1, look().radius - 1);
 }
 
 // ---- KitDivider ---------------------------------------------------------------------------

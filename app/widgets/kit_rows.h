@@ -12,6 +12,8 @@ namespace kovnel {
 
 // A rounded surface that holds one child inside a padding: the common body of cards, panels
 // and row groups.
+class KitDivider;
+
 class KitSurface : public Tappable {
     Q_OBJECT
 public:
@@ -78,8 +80,19 @@ class AppRowGroup : public KitSurface {
 public:
     explicit AppRowGroup(const QList<QWidget *> &children, qreal radius = 20, QWidget *parent = nullptr);
     int dividerCount() const { return m_dividers; }
+    // A list shown anew keeps the rows it can refill and grows or shrinks at its end, which
+    // costs far less than a new group.
+    int rowCount() const { return int(m_rows.size()); }
+    QWidget *row(int index) const { return m_rows.at(index); }
+    void addRow(QWidget *row);
+    // Deletes the last row and the divider above it.
+    void removeLastRow();
 
 private:
+    void setCorners(int index);
+
+    QList<QWidget *> m_rows;
+    QList<KitDivider *> m_dividerWidgets;
     int m_dividers = 0;
 };
 

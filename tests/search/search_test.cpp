@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QUrl>
 #include <atomic>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -422,6 +423,94 @@ TEST_F(SearchPage, ShowsEverySectionAndOpensEachHit)
         router->pop();
         ASSERT_TRUE(waitUntil([&] { return router->location() == u"/arama"_s; }));
     }
+}
+
+// Answers one after another refill the rows of the last: each must show its own hits as a page
+// opened with it would, whatever rows the answers before it left.
+TEST_F(SearchPage, EachAnswerShowsAsOnAFreshPageWhateverCameBefore)
+{
+    struct Hit {
+        std::optional<long long> id;
+        const char *title;
+        const char *sub; // "": none
+    };
+    // dosyalar and muvekkiller for each text
+    const std::map<std::string, std::pair<std::vector<Hit>, std::vector<Hit>>> answers{
+        {"ka", {{{1, "Bir", "b1"}, {2, "İki", "b2"}, {3, "Üç", "b3"}}, {{7, "Ayşe Kaya", "Gerçek kişi"}}}},
+        // longer, with a row that loses its subtitle and one that leads nowhere
+        {"kar",
+         {{{1, "Bir", "b1"}, {20, "Yirmi", "b20"}, {30, "Otuz", ""}, {std::nullopt, "Kimliksiz", "b?"},
+           {5, "Beş uzun bir başlık, iki satıra taşabilecek kadar uzun bir dosya başlığı olsun diye yazıldı", "b5"}},
+          {}}},
+        {"kara", {{{9, "Dokuz", "b9"}}, {{7, "Ayşe Kaya", "Gerçek kişi"}, {8, "Mehmet Demir", "Gerçek kişi"}}}},
+        {"karan", {{{40, "Kırk", "b40"}, {41, "Kırk bir", "b41"}, {42, "Kırk iki", ""}, {43, "Kırk üç", "b43"}}, {}}},
+    };
+    server.route("GET", "/api/search", [answers](const httplib::Request &req, httplib::Response &res) {
+        const auto list = [](const char *tur, const std::vector<Hit> &hits) {
+            OJson out = OJson::array();
+            for (const Hit &h : hits) {
+                OJson j;
+                j["tur"] = tur;
+                if (h.id)
+                    j["id"] = *h.id;
+                j["baslik"] = h.title;
+                j["altBaslik"] = h.sub;
+                out.push_back(j);
+            }
+            return out;
+        };
+        const auto &[dosyalar, muvekkiller] = answers.at(req.get_param_value("q"));
+        OJson out;
+        out["dosyalar"] = list("dosya", dosyalar);
+        out["muvekkiller"] = list("muvekkil", muvekkiller);
+        res.set_content(out.dump(), "application/json");
+    });
+    restart();
+    open();
+    const auto shows = [&](const QString &section, const std::vector<Hit> &hits) {
+        SCOPED_TRACE(section.toStdString());
+        QStringList titles;
+        for (const Hit &h : hits)
+            titles << QString::fromUtf8(h.title);
+        EXPECT_EQ(rowTitles(section), titles);
+        for (int i = 0; i < int(hits.size()); ++i) {
+            auto *row = find<AppRow>(u"arama.sonuc:"_s + section + u':' + QString::number(i));
+            ASSERT_TRUE(row && row->isVisible()) << i;
+            const Hit &h = hits[size_t(i)];
+            EXPECT_EQ(row->titleText()->text(), QString::fromUtf8(h.title));
+            EXPECT_EQ(row->subtitleText() ? row->subtitleText()->text() : QString(), QString::fromUtf8(h.sub));
+            EXPECT_EQ(row->hasChevron(), h.id.has_value());
+            EXPECT_EQ(row->isTappable(), h.id.has_value());
+            EXPECT_EQ(row->accessibleName(), QString::fromUtf8(h.title));
+        }
+    };
+    // typed on over the rows shown, and anew after the field was emptied (the sections hidden)
+    const std::vector<std::pair<const char *, const char *>> steps{
+        {"ka", "ka"}, {"r", "kar"}, {"a", "kara"}, {"n", "karan"}, {"kar", "kar"}, {"a", "kara"}, {"n", "karan"}};
+    for (size_t step = 0; step < steps.size(); ++step) {
+        const auto [typed, q] = steps[step];
+        SCOPED_TRACE(q);
+        const auto &[dosyalar, muvekkiller] = answers.at(q);
+        type(QString::fromLatin1(typed), step == 0 || step == 4);
+        ASSERT_TRUE(waitUntil([&] { return !searching() && rowTitles(u"dosyalar"_s).size() == int(dosyalar.size()); }));
+        settle();
+        shows(u"dosyalar"_s, dosyalar);
+        shows(u"muvekkiller"_s, muvekkiller);
+        EXPECT_EQ(visible(u"arama.bolum:muvekkiller"_s), !muvekkiller.empty());
+    }
+    settle();
+    const QImage refilled = find(u"arama.icerik"_s)->grab().toImage();
+    // a refilled row opens its own hit
+    click(u"arama.sonuc:dosyalar:1"_s);
+    ASSERT_TRUE(waitUntil([&] { return router->location() == u"/cases/41"_s; })) << router->location().toStdString();
+
+    window.reset();
+    router.reset();
+    open();
+    type(u"karan"_s);
+    ASSERT_TRUE(waitUntil([&] { return !searching() && rowTitles(u"dosyalar"_s).size() == 4; }));
+    settle();
+    EXPECT_EQ(find(u"arama.icerik"_s)->grab().toImage(), refilled);
 }
 
 TEST_F(SearchPage, ANothingFoundSearchSaysSoAndCaseLawIsAskedOnRequest)

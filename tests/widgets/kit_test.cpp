@@ -227,6 +227,50 @@ TEST(Rows, GroupsDivideOnlyBetweenRowsAndInertRowsDoNothing)
     EXPECT_TRUE(longRow.titleText()->text().size() > 100);
 }
 
+TEST(Rows, AGroupGrownAndShrunkAtItsEndMatchesOneMadeWithItsRows)
+{
+    const auto row = [](const QString &title, bool subtitle) {
+        return new AppRow(title, {.subtitle = subtitle ? std::optional(u"alt "_s + title) : std::nullopt,
+                                  .onTap = [] {}, .showChevron = true});
+    };
+    AppRowGroup grown({row(u"A"_s, true)}, 16);
+    for (const QString &t : {u"B"_s, u"C"_s, u"D"_s, u"E"_s})
+        grown.addRow(row(t, t != u"C"_s));
+    grown.removeLastRow();
+    grown.removeLastRow();
+    grown.addRow(row(u"F"_s, true));
+    AppRowGroup made({row(u"A"_s, true), row(u"B"_s, true), row(u"C"_s, false), row(u"F"_s, true)}, 16);
+
+    ASSERT_EQ(grown.rowCount(), 4);
+    EXPECT_EQ(grown.dividerCount(), 3);
+    EXPECT_EQ(grown.findChildren<KitDivider *>().size(), 3);
+    EXPECT_EQ(grown.findChildren<AppRow *>().size(), 4);
+    for (AppRowGroup *g : {&grown, &made}) {
+        g->resize(360, g->sizeHint().height());
+        g->layout()->activate();
+    }
+    QStringList order;
+    int lastY = -1;
+    for (int i = 0; i < grown.rowCount(); ++i) {
+        auto *r = static_cast<AppRow *>(grown.row(i));
+        order << r->titleText()->text();
+        EXPECT_GT(r->y(), lastY);
+        lastY = r->y();
+    }
+    EXPECT_EQ(order, (QStringList{u"A"_s, u"B"_s, u"C"_s, u"F"_s}));
+    EXPECT_EQ(grown.size(), made.size());
+    EXPECT_EQ(grown.grab().toImage(), made.grab().toImage());
+
+    // emptied whole, it takes rows again
+    for (int i = 0; i < 4; ++i)
+        grown.removeLastRow();
+    EXPECT_EQ(grown.rowCount(), 0);
+    EXPECT_EQ(grown.dividerCount(), 0);
+    EXPECT_TRUE(grown.findChildren<KitDivider *>().isEmpty());
+    grown.addRow(row(u"G"_s, true));
+    EXPECT_EQ(grown.dividerCount(), 0);
+}
+
 // Exposes the hover state the veil is painted from.
 class HoverProbe : public Tappable {
 public:

@@ -422,110 +422,242 @@ void SearchScreen::openHit(const SearchHit &hit)
         router->push(*target);
 }
 
-QWidget *SearchScreen::section(const QString &key, const QString &title, const AppIcon &icon,
-                               const std::vector<SearchHit> &hits)
+namespace {
+
+struct SectionKind {
+    const char16_t *key;
+    const char16_t *title;
+    AppIcon icon;
+};
+
+const SectionKind kSectionKinds[SearchScreen::kSectionCount]{
+    {u"dosyalar", u"Dosyalar", kSearchFolder},
+    {u"muvekkiller", u"Müvekkiller", AppIcons::personOutline},
+    {u"belgeler", u"Belgeler", AppIcons::descriptionOutlined},
+    {u"isler", u"İşler", kSearchChecklist},
+    {u"mevzuat", u"Mevzuat", AppIcons::gavelOutlined},
+    {u"ictihat", u"İçtihat (Yargıtay)", kSearchScales},
+};
+
+// The slots of the column, top to bottom: two notices, the sections, the case-law slot.
+constexpr int kErrorSlot = 0;
+constexpr int kNothingSlot = 1;
+constexpr int kFirstSectionSlot = 2;
+constexpr int kCaseLawSlot = kFirstSectionSlot + SearchScreen::kSectionCount;
+
+} // namespace
+
+AppRow *SearchScreen::makeRow(int section, const SearchHit &hit, int index)
 {
-    auto *box = new QWidget;
-    box->setObjectName(u"arama.bolum:"_s + key);
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(8);
-    auto *heading = new KitText(title, AppText::small.withSize(12.5).withWeight(700).withColor(AppColors::muted), box);
-    heading->setSingleLine(true);
-    heading->setObjectName(u"arama.baslik:"_s + key);
-    auto *headRow = new QHBoxLayout;
-    headRow->setContentsMargins(4, 0, 4, 0);
-    headRow->addWidget(heading);
-    headRow->addStretch(1);
-    col->addLayout(headRow);
-    QList<QWidget *> rows;
-    int index = 0;
-    for (const SearchHit &hit : hits) {
-        AppRowOptions o;
-        o.leading = new TintIcon(icon, AppColors::accent, AppColors::accentSoft, 34);
-        if (!hit.altBaslik.isEmpty())
-            o.subtitle = hit.altBaslik;
-        // A hit that leads nowhere offers no tap and no chevron.
-        if (routeOf(hit)) {
-            o.showChevron = true;
-            o.onTap = [this, hit] { openHit(hit); };
-        }
-        o.padding = QMargins(14, 10, 14, 10);
-        o.accessibleName = hit.baslik;
-        auto *row = new AppRow(hit.baslik, o);
-        row->setObjectName(u"arama.sonuc:"_s + key + u':' + QString::number(index++));
-        rows << row;
+    const SectionKind &kind = kSectionKinds[section];
+    AppRowOptions o;
+    o.leading = new TintIcon(kind.icon, AppColors::accent, AppColors::accentSoft, 34);
+    if (!hit.altBaslik.isEmpty())
+        o.subtitle = hit.altBaslik;
+    // A hit that leads nowhere offers no tap and no chevron.
+    if (routeOf(hit)) {
+        o.showChevron = true;
+        o.onTap = [this, hit] { openHit(hit); };
     }
-    col->addWidget(new AppRowGroup(rows, 16));
-    return box;
+    o.padding = QMargins(14, 10, 14, 10);
+    o.accessibleName = hit.baslik;
+    auto *row = new AppRow(hit.baslik, o);
+    row->setObjectName(u"arama.sonuc:"_s + QString::fromUtf16(kind.key) + u':' + QString::number(index));
+    return row;
+}
+
+void SearchScreen::fillRow(AppRow *row, const SearchHit &hit)
+{
+    if (row->titleText()->text() != hit.baslik)
+        row->titleText()->setText(hit.baslik);
+    if (row->subtitleText() && row->subtitleText()->text() != hit.altBaslik)
+        row->subtitleText()->setText(hit.altBaslik);
+    row->setAccessibleName(hit.baslik);
+    if (row->hasChevron())
+        row->setOnTap([this, hit] { openHit(hit); });
+}
+
+void SearchScreen::showSection(int index, const std::vector<SearchHit> &hits)
+{
+    Section &s = m_sections[index];
+    if (hits.empty()) {
+        // The rows stay for the next answer that has some.
+        if (s.box)
+            s.box->hide();
+        return;
+    }
+    const SectionKind &kind = kSectionKinds[index];
+    if (!s.box) {
+        const QString key = QString::fromUtf16(kind.key);
+        s.box = new QWidget;
+        s.box->setObjectName(u"arama.bolum:"_s + key);
+        auto *col = new QVBoxLayout(s.box);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(8);
+        auto *heading = new KitText(QString::fromUtf16(kind.title),
+                                    AppText::small.withSize(12.5).withWeight(700).withColor(AppColors::muted), s.box);
+        heading->setSingleLine(true);
+        heading->setObjectName(u"arama.baslik:"_s + key);
+        auto *headRow = new QHBoxLayout;
+        headRow->setContentsMargins(4, 0, 4, 0);
+        headRow->addWidget(heading);
+        headRow->addStretch(1);
+        col->addLayout(headRow);
+        QList<QWidget *> rows;
+        for (int i = 0; i < int(hits.size()); ++i)
+            rows << makeRow(index, hits[size_t(i)], i);
+        s.group = new AppRowGroup(rows, 16);
+        col->addWidget(s.group);
+        s.shown = hits;
+        m_list->insertWidget(columnIndex(kFirstSectionSlot + index), s.box);
+        m_added << s.box;
+        return;
+    }
+    const int count = int(hits.size());
+    // A row put into a shown group is shown on its own, and each one shown so lays out the
+    // whole page again; put into a hidden group, they are all shown with it, in one layout.
+    const bool grows = count > s.group->rowCount() && s.group->isVisible();
+    if (grows)
+        s.group->hide();
+    for (int i = 0; i < count; ++i) {
+        const SearchHit &hit = hits[size_t(i)];
+        if (i < s.group->rowCount()) {
+            if (s.shown[size_t(i)] == hit)
+                continue;
+            auto *row = static_cast<AppRow *>(s.group->row(i));
+            // A row has its subtitle and chevron or not for good: one that differs is made anew.
+            if ((row->subtitleText() != nullptr) == !hit.altBaslik.isEmpty() &&
+                row->hasChevron() == routeOf(hit).has_value()) {
+                fillRow(row, hit);
+                s.shown[size_t(i)] = hit;
+                continue;
+            }
+            while (s.group->rowCount() > i) {
+                s.group->removeLastRow();
+                s.shown.pop_back();
+            }
+        }
+        s.group->addRow(makeRow(index, hit, i));
+        s.shown.push_back(hit);
+    }
+    while (s.group->rowCount() > count) {
+        s.group->removeLastRow();
+        s.shown.pop_back();
+    }
+    if (grows)
+        s.group->show();
+    // Not show() on a shown box: that lays out the page again.
+    if (s.box->isHidden())
+        s.box->show();
+}
+
+int SearchScreen::columnIndex(int slot) const
+{
+    int at = 0;
+    for (int i = 0; i < slot; ++i) {
+        if (i >= kFirstSectionSlot && i < kCaseLawSlot)
+            at += m_sections[i - kFirstSectionSlot].box != nullptr;
+        else
+            at += m_notices[i == kCaseLawSlot ? 2 : i].widget != nullptr;
+    }
+    return at;
+}
+
+void SearchScreen::setNotice(int slot, const std::optional<QString> &key, const std::function<QWidget *()> &make,
+                             Qt::Alignment align)
+{
+    Notice &n = m_notices[slot == kCaseLawSlot ? 2 : slot];
+    if (key && n.widget && n.key == *key)
+        return;
+    if (n.widget) {
+        m_list->removeWidget(n.widget);
+        // Later: the notice may be the one whose tap brought us here.
+        n.widget->hide();
+        n.widget->deleteLater();
+        n.widget = nullptr;
+    }
+    if (!key)
+        return;
+    n.key = *key;
+    n.widget = make();
+    m_list->insertWidget(columnIndex(slot), n.widget, 0, align);
+    m_added << n.widget;
 }
 
 void SearchScreen::render()
 {
     m_progress->setRunning(m_searching);
-    if (m_content) {
-        m_content->hide();
-        m_content->deleteLater();
+    if (!m_content) {
+        auto *inner = new QWidget;
+        m_list = new QVBoxLayout(inner);
+        m_list->setContentsMargins(24, 20, 24, 40);
+        m_list->setSpacing(22);
+        m_list->addStretch(1);
+        m_content = new ContentWidth(inner, kSearchContentWidth + 48, m_column->parentWidget());
+        m_content->setObjectName(u"arama.icerik"_s);
+        m_column->insertWidget(0, m_content);
     }
-    auto *inner = new QWidget;
-    auto *col = new QVBoxLayout(inner);
-    col->setContentsMargins(24, 20, 24, 40);
-    col->setSpacing(22);
-    m_content = new ContentWidth(inner, kSearchContentWidth + 48, m_column->parentWidget());
-    m_content->setObjectName(u"arama.icerik"_s);
-    m_column->insertWidget(0, m_content);
 
     const QString q = query();
     const bool searchable = q.size() >= 2;
 
-    if (searchable && m_error)
-        col->addWidget(new SearchNotice(u"arama.hata"_s, AppIcons::errorOutline, AppColors::danger,
-                                        u"Arama yapılamadı: "_s + *m_error, [this] { retrySearch(); },
-                                        AppColors::dangerSoft));
+    setNotice(kErrorSlot, searchable && m_error ? std::optional(*m_error) : std::nullopt, [this] {
+        return new SearchNotice(u"arama.hata"_s, AppIcons::errorOutline, AppColors::danger,
+                                u"Arama yapılamadı: "_s + *m_error, [this] { retrySearch(); }, AppColors::dangerSoft);
+    });
     const bool nothingFound =
         searchable && !m_error && !m_searching && m_results.isEmpty() && !(m_caseLaw && !m_caseLaw->empty());
-    if (nothingFound) {
+    setNotice(kNothingSlot, nothingFound ? std::optional(m_lastQuery) : std::nullopt, [this] {
         auto *none = new EmptyView(u"\""_s + m_lastQuery + u"\" için sonuç bulunamadı."_s, kSearchNothing);
         none->setObjectName(u"arama.bulunamadi"_s);
-        col->addWidget(none);
-    }
+        return none;
+    });
 
-    struct Section {
-        const char16_t *key;
-        const char16_t *title;
-        AppIcon icon;
-        const std::vector<SearchHit> *hits;
-    };
-    const Section sections[] = {
-        {u"dosyalar", u"Dosyalar", kSearchFolder, &m_results.dosyalar},
-        {u"muvekkiller", u"Müvekkiller", AppIcons::personOutline, &m_results.muvekkiller},
-        {u"belgeler", u"Belgeler", AppIcons::descriptionOutlined, &m_results.belgeler},
-        {u"isler", u"İşler", kSearchChecklist, &m_results.isler},
-        {u"mevzuat", u"Mevzuat", AppIcons::gavelOutlined, &m_results.mevzuat},
-    };
-    for (const Section &s : sections)
-        if (!s.hits->empty())
-            col->addWidget(section(QString::fromUtf16(s.key), QString::fromUtf16(s.title), s.icon, *s.hits));
+    const std::vector<SearchHit> *lists[kSectionCount - 1] = {&m_results.dosyalar, &m_results.muvekkiller,
+                                                              &m_results.belgeler, &m_results.isler,
+                                                              &m_results.mevzuat};
+    for (int i = 0; i < kSectionCount - 1; ++i)
+        showSection(i, *lists[i]);
 
-    if (searchable) {
-        // Under the not-found message the case-law slot is centred with it, as its follow-up.
-        const Qt::Alignment align = nothingFound ? Qt::AlignHCenter : Qt::AlignLeft;
-        if (m_caseLaw && !m_caseLaw->empty()) {
-            col->addWidget(section(u"ictihat"_s, u"İçtihat (Yargıtay)"_s, kSearchScales, *m_caseLaw));
-        } else if (m_caseLaw) {
-            // Said in one line: a button that vanishes without a word reads as a fault.
-            col->addWidget(new SearchNotice(u"arama.ictihatYok"_s, kSearchScales, AppColors::muted,
-                                            u"Yargıtay kararlarında sonuç bulunamadı."_s, {}, std::nullopt),
-                           0, align);
-        } else if (m_caseLawError) {
-            col->addWidget(new SearchNotice(u"arama.ictihatHata"_s, AppIcons::errorOutline, AppColors::danger,
-                                            u"İçtihat araması yapılamadı: "_s + *m_caseLawError,
-                                            [this] { startCaseLaw(); }, AppColors::dangerSoft));
-        } else {
-            col->addWidget(new CaseLawButton(m_caseLawSearching, [this] { startCaseLaw(); }), 0, align);
-        }
+    // Under the not-found message the case-law slot is centred with it, as its follow-up.
+    const Qt::Alignment align = nothingFound ? Qt::AlignHCenter : Qt::AlignLeft;
+    const QString at = nothingFound ? u"orta"_s : u"sol"_s;
+    const bool caseLawHits = searchable && m_caseLaw && !m_caseLaw->empty();
+    showSection(kSectionCount - 1, caseLawHits ? *m_caseLaw : std::vector<SearchHit>{});
+    if (!searchable || caseLawHits) {
+        setNotice(kCaseLawSlot, std::nullopt, {});
+    } else if (m_caseLaw) {
+        // Said in one line: a button that vanishes without a word reads as a fault.
+        setNotice(
+            kCaseLawSlot, u"yok:"_s + at,
+            [] {
+                return new SearchNotice(u"arama.ictihatYok"_s, kSearchScales, AppColors::muted,
+                                        u"Yargıtay kararlarında sonuç bulunamadı."_s, {}, std::nullopt);
+            },
+            align);
+    } else if (m_caseLawError) {
+        setNotice(kCaseLawSlot, u"hata:"_s + *m_caseLawError, [this] {
+            return new SearchNotice(u"arama.ictihatHata"_s, AppIcons::errorOutline, AppColors::danger,
+                                    u"İçtihat araması yapılamadı: "_s + *m_caseLawError, [this] { startCaseLaw(); },
+                                    AppColors::dangerSoft);
+        });
+    } else {
+        setNotice(
+            kCaseLawSlot, (m_caseLawSearching ? u"arar:"_s : u"dugme:"_s) + at,
+            [this] { return new CaseLawButton(m_caseLawSearching, [this] { startCaseLaw(); }); }, align);
     }
-    col->addStretch(1);
+    // Shown now rather than on the next turn (as Qt shows what is put into a shown layout), so
+    // that the column is measured once, whole.
+    if (m_content->isVisible())
+        for (QWidget *added : std::as_const(m_added))
+            added->show();
+    m_added.clear();
+    // The page is laid out now, once, with all of the new content, as a page made anew would be:
+    // nothing sees or taps a half-laid-out column, and the layouts the changes asked for later
+    // find it done.
+    m_content->childRefilled();
+    if (m_content->isVisible())
+        m_column->activate();
 }
 
 } // namespace kovnel

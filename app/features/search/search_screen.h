@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -14,7 +15,10 @@ class QVBoxLayout;
 
 namespace kovnel {
 
+class AppRow;
+class AppRowGroup;
 class AppSearchField;
+class ContentWidth;
 class SearchProgressStrip;
 
 // The office-wide search ("/arama"): records, legislation and, on request, case law, searched on
@@ -24,6 +28,8 @@ class SearchScreen : public QWidget {
 public:
     // The pause after the last key stroke before the server is asked.
     static constexpr int debounceMs = 300;
+    // The sections of hits: the four kinds of record, legislation and case law.
+    static constexpr int kSectionCount = 6;
 
     explicit SearchScreen(ProviderContainer &container, QWidget *parent = nullptr);
 
@@ -45,14 +51,39 @@ private:
     void retrySearch();
     void render();
     void openHit(const SearchHit &hit);
-    QWidget *section(const QString &key, const QString &title, const AppIcon &icon,
-                     const std::vector<SearchHit> &hits);
+
+    // A section stays between answers: its rows are refilled in place, made and deleted only at
+    // its end, so that an answer costs what changed rather than a new page of rows.
+    struct Section {
+        QWidget *box = nullptr;
+        AppRowGroup *group = nullptr;
+        // What each row shows now.
+        std::vector<SearchHit> shown;
+    };
+    // A notice above or below the sections, made anew only when what it says changes.
+    struct Notice {
+        QWidget *widget = nullptr;
+        QString key;
+    };
+    void showSection(int index, const std::vector<SearchHit> &hits);
+    AppRow *makeRow(int section, const SearchHit &hit, int index);
+    void fillRow(AppRow *row, const SearchHit &hit);
+    void setNotice(int slot, const std::optional<QString> &key, const std::function<QWidget *()> &make,
+                   Qt::Alignment align = {});
+    // Where the widget of a slot (notices and sections in one order) goes in the column.
+    int columnIndex(int slot) const;
 
     ProviderContainer &m_container;
     AppSearchField *m_field = nullptr;
     SearchProgressStrip *m_progress = nullptr;
     QVBoxLayout *m_column = nullptr;
-    QWidget *m_content = nullptr;
+    ContentWidth *m_content = nullptr;
+    QVBoxLayout *m_list = nullptr;
+    // What this render put into the column.
+    QList<QWidget *> m_added;
+    Section m_sections[kSectionCount];
+    // The failure and the not-found message above the sections, the case-law slot below them.
+    Notice m_notices[3];
     QTimer m_timer;
 
     SearchResults m_results;
