@@ -28,6 +28,8 @@
 #   A compiled header is only usable with the definitions it was made with, so its holder links
 #   no more than the targets that load it; a target that defines a macro those headers read
 #   fails with -Winvalid-pch instead of silently parsing twice.
+# - A target's moc output is compiled in its last unity batch (kovnel_compile_mocs_in_batches,
+#   called after the above), not as a file of its own that parses the same headers again.
 set(KOVNEL_WARNINGS -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
 if(KOVNEL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ takes a .cpp included by a unity batch for a header and then warns about every
