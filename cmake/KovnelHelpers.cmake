@@ -5,8 +5,12 @@
 #   carries main() or static third-party code such as GoogleTest, which must exist once). Headers are included
 #   as "app/core/foo.h" style paths from the source root.
 #   GLOB adds every .cpp and .h of the calling folder (not its sub-folders) to SOURCES.
-# kovnel_add_test(<name> [GLOB] SOURCES ... [DEPS ...])
+# kovnel_add_test(<name> [GLOB] SOURCES ... [DEPS ...] [TIMEOUT s] [COST s])
 #   One GoogleTest executable linked with the shared test support and discovered by ctest.
+#   COST: roughly the seconds its longest test takes. ctest starts the costliest tests first,
+#   but a fresh build folder has no timings of earlier runs, so it would start them in the order
+#   of the folders: a minute-long test started last keeps the whole run waiting for it on a
+#   machine of two cores.
 #
 # What keeps the build cheap (measured: see the build notes of the repository's history):
 # - Unity builds (KOVNEL_UNITY): the .cpp files of a target are compiled in batches, so that
@@ -24,6 +28,8 @@
 #   A compiled header is only usable with the definitions it was made with, so its holder links
 #   no more than the targets that load it; a target that defines a macro those headers read
 #   fails with -Winvalid-pch instead of silently parsing twice.
+# - A target's moc output is compiled in its last unity batch (kovnel_compile_mocs_in_batches,
+#   called after the above), not as a file of its own that parses the same headers again.
 set(KOVNEL_WARNINGS -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
 if(KOVNEL_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # g++ takes a .cpp included by a unity batch for a header and then warns about every
@@ -66,7 +72,7 @@ function(kovnel_add_executable name)
 endfunction()
 
 function(kovnel_add_test name)
-  cmake_parse_arguments(ARG "GLOB;WEB_VIEW" "TIMEOUT" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "GLOB;WEB_VIEW" "TIMEOUT;COST" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if(ARG_GLOB)
     file(GLOB _globbed CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     list(APPEND ARG_SOURCES ${_globbed})
@@ -100,10 +106,14 @@ function(kovnel_add_test name)
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR /usr/bin/env
     QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 TZ=Europe/Istanbul LC_ALL=C.UTF-8
     ${_sanitizer_env} ${ARG_ENVIRONMENT})
+  set(_properties TIMEOUT ${ARG_TIMEOUT} LABELS ${name})
+  if(ARG_COST)
+    list(APPEND _properties COST ${ARG_COST})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS ${name})
+    PROPERTIES ${_properties})
 endfunction()
 
 # Adds every direct sub-folder of the calling folder that has a CMakeLists.txt, so that new
@@ -179,5 +189,43 @@ function(kovnel_use_precompiled_headers)
     if(_holder)
       target_precompile_headers(${_target} REUSE_FROM ${_holder})
     endif()
+  endforeach()
+endfunction()
+
+# Compiles each target's moc output inside its last unity batch instead of on its own. AUTOMOC
+# gathers a target's moc files into one generated mocs_compilation.cpp, which CMake keeps out of
+# the unity batches; compiled alone, it read the precompiled header and the target's own headers
+# a second time, for a few hundred lines of tables: a tenth of a clean build, spent on about a
+# hundred such files. Here that file is only included, from a small source of the target that
+# joins its batches. Targets without Qt have no moc step and are left alone.
+function(kovnel_compile_mocs_in_batches)
+  if(NOT KOVNEL_UNITY)
+    return()
+  endif()
+  get_property(_targets GLOBAL PROPERTY KOVNEL_SETTINGS_TARGETS)
+  foreach(_target IN LISTS _targets)
+    get_target_property(_automoc ${_target} AUTOMOC)
+    get_target_property(_unity ${_target} UNITY_BUILD)
+    if(NOT _automoc OR NOT _unity)
+      continue()
+    endif()
+    _kovnel_compile_closure(${_target} _libs)
+    if(NOT "Qt6::Core" IN_LIST _libs)
+      continue()
+    endif()
+    get_target_property(_dir ${_target} BINARY_DIR)
+    get_target_property(_autogen ${_target} AUTOGEN_BUILD_DIR)
+    if(NOT _autogen)
+      set(_autogen ${_dir}/${_target}_autogen)
+    endif()
+    set_source_files_properties(${_autogen}/mocs_compilation.cpp TARGET_DIRECTORY ${_target}
+      PROPERTIES HEADER_FILE_ONLY ON)
+    set(_stub ${_dir}/${_target}_mocs.cpp)
+    # Relative to the stub, so that the batch's text is the same in every build folder (ccache);
+    # written only when it changes, so that configuring again rebuilds nothing.
+    file(RELATIVE_PATH _include ${_dir} ${_autogen}/mocs_compilation.cpp)
+    file(CONFIGURE OUTPUT ${_stub} CONTENT "#include \"${_include}\"\n")
+    target_sources(${_target} PRIVATE ${_stub})
+    set_source_files_properties(${_stub} TARGET_DIRECTORY ${_target} PROPERTIES SKIP_AUTOGEN ON)
   endforeach()
 endfunction()
