@@ -1,3 +1,4 @@
+#include "app/core/ui/themed_style.h"
 #include "app/core/ui/sheet.h"
 
 #include "app/core/app_icon.h"
@@ -97,8 +98,7 @@ Sheet::Sheet(QWidget *context, const QString &objectName, Options options)
         m_close->setCursor(Qt::PointingHandCursor);
         m_close->setFocusPolicy(Qt::TabFocus);
         m_close->setFixedSize(36, 36);
-        m_close->setIcon(QIcon(AppFonts::iconPixmap(AppIcons::close, AppColors::muted, 20, 2.0)));
-        m_close->setIconSize(QSize(20, 20));
+        setThemedIcon(m_close, AppIcons::close, AppColors::muted, 20);
         m_close->setStyleSheet(u"QPushButton { background: transparent; border: none; border-radius: 18px;"
                                " min-height: 0px; padding: 0px; }"
                                " QPushButton:hover { background: %1; }"_s.arg(cssColor(AppColors::surfaceHigh)));

@@ -2,6 +2,7 @@
 
 #include "app/core/async.h"
 #include "app/core/fmt.h"
+#include "app/core/ui/themed_style.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_layout.h"
 #include "app/data/ai_providers.h"
@@ -68,7 +69,9 @@ QPushButton *detailButton(const QString &text, const AppIcon &icon, bool filled,
     if (!filled)
         b->setProperty("kind", u"outlined"_s);
     b->setCursor(Qt::PointingHandCursor);
-    b->setIcon(documentButtonIcon(icon, filled ? AppColors::onPrimary.resolved() : AppColors::accent.resolved(), 18));
+    setThemedIcon(b, [icon, filled] {
+        return documentButtonIcon(icon, filled ? AppColors::onPrimary.resolved() : AppColors::accent.resolved(), 18);
+    });
     b->setIconSize(iconSizeWithGap(18));
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return b;

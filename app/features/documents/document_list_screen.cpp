@@ -2,6 +2,7 @@
 
 #include "app/core/async.h"
 #include "app/core/container_link.h"
+#include "app/core/ui/themed_style.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_layout.h"
 #include "app/data/session_providers.h"
@@ -396,7 +397,7 @@ void DocumentListScreen::renderChips()
         b->setChecked(true);
         b->setCursor(Qt::PointingHandCursor);
         b->setToolTip(u"Kaldır"_s);
-        b->setIcon(documentButtonIcon(kListClose, AppColors::onPrimary.resolved(), 14, false));
+        setThemedIcon(b, [] { return documentButtonIcon(kListClose, AppColors::onPrimary.resolved(), 14, false); });
         b->setIconSize(iconSizeWithGap(14));
         b->setLayoutDirection(Qt::RightToLeft); // the cross after the text
         b->setMaximumWidth(320);
@@ -791,7 +792,7 @@ void DocumentListScreen::renderFab()
     auto *fab = new QPushButton(u"Belge ekle"_s, this);
     fab->setObjectName(u"documentAddFab"_s);
     fab->setCursor(Qt::PointingHandCursor);
-    fab->setIcon(documentButtonIcon(kListAttach, AppColors::onPrimary.resolved(), 18));
+    setThemedIcon(fab, [] { return documentButtonIcon(kListAttach, AppColors::onPrimary.resolved(), 18); });
     fab->setIconSize(iconSizeWithGap(18));
     fab->setStyleSheet(u"QPushButton { min-height: 48px; padding: 0 22px; border-radius: 16px; }"_s);
     connect(fab, &QPushButton::clicked, this, [this] { startAdd(); });

@@ -2,6 +2,7 @@
 
 #include "app/core/async.h"
 #include "app/core/fmt.h"
+#include "app/core/ui/themed_style.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_layout.h"
 #include "app/data/ai_providers.h"
@@ -50,7 +51,7 @@ QPushButton *tileAiButton(const QString &label, const AppIcon &icon, std::functi
     const QString style = u"QPushButton { color: %1; padding: 2px 8px; min-height: 26px; font-size: 11.5px;"
                                  " font-weight: 800; }"_s.arg(AppColors::accent.resolved().name());
     b->setStyleSheet(style);
-    b->setIcon(documentButtonIcon(icon, AppColors::accent.resolved(), 15));
+    setThemedIcon(b, [icon] { return documentButtonIcon(icon, AppColors::accent.resolved(), 15); });
     b->setIconSize(iconSizeWithGap(15));
     QObject::connect(b, &QPushButton::clicked, b, [action] { action(); });
     return b;
@@ -558,7 +559,7 @@ void DocumentSection::render()
             add->setObjectName(u"documentSectionAdd"_s);
             add->setProperty("kind", u"outlined"_s);
             add->setCursor(Qt::PointingHandCursor);
-            add->setIcon(documentButtonIcon(kSectionAttach, AppColors::accent.resolved(), 18));
+            setThemedIcon(add, [] { return documentButtonIcon(kSectionAttach, AppColors::accent.resolved(), 18); });
             add->setIconSize(iconSizeWithGap(18));
             const DocumentTarget target = m_target;
             ProviderContainer *c = &m_container;

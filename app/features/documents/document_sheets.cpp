@@ -1,6 +1,7 @@
 #include "app/features/documents/document_sheets.h"
 
 #include "app/core/async.h"
+#include "app/core/ui/themed_style.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/dialogs.h"
@@ -206,7 +207,7 @@ QCoro::Task<bool> shareDocument(QWidget *context, ContainerLink link, DocumentIt
     auto *send = new QPushButton;
     send->setObjectName(u"shareSend"_s);
     send->setCursor(Qt::PointingHandCursor);
-    send->setIcon(documentButtonIcon(kSheetSend, AppColors::onPrimary.resolved(), 18));
+    setThemedIcon(send, [] { return documentButtonIcon(kSheetSend, AppColors::onPrimary.resolved(), 18); });
     send->setIconSize(iconSizeWithGap(18));
     const auto follow = [send, selected] {
         const int n = int(selected->size());

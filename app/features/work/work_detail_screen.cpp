@@ -331,7 +331,7 @@ WorkDetailScreen::WorkDetailScreen(ProviderContainer &container, qint64 id, QWid
     connect(m_sendButton, &QPushButton::clicked, this, [this] { startDetached(sendComment(), u"Yorum gönderilemedi: "_s); });
     composerRow->addWidget(m_sendButton, 0, Qt::AlignBottom);
     m_sendSpinner = new KitSpinner(20, 2.5, m_sendButton);
-    m_sendSpinner->setColor(AppColors::onPrimary.resolved());
+    m_sendSpinner->setColor(AppColors::onPrimary);
     m_sendSpinner->move(14, 14);
     m_sendSpinner->hide();
     m_root->addWidget(m_composer);
@@ -434,7 +434,10 @@ void WorkDetailScreen::renderComposer(bool canComment)
     // a colleague deleted it): the user can still copy it, and leaving asks about text they see.
     m_composer->setVisible(canComment || !m_composerEdit->toPlainText().trimmed().isEmpty());
     m_sendButton->setEnabled(canComment && !m_sending);
-    m_sendButton->setIcon(m_sending ? QIcon() : QIcon(AppFonts::iconPixmap(WorkIcons::send, AppColors::onPrimary, 22, 2.0)));
+    if (m_sending)
+        clearThemedIcon(m_sendButton);
+    else
+        setThemedIcon(m_sendButton, WorkIcons::send, AppColors::onPrimary, 22);
     m_sendSpinner->setVisible(m_sending);
 }
 
@@ -548,12 +551,13 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
         auto *toggle = new QPushButton(u"İş geçmişi ("_s + QString::number(d.activities.size()) + u")"_s, box);
         toggle->setObjectName(u"historyToggle"_s);
         toggle->setProperty("kind", u"text"_s);
-        toggle->setIcon(QIcon(AppFonts::iconPixmap(m_historyOpen ? WorkIcons::expandLess : WorkIcons::expandMore,
-                                                   AppColors::ink, 20, 2.0)));
+        setThemedIcon(toggle, m_historyOpen ? WorkIcons::expandLess : WorkIcons::expandMore, AppColors::ink, 20);
         toggle->setLayoutDirection(Qt::RightToLeft);
         // A heading of the card that opens and closes it, not a link.
-        toggle->setStyleSheet(u"QPushButton { text-align: left; padding-left: 0px; color: %1; font-weight: 700; }"_s.arg(
-            AppColors::ink.resolved().name()));
+        setThemedStyleSheet(toggle, [] {
+            return u"QPushButton { text-align: left; padding-left: 0px; color: %1; font-weight: 700; }"_s.arg(
+                AppColors::ink.resolved().name());
+        });
         col->addWidget(toggle);
         auto *entries = new KitBox(box);
         entries->setObjectName(u"historyEntries"_s);
@@ -569,8 +573,7 @@ void WorkDetailScreen::renderContent(const WorkItemDetail &d)
             if (m_historyOpen && list2->count() == 0)
                 addActivityRows(list2, activities);
             entries->setVisible(m_historyOpen);
-            toggle->setIcon(QIcon(AppFonts::iconPixmap(m_historyOpen ? WorkIcons::expandLess : WorkIcons::expandMore,
-                                                       AppColors::ink, 20, 2.0)));
+            setThemedIcon(toggle, m_historyOpen ? WorkIcons::expandLess : WorkIcons::expandMore, AppColors::ink, 20);
         });
         m_content->addWidget(cardOf(box));
     }

@@ -2,6 +2,7 @@
 
 #include "app/core/async.h"
 #include "app/core/container_link.h"
+#include "app/core/ui/themed_style.h"
 #include "app/core/ui/app_layout.h"
 #include "app/data/ai_providers.h"
 #include "app/data/case_providers.h"
@@ -928,7 +929,7 @@ QWidget *CaseDetailScreen::workTab(const CaseData &d, QWidget *parent)
         add->setObjectName(u"caseWorkAdd"_s);
         add->setProperty("kind", u"text"_s);
         add->setCursor(Qt::PointingHandCursor);
-        add->setIcon(documentButtonIcon(AppIcons::add, AppColors::accent.resolved(), 18));
+        setThemedIcon(add, [] { return documentButtonIcon(AppIcons::add, AppColors::accent.resolved(), 18); });
         add->setIconSize(iconSizeWithGap(18));
         connect(add, &QPushButton::clicked, this, [this] { push(u"/work/new?caseId="_s + QString::number(m_caseId)); });
         head->addWidget(add);
