@@ -16,6 +16,7 @@
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_painted.h"
+#include "app/widgets/kit_text_line.h"
 #include "app/widgets/offline_banner.h"
 
 #include <QContextMenuEvent>
@@ -149,7 +150,7 @@ private:
 namespace {
 
 // The cards of a list repeat their short texts (the chip labels on every card, every line when a
-// page is made again): each is measured and shaped once, as the kit's texts share theirs.
+// page is made again): each is measured once here and shaped once in the kit's shared store.
 class CardTexts {
 public:
     static CardTexts &get()
@@ -160,28 +161,6 @@ public:
             return new CardTexts;
         }();
         return *texts;
-    }
-    // A line laid out as the painter lays out a line it draws.
-    std::shared_ptr<QTextLayout> line(const QString &text, const QFont &font, int dpi, Qt::LayoutDirection direction)
-    {
-        std::vector<Shaped> &known = m_lines[text];
-        for (const Shaped &s : known)
-            if (s.direction == direction && s.dpi == dpi && s.font == font)
-                return s.layout;
-        auto layout = std::make_shared<QTextLayout>(text, font);
-        QTextOption option;
-        option.setTextDirection(direction);
-        option.setAlignment(Qt::AlignLeft);
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true);
-        layout->beginLayout();
-        QTextLine line = layout->createLine();
-        line.setLineWidth(0x01000000);
-        line.setPosition(QPointF(0, 0));
-        layout->endLayout();
-        made();
-        m_lines[text].push_back({font, dpi, direction, layout});
-        return layout;
     }
     qreal advance(const QString &text, const QFont &font)
     {
@@ -201,42 +180,22 @@ public:
     }
     void clear()
     {
-        m_lines.clear();
         m_advances.clear();
         m_chips.clear();
         m_count = 0;
     }
 
 private:
-    struct Shaped {
-        QFont font;
-        int dpi;
-        Qt::LayoutDirection direction;
-        std::shared_ptr<QTextLayout> layout;
-    };
     void made()
     {
         constexpr int kKept = 4096;
         if (++m_count > kKept)
             clear();
     }
-    QHash<QString, std::vector<Shaped>> m_lines;
     QHash<QString, qreal> m_advances;
     QHash<QString, QSize> m_chips;
     int m_count = 0;
 };
-
-// A line painter and layout take as one plain run (see KitText).
-bool drawsAsOneRun(const QString &line)
-{
-    if (line.isEmpty() || line.front().isSpace() || line.back().isSpace())
-        return false;
-    for (const QChar c : line)
-        if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar(0x9c) || c == QChar::LineSeparator
-            || c == QChar::ParagraphSeparator)
-            return false;
-    return true;
-}
 
 // A line of text painted as a one-line KitText of the style paints it in a box of that size.
 struct TextLine {
@@ -259,19 +218,7 @@ struct TextLine {
         p.setFont(font);
         p.setPen(style.resolvedColor(fallback));
         const QRectF r(box.x(), box.y() + (box.height() - lh) / 2, box.width(), lh);
-        if (!drawsAsOneRun(shown) || p.font().underline() || p.font().overline() || p.font().strikeOut()) {
-            p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, shown);
-            return;
-        }
-        // Placed as drawText places one line: centred on its unrounded height, clipped to the
-        // rectangle only when it reaches out of it.
-        const auto layout = CardTexts::get().line(shown, p.font(), p.device()->logicalDpiY(), p.layoutDirection());
-        const QTextLine line = layout->lineAt(0);
-        const qreal height = line.ascent() + line.descent();
-        const qreal yoff = (r.height() - height) / 2;
-        if (!r.contains(QRectF(r.x(), r.y() + yoff, line.naturalTextWidth(), height)))
-            p.setClipRect(r, Qt::IntersectClip);
-        line.draw(&p, QPointF(r.x(), r.y() + yoff));
+        kit::drawTextLine(p, r, Qt::AlignLeft, shown);
     }
 };
 
