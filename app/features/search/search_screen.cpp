@@ -116,7 +116,7 @@ public:
         if (busy) {
             auto *spinner = new KitSpinner(15, 2, this);
             spinner->setObjectName(u"arama.ictihatDonuyor"_s);
-            spinner->setColor(AppColors::muted.resolved());
+            spinner->setColor(AppColors::muted);
             row->addWidget(spinner, 0, Qt::AlignVCenter);
         } else {
             row->addWidget(new KitIcon(kSearchScales, 17, AppColors::ink, this), 0, Qt::AlignVCenter);
