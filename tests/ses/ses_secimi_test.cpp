@@ -1,3 +1,5 @@
+#include "app/core/ui/adaptive_color.h"
+#include "app/core/ui/app_theme.h"
 #include "app/core/ui/dialogs.h"
 #include "app/data/api/session_store.h"
 #include "app/data/session_providers.h"
@@ -6,6 +8,8 @@
 #include "tests/support/fakes.h"
 #include "tests/support/run_task.h"
 
+#include <QApplication>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -113,4 +117,48 @@ TEST_F(SesSecimiTest, ClosingStopsOnlyASample)
     }
     ASSERT_TRUE(waitUntil([&] { return !okuma->istekler.isEmpty(); }));
     EXPECT_EQ(okuma->istekler, QStringList{u"durdur"_s});
+}
+
+// The radio mark is drawn in the theme's ink: after a switch of theme it takes the new theme's
+// colour, as the row's texts do (a picture made once kept the first theme's).
+TEST_F(SesSecimiTest, TheRadioMarkFollowsEverySwitchOfTheme)
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    ASSERT_TRUE(app);
+    struct Restore {
+        QApplication *app;
+        QString styleSheet = app->styleSheet();
+        QPalette palette = app->palette();
+        ~Restore()
+        {
+            AdaptiveColor::darkMode = false;
+            app->setStyleSheet(styleSheet);
+            app->setPalette(palette);
+        }
+    } restore{app};
+    ASSERT_NE(AppColors::accent.lightValue(), AppColors::accent.darkValue());
+    AppTheme::applyMode(*app, false);
+    SesSecimi secim(container);
+    secim.resize(420, 600);
+    secim.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&secim));
+    VoiceRow *row = secim.satir(OkumaSesi::zeynep);
+    ASSERT_TRUE(row->secili());
+    // The most opaque pixel left of the row's texts: the mark's ink.
+    const auto markInk = [row] {
+        QImage image(row->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        row->render(&image, {}, {}, QWidget::DrawChildren);
+        QRgb best = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < 40; ++x)
+                if (qAlpha(image.pixel(x, y)) > qAlpha(best))
+                    best = image.pixel(x, y);
+        return best | 0xFF000000u;
+    };
+    for (const bool dark : {false, true, false, true}) {
+        SCOPED_TRACE(dark);
+        AppTheme::applyMode(*app, dark);
+        EXPECT_EQ(markInk(), dark ? AppColors::accent.darkValue() : AppColors::accent.lightValue());
+    }
 }

@@ -78,7 +78,8 @@ VoiceRow::VoiceRow(OkumaSesi ses, QWidget *parent) : Tappable(parent), m_ses(ses
     auto *satir = new QHBoxLayout(this);
     satir->setContentsMargins(14, 10, 10, 10);
     satir->setSpacing(12);
-    m_isaret = new QLabel(this);
+    m_isaret = new QWidget(this);
+    m_isaret->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_isaret->setFixedSize(22, 22);
     satir->addWidget(m_isaret);
     auto *metinler = new QVBoxLayout;
@@ -97,9 +98,6 @@ void VoiceRow::goster(bool secili, bool caliyor)
 {
     m_secili = secili;
     m_caliyor = caliyor;
-    m_isaret->setPixmap(AppFonts::iconPixmap(secili ? kSecili : kSeciliDegil,
-                                             (secili ? AppColors::accent : AppColors::faint).resolved(), 22,
-                                             devicePixelRatioF()));
     static_cast<IconButton *>(m_dugme)->ayarla(caliyor ? kDur : kCal, caliyor ? u"Durdur"_s : u"Örneği dinle"_s);
     update();
 }
@@ -109,6 +107,8 @@ void VoiceRow::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     paintInteraction(p, rect(), 14, AppColors::ink.resolved());
+    kit::paintIcon(p, m_secili ? kSecili : kSeciliDegil, QRectF(m_isaret->geometry()), 22,
+                   (m_secili ? AppColors::accent : AppColors::faint).resolved());
 }
 
 SesSecimi::SesSecimi(ProviderContainer &container, QWidget *parent)

@@ -31,7 +31,8 @@ private:
     OkumaSesi m_ses;
     bool m_secili = false;
     bool m_caliyor = false;
-    QLabel *m_isaret;
+    // Room for the radio mark, which the row draws itself so it takes the current theme's ink.
+    QWidget *m_isaret;
     Tappable *m_dugme;
 };
 
