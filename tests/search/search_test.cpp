@@ -359,6 +359,33 @@ TEST_F(SearchPage, ALateAnswerForAnEarlierTextIsNeverShown)
     EXPECT_EQ(rowTitles(u"dosyalar"_s), QStringList{u"q=abcd"_s});
 }
 
+// A user who moved to a row before the answer to what they typed came keeps no focus on a row
+// that now shows another hit (Enter would open that one); the field takes it back. So too when
+// the rows go with a text too short to search.
+TEST_F(SearchPage, AFocusedRowShowingAnotherHitHandsTheFocusBackToTheField)
+{
+    answerWithTheQuery();
+    open();
+    for (const auto &[typed, clearFirst, shown] :
+         std::vector<std::tuple<QString, bool, QStringList>>{{u"ab"_s, false, {u"q=abcab"_s}},
+                                                              {u"x"_s, true, {}}}) {
+        SCOPED_TRACE(typed.toStdString());
+        if (rowTitles(u"dosyalar"_s).isEmpty()) {
+            type(u"abc"_s, true);
+            ASSERT_TRUE(waitUntil([&] { return !searching() && rowTitles(u"dosyalar"_s) == QStringList{u"q=abc"_s}; }));
+        }
+        settle();
+        QWidget *row = find(u"arama.sonuc:dosyalar:0"_s);
+        row->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return row->hasFocus(); }));
+        type(typed, clearFirst);
+        ASSERT_TRUE(waitUntil([&] { return !searching() && rowTitles(u"dosyalar"_s) == shown; }));
+        settle();
+        EXPECT_FALSE(row->hasFocus());
+        EXPECT_TRUE(field()->hasFocus());
+    }
+}
+
 TEST_F(SearchPage, ShowsEverySectionAndOpensEachHit)
 {
     server.route("GET", "/api/search", [](const httplib::Request &, httplib::Response &res) {

@@ -13,6 +13,7 @@
 #include "app/widgets/kit_scroll.h"
 #include "app/widgets/offline_banner.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -477,13 +478,24 @@ void SearchScreen::fillRow(AppRow *row, const SearchHit &hit)
         row->setOnTap([this, hit] { openHit(hit); });
 }
 
+// A focused row that is about to show another hit, or to go, hands the focus back to the field:
+// Enter on a row must open what the user moved to, not what an answer put in its place.
+void SearchScreen::releaseFocusOf(QWidget *row)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == row || row->isAncestorOf(focus)))
+        m_field->setFocus(Qt::OtherFocusReason);
+}
+
 void SearchScreen::showSection(int index, const std::vector<SearchHit> &hits)
 {
     Section &s = m_sections[index];
     if (hits.empty()) {
         // The rows stay for the next answer that has some.
-        if (s.box)
+        if (s.box) {
+            releaseFocusOf(s.box);
             s.box->hide();
+        }
         return;
     }
     const SectionKind &kind = kSectionKinds[index];
@@ -525,6 +537,7 @@ void SearchScreen::showSection(int index, const std::vector<SearchHit> &hits)
             if (s.shown[size_t(i)] == hit)
                 continue;
             auto *row = static_cast<AppRow *>(s.group->row(i));
+            releaseFocusOf(row);
             // A row has its subtitle and chevron or not for good: one that differs is made anew.
             if ((row->subtitleText() != nullptr) == !hit.altBaslik.isEmpty() &&
                 row->hasChevron() == routeOf(hit).has_value()) {
@@ -533,6 +546,7 @@ void SearchScreen::showSection(int index, const std::vector<SearchHit> &hits)
                 continue;
             }
             while (s.group->rowCount() > i) {
+                releaseFocusOf(s.group->row(s.group->rowCount() - 1));
                 s.group->removeLastRow();
                 s.shown.pop_back();
             }
@@ -541,6 +555,7 @@ void SearchScreen::showSection(int index, const std::vector<SearchHit> &hits)
         s.shown.push_back(hit);
     }
     while (s.group->rowCount() > count) {
+        releaseFocusOf(s.group->row(s.group->rowCount() - 1));
         s.group->removeLastRow();
         s.shown.pop_back();
     }

@@ -68,6 +68,7 @@ private:
     void showSection(int index, const std::vector<SearchHit> &hits);
     AppRow *makeRow(int section, const SearchHit &hit, int index);
     void fillRow(AppRow *row, const SearchHit &hit);
+    void releaseFocusOf(QWidget *row);
     void setNotice(int slot, const std::optional<QString> &key, const std::function<QWidget *()> &make,
                    Qt::Alignment align = {});
     // Where the widget of a slot (notices and sections in one order) goes in the column.
