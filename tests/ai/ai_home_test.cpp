@@ -777,10 +777,19 @@ TEST_F(AiHomeTest, TheWideTabAsksBeforeAnotherChoiceDropsAnUnsentQuestion)
             const std::optional<AiLaunch> before = selection();
             ASSERT_TRUE(waitUntil([&] { return markedRow() == before->conversationId; }));
 
+            // While the question is open, the sidebar goes on marking the chat on the screen.
+            std::optional<qint64> markedWhileAsked;
+            std::optional<qint64> nonceWhileAsked;
+            const auto whileAsked = [&] {
+                markedWhileAsked = markedRow();
+                nonceWhileAsked = selection() ? std::optional<qint64>(selection()->nonce) : std::nullopt;
+            };
             if (draft != Draft::launchWords) {
-                dialogs->answer(QVariant(false)); // "Vazgeç"
+                dialogs->answer(QVariant(false), whileAsked); // "Vazgeç"
                 path.choose();
                 ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
+                EXPECT_EQ(markedWhileAsked, before->conversationId);
+                EXPECT_EQ(nonceWhileAsked, before->nonce);
                 EXPECT_EQ(dialogs->requests[0].title, u"Değişiklikler kaydedilmedi"_s);
                 ASSERT_TRUE(waitUntil([&] { return selection() && selection()->nonce == before->nonce; }));
                 flushEvents();
@@ -793,7 +802,9 @@ TEST_F(AiHomeTest, TheWideTabAsksBeforeAnotherChoiceDropsAnUnsentQuestion)
                 EXPECT_EQ(container->read(homeTabProvider), u"AI"_s);
                 EXPECT_TRUE(waitUntil([&] { return markedRow() == before->conversationId; }));
                 EXPECT_FALSE(home()->isVisible());
-                dialogs->answer(QVariant(true)); // "Çık"
+                markedWhileAsked.reset();
+                nonceWhileAsked.reset();
+                dialogs->answer(QVariant(true), whileAsked); // "Çık"
             }
             path.choose();
             ASSERT_TRUE(waitUntil([&] {
@@ -802,9 +813,175 @@ TEST_F(AiHomeTest, TheWideTabAsksBeforeAnotherChoiceDropsAnUnsentQuestion)
                 return chat() && chat() != c.data() && chat()->launch().conversationId == second;
             }));
             EXPECT_EQ(dialogs->requests.size(), draft == Draft::launchWords ? 0 : 2);
+            if (draft != Draft::launchWords) {
+                EXPECT_EQ(markedWhileAsked, before->conversationId);
+                EXPECT_EQ(nonceWhileAsked, before->nonce);
+            }
             EXPECT_TRUE(waitUntil([&] { return markedRow() == (path.toHome ? std::nullopt : second); }));
             waitUntil([&] { return !chat() || !chat()->loading(); });
         }
+}
+
+// Whatever else is on the screen, the question being written in the wide tab's chat is asked
+// about exactly once before it goes: from under another page (the history page, with the sidebar
+// beside it) every way to another chat asks, and removing the conversation the tab shows says in
+// its own question that the question goes too. "Vazgeç" keeps the chat and its text; the other
+// answer lets it go without a second question. Something that changes the selection while the
+// tab is covered, without the router (the guided tour), waits: the tab asks once it is back.
+TEST_F(AiHomeTest, AnUnsentQuestionInTheWideTabIsAskedAboutOnceFromAnywhere)
+{
+    openHome(1280);
+    const auto sidebarRows = [&] {
+        QWidget *side = viewSidebar();
+        auto *sidebar = side ? qobject_cast<Sidebar *>(side) : router->currentPage()->findChild<Sidebar *>();
+        if (!sidebar || !sidebar->history() || !sidebar->history()->list())
+            return QList<AiHistoryRow *>();
+        return sidebar->history()->list()->rows();
+    };
+    const auto rowOf = [](const QList<AiHistoryRow *> &rows, qint64 id) -> AiHistoryRow * {
+        for (auto *r : rows)
+            if (r->item().id == id)
+                return r;
+        return nullptr;
+    };
+    const auto removeFrom = [&](AiHistoryRow *row) {
+        ASSERT_TRUE(row);
+        QPointer<QMenu> menu = row->openMenu();
+        ASSERT_TRUE(menu);
+        menu->findChild<QAction *>(u"ai.gecmis.kaldir"_s)->trigger();
+        menu->close();
+    };
+    const QString drops = u" Sohbette yazıp göndermediğiniz soru da silinecek."_s;
+
+    enum class Then { home, other, removed };
+    struct Path {
+        const char *name;
+        bool covered; // under the history page
+        std::function<void(qint64 shown, qint64 other)> choose;
+        Then then;
+        QString title;
+    };
+    const QString discard = u"Değişiklikler kaydedilmedi"_s;
+    const QString remove = u"Çalışmayı kaldır"_s;
+    const std::vector<Path> paths{
+        {"covered: the sidebar's new work", true, [&](qint64, qint64) { click(u"ai.gecmis.yeni"_s); }, Then::home, discard},
+        {"covered: the AI destination", true, [&](qint64, qint64) { click(u"nav.AI"_s); }, Then::home, discard},
+        {"covered: another conversation in the sidebar", true,
+         [&](qint64, qint64 other) { QTest::mouseClick(rowOf(sidebarRows(), other), Qt::LeftButton); }, Then::other, discard},
+        {"covered: a link to another conversation", true,
+         [&](qint64, qint64 other) { router->push(u"/ai/"_s + QString::number(other)); }, Then::other, discard},
+        {"covered: removing it in the sidebar", true, [&](qint64 shown, qint64) { removeFrom(rowOf(sidebarRows(), shown)); },
+         Then::removed, remove},
+        {"covered: removing it on the history page", true,
+         [&](qint64 shown, qint64) {
+             auto *page = find<AiHistoryScreen>(u"aiHistoryScreen"_s);
+             ASSERT_TRUE(page);
+             removeFrom(rowOf(page->list()->rows(), shown));
+         },
+         Then::removed, remove},
+        {"in front: removing it in the sidebar", false, [&](qint64 shown, qint64) { removeFrom(rowOf(sidebarRows(), shown)); },
+         Then::removed, remove},
+    };
+    for (const Path &path : paths) {
+        SCOPED_TRACE(path.name);
+        // The home page alone, the tab on a conversation with a question being written.
+        router->go(u"/"_s);
+        ASSERT_TRUE(waitUntil([&] { return router->depth() == 1 && find<AiWorkspaceScreen>(u"aiTab"_s); }));
+        std::optional<qint64> shown, other;
+        ASSERT_TRUE(waitUntil([&] {
+            const auto rows = sidebarRows();
+            if (rows.size() < 2)
+                return false;
+            shown = rows.at(0)->item().id;
+            other = rows.at(1)->item().id;
+            return true;
+        }));
+        AiLaunch launch;
+        launch.conversationId = shown;
+        QPointer<AiChatView> c = select(launch);
+        ASSERT_TRUE(c);
+        c->textBox()->setFocus();
+        c->textBox()->insertPlainText(u"Kira tespit davasında emsal kira"_s);
+        const QString text = c->textBox()->toPlainText();
+        if (path.covered) {
+            router->push(u"/ai"_s);
+            ASSERT_TRUE(waitForPage(u"/ai"_s));
+            ASSERT_TRUE(waitUntil([&] {
+                auto *page = find<AiHistoryScreen>(u"aiHistoryScreen"_s);
+                return page && rowOf(page->list()->rows(), *shown) && rowOf(sidebarRows(), *other);
+            }));
+        }
+        dialogs->requests.clear();
+        dialogs->pending.clear();
+
+        dialogs->answer(QVariant(false)); // "Vazgeç"
+        path.choose(*shown, *other);
+        ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
+        EXPECT_EQ(dialogs->requests[0].title, path.title);
+        if (path.then == Then::removed) {
+            EXPECT_EQ(dialogs->requests[0].message, u"\""_s + rowOf(sidebarRows(), *shown)->item().title
+                                                        + u"\" geçmişten kaldırılacak."_s + drops);
+        }
+        flushEvents();
+        EXPECT_EQ(dialogs->requests.size(), 1);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->textBox()->toPlainText(), text);
+        EXPECT_EQ(selection()->nonce, launch.nonce);
+        EXPECT_TRUE(rowOf(sidebarRows(), *shown));
+        // A link's page gives up its hand-over when refused; it goes by itself.
+        if (path.covered && router->location() != u"/ai") {
+            router->pop();
+            ASSERT_TRUE(waitForPage(u"/ai"_s));
+        }
+
+        dialogs->answer(QVariant(true)); // "Çık", "Kaldır"
+        path.choose(*shown, *other);
+        ASSERT_TRUE(waitUntil([&] {
+            switch (path.then) {
+            case Then::home:
+                return router->location() == u"/" && home() && home()->isVisible() && !chat();
+            case Then::other:
+                return router->location() == u"/" && chat() && chat()->launch().conversationId == other;
+            case Then::removed:
+                return !c && !selection() && !rowOf(sidebarRows(), *shown);
+            }
+            return false;
+        }));
+        flushEvents();
+        EXPECT_EQ(dialogs->requests.size(), 2);
+        if (path.covered && path.then == Then::removed) {
+            EXPECT_EQ(router->location(), u"/ai"_s);
+        }
+        waitUntil([&] { return !chat() || !chat()->loading(); });
+    }
+
+    // The tour puts the tab on its home without the router: under a page nothing goes unasked,
+    // and back in front the tab asks.
+    router->go(u"/"_s);
+    ASSERT_TRUE(waitUntil([&] { return router->depth() == 1 && find<AiWorkspaceScreen>(u"aiTab"_s); }));
+    AiLaunch launch;
+    launch.kind = AiConversationKind::sozlesmeHazirlama;
+    QPointer<AiChatView> c = select(launch);
+    ASSERT_TRUE(c);
+    c->textBox()->setFocus();
+    c->textBox()->insertPlainText(u"Kira sözleşmesi, iki yıl"_s);
+    router->push(u"/ai"_s);
+    ASSERT_TRUE(waitForPage(u"/ai"_s));
+    dialogs->requests.clear();
+    dialogs->pending.clear();
+    container->set(aiSelectionProvider, std::optional<AiLaunch>());
+    flushEvents();
+    EXPECT_TRUE(dialogs->requests.isEmpty());
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->textBox()->toPlainText(), u"Kira sözleşmesi, iki yıl"_s);
+    dialogs->answer(QVariant(false));
+    router->pop();
+    ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
+    flushEvents();
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_EQ(c->textBox()->toPlainText(), u"Kira sözleşmesi, iki yıl"_s);
+    EXPECT_EQ(selection()->nonce, launch.nonce);
 }
 
 // A change of width is not the user leaving: the chat on the screen stays through it, text and

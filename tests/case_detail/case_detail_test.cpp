@@ -2,6 +2,7 @@
 #include "app/data/case_providers.h"
 #include "app/data/court_sync_providers.h"
 #include "app/data/document_providers.h"
+#include "app/features/ai/ai_chat_view.h"
 #include "app/features/ai/ai_ek_tutucu.h"
 #include "app/features/ai/ai_widgets.h"
 #include "app/features/cases/case_timeline.h"
@@ -10,6 +11,7 @@
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_selectors.h"
+#include "testserver/demo_ai.h"
 #include "tests/cases/screen_fixture.h"
 #include "tests/support/fakes.h"
 
@@ -43,6 +45,12 @@ protected:
                                  page->setObjectName(u"page:"_s + s.path);
                                  return page;
                              }});
+        // A conversation's own page, as a narrow window shows it: the chat alone.
+        extra.push_back({u"/ai/:id"_s, [this](const RouteState &s) {
+                             AiLaunch launch;
+                             launch.conversationId = s.pathId();
+                             return new AiChatView(*container, launch, AiChatView::Options{});
+                         }});
         start(user, [this, caseId, clock](const RouteState &) {
             return clock ? new CaseDetailScreen(*container, caseId, nullptr, *clock) : new CaseDetailScreen(*container, caseId);
         }, width, true, extra);
@@ -382,6 +390,58 @@ TEST_F(CaseDetail, TheQuestionBeingWrittenFollowsAChangeOfLayout)
         box->controller()->insertPlainText(step.more);
         text += step.more;
     }
+}
+
+// An answer still coming in to the assistant column goes on when the window narrows: the
+// conversation opens on its own page over the case, follows the server to the answer, and the
+// back leads to the narrow case page. Nothing is asked.
+TEST_F(CaseDetail, AnAnswerComingInGoesOnWhenTheColumnGivesWayToTheDock)
+{
+    // The chat reads the conversation again every 20 ms on a timer of its own.
+    AiChatPacing pacing;
+    pacing.clock = std::make_shared<SystemClock>();
+    pacing.interval = std::chrono::milliseconds(20);
+    container->overrideWith(aiChatPacingProvider, pacing);
+    server.withOffice([](fake::DemoOffice &o) {
+        // The answer comes only when the test lets it.
+        o.ai->answerDelay = std::chrono::hours(1);
+        o.accountById(1)->user["yapayZekaRizasi"] = "2025-03-03T07:00:00Z";
+    });
+    open(1, 1280);
+    AiChatView *chat = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        auto *column = find<QWidget>(u"dosyaAsistani"_s);
+        chat = column ? column->findChild<AiChatView *>() : nullptr;
+        return chat && chat->isVisible() && chat->textBox()->isEnabled();
+    }));
+    chat->textBox()->setFocus();
+    chat->textBox()->insertPlainText(u"Kiracının tahliyesi için süreler"_s);
+    chat->composer()->sendButton()->tap();
+    ASSERT_TRUE(waitUntil([&] { return chat->busy() && chat->conversationId(); }));
+    const qint64 id = *chat->conversationId();
+
+    resize(700);
+    ASSERT_TRUE(waitUntil([&] { return router->location() == u"/ai/"_s + QString::number(id); }));
+    auto *shown = qobject_cast<AiChatView *>(router->currentPage());
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(waitUntil([&] { return shown->isVisible() && shown->busy() && shown->conversation(); }));
+    server.withOffice([](fake::DemoOffice &o) {
+        for (auto &c : o.ai->conversations)
+            c.answerAt = std::chrono::steady_clock::now();
+    });
+    ASSERT_TRUE(waitUntil([&] {
+        if (shown->busy() || !shown->conversation() || shown->conversation()->isleniyor)
+            return false;
+        const auto &messages = shown->conversation()->messages;
+        return std::any_of(messages.begin(), messages.end(),
+                           [](const AiMessage &m) { return m.role == AiMessageRole::asistan; });
+    }));
+    EXPECT_TRUE(dialogs->requests.isEmpty());
+    EXPECT_EQ(router->depth(), 2);
+
+    router->pop();
+    ASSERT_TRUE(waitUntil([&] { return router->depth() == 1 && screen() && find<QWidget>(u"dosyaAiCubugu"_s); }));
+    EXPECT_FALSE(screen()->isWide());
 }
 
 // A kept case opened again: the page is made before it has its place, as the router makes it,

@@ -655,24 +655,41 @@ void AiWorkspaceScreen::showEvent(QShowEvent *e)
 
 void AiWorkspaceScreen::follow()
 {
-    if (m_asking)
-        return;
-    const bool wide = AppLayout::hasSidebar(this);
     const std::optional<AiLaunch> selection = m_container.read(aiSelectionProvider);
     // The chat on the screen stays through a change of width, and through the copy of its
     // launch that it makes when it creates its conversation.
-    if (m_chat && selection && m_chat->launch().nonce == selection->nonce)
+    if (m_chat && selection && m_chat->launch().nonce == selection->nonce) {
+        m_shown = selection;
         return;
+    }
+    if (m_asking) {
+        // One question at a time: what is chosen while it is open changes nothing.
+        keepSelection();
+        return;
+    }
+    const bool wide = AppLayout::hasSidebar(this);
     const std::optional<AiLaunch> next = wide ? selection : std::nullopt;
-    // Another selection would drop what the user is writing. Only while the tab's page is the one
-    // in front: one under other pages is being left with them, and the router has asked already.
-    if (m_chat && pageInFront() && UnsavedChanges::pageHasChanges(m_chat)) {
+    // Another selection would drop what the user is writing.
+    if (m_chat && UnsavedChanges::pageHasChanges(m_chat)) {
+        // Under other pages the tab is not seen: it asks once it is in front again. When those
+        // pages go with it (the router asked about all of them), it goes before that.
+        if (!pageInFront())
+            return;
         m_asking = true;
-        // Not from inside the change of selection that brought us here: the answer may set it back.
+        m_wanted = selection;
+        // Until the user says to leave, the chat's row stays the marked one.
+        keepSelection();
+        // Not from inside the change of selection that brought us here.
         QTimer::singleShot(0, this, [this] { startDetached(askBeforeSwap(), u"Sohbet değiştirilemedi: "_s); });
         return;
     }
     present(next);
+}
+
+void AiWorkspaceScreen::keepSelection()
+{
+    if (m_chat && m_shown && m_shown->nonce == m_chat->launch().nonce)
+        m_container.set(aiSelectionProvider, m_shown);
 }
 
 bool AiWorkspaceScreen::pageInFront() const
@@ -692,20 +709,22 @@ QCoro::Task<> AiWorkspaceScreen::askBeforeSwap()
     if (!guard)
         co_return;
     m_asking = false;
+    const std::optional<AiLaunch> wanted = std::exchange(m_wanted, std::nullopt);
     if (!leave && chat && chat == m_chat) {
-        // The chat stays, and so does the selection it shows (the sidebar marks its row again).
-        m_container.set(aiSelectionProvider, std::optional<AiLaunch>(chat->launch()));
+        // The chat stays, and so does the selection it shows.
+        keepSelection();
         co_return;
     }
-    const std::optional<AiLaunch> selection = m_container.read(aiSelectionProvider);
-    if (m_chat && selection && m_chat->launch().nonce == selection->nonce)
-        co_return;
-    present(AppLayout::hasSidebar(this) ? selection : std::nullopt);
+    // The chat goes before the selection changes: with it still there, the change would ask again.
+    if (!(m_chat && wanted && m_chat->launch().nonce == wanted->nonce))
+        present(AppLayout::hasSidebar(this) ? wanted : std::nullopt);
+    m_container.set(aiSelectionProvider, wanted);
 }
 
 void AiWorkspaceScreen::present(const std::optional<AiLaunch> &launch)
 {
     const bool wide = AppLayout::hasSidebar(this);
+    m_shown = launch;
     if (launch) {
         if (m_chat) {
             m_chat->hide();

@@ -76,7 +76,8 @@ private:
 // selected and the selected launch's chat otherwise, one chat per launch nonce; narrow ones show
 // the AI home, except that a chat on the screen when the window narrows stays (a change of width
 // is not the user leaving it). A chat holding a question the user has not sent is not swapped for
-// another selection without asking; "Vazgeç" gives the selection back to it.
+// another selection without asking: the selection stays the chat's while the question is open
+// and after "Vazgeç"; a tab under other pages asks once it is in front again.
 class AiWorkspaceScreen : public QWidget {
     Q_OBJECT
 public:
@@ -93,14 +94,20 @@ private:
     void follow();
     void present(const std::optional<AiLaunch> &launch);
     bool pageInFront() const;
+    // Sets the selection back to the one the chat on the screen shows.
+    void keepSelection();
     QCoro::Task<> askBeforeSwap();
 
     ProviderContainer &m_container;
     QVBoxLayout *m_layout;
     QPointer<AiHome> m_home;
     QPointer<AiChatView> m_chat;
-    // The question about the chat's unsent text is open (or about to be): its answer decides.
+    // The selection the chat on the screen shows, as last seen (with its conversation once made).
+    std::optional<AiLaunch> m_shown;
+    // The question about the chat's unsent text is open (or about to be): its answer decides
+    // whether the chat gives way to the selection chosen meanwhile.
     bool m_asking = false;
+    std::optional<AiLaunch> m_wanted;
 };
 
 // "Geçmiş çalışmalar": every past conversation of the user, searchable, grouped by day.

@@ -6,6 +6,7 @@
 #include "app/core/async.h"
 #include "app/core/fmt.h"
 #include "app/core/ui/dialogs.h"
+#include "app/core/ui/form_manners.h"
 #include "app/data/ai_providers.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
@@ -242,13 +243,39 @@ void AiHistoryRow::contextMenuEvent(QContextMenuEvent *e)
     Q_EMIT removeRequested();
 }
 
+namespace {
+
+// The chat of the AI tab while it shows the conversation `id` and holds a question the user has
+// not sent (or a document they attached); nullptr otherwise. The tab shows the selection's
+// conversation, so only that one can be shown with a draft.
+QWidget *shownChatWithDraft(QWidget *context, ProviderContainer &container, qint64 id)
+{
+    const std::optional<AiLaunch> selection = container.read(aiSelectionProvider);
+    if (!context || !selection || selection->conversationId != id)
+        return nullptr;
+    for (QWidget *tab : context->window()->findChildren<QWidget *>(u"aiTab"_s))
+        for (QWidget *chat : tab->findChildren<QWidget *>(u"aiChatView"_s, Qt::FindDirectChildrenOnly))
+            if (!chat->isHidden() && UnsavedChanges::pageHasChanges(chat))
+                return chat;
+    return nullptr;
+}
+
+} // namespace
+
 QCoro::Task<> confirmDeleteAiConversation(QWidget *context, ContainerLink link, AiConversationItem item)
 {
     QPointer<QWidget> guard(context);
-    const bool yes = co_await confirm(context, u"Çalışmayı kaldır"_s,
-                                      u"\""_s + item.title + u"\" geçmişten kaldırılacak."_s, u"Kaldır"_s,
-                                      u"Vazgeç"_s, true);
     ProviderContainer *c = link.get();
+    if (!c)
+        co_return;
+    // Removing the conversation the AI tab shows also drops what the user is writing there: the
+    // one question says so, and the tab does not ask again when it gives the chat up.
+    QPointer<QWidget> draft = shownChatWithDraft(context, *c, item.id);
+    QString text = u"\""_s + item.title + u"\" geçmişten kaldırılacak."_s;
+    if (draft)
+        text += u" Sohbette yazıp göndermediğiniz soru da silinecek."_s;
+    const bool yes = co_await confirm(context, u"Çalışmayı kaldır"_s, text, u"Kaldır"_s, u"Vazgeç"_s, true);
+    c = link.get();
     if (!yes || !guard || !c)
         co_return;
     auto repository = c->read(aiRepositoryProvider);
@@ -262,8 +289,12 @@ QCoro::Task<> confirmDeleteAiConversation(QWidget *context, ContainerLink link, 
         co_return;
     c->invalidate(aiConversationsProvider);
     const std::optional<AiLaunch> selection = c->read(aiSelectionProvider);
-    if (selection && selection->conversationId == id)
+    if (selection && selection->conversationId == id) {
+        if (draft)
+            for (UnsavedChanges *changes : draft->findChildren<UnsavedChanges *>())
+                changes->release();
         c->set(aiSelectionProvider, std::optional<AiLaunch>());
+    }
 }
 
 // ---- AiHistoryList -------------------------------------------------------------------------

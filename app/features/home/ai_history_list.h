@@ -85,7 +85,8 @@ private:
 };
 
 // Asks "Çalışmayı kaldır", deletes the conversation, refreshes the history whatever came of it
-// and, when the AI tab shows that conversation, returns the tab to the AI home.
+// and, when the AI tab shows that conversation, returns the tab to the AI home. When the tab's
+// chat holds a question not sent, the one question says that it goes too.
 QCoro::Task<> confirmDeleteAiConversation(QWidget *context, ContainerLink container, AiConversationItem item);
 
 // The past AI conversations of the signed-in user, grouped by day, with search, case filter,

@@ -2,8 +2,13 @@
 
 #include "app/features/cases/assistant/case_assistant.h"
 
+#include "app/core/ui/app_layout.h"
 #include "app/features/ai/ai_chat_view.h"
 #include "app/features/ai/ai_widgets.h"
+#include "app/routing/router.h"
+
+#include <QPointer>
+#include <QTimer>
 
 namespace kovnel {
 
@@ -47,6 +52,22 @@ void carryCaseAiDraft(QWidget *from, QWidget *to)
     const CaseAiBox b = caseAiBox(to);
     if (a.composer && a.ekler && b.composer && b.ekler)
         moveAiDraft(*a.composer, *a.ekler, *b.composer, *b.ekler);
+
+    // An answer still coming in goes on where a narrow window shows a chat: on the chat's own
+    // page over the case page, which follows the conversation until the server is done. The
+    // column goes with the old layout.
+    auto *panel = qobject_cast<CaseAssistantPanel *>(from);
+    auto *dock = qobject_cast<CaseAiDock *>(to);
+    if (!panel || !dock || !panel->chat() || !panel->chat()->busy() || !panel->chat()->conversationId())
+        return;
+    AiLaunch launch;
+    launch.conversationId = panel->chat()->conversationId();
+    // Once the new layout stands, and only while it is still the narrow one.
+    QTimer::singleShot(0, dock, [dock = QPointer<CaseAiDock>(dock), route = launch.route()] {
+        Router *router = dock ? Router::of(dock) : nullptr;
+        if (router && dock->isVisible() && !AppLayout::hasSidebar(dock))
+            router->push(route);
+    });
 }
 
 } // namespace kovnel
