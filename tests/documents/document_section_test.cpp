@@ -1,3 +1,4 @@
+#include "app/core/ui/app_theme.h"
 #include "app/data/ai_providers.h"
 #include "app/data/document_providers.h"
 #include "app/features/documents/document_section.h"
@@ -152,6 +153,39 @@ TEST_F(DocumentSectionTest, AiShortcutsCarryTheSectionsCase)
         QTest::mouseClick(tiles().front()->summarizeButton(), Qt::LeftButton);
         settle();
         EXPECT_EQ(container->read(aiSelectionProvider)->kind, AiConversationKind::ozetleme);
+    }
+}
+
+// The AI shortcuts' text is in the accent of the theme shown, after every switch of theme.
+TEST_F(DocumentSectionTest, AiShortcutsFollowEverySwitchOfTheme)
+{
+    struct RestoreTheme {
+        QApplication *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        QString styleSheet = app->styleSheet();
+        QPalette palette = app->palette();
+        QFont font = app->font();
+        ~RestoreTheme()
+        {
+            AdaptiveColor::darkMode = false;
+            app->setStyleSheet(styleSheet);
+            app->setPalette(palette);
+            app->setFont(font);
+        }
+    } restore;
+    ASSERT_TRUE(restore.app);
+    ASSERT_NE(AppColors::accent.lightValue(), AppColors::accent.darkValue());
+    AppTheme::applyMode(*restore.app, false);
+    open(1, DocumentTarget{.caseId = 1000});
+    ASSERT_TRUE(waitUntil([&] { return !tiles().isEmpty() && tiles().front()->reviewButton(); }));
+    DocumentTile *tile = tiles().front();
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark);
+        AppTheme::applyMode(*restore.app, dark);
+        const QString accent = QColor::fromRgba(dark ? AppColors::accent.darkValue() : AppColors::accent.lightValue()).name();
+        for (QPushButton *b : {tile->reviewButton(), tile->summarizeButton()}) {
+            SCOPED_TRACE(b->text().toStdString());
+            EXPECT_TRUE(b->styleSheet().contains(u"color: "_s + accent + u";"_s)) << b->styleSheet().toStdString();
+        }
     }
 }
 

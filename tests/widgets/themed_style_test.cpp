@@ -6,7 +6,10 @@
 #include "app/widgets/offline_banner.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QStyleOption>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -106,6 +109,55 @@ TEST(ThemedIcon, KitPartsFollowEverySwitchOfTheme)
         EXPECT_EQ(spinnerInk(tinted), ink(AppColors::accent));
         EXPECT_TRUE(working.icon().isNull());
     }
+}
+
+// A list keeps its items' icons where no switch reaches them: a themed icon takes the new theme's
+// ink wherever it is drawn from, in the item, in the closed combo box and in a list's view.
+TEST(ThemedIcon, ListItemsFollowEverySwitchOfTheme)
+{
+    RestoreTheme restore;
+    ASSERT_TRUE(restore.app);
+    AppTheme::applyMode(*restore.app, false);
+    ASSERT_NE(AppColors::muted.lightValue(), AppColors::muted.darkValue());
+    QComboBox box;
+    box.addItem(themedIcon(AppIcons::refresh, AppColors::muted, 18), u"Yenile"_s);
+    box.addItem(themedIcon(AppIcons::check, AppColors::accent, 18), u"Tamam"_s);
+    box.setFixedWidth(200);
+    // Large enough for the glyph's strokes to hold pixels of the ink alone.
+    box.setIconSize(QSize(32, 32));
+    QListWidget list;
+    list.addItem(new QListWidgetItem(themedIcon(AppIcons::check, AppColors::ink, 18), u"Tamam"_s));
+    // What the closed box shows: the pixels of its current item's icon as the style draws it.
+    const auto shows = [&box](QRgb ink) {
+        QStyleOptionComboBox option;
+        option.initFrom(&box);
+        const QRect field = box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
+        QImage image(box.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        box.render(&image);
+        // The icon stands at the field's start, before the text.
+        const QImage icon = image.copy(QRect(field.left(), field.top(), box.iconSize().width() + 2, field.height()));
+        int count = 0;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                count += (icon.pixel(x, y) | 0xFF000000u) == (ink | 0xFF000000u) && qAlpha(icon.pixel(x, y)) == 255;
+        return count > 0;
+    };
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark);
+        AppTheme::applyMode(*restore.app, dark);
+        const auto ink = [dark](const AdaptiveColor &c) { return dark ? c.darkValue() : c.lightValue(); };
+        EXPECT_EQ(inkOf(box.itemIcon(0)), ink(AppColors::muted));
+        EXPECT_EQ(inkOf(box.itemIcon(1)), ink(AppColors::accent));
+        EXPECT_EQ(inkOf(list.item(0)->icon()), ink(AppColors::ink));
+        box.setCurrentIndex(1);
+        EXPECT_TRUE(shows(ink(AppColors::accent)));
+        EXPECT_FALSE(shows(dark ? AppColors::accent.lightValue() : AppColors::accent.darkValue()));
+        box.setCurrentIndex(0);
+    }
+    // Asked for a size, drawn at it (not a picture made once at another size and scaled).
+    EXPECT_EQ(box.itemIcon(0).pixmap(QSize(24, 24)).size(), QSize(24, 24));
+    EXPECT_EQ(box.itemIcon(0).availableSizes(), QList<QSize>{QSize(18, 18)});
 }
 
 TEST(ThemedStyleSheet, FollowsEveryThemeSwitchAndALaterBuilderReplacesTheFirst)

@@ -148,6 +148,40 @@ TEST_F(WorkDetailPage, ShowsEverySectionOfAFilledItem)
     EXPECT_EQ(router->location(), u"/cases/"_s + QString::fromStdString(caseId));
 }
 
+// The facts card draws its rows' icons and the rules between its rows itself, where the layout
+// keeps their room: each shows there, in the theme's colours.
+TEST_F(WorkDetailPage, TheFactsCardDrawsItsIconsAndRules)
+{
+    const qint64 id = seedItem("Yeni", 3, 1, false, 60);
+    openItem(id, 3);
+    QWidget *due = find(u"meta.due"_s);
+    QWidget *created = find(u"meta.created"_s);
+    ASSERT_TRUE(due && created);
+    QWidget *column = due->parentWidget();
+    ASSERT_EQ(created->parentWidget(), column);
+    QImage image(column->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    // What the card's column and its rows draw, on nothing.
+    column->render(&image, {}, {}, QWidget::DrawChildren);
+    // The rule over each of the two rows: one line across the card, right above the row.
+    for (QWidget *row : {due, created}) {
+        SCOPED_TRACE(row->objectName().toStdString());
+        const int y = row->y() - 1;
+        for (const int x : {1, column->width() / 2, column->width() - 2})
+            EXPECT_EQ(image.pixel(x, y), AppColors::divider.resolved().rgba()) << x;
+        EXPECT_EQ(qAlpha(image.pixel(column->width() / 2, y - 1)), 0);
+    }
+    // The row's icon at its start, in the muted ink; nothing of it past its 18 px.
+    const QRect icon(due->x(), due->y(), 18, due->height());
+    int inked = 0;
+    for (int y = icon.top(); y <= icon.bottom(); ++y)
+        for (int x = icon.left(); x <= icon.right(); ++x)
+            inked += image.pixel(x, y) == AppColors::muted.resolved().rgba();
+    EXPECT_GT(inked, 10);
+    for (int y = icon.top(); y <= icon.bottom(); ++y)
+        EXPECT_EQ(qAlpha(image.pixel(icon.right() + 2, y)), 0) << y;
+}
+
 TEST_F(WorkDetailPage, WhatTheServerSendsOddlyIsShownSafely)
 {
     // No code, an unknown status, no comments, no activities, no case, no right to comment.

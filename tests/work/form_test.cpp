@@ -1,10 +1,13 @@
 #include "app/core/json.h"
+#include "app/core/ui/app_theme.h"
+#include "app/features/work/work_style.h"
 #include "app/data/case_providers.h"
 #include "app/data/team_providers.h"
 #include "app/widgets/kit_chips.h"
 #include "app/widgets/kit_form.h"
 #include "tests/work/work_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -166,4 +169,49 @@ TEST_F(WorkFormPage, ARefusedSaveKeepsTheForm)
     EXPECT_EQ(router->location(), u"/work/new?assignedToId=2"_s);
     EXPECT_FALSE(form()->isSaving());
     EXPECT_EQ(textOf(u"workForm.title"_s), u"Keşif tutanağı"_s);
+}
+
+// The kinds' list keeps its icons in its items, where no switch of theme reaches: each icon takes
+// the ink of every new theme, in the list and in the closed box, as the form's texts do.
+TEST_F(WorkFormPage, TheKindsIconsFollowEverySwitchOfTheme)
+{
+    struct RestoreTheme {
+        QApplication *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        QString styleSheet = app->styleSheet();
+        QPalette palette = app->palette();
+        QFont font = app->font();
+        ~RestoreTheme()
+        {
+            AdaptiveColor::darkMode = false;
+            app->setStyleSheet(styleSheet);
+            app->setPalette(palette);
+            app->setFont(font);
+        }
+    } restore;
+    ASSERT_TRUE(restore.app);
+    // The colour of an icon's most opaque pixel: the ink it was drawn in.
+    const auto inkOf = [](const QIcon &icon) {
+        const QImage image = icon.pixmap(QSize(36, 36)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QRgb best = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > qAlpha(best))
+                    best = image.pixel(x, y);
+        return best | 0xFF000000u;
+    };
+    AppTheme::applyMode(*restore.app, false);
+    openForm(u"/work/new"_s);
+    auto *kinds = find<QComboBox>(u"workForm.kind"_s);
+    ASSERT_NE(kinds, nullptr);
+    ASSERT_EQ(kinds->count(), int(std::size(enumMembers<WorkKind>)));
+    ASSERT_NE(AppColors::muted.lightValue(), AppColors::muted.darkValue());
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark);
+        AppTheme::applyMode(*restore.app, dark);
+        const QRgb ink = (dark ? AppColors::muted.darkValue() : AppColors::muted.lightValue()) | 0xFF000000u;
+        for (int i = 0; i < kinds->count(); ++i) {
+            SCOPED_TRACE(kinds->itemText(i).toStdString());
+            EXPECT_EQ(inkOf(kinds->itemIcon(i)), ink);
+        }
+    }
 }

@@ -7,6 +7,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QIconEngine>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QPropertyAnimation>
 #include <QWidget>
 
@@ -59,7 +63,63 @@ ThemedIcon *themedIconOf(const QWidget *widget)
     return nullptr;
 }
 
+// Resolves its colour when asked for a picture: the pictures themselves are shared through the
+// pixmap cache, one per glyph, colour and size.
+class ThemedIconEngine : public QIconEngine {
+public:
+    ThemedIconEngine(const AppIcon &icon, const AdaptiveColor &ink, int size) : m_icon(icon), m_ink(ink), m_size(size) {}
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int edge = std::min(size.width(), size.height());
+        return {edge, edge};
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        const int edge = std::min(size.width(), size.height());
+        if (edge <= 0)
+            return {};
+        QPixmap picture = AppFonts::iconPixmap(m_icon, m_ink.resolved(), edge, 1.0);
+        if (mode == QIcon::Disabled || mode == QIcon::Selected) {
+            // As the style dims (or marks) any other icon's picture.
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            const QPixmap generated = QApplication::style()->generatedIconPixmap(mode, picture, &option);
+            if (!generated.isNull())
+                picture = generated;
+        }
+        return picture;
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap picture = pixmap(size * scale, mode, state);
+        picture.setDevicePixelRatio(scale);
+        return picture;
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const int edge = std::min(rect.width(), rect.height());
+        QPixmap picture = pixmap(QSize(edge, edge) * ratio, mode, state);
+        picture.setDevicePixelRatio(ratio);
+        painter->drawPixmap(QPoint(rect.x() + (rect.width() - edge) / 2, rect.y() + (rect.height() - edge) / 2), picture);
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {QSize(m_size, m_size)}; }
+    QString key() const override { return u"kovnel-themed"_s; }
+    QIconEngine *clone() const override { return new ThemedIconEngine(*this); }
+
+private:
+    AppIcon m_icon;
+    AdaptiveColor m_ink;
+    int m_size;
+};
+
 } // namespace
+
+QIcon themedIcon(const AppIcon &icon, const AdaptiveColor &ink, int size)
+{
+    return QIcon(new ThemedIconEngine(icon, ink, size));
+}
 
 void setThemedIcon(QAbstractButton *button, const AppIcon &icon, const AdaptiveColor &ink, int size)
 {

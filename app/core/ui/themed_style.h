@@ -26,4 +26,9 @@ void setThemedIcon(QAbstractButton *button, std::function<QIcon()> draw);
 // No icon, and none drawn again on a switch (a button whose icon gives way to a spinner).
 void clearThemedIcon(QAbstractButton *button);
 
+// An icon that takes the theme colour each time it is drawn rather than when it is made: for the
+// icons a list keeps in its items (a combo box's entries), which no switch can reach to draw again.
+// Drawn at the size it is shown at; `size` is its size when asked for none.
+QIcon themedIcon(const AppIcon &icon, const AdaptiveColor &ink, int size);
+
 } // namespace kovnel

@@ -49,9 +49,10 @@ QPushButton *tileAiButton(const QString &label, const AppIcon &icon, std::functi
     auto *b = new QPushButton(label);
     b->setProperty("kind", u"text"_s);
     b->setCursor(Qt::PointingHandCursor);
-    const QString style = u"QPushButton { color: %1; padding: 2px 8px; min-height: 26px; font-size: 11.5px;"
-                                 " font-weight: 800; }"_s.arg(AppColors::accent.resolved().name());
-    b->setStyleSheet(style);
+    setThemedStyleSheet(b, [] {
+        return u"QPushButton { color: %1; padding: 2px 8px; min-height: 26px; font-size: 11.5px;"
+               " font-weight: 800; }"_s.arg(AppColors::accent.resolved().name());
+    });
     setThemedIcon(b, [icon] { return documentButtonIcon(icon, AppColors::accent.resolved(), 15); });
     b->setIconSize(iconSizeWithGap(15));
     QObject::connect(b, &QPushButton::clicked, b, [action] { action(); });

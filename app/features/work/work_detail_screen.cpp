@@ -17,6 +17,7 @@
 #include "app/routing/router.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_base.h"
 #include "app/widgets/kit_box.h"
 #include "app/widgets/kit_chips.h"
 #include "app/widgets/kit_labels.h"
@@ -33,6 +34,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace kovnel {
@@ -136,6 +138,81 @@ QWidget *headerCard(QWidget *parent, const WorkItemDetail &d, std::function<void
     return cardOf(box);
 }
 
+// Room kept for something drawn in its place: a box layout puts its spacing on either side, as
+// it does for a widget (an empty item gets none).
+class DrawnSlot : public QSpacerItem {
+public:
+    DrawnSlot(int w, int h, QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical)
+        : QSpacerItem(w, h, horizontal, vertical)
+    {
+    }
+    bool isEmpty() const override { return false; }
+};
+
+// A row of a card that draws its leading icon itself, in the room a spacer keeps for it where an
+// icon widget would stand: a page of such rows is made, shown, laid out and deleted with one widget
+// less per row, and looks the same.
+class IconRow : public KitBox {
+public:
+    IconRow(const AppIcon &icon, int size, const AdaptiveColor &color, bool top, QWidget *parent)
+        : KitBox(parent), m_icon(icon), m_size(size), m_color(color), m_top(top),
+          m_slot(new DrawnSlot(size, size, QSizePolicy::Fixed, QSizePolicy::Fixed))
+    {
+    }
+    // The icon's place, for the row's layout to take (and own).
+    QSpacerItem *slot() const { return m_slot; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        // Where the layout put a widget of the icon's size: at the top, or centred in the row.
+        const QRect r = m_slot->geometry();
+        const int y = m_top ? r.y() : r.y() + (r.height() - m_size) / 2;
+        const QRect box(r.x(), y, m_size, m_size);
+        QPainter p(this);
+        // Cut to its box, as the icon's own widget was.
+        p.setClipRect(box);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        kit::paintIcon(p, m_icon, box, m_size, m_color.resolved());
+    }
+
+private:
+    AppIcon m_icon;
+    int m_size;
+    AdaptiveColor m_color;
+    bool m_top;
+    QSpacerItem *m_slot;
+};
+
+// A column of rows with a 1 px rule between each two, drawn by the column in the room a spacer
+// keeps for it (as the kit's divider widget would draw it there).
+class RuledColumn : public KitBox {
+public:
+    explicit RuledColumn(QWidget *parent) : KitBox(parent) {}
+    void addRows(QVBoxLayout *column, const QList<QWidget *> &rows)
+    {
+        for (int i = 0; i < rows.size(); ++i) {
+            if (i > 0) {
+                auto *rule = new DrawnSlot(0, 1, QSizePolicy::Minimum, QSizePolicy::Fixed);
+                m_rules << rule;
+                column->addItem(rule);
+            }
+            column->addWidget(rows[i]);
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        for (const QSpacerItem *rule : m_rules)
+            p.fillRect(rule->geometry(), AppColors::divider.resolved());
+    }
+
+private:
+    QList<QSpacerItem *> m_rules;
+};
+
 QWidget *personRow(QWidget *parent, const QString &labelText, const UserSummary &user, const QString &name)
 {
     auto *row = new KitBox(parent);
@@ -156,12 +233,12 @@ QWidget *personRow(QWidget *parent, const QString &labelText, const UserSummary 
 QWidget *infoRow(QWidget *parent, const AppIcon &icon, const QString &labelText, const QString &value,
                  const QString &name)
 {
-    auto *row = new KitBox(parent);
+    auto *row = new IconRow(icon, 18, AppColors::muted, false, parent);
     row->setObjectName(name);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 9, 0, 9);
     line->setSpacing(12);
-    line->addWidget(new KitIcon(icon, 18, AppColors::muted));
+    line->addItem(row->slot());
     auto *l = plainText(labelText, AppText::body.withColor(AppColors::muted));
     l->setSingleLine(true);
     line->addWidget(l);
@@ -174,7 +251,8 @@ QWidget *infoRow(QWidget *parent, const AppIcon &icon, const QString &labelText,
 
 QWidget *metaCard(QWidget *parent, const WorkItemDetail &d)
 {
-    KitBox *box = cardIn(parent, u"workMeta"_s);
+    auto *box = new RuledColumn(nullptr);
+    (new AppCard(box, {}, parent))->setObjectName(u"workMeta"_s);
     QVBoxLayout *col = columnIn(box, 0);
     QList<QWidget *> rows;
     rows << personRow(box, u"Yapan"_s, d.assignedTo, u"meta.assignedTo"_s);
@@ -193,11 +271,7 @@ QWidget *metaCard(QWidget *parent, const WorkItemDetail &d)
     if (d.completedAt)
         rows << infoRow(box, WorkIcons::flag, u"Bitiş"_s, Fmt::dateTime(*d.completedAt), u"meta.completed"_s);
     rows << infoRow(box, WorkIcons::addCircle, u"Oluşturma"_s, Fmt::dateTime(d.createdAt), u"meta.created"_s);
-    for (int i = 0; i < rows.size(); ++i) {
-        if (i > 0)
-            col->addWidget(new KitDivider);
-        col->addWidget(rows[i]);
-    }
+    box->addRows(col, rows);
     return cardOf(box);
 }
 
@@ -215,12 +289,12 @@ QWidget *timeEntriesCard(QWidget *parent, const WorkItemDetail &d)
     col->addSpacing(6);
     int i = 0;
     for (const TimeEntry &t : d.timeEntries) {
-        auto *row = new KitBox(box);
+        auto *row = new IconRow(WorkIcons::timer, 17, AppColors::muted, true, box);
         row->setObjectName(u"timeEntry:"_s + QString::number(i++));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 7, 0, 7);
         line->setSpacing(10);
-        line->addWidget(new KitIcon(WorkIcons::timer, 17, AppColors::muted), 0, Qt::AlignTop);
+        line->addItem(row->slot());
         QString text = Fmt::date(t.workDate) + u" · "_s + t.user.fullName;
         if (t.note && !t.note->isEmpty())
             text += u" · "_s + *t.note;

@@ -3,9 +3,9 @@
 #include "app/core/async.h"
 #include "app/core/container_link.h"
 #include "app/core/fmt.h"
-#include "app/core/ui/app_fonts.h"
 #include "app/core/ui/dialogs.h"
 #include "app/core/ui/form_manners.h"
+#include "app/core/ui/themed_style.h"
 #include "app/data/case_providers.h"
 #include "app/data/session_providers.h"
 #include "app/data/team_providers.h"
@@ -248,7 +248,7 @@ QWidget *WorkFormScreen::buildForm()
     m_kindBox->setObjectName(u"workForm.kind"_s);
     m_kindBox->setAccessibleName(u"İş türü"_s);
     for (WorkKind k : enumMembers<WorkKind>)
-        m_kindBox->addItem(QIcon(AppFonts::iconPixmap(kindIcon(k), AppColors::muted, 18, 2.0)), label(k),
+        m_kindBox->addItem(themedIcon(kindIcon(k), AppColors::muted, 18), label(k),
                            QVariant::fromValue(int(k)));
     connect(m_kindBox, &QComboBox::activated, this,
             [this](int index) { m_kind = WorkKind(m_kindBox->itemData(index).toInt()); });
