@@ -10,6 +10,7 @@
 #include "app/core/ui/app_theme.h"
 #include "app/core/ui/form_manners.h"
 #include "app/core/ui/sheet.h"
+#include "app/core/ui/themed_style.h"
 
 #include <algorithm>
 #include <utility>
@@ -409,9 +410,9 @@ QCoro::Task<std::optional<QVariant>> showDatePicker(QWidget *context, DialogRequ
                                 .arg(cssColor(AppColors::surface), cssColor(AppColors::ink), cssFont(AppText::title),
                                      cssColor(AppColors::primary), cssColor(AppColors::onPrimary)));
     if (auto *prev = calendar->findChild<QToolButton *>(u"qt_calendar_prevmonth"_s))
-        prev->setIcon(QIcon(AppFonts::iconPixmap(AppIcons::chevronLeft, AppColors::ink, 20, 2.0)));
+        setThemedIcon(prev, [] { return QIcon(AppFonts::iconPixmap(AppIcons::chevronLeft, AppColors::ink.resolved(), 20, 2.0)); });
     if (auto *next = calendar->findChild<QToolButton *>(u"qt_calendar_nextmonth"_s))
-        next->setIcon(QIcon(AppFonts::iconPixmap(AppIcons::chevronRight, AppColors::ink, 20, 2.0)));
+        setThemedIcon(next, [] { return QIcon(AppFonts::iconPixmap(AppIcons::chevronRight, AppColors::ink.resolved(), 20, 2.0)); });
     layout->addWidget(calendar);
     QHBoxLayout *row = buttonRow(layout);
     QPushButton *cancel = addButton(dialog, row, u"İptal"_s, "text", "dialog-cancel");
@@ -499,8 +500,7 @@ QCoro::Task<std::optional<QVariant>> showSheet(QWidget *context, DialogRequest r
         auto *row = new QPushButton(req.items.at(i), group);
         row->setObjectName(u"sheet-row-%1"_s.arg(i));
         if (i < req.checked.size() && req.checked.at(i)) {
-            row->setIcon(QIcon(AppFonts::iconPixmap(AppIcons::check, AppColors::accent, 20, 2.0)));
-            row->setIconSize(QSize(20, 20));
+            setThemedIcon(row, AppIcons::check, AppColors::accent, 20);
             row->setLayoutDirection(Qt::RightToLeft); // the check mark at the end of the row
         }
         QObject::connect(row, &QPushButton::clicked, dialog, [d = dialog.data(), i] { d->done(100 + i); });
