@@ -700,10 +700,12 @@ TEST_F(MonthCalendar, TheWindowShowsWhatThePageDraws)
              router->go(u"/takvim"_s);
              settle();
              router->go(u"/"_s);
+             // The page left is deleted on the event loop's next turn, before the paint, as when a
+             // click in the program leaves it (called from here, Qt would keep it to a later turn,
+             // after the first frame, and the stack would paint the whole page again).
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
          },
-         // Not counted: a page made before its place has its items shown by Qt along with it,
-         // at the sizes they had, and still paints its month a second time.
-         12, false},
+         12, true},
         {"a day chosen", [&] { calendar()->tapDay(first.addDays(4)); }, 3, true},
         {"the day left", [&] { calendar()->tapDay(first.addDays(4)); }, 12, true},
         {"the window narrowed", [&] { window->resize(700, 820); }, 12, false},
