@@ -869,12 +869,10 @@ void KitText::drawLine(QPainter &p, const QRectF &r, Qt::Alignment align, const 
 
 namespace kit {
 
-void drawTextLine(QPainter &p, const QRectF &r, Qt::Alignment align, const QString &text)
+namespace {
+
+std::shared_ptr<QTextLayout> sharedLine(QPainter &p, const QString &text)
 {
-    if (!drawsAsOneRun(text, p.font())) {
-        p.drawText(r, int(align | Qt::AlignVCenter), text);
-        return;
-    }
     const QFont &font = p.font();
     const int dpi = p.device()->logicalDpiY();
     const Qt::LayoutDirection direction = p.layoutDirection();
@@ -884,7 +882,25 @@ void drawTextLine(QPainter &p, const QRectF &r, Qt::Alignment align, const QStri
         layout = layOutLine(text, font, direction);
         shared.addLine(text, {font, dpi, direction, layout});
     }
-    placeLine(p, r, align, layout->lineAt(0));
+    return layout;
+}
+
+} // namespace
+
+void drawTextLine(QPainter &p, const QRectF &r, Qt::Alignment align, const QString &text)
+{
+    if (!drawsAsOneRun(text, p.font())) {
+        p.drawText(r, int(align | Qt::AlignVCenter), text);
+        return;
+    }
+    placeLine(p, r, align, sharedLine(p, text)->lineAt(0));
+}
+
+qreal textLineAdvance(QPainter &p, const QString &text)
+{
+    if (!drawsAsOneRun(text, p.font()))
+        return QFontMetricsF(p.font(), p.device()).horizontalAdvance(text);
+    return sharedLine(p, text)->lineAt(0).horizontalAdvance();
 }
 
 } // namespace kit

@@ -60,6 +60,19 @@ void AppTag::paintEvent(QPaintEvent *)
     p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, kit::elided(m_shown, textFont(), inner.width() + 1));
 }
 
+// ---- PaintedItem --------------------------------------------------------------------------
+
+kit::PaintedItem::PaintedItem(QSize minimum, QSize hint, QSize maximum, std::function<void(QPainter &, const QRect &)> paint)
+    : m_minimum(minimum), m_hint(hint.expandedTo(minimum).boundedTo(maximum)), m_maximum(maximum), m_paint(std::move(paint))
+{
+}
+
+void kit::PaintedItem::setGeometry(const QRect &r)
+{
+    const QSize s = r.size().boundedTo(m_maximum);
+    m_rect = QRect(r.x() + (r.width() - s.width()) / 2, r.y() + (r.height() - s.height()) / 2, s.width(), s.height());
+}
+
 // ---- StatusChip ---------------------------------------------------------------------------
 
 StatusChip::StatusChip(const QString &label, KitColor color, std::optional<AppIcon> icon, bool dense, QWidget *parent)
@@ -130,7 +143,10 @@ QMarginsF StatusChip::padding() const
 
 QSize StatusChip::sizeHint() const
 {
-    return kit::statusChipSize(m_label, m_icon, m_dense);
+    // Layouts ask over and over; the label and its font never change.
+    if (!m_size.isValid())
+        m_size = kit::statusChipSize(m_label, m_icon, m_dense);
+    return m_size;
 }
 
 bool StatusChip::event(QEvent *e)

@@ -53,6 +53,7 @@ private:
     KitColor m_color;
     std::optional<AppIcon> m_icon;
     bool m_dense;
+    mutable QSize m_size;
 };
 
 // A small filled circle and a bold caption.

@@ -7,10 +7,36 @@
 #include "app/data/models/app_user.h"
 #include "app/widgets/kit_base.h"
 
+#include <QLayoutItem>
 #include <QRect>
+#include <functional>
 #include <optional>
 
 namespace kovnel::kit {
+
+// A part a card paints itself where its layout puts it: reports to the layout and takes its place
+// exactly as QWidgetItem does for a widget of these minimum, preferred and maximum sizes placed
+// with no alignment (centred in room it cannot fill). So the card's layouts place everything as
+// they placed the widgets it stands for. Painted by the card, on the card's painter.
+class PaintedItem : public QLayoutItem {
+public:
+    PaintedItem(QSize minimum, QSize hint, QSize maximum, std::function<void(QPainter &, const QRect &)> paint);
+    QSize sizeHint() const override { return m_hint; }
+    QSize minimumSize() const override { return m_minimum; }
+    QSize maximumSize() const override { return m_maximum; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool isEmpty() const override { return false; }
+    QRect geometry() const override { return m_rect; }
+    void setGeometry(const QRect &r) override;
+    void paint(QPainter &p) const { m_paint(p, m_rect); }
+
+private:
+    QSize m_minimum;
+    QSize m_hint;
+    QSize m_maximum;
+    std::function<void(QPainter &, const QRect &)> m_paint;
+    QRect m_rect;
+};
 
 // A StatusChip: its size and its picture in `rect`.
 QSize statusChipSize(const QString &label, const std::optional<AppIcon> &icon, bool dense = true);

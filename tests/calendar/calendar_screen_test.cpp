@@ -177,24 +177,22 @@ TEST_F(MonthCalendar, BucketsListsAndOpensBySource)
         if (t->event().sourceId == 55)
             hearing = t;
     ASSERT_NE(hearing, nullptr);
-    QStringList chips;
-    for (auto *c : hearing->findChildren<StatusChip *>())
-        chips << c->label();
-    EXPECT_EQ(chips, (QStringList{u"Duruşma"_s, u"Planlandı"_s, u"UYAP"_s}));
-    EXPECT_EQ(hearing->findChild<KitText *>(u"calendarTile.facts"_s)->text(), u"2026/12 · Ahmet Yılmaz");
-    EXPECT_EQ(hearing->findChild<KitText *>(u"calendarTile.location"_s)->text(), u"İstanbul Adalet Sarayı");
-    QStringList allDay;
+    EXPECT_EQ(hearing->chipLabels(), (QStringList{u"Duruşma"_s, u"Planlandı"_s, u"UYAP"_s}));
+    EXPECT_EQ(hearing->factsText(), u"2026/12 · Ahmet Yılmaz");
+    EXPECT_EQ(hearing->locationText(), u"İstanbul Adalet Sarayı");
+    EXPECT_EQ(hearing->timeLines(), QStringList{Fmt::time(hearing->event().startsAt)});
+    // what a screen reader hears of the card it draws itself
+    EXPECT_EQ(hearing->accessibleName(), Fmt::time(hearing->event().startsAt) + u", "_s + hearing->event().title
+                                             + u", 2026/12 · Ahmet Yılmaz, İstanbul Adalet Sarayı"_s);
+    EXPECT_EQ(hearing->accessibleDescription(), u"Duruşma, Planlandı, UYAP"_s);
     for (auto *t : tiles())
-        if (t->event().sourceId == 89)
-            for (auto *k : t->findChildren<KitText *>(u"calendarTile.time"_s))
-                allDay << k->text();
-    EXPECT_EQ(allDay, (QStringList{u"Tüm"_s, u"gün"_s}));
+        if (t->event().sourceId == 89) {
+            EXPECT_EQ(t->timeLines(), (QStringList{u"Tüm"_s, u"gün"_s}));
+            EXPECT_TRUE(t->locationText().isEmpty());
+        }
     for (auto *t : tiles())
         if (t->event().sourceId == 77) {
-            QStringList workChips;
-            for (auto *c : t->findChildren<StatusChip *>())
-                workChips << c->label();
-            EXPECT_EQ(workChips, (QStringList{u"İş teslimi"_s, u"Gecikti"_s}));
+            EXPECT_EQ(t->chipLabels(), (QStringList{u"İş teslimi"_s, u"Gecikti"_s}));
         }
 
     // a tap opens the item's own page; a hearing without a case opens nothing
@@ -702,10 +700,12 @@ TEST_F(MonthCalendar, TheWindowShowsWhatThePageDraws)
              router->go(u"/takvim"_s);
              settle();
              router->go(u"/"_s);
+             // The page left is deleted on the event loop's next turn, before the paint, as when a
+             // click in the program leaves it (called from here, Qt would keep it to a later turn,
+             // after the first frame, and the stack would paint the whole page again).
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
          },
-         // Not counted: a page made before its place has its items shown by Qt along with it,
-         // at the sizes they had, and still paints its month a second time.
-         12, false},
+         12, true},
         {"a day chosen", [&] { calendar()->tapDay(first.addDays(4)); }, 3, true},
         {"the day left", [&] { calendar()->tapDay(first.addDays(4)); }, 12, true},
         {"the window narrowed", [&] { window->resize(700, 820); }, 12, false},

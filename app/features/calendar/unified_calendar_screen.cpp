@@ -16,11 +16,13 @@
 #include "app/widgets/kit_box.h"
 #include "app/widgets/kit_text_line.h"
 #include "app/widgets/kit_labels.h"
+#include "app/widgets/kit_painted.h"
 #include "app/widgets/kit_scroll.h"
 #include "app/widgets/kit_selectors.h"
 #include "app/widgets/ogretici_hedefi.h"
 #include "app/widgets/screen_refresh.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -42,31 +44,6 @@ namespace {
 constexpr int kHeaderAtLeast = 30, kTileAtLeast = 70;
 
 constexpr const char16_t *kWeekdays[] = {u"Pzt", u"Sal", u"Çar", u"Per", u"Cum", u"Cmt", u"Paz"};
-
-// The thin bar in a source's tone between an item's time and its text.
-class ToneBar final : public QWidget {
-public:
-    explicit ToneBar(const AdaptiveColor &tone, QWidget *parent = nullptr) : QWidget(parent), m_tone(tone)
-    {
-        setFixedWidth(3);
-        setMinimumHeight(36);
-        kit::markDecorative(this);
-    }
-
-protected:
-    bool event(QEvent *e) override { return kit::polishPlainly(this, e) || QWidget::event(e); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_tone.resolved());
-        kit::drawRoundedRect(p, QRectF(rect()), 1.5);
-    }
-
-private:
-    AdaptiveColor m_tone;
-};
 
 // The wide floating "Takvime olay ekle" button.
 class AddEventButton final : public Tappable {
@@ -300,88 +277,155 @@ namespace {
 // size request would make a busy day slow for nothing.
 QString forCard(const QString &text) { return text.size() > 240 ? text.left(240) + u'…' : text; }
 
-QWidget *tileContent(const CalendarEvent &e)
+// A line of text as a KitText of the style on one line paints it in a box of that size: cut with
+// an ellipsis where it does not fit, centred on the line's height.
+void paintTextLine(QPainter &p, const QRect &box, const TextStyle &style, const QString &text, const QColor &fallback)
 {
-    const AdaptiveColor &tone = sourceTone(e.source);
-    auto *content = new KitBox;
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    const QFont font = style.font();
+    const qreal lh = qCeil(style.lineHeight ? style.size * *style.lineHeight : QFontMetricsF(font).lineSpacing());
+    p.save();
+    p.setClipRect(box, Qt::IntersectClip);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font);
+    const QString shown =
+        kit::textLineAdvance(p, text) <= box.width() ? text : kit::elided(text, font, std::max(box.width(), 0));
+    p.setPen(style.resolvedColor(fallback));
+    kit::drawTextLine(p, QRectF(box.x(), box.y() + (box.height() - lh) / 2, box.width(), lh), Qt::AlignLeft, shown);
+    p.restore();
+}
 
-    auto *when = new KitBox(content);
-    when->setFixedWidth(44);
-    auto *whenColumn = new QVBoxLayout(when);
-    whenColumn->setContentsMargins(0, 1, 0, 0);
-    whenColumn->setSpacing(0);
-    if (e.isAllDay) {
-        for (const QString &word : {u"Tüm"_s, u"gün"_s}) {
-            auto *t = new KitText(word, AppText::small.withWeight(800).withColor(tone), when);
-            t->setSingleLine(true);
-            t->setObjectName(u"calendarTile.time"_s);
-            whenColumn->addWidget(t);
-        }
-    } else {
-        auto *t = new KitText(Fmt::time(e.startsAt), AppText::title.withWeight(800).withColor(tone), when);
-        t->setSingleLine(true);
-        t->setObjectName(u"calendarTile.time"_s);
-        whenColumn->addWidget(t);
-    }
-    whenColumn->addStretch(1);
-    row->addWidget(when);
-    row->addWidget(new ToneBar(tone, content));
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    auto *title = new KitText(forCard(e.title), AppText::title, content);
-    title->setMaxLines(2);
-    title->setObjectName(u"calendarTile.title"_s);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    texts->addWidget(title);
-    QStringList facts;
-    for (const auto &f : {e.caseFileNumber, e.clientName})
-        if (f && !f->isEmpty())
-            facts << *f;
-    if (!facts.isEmpty()) {
-        auto *line = new KitText(forCard(facts.join(u" · "_s)), AppText::small, content);
-        line->setObjectName(u"calendarTile.facts"_s);
-        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        texts->addWidget(line);
-    }
-    if (e.location && !e.location->isEmpty()) {
-        auto *place = new QHBoxLayout;
-        place->setSpacing(4);
-        place->addWidget(new KitIcon(CalendarIcons::place, 14, AppColors::faint, content));
-        auto *text = new KitText(forCard(*e.location), AppText::small, content);
-        text->setObjectName(u"calendarTile.location"_s);
-        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        place->addWidget(text, 1);
-        texts->addLayout(place);
-    }
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(6);
-    chips->addWidget(new StatusChip(label(e.source), tone, sourceIcon(e.source), true, content));
-    if (e.statusLabel && !e.statusLabel->isEmpty())
-        chips->addWidget(new StatusChip(e.statusLabel->left(40), AppColors::faint, std::nullopt, true, content));
-    if (e.isOverdue)
-        chips->addWidget(new StatusChip(u"Gecikti"_s, AppColors::danger, CalendarIcons::alarm, true, content));
-    if (e.fromCourtSync)
-        chips->addWidget(new StatusChip(u"UYAP"_s, kCalendarAccent, CalendarIcons::sync, true, content));
-    chips->addStretch(1);
-    texts->addSpacing(2);
-    texts->addLayout(chips);
-    row->addLayout(texts, 1);
-    return content;
+int lineHeightOf(const TextStyle &style)
+{
+    return qCeil(style.lineHeight ? style.size * *style.lineHeight : QFontMetricsF(style.font()).lineSpacing());
 }
 
 } // namespace
 
-CalendarEventTile::CalendarEventTile(const CalendarEvent &event, std::function<void()> onTap, QWidget *parent)
-    : AppCard(tileContent(event), AppCardOptions{QMargins(14, 12, 14, 12), std::move(onTap), AppColors::cardEdge,
-                                                  AppColors::surface, 16},
+CalendarEventTile::CalendarEventTile(const CalendarEvent &e, std::function<void()> onTap, QWidget *parent)
+    : AppCard(nullptr, AppCardOptions{QMargins(14, 12, 14, 12), std::move(onTap), AppColors::cardEdge, AppColors::surface, 16},
               parent),
-      m_event(event)
+      m_event(e)
 {
     setObjectName(u"calendarTile"_s);
+    // A list holds many cards: only the title, which wraps, is a widget of its own; the rest is
+    // painted here where the layouts put it, as the kit's widgets would paint it.
+    const AdaptiveColor &tone = sourceTone(e.source);
+    const auto add = [this](QSize minimum, QSize hint, QSize maximum, std::function<void(QPainter &, const QRect &)> paint) {
+        auto *item = new kit::PaintedItem(minimum, hint, maximum, std::move(paint));
+        m_parts.push_back(item);
+        return item;
+    };
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    body()->addLayout(row);
+
+    // The time in the source's tone, at the top of a column 44 wide.
+    m_time = e.isAllDay ? QStringList{u"Tüm"_s, u"gün"_s} : QStringList{Fmt::time(e.startsAt)};
+    const TextStyle timeStyle = e.isAllDay ? AppText::small.withWeight(800).withColor(tone)
+                                           : AppText::title.withWeight(800).withColor(tone);
+    const int timeHeight = 1 + lineHeightOf(timeStyle) * int(m_time.size());
+    row->addItem(add(QSize(44, timeHeight), QSize(44, timeHeight), QSize(44, QWIDGETSIZE_MAX),
+                     [this, timeStyle](QPainter &p, const QRect &r) {
+                         const int lh = lineHeightOf(timeStyle);
+                         for (int i = 0; i < m_time.size(); ++i)
+                             paintTextLine(p, QRect(r.x(), r.y() + 1 + i * lh, r.width(), lh), timeStyle, m_time.at(i),
+                                           palette().color(QPalette::WindowText));
+                     }));
+    // The bar in the source's tone.
+    row->addItem(add(QSize(3, 36), QSize(3, 36), QSize(3, QWIDGETSIZE_MAX), [tone = KitColor(tone)](QPainter &p, const QRect &r) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tone.resolved());
+        kit::drawRoundedRect(p, QRectF(r), 1.5);
+    }));
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto *title = new KitText(forCard(e.title), AppText::title, this);
+    title->setMaxLines(2);
+    title->setObjectName(u"calendarTile.title"_s);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    texts->addWidget(title);
+    QStringList spoken = m_time;
+    spoken << title->text();
+    QStringList facts;
+    for (const auto &f : {e.caseFileNumber, e.clientName})
+        if (f && !f->isEmpty())
+            facts << *f;
+    const int smallLine = lineHeightOf(AppText::small);
+    if (!facts.isEmpty()) {
+        m_facts = forCard(facts.join(u" · "_s));
+        spoken << m_facts;
+        texts->addItem(add(QSize(0, smallLine), QSize(0, smallLine), QSize(QWIDGETSIZE_MAX, smallLine),
+                           [this](QPainter &p, const QRect &r) {
+                               paintTextLine(p, r, AppText::small, m_facts, palette().color(QPalette::WindowText));
+                           }));
+    }
+    if (e.location && !e.location->isEmpty()) {
+        // The place's icon, 4 apart from its text.
+        m_location = forCard(*e.location);
+        spoken << m_location;
+        const int height = std::max(14, smallLine);
+        texts->addItem(add(QSize(18, height), QSize(18, height), QSize(QWIDGETSIZE_MAX, height),
+                           [this](QPainter &p, const QRect &r) {
+                               p.save();
+                               p.setRenderHint(QPainter::TextAntialiasing);
+                               kit::paintIcon(p, CalendarIcons::place, QRectF(r.x(), r.y() + (r.height() - 14) / 2, 14, 14),
+                                              14, AppColors::faint.resolved());
+                               p.restore();
+                               paintTextLine(p, QRect(r.x() + 18, r.y(), std::max(0, r.width() - 18), r.height()),
+                                             AppText::small, m_location, palette().color(QPalette::WindowText));
+                           }));
+    }
+    // The chips in a row from the left, 6 apart.
+    m_chips.push_back({label(e.source), tone, sourceIcon(e.source)});
+    if (e.statusLabel && !e.statusLabel->isEmpty())
+        m_chips.push_back({e.statusLabel->left(40), AppColors::faint, std::nullopt});
+    if (e.isOverdue)
+        m_chips.push_back({u"Gecikti"_s, AppColors::danger, CalendarIcons::alarm});
+    if (e.fromCourtSync)
+        m_chips.push_back({u"UYAP"_s, kCalendarAccent, CalendarIcons::sync});
+    QSize chips(0, 0);
+    for (Chip &c : m_chips) {
+        c.size = kit::statusChipSize(c.label, c.icon);
+        chips = QSize(chips.width() + (chips.width() ? 6 : 0) + c.size.width(), std::max(chips.height(), c.size.height()));
+    }
+    texts->addSpacing(2);
+    texts->addItem(add(chips, chips, QSize(QWIDGETSIZE_MAX, chips.height()), [this](QPainter &p, const QRect &r) {
+        int x = r.x();
+        for (const Chip &c : m_chips) {
+            p.save();
+            kit::paintStatusChip(p, QRect(QPoint(x, r.y() + (r.height() - c.size.height()) / 2), c.size), c.label,
+                                 c.color.resolved(), c.icon);
+            p.restore();
+            x += c.size.width() + 6;
+        }
+    }));
+    row->addLayout(texts, 1);
+
+    // Read as the card's texts, as a card of text widgets is read; the chips as its description.
+    setAccessibleName(spoken.join(u", "_s));
+    setAccessibleDescription(chipLabels().join(u", "_s));
+}
+
+QStringList CalendarEventTile::chipLabels() const
+{
+    QStringList out;
+    for (const Chip &c : m_chips)
+        out << c.label;
+    return out;
+}
+
+void CalendarEventTile::paintEvent(QPaintEvent *e)
+{
+    AppCard::paintEvent(e);
+    QPainter p(this);
+    for (const kit::PaintedItem *part : m_parts) {
+        p.save();
+        part->paint(p);
+        p.restore();
+    }
 }
 
 // ---- UnifiedCalendarScreen ----------------------------------------------------------------

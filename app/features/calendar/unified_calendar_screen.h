@@ -18,6 +18,9 @@ class QHBoxLayout;
 namespace kovnel {
 
 class KitText;
+namespace kit {
+class PaintedItem;
+}
 
 // The month grid: weekday names and one row of seven cells per week, a dot per source that
 // occurs on a day. Painted in one piece: a busy month costs no widgets per day.
@@ -63,9 +66,30 @@ class CalendarEventTile : public AppCard {
 public:
     CalendarEventTile(const CalendarEvent &event, std::function<void()> onTap, QWidget *parent = nullptr);
     const CalendarEvent &event() const { return m_event; }
+    // What the card draws as text: the time's lines ("Tüm", "gün" for an all-day item), the file
+    // and client, the place (empty when it has none) and the chips' labels.
+    QStringList timeLines() const { return m_time; }
+    QString factsText() const { return m_facts; }
+    QString locationText() const { return m_location; }
+    QStringList chipLabels() const;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
 
 private:
+    struct Chip {
+        QString label;
+        KitColor color;
+        std::optional<AppIcon> icon;
+        QSize size;
+    };
     CalendarEvent m_event;
+    QStringList m_time;
+    QString m_facts;
+    QString m_location;
+    std::vector<Chip> m_chips;
+    // Owned by the layouts that place them.
+    std::vector<kit::PaintedItem *> m_parts;
 };
 
 // The calendar page ("/takvim" and the home shell's "Takvim" tab): one month of one person's
