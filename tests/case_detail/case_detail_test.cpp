@@ -468,6 +468,51 @@ TEST_F(CaseDetail, AKeptCaseIsDrawnOnceInTheLayoutOfItsPlace)
     }
 }
 
+// With its case at hand the wide page is painted before its AI column is made: the column's
+// place is kept in that first frame, and the chat takes exactly that place afterwards.
+TEST_F(CaseDetail, AKeptCaseIsPaintedBeforeItsAiColumnIsMade)
+{
+    fresh();
+    open(1, 1280);
+    auto *page = new CaseDetailScreen(*container, kFullCase);
+    struct FirstPaint : QObject {
+        CaseDetailScreen *page = nullptr;
+        bool painted = false;
+        bool assistantThen = false;
+        QRect placeThen;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() != QEvent::Paint || painted)
+                return false;
+            auto *stand = page->findChild<QWidget *>(u"caseAssistantStand"_s);
+            auto *assistant = page->findChild<QWidget *>(u"dosyaAsistani"_s);
+            // the first paint of the drawn page, not of the empty one before it
+            if (!stand && !assistant)
+                return false;
+            painted = true;
+            assistantThen = assistant != nullptr;
+            placeThen = stand ? stand->geometry() : QRect();
+            return false;
+        }
+    } watch;
+    watch.page = page;
+    page->installEventFilter(&watch);
+    QWidget place;
+    auto *column = new QVBoxLayout(&place);
+    column->addWidget(page);
+    place.resize(1280, 820);
+    place.show();
+    ASSERT_TRUE(waitUntil([&] { return watch.painted && !page->redrawPending(); }));
+    settle();
+    EXPECT_FALSE(watch.assistantThen);
+    auto *assistant = page->findChild<QWidget *>(u"dosyaAsistani"_s);
+    ASSERT_TRUE(assistant);
+    EXPECT_TRUE(assistant->isVisible());
+    EXPECT_FALSE(page->findChild<QWidget *>(u"caseAssistantStand"_s));
+    EXPECT_EQ(assistant->geometry(), watch.placeThen);
+    EXPECT_EQ(page->redraws(), 1);
+}
+
 // ---- counts and facts -----------------------------------------------------------------------
 
 TEST_F(CaseDetail, CountsTellNoDocumentsFromNoList)

@@ -34,6 +34,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -292,6 +293,57 @@ void keepSelectedTabInView(LineTabs *tabs, int index)
     });
 }
 
+// The AI column's place on a page just drawn: its frame, as the assistant draws it, until the
+// assistant is made, once the page has been painted. A new chat is a tenth of the page's widgets
+// and a quarter of what making it costs; made with the page, it held back the page's first frame.
+class AssistantStand : public KitBox {
+public:
+    AssistantStand(std::function<void()> make, QWidget *parent) : KitBox(parent), m_make(std::move(make))
+    {
+        setObjectName(u"caseAssistantStand"_s);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        // A page that is not painted (a window not shown) has its column made all the same.
+        // Queued behind the window's request to paint a page shown meanwhile, this finds
+        // the stand painted already.
+        QCoreApplication::postEvent(this, new QEvent(makeEvent()), Qt::LowEventPriority);
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == makeEvent()) {
+            if (!isVisible())
+                make();
+            return true;
+        }
+        return KitBox::event(e);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppColors::line.resolved(), 1));
+        p.setBrush(AppColors::canvas.resolved());
+        kit::drawRoundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14);
+        // made on the next turn, once this frame is on screen
+        if (m_make)
+            QMetaObject::invokeMethod(this, [this] { make(); }, Qt::QueuedConnection);
+    }
+
+private:
+    static QEvent::Type makeEvent()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    void make()
+    {
+        if (auto make = std::exchange(m_make, {}))
+            make();
+    }
+    std::function<void()> m_make;
+};
+
 QCoro::Task<> uploadToCase(QWidget *context, ProviderContainer *container, qint64 caseId)
 {
     DocumentTarget target;
@@ -447,6 +499,10 @@ void CaseDetailScreen::render()
         m_dock = nullptr;
         m_wide = wide;
     }
+    // A page drawn while its case is asked for again makes the column at once: the answer may
+    // come in the next frame, which would carry the column as well. A page drawn from its answer
+    // makes it after its first paint, in a frame of its own.
+    m_assistantNow = leaving != nullptr || m_container.read(caseDetailProvider(m_caseId)).isLoading();
     if (leaving) {
         if (m_wideRow)
             m_wideRow->removeWidget(leaving);
@@ -484,6 +540,7 @@ void CaseDetailScreen::render()
         if (m_dock->parentWidget() != this)
             m_dock->setParent(this);
     }
+    m_assistantStand = nullptr;
     clearLayout(m_root);
     m_scroll = nullptr;
     if (m_wide)
@@ -610,12 +667,32 @@ void CaseDetailScreen::renderWide(const std::optional<CaseData> &d)
     contentColumn->addStretch(1);
 
     if (d->aiEnabled) {
+        if (!m_assistant && !m_assistantNow) {
+            auto *stand = new AssistantStand([this] { makeAssistant(); }, this);
+            stand->setFixedWidth(assistantWidth);
+            row->addWidget(stand);
+            m_assistantStand = stand;
+            return;
+        }
         if (!m_assistant)
             m_assistant = makeCaseAssistantPanel(m_container, m_caseId, this);
         m_assistant->setFixedWidth(assistantWidth);
         row->addWidget(m_assistant);
         m_assistant->show();
     }
+}
+
+void CaseDetailScreen::makeAssistant()
+{
+    QWidget *stand = m_assistantStand;
+    if (!stand || m_assistant || !m_wideRow)
+        return;
+    m_assistant = makeCaseAssistantPanel(m_container, m_caseId, this);
+    m_assistant->setFixedWidth(assistantWidth);
+    delete m_wideRow->replaceWidget(stand, m_assistant);
+    m_assistantStand = nullptr;
+    delete stand;
+    m_assistant->show();
 }
 
 QWidget *CaseDetailScreen::summaryCard(const CaseData &d, QWidget *parent)

@@ -78,7 +78,8 @@ public:
     // Counts the page's full redraws (for checks that an answer redraws once).
     int redraws() const { return m_redraws; }
     // True between a change of what the page shows and the redraw that follows in the next turn.
-    bool redrawPending() const { return m_renderPending; }
+    // Also while the AI column of a page just drawn waits to be made (after the page's first paint).
+    bool redrawPending() const { return m_renderPending || m_assistantStand; }
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -90,6 +91,8 @@ private:
     void render();
     void renderWide(const std::optional<CaseData> &data);
     void renderNarrow(const std::optional<CaseData> &data);
+    // Makes the AI column in the place kept for it.
+    void makeAssistant();
     QWidget *loadingOrError();
     // Made on `parent`, the place they are shown in.
     QWidget *tabContent(const CaseData &data, int tab, QWidget *parent);
@@ -123,6 +126,10 @@ private:
     // change of layout, whose new box takes the message being typed.
     QPointer<QWidget> m_assistant;
     QPointer<QWidget> m_dock;
+    // The wide AI column's place until the column is made, and whether the next wide redraw
+    // makes the column at once (it takes the message typed in the narrow box).
+    QPointer<QWidget> m_assistantStand;
+    bool m_assistantNow = false;
     QPointer<QScrollArea> m_scroll;
     // The wide page's row: the page's column and the AI column.
     QPointer<QBoxLayout> m_wideRow;
