@@ -928,11 +928,9 @@ TEST_F(AiHomeTest, AnUnsentQuestionInTheWideTabIsAskedAboutOnceFromAnywhere)
         EXPECT_EQ(c->textBox()->toPlainText(), text);
         EXPECT_EQ(selection()->nonce, launch.nonce);
         EXPECT_TRUE(rowOf(sidebarRows(), *shown));
-        // A link's page gives up its hand-over when refused; it goes by itself.
-        if (path.covered && router->location() != u"/ai") {
-            router->pop();
-            ASSERT_TRUE(waitForPage(u"/ai"_s));
-        }
+        // Nothing of a link is left over the page it was followed from.
+        const QStringList stack = path.covered ? QStringList{u"/"_s, u"/ai"_s} : QStringList{u"/"_s};
+        EXPECT_EQ(router->locations(), stack);
 
         dialogs->answer(QVariant(true)); // "Çık", "Kaldır"
         path.choose(*shown, *other);
@@ -982,6 +980,114 @@ TEST_F(AiHomeTest, AnUnsentQuestionInTheWideTabIsAskedAboutOnceFromAnywhere)
     EXPECT_TRUE(c->isVisible());
     EXPECT_EQ(c->textBox()->toPlainText(), u"Kira sözleşmesi, iki yıl"_s);
     EXPECT_EQ(selection()->nonce, launch.nonce);
+}
+
+// A link to an AI conversation on a wide window (a row of the history page, a law found by the
+// search, a link over the home page) hands its launch to the AI tab. When the tab's chat holds a
+// question not sent, one question decides: "Vazgeç" leaves the page stack as it was, with nothing
+// of the link left on top of it, and the chat with its text; the other answer shows what the link
+// leads to in the tab of a home page alone.
+TEST_F(AiHomeTest, ALinkToAConversationOverAnUnsentQuestionAsksOnceAndVazgecLeavesAllAsItWas)
+{
+    openHome(1280);
+    const auto sidebarRows = [&] {
+        QWidget *side = viewSidebar();
+        auto *sidebar = side ? qobject_cast<Sidebar *>(side) : router->currentPage()->findChild<Sidebar *>();
+        if (!sidebar || !sidebar->history() || !sidebar->history()->list())
+            return QList<AiHistoryRow *>();
+        return sidebar->history()->list()->rows();
+    };
+    const QString law = u"Türk Borçlar Kanunu hakkında özet bilgi ver."_s;
+    struct Source {
+        const char *name;
+        QString under; // the page the link is followed from; empty: the home page itself
+        std::function<void(qint64 other)> follow;
+        std::function<bool(const AiLaunch &, qint64 other)> leadsTo;
+    };
+    const auto toOther = [](const AiLaunch &l, qint64 other) { return l.conversationId == other; };
+    const std::vector<Source> sources{
+        {"a link over the home page", {}, [&](qint64 other) { router->push(u"/ai/"_s + QString::number(other)); }, toOther},
+        {"a row of the history page", u"/ai"_s,
+         [&](qint64 other) {
+             auto *page = find<AiHistoryScreen>(u"aiHistoryScreen"_s);
+             ASSERT_TRUE(page);
+             AiHistoryRow *row = nullptr;
+             ASSERT_TRUE(waitUntil([&] {
+                 for (auto *r : page->list()->rows())
+                     if (r->item().id == other && r->isVisible())
+                         row = r;
+                 return row != nullptr;
+             }));
+             QTest::mouseClick(row, Qt::LeftButton);
+         },
+         toOther},
+        {"a law found by the search", u"/arama"_s,
+         [&](qint64) {
+             type(u"arama.alan"_s, u"6098"_s);
+             click(u"arama.sonuc:mevzuat:0"_s);
+         },
+         [&](const AiLaunch &l, qint64) { return !l.conversationId && l.message == law; }},
+    };
+    for (const Source &source : sources)
+        for (const bool leave : {false, true}) {
+            SCOPED_TRACE(std::string(source.name) + (leave ? " / Çık" : " / Vazgeç"));
+            router->go(u"/"_s);
+            ASSERT_TRUE(waitUntil([&] { return router->depth() == 1 && find<AiWorkspaceScreen>(u"aiTab"_s); }));
+            std::optional<qint64> shown, other;
+            ASSERT_TRUE(waitUntil([&] {
+                const auto rows = sidebarRows();
+                if (rows.size() < 2)
+                    return false;
+                shown = rows.at(0)->item().id;
+                other = rows.at(1)->item().id;
+                return true;
+            }));
+            AiLaunch launch;
+            launch.conversationId = shown;
+            QPointer<AiChatView> c = select(launch);
+            ASSERT_TRUE(c);
+            c->textBox()->setFocus();
+            c->textBox()->insertPlainText(u"Kira tespit davasında emsal kira"_s);
+            const QString text = c->textBox()->toPlainText();
+            if (!source.under.isEmpty()) {
+                router->push(source.under);
+                ASSERT_TRUE(waitForPage(source.under));
+            }
+            const QStringList before = router->locations();
+            dialogs->requests.clear();
+            dialogs->pending.clear();
+
+            dialogs->answer(QVariant(leave));
+            source.follow(*other);
+            ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
+            EXPECT_EQ(dialogs->requests[0].title, u"Değişiklikler kaydedilmedi"_s);
+            if (!leave) {
+                ASSERT_TRUE(waitUntil([&] { return router->locations() == before; })) << router->locations().join(u' ').toStdString();
+                flushEvents();
+                EXPECT_EQ(router->locations(), before);
+                EXPECT_TRUE(router->currentPage()->isVisible());
+                EXPECT_FALSE(router->view()->findChild<QWidget *>(u"aiChatHandover"_s));
+                ASSERT_TRUE(c);
+                EXPECT_EQ(chat(), source.under.isEmpty() ? c.data() : nullptr);
+                EXPECT_EQ(c->isVisible(), source.under.isEmpty());
+                EXPECT_EQ(c->textBox()->toPlainText(), text);
+                EXPECT_EQ(selection()->nonce, launch.nonce);
+                EXPECT_EQ(dialogs->requests.size(), 1);
+                // The next case starts from a home page built anew, without a question.
+                c->textBox()->clear();
+                continue;
+            }
+            ASSERT_TRUE(waitUntil([&] {
+                return router->locations() == QStringList{u"/"_s} && chat() && chat()->isVisible() &&
+                       source.leadsTo(chat()->launch(), *other);
+            }));
+            flushEvents();
+            EXPECT_FALSE(c);
+            EXPECT_EQ(container->read(homeTabProvider), u"AI"_s);
+            EXPECT_FALSE(router->view()->findChild<QWidget *>(u"aiChatHandover"_s));
+            EXPECT_EQ(dialogs->requests.size(), 1);
+            waitUntil([&] { return !chat()->loading(); });
+        }
 }
 
 // A change of width is not the user leaving: the chat on the screen stays through it, text and

@@ -20,8 +20,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The page of the chat routes. On a wide window the chat lives in the home shell's AI tab: the
-// page shows a spinner and hands its launch over there once, after it is first shown (the
-// sidebar then marks the conversation). On a narrow one it is the chat itself.
+// page shows a spinner and, once it is first shown, makes way and hands its launch over there
+// (the sidebar then marks the conversation). On a narrow one it is the chat itself.
 class AiChatScreen final : public QWidget {
 public:
     AiChatScreen(ProviderContainer &container, AiLaunch launch, QWidget *parent = nullptr)
@@ -44,12 +44,22 @@ protected:
             spinner->setObjectName(u"aiChatHandover"_s);
             m_layout->addWidget(spinner, 0, Qt::AlignCenter);
             // After this frame, and only while the page is still on the screen; the hand-over
-            // replaces the page stack, so nothing of this page is touched after it.
+            // changes the page stack, so nothing of this page is touched after it.
             QTimer::singleShot(0, this, [this] {
                 if (!isVisible())
                     return;
                 ProviderContainer &container = m_container;
                 const AiLaunch launch = m_launch;
+                Router *router = Router::of(this);
+                // The page only stands in for the tab, so it goes first: a question about what the
+                // pages under it hold is then asked over them, and "Vazgeç" leaves them as they
+                // were instead of under a spinner. A page opened first has nothing under it.
+                if (router && router->canPop() && router->currentPage() == Router::pageOf(this)) {
+                    router->pop();
+                    if (QWidget *under = router->currentPage(); under && under != Router::pageOf(this))
+                        openAi(under, container, launch);
+                    return;
+                }
                 openAi(this, container, launch);
             });
             return;
