@@ -5,6 +5,7 @@
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_labels.h"
 #include "tests/documents/document_fixture.h"
+#include "tests/support/theme_restore.h"
 
 #include "app/core/ui/file_dialogs.h"
 
@@ -159,19 +160,7 @@ TEST_F(DocumentSectionTest, AiShortcutsCarryTheSectionsCase)
 // The AI shortcuts' text is in the accent of the theme shown, after every switch of theme.
 TEST_F(DocumentSectionTest, AiShortcutsFollowEverySwitchOfTheme)
 {
-    struct RestoreTheme {
-        QApplication *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-        QString styleSheet = app->styleSheet();
-        QPalette palette = app->palette();
-        QFont font = app->font();
-        ~RestoreTheme()
-        {
-            AdaptiveColor::darkMode = false;
-            app->setStyleSheet(styleSheet);
-            app->setPalette(palette);
-            app->setFont(font);
-        }
-    } restore;
+    ThemeRestore restore;
     ASSERT_TRUE(restore.app);
     ASSERT_NE(AppColors::accent.lightValue(), AppColors::accent.darkValue());
     AppTheme::applyMode(*restore.app, false);

@@ -7,6 +7,7 @@
 #include "tests/ses/qstring_yazdir.h"
 #include "tests/support/fakes.h"
 #include "tests/support/run_task.h"
+#include "tests/support/theme_restore.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -123,19 +124,9 @@ TEST_F(SesSecimiTest, ClosingStopsOnlyASample)
 // colour, as the row's texts do (a picture made once kept the first theme's).
 TEST_F(SesSecimiTest, TheRadioMarkFollowsEverySwitchOfTheme)
 {
-    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    ThemeRestore restore;
+    QApplication *app = restore.app;
     ASSERT_TRUE(app);
-    struct Restore {
-        QApplication *app;
-        QString styleSheet = app->styleSheet();
-        QPalette palette = app->palette();
-        ~Restore()
-        {
-            AdaptiveColor::darkMode = false;
-            app->setStyleSheet(styleSheet);
-            app->setPalette(palette);
-        }
-    } restore{app};
     ASSERT_NE(AppColors::accent.lightValue(), AppColors::accent.darkValue());
     AppTheme::applyMode(*app, false);
     SesSecimi secim(container);
@@ -149,12 +140,7 @@ TEST_F(SesSecimiTest, TheRadioMarkFollowsEverySwitchOfTheme)
         QImage image(row->size(), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         row->render(&image, {}, {}, QWidget::DrawChildren);
-        QRgb best = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < 40; ++x)
-                if (qAlpha(image.pixel(x, y)) > qAlpha(best))
-                    best = image.pixel(x, y);
-        return best | 0xFF000000u;
+        return inkOf(image, 0, 40);
     };
     for (const bool dark : {false, true, false, true}) {
         SCOPED_TRACE(dark);

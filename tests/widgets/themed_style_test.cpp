@@ -4,6 +4,7 @@
 #include "app/core/ui/themed_style.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/offline_banner.h"
+#include "tests/support/theme_restore.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace kovnel;
+using namespace kovnel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -24,41 +26,13 @@ QString inkRule(bool dark)
     return u"color: "_s + cssColor(c);
 }
 
-// The colour of an icon's most opaque pixel: the ink it was drawn in.
-QRgb inkOf(const QIcon &icon)
-{
-    const QImage image = icon.pixmap(QSize(36, 36)).toImage().convertToFormat(QImage::Format_ARGB32);
-    QRgb best = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > qAlpha(best))
-                best = image.pixel(x, y);
-    return best | 0xFF000000u;
-}
-
-// The theme is the whole application's: the tests run after these in the same program measure
-// fields without it.
-struct RestoreTheme {
-    QApplication *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-    QString styleSheet = app->styleSheet();
-    QPalette palette = app->palette();
-    QFont font = app->font();
-    ~RestoreTheme()
-    {
-        AdaptiveColor::darkMode = false;
-        app->setStyleSheet(styleSheet);
-        app->setPalette(palette);
-        app->setFont(font);
-    }
-};
-
 } // namespace
 
 // A button's icon is a picture in the colour it was drawn in: a switch of theme draws it again in
 // the new theme's ink, as the button's text already changes.
 TEST(ThemedIcon, IsDrawnAgainInTheInkOfEveryNewTheme)
 {
-    RestoreTheme restore;
+    ThemeRestore restore;
     ASSERT_TRUE(restore.app);
     AppTheme::applyMode(*restore.app, false);
     QPushButton button;
@@ -82,14 +56,14 @@ TEST(ThemedIcon, IsDrawnAgainInTheInkOfEveryNewTheme)
 // while it works (no icon may come back on a switch then).
 TEST(ThemedIcon, KitPartsFollowEverySwitchOfTheme)
 {
-    RestoreTheme restore;
+    ThemeRestore restore;
     ASSERT_TRUE(restore.app);
     AppTheme::applyMode(*restore.app, false);
     const auto spinnerInk = [](KitSpinner &spinner) {
         QImage image(spinner.size(), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         spinner.render(&image, {}, {}, QWidget::DrawChildren);
-        return inkOf(QIcon(QPixmap::fromImage(image)));
+        return inkOf(image);
     };
     ErrorView error(u"Sunucuya ulaşılamadı"_s, [] {});
     auto *retry = error.findChild<QPushButton *>(u"retry"_s);
@@ -115,7 +89,7 @@ TEST(ThemedIcon, KitPartsFollowEverySwitchOfTheme)
 // ink wherever it is drawn from, in the item, in the closed combo box and in a list's view.
 TEST(ThemedIcon, ListItemsFollowEverySwitchOfTheme)
 {
-    RestoreTheme restore;
+    ThemeRestore restore;
     ASSERT_TRUE(restore.app);
     AppTheme::applyMode(*restore.app, false);
     ASSERT_NE(AppColors::muted.lightValue(), AppColors::muted.darkValue());
@@ -164,20 +138,7 @@ TEST(ThemedStyleSheet, FollowsEveryThemeSwitchAndALaterBuilderReplacesTheFirst)
 {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     ASSERT_TRUE(app);
-    // The theme is the whole application's: the tests run after this one in the same program
-    // measure fields without it.
-    struct Restore {
-        QApplication *app;
-        QString styleSheet = app->styleSheet();
-        QPalette palette = app->palette();
-        QFont font = app->font();
-        ~Restore()
-        {
-            app->setStyleSheet(styleSheet);
-            app->setPalette(palette);
-            app->setFont(font);
-        }
-    } restore{app};
+    ThemeRestore restore;
     ASSERT_NE(inkRule(false), inkRule(true)) << "the test needs ink to differ between the themes";
     AppTheme::applyMode(*app, true);
     QLabel prompt;

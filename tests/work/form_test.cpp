@@ -5,6 +5,7 @@
 #include "app/data/team_providers.h"
 #include "app/widgets/kit_chips.h"
 #include "app/widgets/kit_form.h"
+#include "tests/support/theme_restore.h"
 #include "tests/work/work_fixture.h"
 
 #include <QApplication>
@@ -175,30 +176,8 @@ TEST_F(WorkFormPage, ARefusedSaveKeepsTheForm)
 // the ink of every new theme, in the list and in the closed box, as the form's texts do.
 TEST_F(WorkFormPage, TheKindsIconsFollowEverySwitchOfTheme)
 {
-    struct RestoreTheme {
-        QApplication *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-        QString styleSheet = app->styleSheet();
-        QPalette palette = app->palette();
-        QFont font = app->font();
-        ~RestoreTheme()
-        {
-            AdaptiveColor::darkMode = false;
-            app->setStyleSheet(styleSheet);
-            app->setPalette(palette);
-            app->setFont(font);
-        }
-    } restore;
+    ThemeRestore restore;
     ASSERT_TRUE(restore.app);
-    // The colour of an icon's most opaque pixel: the ink it was drawn in.
-    const auto inkOf = [](const QIcon &icon) {
-        const QImage image = icon.pixmap(QSize(36, 36)).toImage().convertToFormat(QImage::Format_ARGB32);
-        QRgb best = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(image.pixel(x, y)) > qAlpha(best))
-                    best = image.pixel(x, y);
-        return best | 0xFF000000u;
-    };
     AppTheme::applyMode(*restore.app, false);
     openForm(u"/work/new"_s);
     auto *kinds = find<QComboBox>(u"workForm.kind"_s);
