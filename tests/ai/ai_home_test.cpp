@@ -129,6 +129,43 @@ protected:
         return nullptr;
     }
     // Puts a launch in the AI tab and waits for its chat to take input.
+    // The history rows of the sidebar beside the page in front.
+    QList<AiHistoryRow *> sidebarRows() const
+    {
+        QWidget *side = viewSidebar();
+        auto *sidebar = side ? qobject_cast<Sidebar *>(side) : router->currentPage()->findChild<Sidebar *>();
+        if (!sidebar || !sidebar->history() || !sidebar->history()->list())
+            return {};
+        return sidebar->history()->list()->rows();
+    }
+    // The home page alone, its AI tab on the sidebar's first conversation with a question being
+    // written; `other` is the sidebar's second conversation.
+    struct Drafted {
+        QPointer<AiChatView> chat;
+        AiLaunch launch;
+        qint64 shown = 0;
+        qint64 other = 0;
+        QString text;
+    };
+    void openDraftedChat(Drafted &d)
+    {
+        router->go(u"/"_s);
+        ASSERT_TRUE(waitUntil([&] { return router->depth() == 1 && find<AiWorkspaceScreen>(u"aiTab"_s); }));
+        ASSERT_TRUE(waitUntil([&] {
+            const auto rows = sidebarRows();
+            if (rows.size() < 2)
+                return false;
+            d.shown = rows.at(0)->item().id;
+            d.other = rows.at(1)->item().id;
+            return true;
+        }));
+        d.launch.conversationId = d.shown;
+        d.chat = select(d.launch);
+        ASSERT_TRUE(d.chat);
+        d.chat->textBox()->setFocus();
+        d.chat->textBox()->insertPlainText(u"Kira tespit davasında emsal kira"_s);
+        d.text = d.chat->textBox()->toPlainText();
+    }
     AiChatView *select(const AiLaunch &launch)
     {
         container->set(aiSelectionProvider, std::optional<AiLaunch>(launch));
@@ -831,13 +868,6 @@ TEST_F(AiHomeTest, TheWideTabAsksBeforeAnotherChoiceDropsAnUnsentQuestion)
 TEST_F(AiHomeTest, AnUnsentQuestionInTheWideTabIsAskedAboutOnceFromAnywhere)
 {
     openHome(1280);
-    const auto sidebarRows = [&] {
-        QWidget *side = viewSidebar();
-        auto *sidebar = side ? qobject_cast<Sidebar *>(side) : router->currentPage()->findChild<Sidebar *>();
-        if (!sidebar || !sidebar->history() || !sidebar->history()->list())
-            return QList<AiHistoryRow *>();
-        return sidebar->history()->list()->rows();
-    };
     const auto rowOf = [](const QList<AiHistoryRow *> &rows, qint64 id) -> AiHistoryRow * {
         for (auto *r : rows)
             if (r->item().id == id)
@@ -884,25 +914,12 @@ TEST_F(AiHomeTest, AnUnsentQuestionInTheWideTabIsAskedAboutOnceFromAnywhere)
     };
     for (const Path &path : paths) {
         SCOPED_TRACE(path.name);
-        // The home page alone, the tab on a conversation with a question being written.
-        router->go(u"/"_s);
-        ASSERT_TRUE(waitUntil([&] { return router->depth() == 1 && find<AiWorkspaceScreen>(u"aiTab"_s); }));
-        std::optional<qint64> shown, other;
-        ASSERT_TRUE(waitUntil([&] {
-            const auto rows = sidebarRows();
-            if (rows.size() < 2)
-                return false;
-            shown = rows.at(0)->item().id;
-            other = rows.at(1)->item().id;
-            return true;
-        }));
-        AiLaunch launch;
-        launch.conversationId = shown;
-        QPointer<AiChatView> c = select(launch);
-        ASSERT_TRUE(c);
-        c->textBox()->setFocus();
-        c->textBox()->insertPlainText(u"Kira tespit davasında emsal kira"_s);
-        const QString text = c->textBox()->toPlainText();
+        Drafted d;
+        ASSERT_NO_FATAL_FAILURE(openDraftedChat(d));
+        const std::optional<qint64> shown = d.shown, other = d.other;
+        QPointer<AiChatView> c = d.chat;
+        const AiLaunch launch = d.launch;
+        const QString text = d.text;
         if (path.covered) {
             router->push(u"/ai"_s);
             ASSERT_TRUE(waitForPage(u"/ai"_s));
@@ -990,13 +1007,6 @@ TEST_F(AiHomeTest, AnUnsentQuestionInTheWideTabIsAskedAboutOnceFromAnywhere)
 TEST_F(AiHomeTest, ALinkToAConversationOverAnUnsentQuestionAsksOnceAndVazgecLeavesAllAsItWas)
 {
     openHome(1280);
-    const auto sidebarRows = [&] {
-        QWidget *side = viewSidebar();
-        auto *sidebar = side ? qobject_cast<Sidebar *>(side) : router->currentPage()->findChild<Sidebar *>();
-        if (!sidebar || !sidebar->history() || !sidebar->history()->list())
-            return QList<AiHistoryRow *>();
-        return sidebar->history()->list()->rows();
-    };
     const QString law = u"Türk Borçlar Kanunu hakkında özet bilgi ver."_s;
     struct Source {
         const char *name;
@@ -1031,24 +1041,12 @@ TEST_F(AiHomeTest, ALinkToAConversationOverAnUnsentQuestionAsksOnceAndVazgecLeav
     for (const Source &source : sources)
         for (const bool leave : {false, true}) {
             SCOPED_TRACE(std::string(source.name) + (leave ? " / Çık" : " / Vazgeç"));
-            router->go(u"/"_s);
-            ASSERT_TRUE(waitUntil([&] { return router->depth() == 1 && find<AiWorkspaceScreen>(u"aiTab"_s); }));
-            std::optional<qint64> shown, other;
-            ASSERT_TRUE(waitUntil([&] {
-                const auto rows = sidebarRows();
-                if (rows.size() < 2)
-                    return false;
-                shown = rows.at(0)->item().id;
-                other = rows.at(1)->item().id;
-                return true;
-            }));
-            AiLaunch launch;
-            launch.conversationId = shown;
-            QPointer<AiChatView> c = select(launch);
-            ASSERT_TRUE(c);
-            c->textBox()->setFocus();
-            c->textBox()->insertPlainText(u"Kira tespit davasında emsal kira"_s);
-            const QString text = c->textBox()->toPlainText();
+            Drafted d;
+            ASSERT_NO_FATAL_FAILURE(openDraftedChat(d));
+            const qint64 other = d.other;
+            QPointer<AiChatView> c = d.chat;
+            const AiLaunch launch = d.launch;
+            const QString text = d.text;
             if (!source.under.isEmpty()) {
                 router->push(source.under);
                 ASSERT_TRUE(waitForPage(source.under));
@@ -1058,7 +1056,7 @@ TEST_F(AiHomeTest, ALinkToAConversationOverAnUnsentQuestionAsksOnceAndVazgecLeav
             dialogs->pending.clear();
 
             dialogs->answer(QVariant(leave));
-            source.follow(*other);
+            source.follow(other);
             ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
             EXPECT_EQ(dialogs->requests[0].title, u"Değişiklikler kaydedilmedi"_s);
             if (!leave) {
@@ -1079,7 +1077,7 @@ TEST_F(AiHomeTest, ALinkToAConversationOverAnUnsentQuestionAsksOnceAndVazgecLeav
             }
             ASSERT_TRUE(waitUntil([&] {
                 return router->locations() == QStringList{u"/"_s} && chat() && chat()->isVisible() &&
-                       source.leadsTo(chat()->launch(), *other);
+                       source.leadsTo(chat()->launch(), other);
             }));
             flushEvents();
             EXPECT_FALSE(c);
