@@ -488,8 +488,9 @@ void CaseDetailScreen::render()
     else
         m_shown.reset();
     ++m_redraws;
-    // A change of layout ends the running chat with its controls. The box of the layout that goes
-    // stays until the new layout has made its own, which takes the question being written.
+    // A change of layout takes the assistant's controls with it (an answer still coming in to the
+    // column goes on on the conversation's own page). The box of the layout that goes stays until
+    // the new layout has made its own, which takes the question being written.
     QPointer<QWidget> leaving;
     if (wide != m_wide) {
         leaving = m_wide ? m_assistant.data() : m_dock.data();
