@@ -7,6 +7,7 @@
 #include "tests/support/run_task.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRawFont>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -211,6 +213,17 @@ QRgb edgePixel(QWidget *w)
     return img.pixel(1, img.height() / 2) | 0xFF000000;
 }
 
+// The check box's box: its left border, and just inside it (clear of the tick).
+std::pair<QRgb, QRgb> indicatorPixels(QCheckBox *box)
+{
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect r = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    const QImage img = box->grab().toImage();
+    const int y = r.center().y();
+    return {img.pixel(r.left() + 1, y) | 0xFF000000, img.pixel(r.left() + 3, y) | 0xFF000000};
+}
+
 TEST(AppTheme, StyleSheetPaintsControlsWithTokens)
 {
     DarkModeGuard guard;
@@ -231,6 +244,11 @@ TEST(AppTheme, StyleSheetPaintsControlsWithTokens)
         auto *destructive = new QPushButton(u"Sil"_s, &page);
         destructive->setProperty("kind", u"destructive"_s);
         auto *edit = new QLineEdit(&page);
+        auto *ticked = new QCheckBox(u"Aktif müvekkil"_s, &page);
+        ticked->setChecked(true);
+        auto *unticked = new QCheckBox(u"Aktif müvekkil"_s, &page);
+        layout->addWidget(ticked);
+        layout->addWidget(unticked);
         layout->addWidget(filled);
         layout->addWidget(disabled);
         layout->addWidget(destructive);
@@ -245,6 +263,10 @@ TEST(AppTheme, StyleSheetPaintsControlsWithTokens)
         EXPECT_EQ(centrePixel(disabled) | 0xFF000000, AppColors::line.value());
         EXPECT_EQ(centrePixel(destructive) | 0xFF000000, AppColors::danger.value());
         EXPECT_EQ(edgePixel(edit), AppColors::line.value());
+        // A check box reads on the dark field too: a muted border, filled with the primary colour
+        // when ticked.
+        EXPECT_EQ(indicatorPixels(ticked), std::pair(AppColors::primary.value(), AppColors::primary.value()));
+        EXPECT_EQ(indicatorPixels(unticked), std::pair(AppColors::muted.value(), AppColors::surface.value()));
         edit->setProperty("error", true);
         edit->style()->unpolish(edit);
         edit->style()->polish(edit);

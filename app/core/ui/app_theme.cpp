@@ -271,6 +271,16 @@ QString buildStyleSheet(const ColorScheme &s)
            "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3; padding: 4px;"
            " outline: 0px; selection-background-color: %4; selection-color: %2; }\n"_s
                .arg(col(C::surface), col(C::ink), col(C::line), col(C::surfaceHigh), s.dark ? u"dark"_s : u"light"_s);
+    // Check boxes: the platform's box is a dark square on a dark field in the dark appearance; a
+    // bordered box in the muted ink, filled with the primary colour when ticked, reads in both.
+    css += u"QCheckBox { spacing: 8px; }\n"
+           "QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid %1; border-radius: 5px;"
+           " background: %2; }\n"
+           "QCheckBox::indicator:focus { border-color: %3; }\n"
+           "QCheckBox::indicator:checked { background: %3; border-color: %3; image: url(:/icons/check-%5.svg); }\n"
+           "QCheckBox::indicator:disabled { border-color: %4; }\n"
+           "QCheckBox::indicator:checked:disabled { background: %4; }\n"_s
+               .arg(col(C::muted), col(C::surface), col(C::primary), col(C::line), s.dark ? u"dark"_s : u"light"_s);
     // Filled button: the default look of a push button.
     css += u"QPushButton { background: %1; color: %2; border: none; border-radius: 13px; min-height: 52px;"
            " padding: 0px 20px; %3 }\n"_s.arg(cssColor(s.primary),
