@@ -1088,6 +1088,98 @@ TEST_F(AiHomeTest, ALinkToAConversationOverAnUnsentQuestionAsksOnceAndVazgecLeav
         }
 }
 
+// On the home page with another tab in front, a link that hands a launch to the AI tab while its
+// chat holds a question not sent asks over the screen the user is on, before the tab comes to the
+// front: "Vazgeç" leaves that screen in front with the pages, the chat and its text as they were;
+// the other answer shows what the link leads to in the AI tab, without a second question.
+TEST_F(AiHomeTest, ALinkOverTheHiddenAiTabAsksBeforeItComesToTheFront)
+{
+    openHome(1280);
+    const QString law = u"Türk Borçlar Kanunu hakkında özet bilgi ver."_s;
+    struct Source {
+        const char *name;
+        QString under; // a page over the home page the link is followed from
+        std::function<void(qint64 other)> follow;
+        std::function<bool(const std::optional<AiLaunch> &, qint64 other)> leadsTo;
+    };
+    const auto toOther = [](const std::optional<AiLaunch> &l, qint64 other) { return l && l->conversationId == other; };
+    const std::vector<Source> sources{
+        {"a link on the home page", {}, [&](qint64 other) { router->push(u"/ai/"_s + QString::number(other)); }, toOther},
+        {"another conversation in the sidebar", {},
+         [&](qint64 other) {
+             for (auto *r : sidebarRows())
+                 if (r->item().id == other)
+                     QTest::mouseClick(r, Qt::LeftButton);
+         },
+         toOther},
+        {"the sidebar's new work", {}, [&](qint64) { click(u"ai.gecmis.yeni"_s); },
+         [](const std::optional<AiLaunch> &l, qint64) { return !l; }},
+        {"a law found by the search", u"/arama"_s,
+         [&](qint64) {
+             type(u"arama.alan"_s, u"6098"_s);
+             click(u"arama.sonuc:mevzuat:0"_s);
+         },
+         [&](const std::optional<AiLaunch> &l, qint64) { return l && !l->conversationId && l->message == law; }},
+    };
+    const QString front = u"Ana Sayfa"_s;
+    for (const Source &source : sources)
+        for (const bool leave : {false, true}) {
+            SCOPED_TRACE(std::string(source.name) + (leave ? " / Çık" : " / Vazgeç"));
+            container->set(homeTabProvider, u"AI"_s);
+            Drafted d;
+            ASSERT_NO_FATAL_FAILURE(openDraftedChat(d));
+            QPointer<AiChatView> c = d.chat;
+            QPointer<AiWorkspaceScreen> tab = find<AiWorkspaceScreen>(u"aiTab"_s);
+            click(u"nav."_s + front);
+            ASSERT_TRUE(waitUntil([&] { return container->read(homeTabProvider) == front && tab && !tab->isVisible(); }));
+            if (!source.under.isEmpty()) {
+                router->push(source.under);
+                ASSERT_TRUE(waitForPage(source.under));
+            }
+            const QStringList before = router->locations();
+            dialogs->requests.clear();
+            dialogs->pending.clear();
+
+            // What is in front while the question is open.
+            QString tabWhileAsked;
+            bool aiTabSeenWhileAsked = true;
+            dialogs->answer(QVariant(leave), [&] {
+                tabWhileAsked = container->read(homeTabProvider);
+                aiTabSeenWhileAsked = tab && tab->isVisible();
+            });
+            source.follow(d.other);
+            ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
+            EXPECT_EQ(dialogs->requests[0].title, u"Değişiklikler kaydedilmedi"_s);
+            EXPECT_EQ(tabWhileAsked, front);
+            EXPECT_FALSE(aiTabSeenWhileAsked);
+            if (!leave) {
+                ASSERT_TRUE(waitUntil([&] { return router->locations() == before; })) << router->locations().join(u' ').toStdString();
+                flushEvents();
+                EXPECT_EQ(router->locations(), before);
+                EXPECT_EQ(container->read(homeTabProvider), front);
+                ASSERT_TRUE(tab);
+                EXPECT_FALSE(tab->isVisible());
+                EXPECT_TRUE(router->currentPage()->isVisible());
+                ASSERT_TRUE(c);
+                EXPECT_EQ(tab->chat(), c.data());
+                EXPECT_EQ(c->textBox()->toPlainText(), d.text);
+                EXPECT_EQ(selection()->nonce, d.launch.nonce);
+                EXPECT_EQ(dialogs->requests.size(), 1);
+                c->textBox()->clear();
+                continue;
+            }
+            ASSERT_TRUE(waitUntil([&] {
+                return router->locations() == QStringList{u"/"_s} && container->read(homeTabProvider) == u"AI" &&
+                       source.leadsTo(selection(), d.other) && (selection() ? chat() && chat()->isVisible()
+                                                                            : home() && home()->isVisible());
+            }));
+            flushEvents();
+            EXPECT_FALSE(c);
+            EXPECT_EQ(dialogs->requests.size(), 1);
+            waitUntil([&] { return !chat() || !chat()->loading(); });
+        }
+}
+
 // A change of width is not the user leaving: the chat on the screen stays through it, text and
 // attachment with it, and nothing is asked. Going back from it still asks.
 TEST_F(AiHomeTest, NarrowingAndWideningKeepTheChatAndItsUnsentQuestion)

@@ -3,8 +3,12 @@
 #include "app/data/court_sync_providers.h"
 #include "app/data/document_providers.h"
 #include "app/features/ai/ai_chat_view.h"
+#include "app/features/ai/ai_consent.h"
+#include "app/features/ai/ai_links.h"
+#include "app/features/ai/ai_overlay.h"
 #include "app/features/ai/ai_ek_tutucu.h"
 #include "app/features/ai/ai_widgets.h"
+#include "app/features/cases/assistant/case_assistant.h"
 #include "app/features/cases/case_timeline.h"
 #include "app/features/cases/detail/case_detail_screen.h"
 #include "app/features/cases/detail/case_overview.h"
@@ -45,6 +49,10 @@ protected:
                                  page->setObjectName(u"page:"_s + s.path);
                                  return page;
                              }});
+        // A new chat's own page, where the narrow page's dock sends.
+        extra.push_back({u"/ai/sohbet"_s, [this](const RouteState &s) {
+                             return new AiChatView(*container, aiLaunchOfRoute(s), AiChatView::Options{});
+                         }});
         // A conversation's own page, as a narrow window shows it: the chat alone.
         extra.push_back({u"/ai/:id"_s, [this](const RouteState &s) {
                              AiLaunch launch;
@@ -442,6 +450,102 @@ TEST_F(CaseDetail, AnAnswerComingInGoesOnWhenTheColumnGivesWayToTheDock)
     router->pop();
     ASSERT_TRUE(waitUntil([&] { return router->depth() == 1 && screen() && find<QWidget>(u"dosyaAiCubugu"_s); }));
     EXPECT_FALSE(screen()->isWide());
+}
+
+// The one-time consent question asked by a send in the assistant column stays with that send
+// when the window narrows under it (the column gives way to the dock) and widens again: "Devam
+// et" sends the question once, wherever the case's chat is by then, and "Vazgeç" keeps its text
+// there, unsent.
+TEST_F(CaseDetail, TheConsentQuestionOfTheColumnStillDecidesItsSendAfterAChangeOfWidth)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> widths; // while the question is open
+        bool agree;
+    };
+    const std::vector<Case> cases{
+        {"narrowed, agreed", {700}, true},
+        {"narrowed, refused", {700}, false},
+        {"narrowed and widened, agreed", {700, 1280}, true},
+        {"narrowed and widened, refused", {700, 1280}, false},
+    };
+    const QString text = u"Kiracının tahliyesi için süreler"_s;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        fresh();
+        server.withOffice([](fake::DemoOffice &o) { o.ai->answerDelay = std::chrono::milliseconds(100); });
+        open(1, 1280);
+        AiChatView *chat = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            auto *column = find<QWidget>(u"dosyaAsistani"_s);
+            chat = column ? column->findChild<AiChatView *>() : nullptr;
+            return chat && chat->isVisible() && chat->textBox()->isEnabled();
+        }));
+        chat->textBox()->setFocus();
+        chat->textBox()->insertPlainText(text);
+        chat->composer()->sendButton()->tap();
+        AiOverlay *question = nullptr;
+        const auto shownQuestion = [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *o = qobject_cast<AiOverlay *>(w); o && o->isVisible() && o->objectName() == u"ai.rizaPenceresi")
+                    return o;
+            return static_cast<AiOverlay *>(nullptr);
+        };
+        ASSERT_TRUE(waitUntil([&] { return (question = shownQuestion()) != nullptr; }));
+        QPointer<AiOverlay> guard(question);
+        for (int width : k.widths) {
+            resize(width);
+            ASSERT_TRUE(waitUntil([&] { return screen() && screen()->isWide() == (width >= 1000) && !screen()->redrawPending(); }));
+        }
+        ASSERT_TRUE(guard && guard->isVisible());
+        if (k.agree) {
+            guard->findChild<ConsentBox *>()->tap();
+            QTest::mouseClick(guard->findChild<QPushButton *>(u"ai.riza.devam"_s), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(guard->findChild<QPushButton *>(u"ai.riza.vazgec"_s), Qt::LeftButton);
+        }
+        const bool wide = k.widths.back() >= 1000;
+        // Where the case's chat takes typed text at the width the answer came at (the narrow
+        // page may lie under the chat it opened).
+        const auto box = [&]() -> QPlainTextEdit * {
+            if (wide) {
+                const auto columns = window->findChildren<CaseAssistantPanel *>();
+                for (auto it = columns.rbegin(); it != columns.rend(); ++it)
+                    if (!(*it)->isHidden() && (*it)->chat())
+                        return (*it)->chat()->textBox();
+                return nullptr;
+            }
+            const auto docks = window->findChildren<CaseAiDock *>();
+            return docks.isEmpty() ? nullptr : docks.back()->textBox();
+        };
+        const auto sent = [&] {
+            size_t n = 0;
+            for (const auto &r : server.requests())
+                n += r.method == "POST" && r.path == "/api/ai/send";
+            return n;
+        };
+        if (k.agree) {
+            // The chat that sent shows the question and the answer in the end.
+            const auto answered = [&] {
+                for (auto *c : window->findChildren<AiChatView *>())
+                    if (!c->isHidden() && c->isVisible() && !c->busy() && c->conversation() && c->conversation()->messages.size() >= 2 &&
+                        c->conversation()->messages.front().content == text)
+                        return true;
+                return false;
+            };
+            ASSERT_TRUE(waitUntil(answered, std::chrono::seconds(15)));
+            EXPECT_EQ(sent(), 1u);
+            ASSERT_TRUE(box());
+            EXPECT_TRUE(box()->toPlainText().isEmpty());
+            const auto user = container->read(authControllerProvider)->state().user;
+            ASSERT_TRUE(user);
+            EXPECT_TRUE(user->yapayZekaRizasi.has_value());
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !guard && box() && box()->toPlainText() == text; }));
+            EXPECT_EQ(sent(), 0u);
+            EXPECT_EQ(router->depth(), 1);
+        }
+    }
 }
 
 // A kept case opened again: the page is made before it has its place, as the router makes it,

@@ -297,7 +297,16 @@ QCoro::Task<> AiChatView::send(std::optional<QString> given)
         text = aiEkIstegi(m_conversation ? std::optional(m_conversation->kind) : m_kind, int(kopya.size()));
     if (text.isEmpty() || m_busy)
         co_return;
+    m_askingConsent = true;
+    const auto heir = m_consentHeir;
     const bool consented = co_await yapayZekaRizasiAl(this, m_container);
+    if (!guard) {
+        if (*heir)
+            (*heir)(consented, text);
+        co_return;
+    }
+    m_askingConsent = false;
+    *heir = {};
     if (!consented) {
         if (given && guard && m_text->toPlainText().isEmpty()) {
             m_text->setPlainText(text);

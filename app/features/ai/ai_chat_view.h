@@ -92,6 +92,11 @@ public:
 
     // Sends the given text, or the text box's when none is given.
     QCoro::Task<> send(std::optional<QString> text = std::nullopt);
+    // While a send waits on the consent question: a host that replaces the chat meanwhile (a
+    // change of layout) names who acts on the answer in its place. `then` gets whether the user
+    // agreed and the text the send was for; it is called only when the chat is gone by then.
+    bool askingConsent() const { return m_askingConsent; }
+    void passOnConsentAnswer(std::function<void(bool agreed, const QString &text)> then) { *m_consentHeir = std::move(then); }
     QCoro::Task<> attach();
 
 protected:
@@ -129,6 +134,9 @@ private:
     std::optional<AiConversation> m_conversation;
     bool m_loading = false;
     bool m_busy = false;
+    bool m_askingConsent = false;
+    std::shared_ptr<std::function<void(bool, const QString &)>> m_consentHeir =
+        std::make_shared<std::function<void(bool, const QString &)>>();
     std::optional<QString> m_error;
     QSet<qint64> m_bilinenler;
     QSet<qint64> m_yeniler;

@@ -167,7 +167,8 @@ QCoro::Task<bool> yapayZekaRizasiAl(QWidget *context, ContainerLink link)
     if (state.user->yapayZekaRizasi)
         co_return true;
     const std::optional<bool> answer = co_await yapayZekaRizaPenceresi(context);
-    if (answer != true || !guard)
+    // The answer is the user's even when what asked has gone meanwhile (a change of layout).
+    if (answer != true)
         co_return false;
     try {
         co_await auth->yapayZekaRizasi(true);

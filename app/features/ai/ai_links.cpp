@@ -3,6 +3,7 @@
 #include "app/core/ui/app_layout.h"
 #include "app/data/ai_providers.h"
 #include "app/data/home_providers.h"
+#include "app/features/home/sidebar.h"
 #include "app/routing/router.h"
 
 #include <QUrl>
@@ -13,25 +14,15 @@ namespace kovnel {
 
 void openAi(QWidget *context, ProviderContainer &container, const AiLaunch &launch)
 {
-    Router *router = Router::of(context);
     if (AppLayout::hasSidebar(context)) {
-        ProviderContainer *c = &container;
-        const auto show = [c, launch] {
-            c->set(homeTabProvider, u"AI"_s);
-            c->set(aiSelectionProvider, std::optional<AiLaunch>(launch));
-        };
         // The home page is built anew only when another page is shown: a second home page
         // would host a second chat of the same launch. The launch goes to the AI tab only once
         // the pages above may go: kept pages (a question half written) must not have it run
         // unseen under them.
-        if (router && (router->depth() != 1 || router->location() != u"/")) {
-            router->go(u"/"_s, {}, show);
-            return;
-        }
-        show();
+        showAiInHome(context, container, launch);
         return;
     }
-    if (router)
+    if (Router *router = Router::of(context))
         router->push(launch.route());
 }
 

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 
+#include "app/core/async.h"
+#include "app/core/container_link.h"
 #include "app/core/fmt.h"
+#include "app/core/ui/form_manners.h"
 #include "app/data/ai_providers.h"
 #include "app/data/court_sync_providers.h"
 #include "app/data/home_providers.h"
@@ -482,16 +485,52 @@ void Sidebar::paintEvent(QPaintEvent *)
 
 // ---- SidebarHistory ------------------------------------------------------------------------
 
+namespace {
+
+// The chat of the home page's AI tab while another tab is in front of it and the chat holds a
+// question the user has not sent (or a document they attached); nullptr otherwise.
+QWidget *hiddenAiDraft(const QWidget *page)
+{
+    if (!page)
+        return nullptr;
+    for (QWidget *tab : page->findChildren<QWidget *>(u"aiTab"_s))
+        if (!tab->isVisible())
+            for (QWidget *chat : tab->findChildren<QWidget *>(u"aiChatView"_s, Qt::FindDirectChildrenOnly))
+                if (!chat->isHidden() && UnsavedChanges::pageHasChanges(chat))
+                    return chat;
+    return nullptr;
+}
+
+QCoro::Task<> showAiAfterAsking(QPointer<QWidget> draft, std::function<void()> show)
+{
+    if (!co_await confirmReplace(draft) || !draft)
+        co_return;
+    // The user let the question go: the tab swaps the chat without asking again.
+    for (UnsavedChanges *changes : draft->findChildren<UnsavedChanges *>())
+        changes->release();
+    show();
+}
+
+} // namespace
+
 void showAiInHome(QWidget *context, ProviderContainer &container, std::optional<AiLaunch> launch)
 {
-    ProviderContainer *c = &container;
-    const auto show = [c, launch = std::move(launch)] {
-        c->set(aiSelectionProvider, launch);
-        goToHomeTab(*c, u"AI"_s);
+    ContainerLink link(container);
+    const auto show = [link, launch = std::move(launch)] {
+        if (ProviderContainer *c = link.get()) {
+            c->set(aiSelectionProvider, launch);
+            goToHomeTab(*c, u"AI"_s);
+        }
     };
     Router *router = Router::of(context);
-    // Only the home page open: it shows the tab already.
+    // Only the home page open: it shows the tab already. Behind another tab, the tab's chat may
+    // hold a question not sent: that is asked about over the tab the user is on, which stays in
+    // front on "Vazgeç".
     if (!router || (!router->canPop() && QUrl(router->location()).path() == u"/")) {
+        if (QWidget *draft = hiddenAiDraft(router ? router->currentPage() : nullptr)) {
+            startDetached(showAiAfterAsking(draft, show), u"Sohbet açılamadı: "_s);
+            return;
+        }
         show();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "app/features/cases/assistant/case_assistant.h"
 
+#include "app/core/async.h"
 #include "app/core/ui/app_layout.h"
 #include "app/features/ai/ai_chat_view.h"
 #include "app/features/ai/ai_widgets.h"
@@ -11,6 +12,8 @@
 #include <QTimer>
 
 namespace kovnel {
+
+using namespace Qt::StringLiterals;
 
 QWidget *makeCaseAssistantPanel(ProviderContainer &container, qint64 caseId, QWidget *parent)
 {
@@ -52,6 +55,33 @@ void carryCaseAiDraft(QWidget *from, QWidget *to)
     const CaseAiBox b = caseAiBox(to);
     if (a.composer && a.ekler && b.composer && b.ekler)
         moveAiDraft(*a.composer, *a.ekler, *b.composer, *b.ekler);
+
+    // The consent question of a send in the column is still open: the column goes, its answer
+    // does not. It acts on the case's chat wherever that is by then (the dock, or the column of a
+    // window widened again), which holds the text that was being sent.
+    if (auto *panel = qobject_cast<CaseAssistantPanel *>(from); panel && panel->chat() && panel->chat()->askingConsent()) {
+        QPointer<QWidget> page = to ? to->parentWidget() : nullptr;
+        panel->chat()->passOnConsentAnswer([page](bool agreed, const QString &text) {
+            if (!page)
+                return;
+            for (auto *dock : page->findChildren<CaseAiDock *>())
+                if (dock->isVisible()) {
+                    if (dock->textBox()->toPlainText().trimmed().isEmpty())
+                        dock->textBox()->setPlainText(text);
+                    if (agreed)
+                        dock->send();
+                    return;
+                }
+            for (auto *column : page->findChildren<CaseAssistantPanel *>())
+                if (AiChatView *chat = column->chat(); chat && column->isVisible()) {
+                    if (chat->textBox()->toPlainText().trimmed().isEmpty())
+                        chat->textBox()->setPlainText(text);
+                    if (agreed)
+                        startDetached(chat->send(), u"Mesaj gönderilemedi: "_s);
+                    return;
+                }
+        });
+    }
 
     // An answer still coming in goes on where a narrow window shows a chat: on the chat's own
     // page over the case page, which follows the conversation until the server is done. The
