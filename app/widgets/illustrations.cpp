@@ -5,7 +5,9 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
+#include <cmath>
 
 namespace kovnel {
 
@@ -263,11 +265,21 @@ int DotTexture::pointBuilds()
     return g_dotBuilds;
 }
 
-void DotTexture::paint(QPainter &p, const QSizeF &size)
+namespace {
+
+constexpr int kDotStep = 18;
+
+QColor dotColour()
 {
-    const std::vector<qreal> &dots = pointsFor(size);
-    QColor colour = AdaptiveColor::darkMode ? QColor(255, 255, 255, 13) : QColor(0x14, 0x16, 0x1C, 18);
-    QPen pen(colour, 2.2);
+    return AdaptiveColor::darkMode ? QColor(255, 255, 255, 13) : QColor(0x14, 0x16, 0x1C, 18);
+}
+
+// The dots that show on `size`, one by one, each a round-capped stroke: the grid runs on under
+// the edges, so a dot just past one shows the part of it that reaches in.
+void paintDots(QPainter &p, const QSizeF &size)
+{
+    const std::vector<qreal> &dots = DotTexture::pointsFor(size + QSizeF(2, 2));
+    QPen pen(dotColour(), 2.2);
     pen.setCapStyle(Qt::RoundCap);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -280,10 +292,67 @@ void DotTexture::paint(QPainter &p, const QSizeF &size)
     p.restore();
 }
 
-void DotTexture::paintEvent(QPaintEvent *)
+// A square of the grid, `cells` dots a side, drawn once for the appearance and the pixel ratio
+// and laid over the area like tiles: stroked one by one, the dots of one narrow page cost more
+// than everything else on it. The square is as many cells as it takes to end on a whole device
+// pixel, so that every tile lands where its dots would; none when eight cells do not.
+const QPixmap *dotTile(qreal ratio)
+{
+    struct Tile {
+        QPixmap pixmap;
+        qreal ratio = 0;
+        QRgb colour = 0;
+    };
+    static Tile tile;
+    const QRgb colour = dotColour().rgba();
+    if (tile.ratio == ratio && tile.colour == colour && !tile.pixmap.isNull())
+        return &tile.pixmap;
+    int cells = 1;
+    while (cells <= 8 && std::abs(kDotStep * cells * ratio - std::round(kDotStep * cells * ratio)) > 1e-6)
+        ++cells;
+    if (cells > 8)
+        return nullptr;
+    const int side = kDotStep * cells;
+    const int pixels = int(std::round(side * ratio));
+    QPixmap pixmap(pixels, pixels);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    // (a whole number of cells: the dots past the square's edges would be outside it)
+    paintDots(p, QSizeF(side - 2, side - 2));
+    p.end();
+    tile = {pixmap, ratio, colour};
+    return &tile.pixmap;
+}
+
+} // namespace
+
+void DotTexture::paint(QPainter &p, const QSizeF &size, const QRect &exposed)
+{
+    const QRect area = exposed.intersected(QRect(QPoint(0, 0), size.toSize()));
+    if (area.isEmpty())
+        return;
+    const QPixmap *tile = p.device() ? dotTile(p.device()->devicePixelRatioF()) : nullptr;
+    // Tiles only where the painter is not turned, scaled or moved by a fraction.
+    const QTransform &t = p.worldTransform();
+    const bool plain = t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
+    p.save();
+    p.setClipRect(area, Qt::IntersectClip);
+    if (!tile || !plain) {
+        paintDots(p, size);
+    } else {
+        // Whole tiles from a multiple of their side, which falls on a whole device pixel.
+        const int side = int(std::round(tile->width() / tile->devicePixelRatio()));
+        const QPoint from((area.left() / side) * side, (area.top() / side) * side);
+        p.drawTiledPixmap(QRect(from, area.bottomRight()), *tile);
+    }
+    p.restore();
+}
+
+void DotTexture::paintEvent(QPaintEvent *e)
 {
     QPainter p(this);
-    paint(p, size());
+    paint(p, size(), e->rect());
 }
 
 // ---- BrandMark ----------------------------------------------------------------------------

@@ -71,7 +71,8 @@ public:
     static const std::vector<qreal> &pointsFor(const QSizeF &size);
     // How often the list was built (for checks of the cache).
     static int pointBuilds();
-    static void paint(QPainter &p, const QSizeF &size);
+    // Paints the dots of `size` that fall in `exposed`.
+    static void paint(QPainter &p, const QSizeF &size, const QRect &exposed);
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -7,7 +7,9 @@
 // The pages opened anew (calendar, documents, case, work) are made as their routes make them,
 // in their frame with the home sidebar, in the stack that shows them; with --moved, made alone
 // first and then moved into their frame and the stack, which styles what was styled again.
-// Usage: bench_screen_paint [rounds] [--moved] [screen...]   (QT_QPA_PLATFORM=offscreen works)
+// With --width=N, the window is N pixels wide instead: below 1000 the narrow layouts, without the
+// sidebar's width kept free (the home shell's bar floats over the page there).
+// Usage: bench_screen_paint [rounds] [--moved] [--width=N] [screen...]   (QT_QPA_PLATFORM=offscreen works)
 // Screens: dashboard notifications calendar search documents case work
 #include "app/core/async.h"
 #include "bench/event_wait.h"
@@ -20,6 +22,7 @@
 #include "app/data/home_providers.h"
 #include "app/data/work_providers.h"
 #include "app/core/ui/app_fonts.h"
+#include "app/core/ui/app_layout.h"
 #include "app/core/ui/app_theme.h"
 #include "app/features/calendar/unified_calendar_screen.h"
 #include "app/features/cases/detail/case_detail_screen.h"
@@ -46,6 +49,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
 #include <sys/resource.h>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -66,6 +70,10 @@ using Make = std::function<QWidget *(ProviderContainer &, QWidget *parent)>;
 // Pages made alone and moved into their place (--moved), for comparison.
 bool madeApart = false;
 
+// The window's width (--width=N); the wide window unless asked.
+int windowWidth = 1440;
+constexpr int windowHeight = 900;
+
 // The place a page is made in: its stack, or none when it is made apart.
 QWidget *placeIn(QWidget *stack) { return madeApart ? nullptr : stack; }
 
@@ -78,21 +86,21 @@ Screen *screenIn(QWidget *page)
     return page ? page->findChild<Screen *>() : nullptr;
 }
 
-// The wide window: a sidebar's width of nothing unless the page brings its own, then what
-// `make` makes in its place.
+// The window: on a wide one a sidebar's width of nothing unless the page brings its own, then
+// what `make` makes in its place.
 class Window {
 public:
     explicit Window(const std::function<QWidget *(QWidget *parent)> &make, bool sidebar = true)
     {
         auto *row = new QHBoxLayout(&m_window);
         row->setContentsMargins(0, 0, 0, 0);
-        if (sidebar) {
+        if (sidebar && AppLayout::hasSidebar(qreal(windowWidth))) {
             auto *stand = new QWidget(&m_window);
             stand->setFixedWidth(272);
             row->addWidget(stand);
         }
         row->addWidget(make(&m_window), 1);
-        m_window.resize(1440, 900);
+        m_window.resize(windowWidth, windowHeight);
         m_window.show();
     }
     QWidget &widget() { return m_window; }
@@ -139,6 +147,17 @@ struct Round {
             std::fputs(command, fifo);
             std::fflush(fifo);
         }
+    }
+    // Under callgrind, what was counted since the last dump goes to a file of its own, named
+    // after the part measured, so that each part's instructions can be read apart.
+    static void dump(const std::string &part)
+    {
+#ifdef CALLGRIND_DUMP_STATS_AT
+        if (RUNNING_ON_VALGRIND)
+            CALLGRIND_DUMP_STATS_AT(part.c_str());
+#else
+        (void)part;
+#endif
     }
     void begin()
     {
@@ -259,6 +278,7 @@ bool measure(const char *what, ProviderContainer &container, const Provider &pro
         paint.add(round.paintMs());
         QTest::qWait(30);
     }
+    Round::dump(what);
     answer.print(what, 30);
     cpu.print("  main-thread CPU:", 30);
     paint.print("  of which the paint at the end:", 30);
@@ -283,6 +303,7 @@ bool measure(const char *what, ProviderContainer &container, const Provider &pro
         openedCpu.add(round.cpuMs());
         QTest::qWait(30);
     }
+    Round::dump(std::string(what) + " opened again");
     opened.print("  opened again -> painted:", 30);
     openedCpu.print("  main-thread CPU:", 30);
     return true;
@@ -342,6 +363,7 @@ bool measureSearch(ProviderContainer &container, int rounds)
     }
     char what[64];
     std::snprintf(what, sizeof what, "search (%d hits):", shown);
+    Round::dump(what);
     answer.print(what, 30);
     cpu.print("  main-thread CPU:", 30);
     paint.print("  of which the paint at the end:", 30);
@@ -376,6 +398,11 @@ int main(int argc, char **argv)
         madeApart = true;
         chosen.erase(it);
     }
+    if (auto it = std::find_if(chosen.begin(), chosen.end(), [](const std::string &a) { return a.starts_with("--width="); });
+        it != chosen.end()) {
+        windowWidth = std::max(320, std::atoi(it->c_str() + std::strlen("--width=")));
+        chosen.erase(it);
+    }
     const auto wanted = [&](const char *name) {
         return chosen.empty() || std::find(chosen.begin(), chosen.end(), name) != chosen.end();
     };
@@ -400,7 +427,8 @@ int main(int argc, char **argv)
     if (!bench::signIn(server, container))
         return 1;
 
-    std::printf("demo office, wide window (1440 x 900), %d rounds: answer -> filled and painted%s\n", rounds,
+    std::printf("demo office, %s window (%d x %d), %d rounds: answer -> filled and painted%s\n",
+                AppLayout::hasSidebar(qreal(windowWidth)) ? "wide" : "narrow", windowWidth, windowHeight, rounds,
                 madeApart ? " (pages made apart, then moved in)" : "");
     // The frames as the routes use them; made apart, the page is made alone and handed over.
     PageFrames frames = homePageFrames(container);

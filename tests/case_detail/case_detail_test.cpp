@@ -1,3 +1,4 @@
+#include "app/core/ui/app_theme.h"
 #include "app/data/ai_providers.h"
 #include "app/data/case_providers.h"
 #include "app/data/court_sync_providers.h"
@@ -18,6 +19,7 @@
 #include "testserver/demo_ai.h"
 #include "tests/cases/screen_fixture.h"
 #include "tests/support/fakes.h"
+#include "tests/support/theme_restore.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -615,6 +617,40 @@ TEST_F(CaseDetail, AKeptCaseIsPaintedBeforeItsAiColumnIsMade)
     EXPECT_FALSE(page->findChild<QWidget *>(u"caseAssistantStand"_s));
     EXPECT_EQ(assistant->geometry(), watch.placeThen);
     EXPECT_EQ(page->redraws(), 1);
+}
+
+// The narrow page's coloured head, kept as a picture between pages, is drawn in its own case's
+// colour and in the theme of the moment: a switch of theme on the open page, or another case
+// opened after it, never shows the picture of before.
+TEST_F(CaseDetail, TheNarrowHeadIsInItsCasesColourInEitherTheme)
+{
+    const ThemeRestore restore;
+    const struct {
+        qint64 caseId;
+        bool dark;
+        QRgb colour;
+    } cases[] = {
+        {kFullCase, false, 0xFF2B4AAE},
+        {kFullCase, true, 0xFF1E2F6B}, // the same page, switched
+        {kBareCase, true, 0xFF151822},
+        {kBareCase, false, 0xFF14161C},
+        {kFullCase, false, 0xFF2B4AAE},
+    };
+    qint64 shown = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.caseId << (c.dark ? " dark" : " light"));
+        AppTheme::applyMode(*qApp, c.dark);
+        if (c.caseId != shown) {
+            fresh();
+            open(1, 700, c.caseId);
+            shown = c.caseId;
+        }
+        auto *head = find<QWidget>(u"caseHeader"_s);
+        ASSERT_TRUE(head);
+        // The corner left of the back button, clear of the scales drawn on the right.
+        const QImage picture = head->grab(QRect(0, 0, 12, 12)).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(picture.pixel(4, 4), c.colour);
+    }
 }
 
 // ---- counts and facts -----------------------------------------------------------------------

@@ -102,6 +102,59 @@ TEST(Illustrations, DotGridIsRebuiltOnlyWhenTheSizeChanges)
     EXPECT_EQ(DotTexture::pointBuilds(), builds + 3);
 }
 
+// The grid as drawn dot by dot on a transparent picture of `size` at `ratio`: every 18 px from
+// 3, 3, a round dot 2.2 wide, the ones just past an edge showing the part that reaches in.
+QImage dotsOneByOne(QSize size, qreal ratio, bool dark)
+{
+    QImage img(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ratio);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(dark ? QColor(255, 255, 255, 13) : QColor(0x14, 0x16, 0x1C, 18), 2.2);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    for (int y = 3; y < size.height() + 2; y += 18)
+        for (int x = 3; x < size.width() + 2; x += 18)
+            p.drawPoint(QPointF(x, y));
+    return img;
+}
+
+TEST(Illustrations, DotGridPaintsEveryDotWhereItsStrokeWouldInBothAppearances)
+{
+    const QSize size(95, 61);
+    // (the part's edges fall on whole device pixels at every ratio)
+    const QRect part(36, 24, 44, 28);
+    for (const qreal ratio : {1.0, 2.0, 1.25})
+        for (const bool dark : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "ratio " << ratio << (dark ? " dark" : " light"));
+            AdaptiveColor::darkMode = dark;
+            const QImage expected = dotsOneByOne(size, ratio, dark);
+            QImage whole(size * ratio, QImage::Format_ARGB32_Premultiplied);
+            whole.setDevicePixelRatio(ratio);
+            whole.fill(Qt::transparent);
+            QImage exposed = whole;
+            {
+                QPainter p(&whole);
+                DotTexture::paint(p, size, QRect(QPoint(0, 0), size));
+                QPainter q(&exposed);
+                DotTexture::paint(q, size, part);
+            }
+            EXPECT_EQ(whole, expected);
+            // A part repainted: its dots and nothing around them.
+            const QRect device(part.topLeft() * ratio, part.size() * ratio);
+            EXPECT_EQ(exposed.copy(device), expected.copy(device));
+            QImage outside = exposed;
+            {
+                QPainter p(&outside);
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.fillRect(part, Qt::transparent);
+            }
+            EXPECT_EQ(inkedPixels(outside), 0);
+        }
+    AdaptiveColor::darkMode = false;
+}
+
 TEST(Illustrations, BrandMarkFollowsTheAppearanceUnlessTold)
 {
     AdaptiveColor::darkMode = false;

@@ -242,12 +242,13 @@ CaseAiDock::CaseAiDock(ProviderContainer &container, qint64 caseId, QWidget *par
         chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         chips << chip;
     }
-    auto *strip = new ChipStrip(chips);
+    // Made in its place: moved in, the strip and its chips were styled again whole.
+    auto *stripBox = new QWidget(this);
+    stripBox->setFixedHeight(46);
+    auto *strip = new ChipStrip(chips, stripBox);
     strip->setObjectName(u"dosyaAi.hazirIsler"_s);
     if (QWidget *row = strip->scrollArea()->widget(); row && row->layout())
         row->layout()->setSpacing(7);
-    auto *stripBox = new QWidget(this);
-    stripBox->setFixedHeight(46);
     auto *stripLine = new QVBoxLayout(stripBox);
     stripLine->setContentsMargins(0, 0, 0, 0);
     stripLine->addWidget(strip, 0, Qt::AlignVCenter);

@@ -20,7 +20,10 @@ QWidget *makeCaseAssistantPanel(ProviderContainer &container, qint64 caseId, QWi
     return new CaseAssistantPanel(container, caseId, parent);
 }
 
-QWidget *makeCaseAiDock(ProviderContainer &container, qint64 caseId) { return new CaseAiDock(container, caseId); }
+QWidget *makeCaseAiDock(ProviderContainer &container, qint64 caseId, QWidget *parent)
+{
+    return new CaseAiDock(container, caseId, parent);
+}
 
 QWidget *makeCaseAiTab(ProviderContainer &container, qint64 caseId)
 {

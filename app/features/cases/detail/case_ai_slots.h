@@ -10,7 +10,7 @@ class QWidget;
 namespace kovnel {
 
 QWidget *makeCaseAssistantPanel(ProviderContainer &container, qint64 caseId, QWidget *parent = nullptr);
-QWidget *makeCaseAiDock(ProviderContainer &container, qint64 caseId);
+QWidget *makeCaseAiDock(ProviderContainer &container, qint64 caseId, QWidget *parent = nullptr);
 QWidget *makeCaseAiTab(ProviderContainer &container, qint64 caseId);
 // Moves the question being written, with its attachments, from the box of the layout that goes
 // (the assistant column's chat or the dock) into the one of the layout that comes. A chat of the

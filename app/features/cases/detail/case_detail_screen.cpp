@@ -39,10 +39,12 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QtMath>
 #include <algorithm>
 
 namespace kovnel {
@@ -253,7 +255,7 @@ private:
 // The coloured head of narrow pages, rounded at the bottom, with the scales drawn behind.
 class NarrowHeaderBox : public QWidget {
 public:
-    explicit NarrowHeaderBox(const AdaptiveColor &color) : m_color(color)
+    NarrowHeaderBox(const AdaptiveColor &color, QWidget *parent) : QWidget(parent), m_color(color)
     {
         setAttribute(Qt::WA_OpaquePaintEvent, false);
     }
@@ -261,7 +263,34 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        // The scales' strokes cost as much as the rest of the page's paint: the picture is drawn
+        // once for a size, a colour and a pixel ratio and kept (the last one, for every page), so
+        // that the case opened again, or the head repainted around a button, puts it back whole.
+        struct Picture {
+            QPixmap pixmap;
+            QSize size;
+            QRgb colour = 0;
+            qreal ratio = 0;
+        };
+        static Picture last;
+        const QColor colour = m_color.resolved();
+        const qreal ratio = devicePixelRatioF();
+        if (last.pixmap.isNull() || last.size != size() || last.colour != colour.rgba() || last.ratio != ratio) {
+            QPixmap pixmap(qCeil(width() * ratio), qCeil(height() * ratio));
+            pixmap.setDevicePixelRatio(ratio);
+            pixmap.fill(Qt::transparent);
+            QPainter p(&pixmap);
+            draw(p, colour);
+            p.end();
+            last = {pixmap, size(), colour.rgba(), ratio};
+        }
         QPainter p(this);
+        p.drawPixmap(0, 0, last.pixmap);
+    }
+
+private:
+    void draw(QPainter &p, const QColor &colour) const
+    {
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         const QRectF r(rect());
@@ -273,12 +302,11 @@ protected:
         path.lineTo(r.left() + radius, r.bottom());
         path.quadTo(r.bottomLeft(), QPointF(r.left(), r.bottom() - radius));
         path.closeSubpath();
-        p.fillPath(path, m_color.resolved());
+        p.fillPath(path, colour);
         p.setClipPath(path);
         ScalesArt::paint(p, size(), 0);
     }
 
-private:
     const AdaptiveColor &m_color;
 };
 
@@ -797,10 +825,11 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(narrowHeader(*d));
+    column->addWidget(narrowHeader(*d, content));
 
     const int tab = shownTab();
-    auto *tabs = new LineTabs(d->tabLabels(false, d->aiEnabled), tab, [this](int i) { selectTab(i); });
+    auto *tabs = new LineTabs(d->tabLabels(false, d->aiEnabled), tab, [this](int i) { selectTab(i); }, QMargins(16, 14, 16, 2),
+                              content);
     tabs->setObjectName(u"caseTabs"_s);
     keepSelectedTabInView(tabs, tab);
     column->addWidget(tabs);
@@ -818,21 +847,20 @@ void CaseDetailScreen::renderNarrow(const std::optional<CaseData> &d)
     bodyColumn->addWidget(tabContent(*d, tab, body));
 
     if (d->aiEnabled) {
-        if (!m_dock) {
-            m_dock = makeCaseAiDock(m_container, m_caseId);
-            m_dock->setParent(this);
-        }
+        // Made on the page, where it stays: a dock made apart and moved in was styled twice.
+        if (!m_dock)
+            m_dock = makeCaseAiDock(m_container, m_caseId, this);
         // Opaque and edge to edge, it looks the same under the dotted page as on it.
         m_root->addWidget(m_dock);
         m_dock->show();
     }
 }
 
-QWidget *CaseDetailScreen::narrowHeader(const CaseData &d)
+QWidget *CaseDetailScreen::narrowHeader(const CaseData &d, QWidget *parent)
 {
     const CaseDetail &k = d.detail;
     const AdaptiveColor &color = headerColor(k.status);
-    auto *header = new NarrowHeaderBox(color);
+    auto *header = new NarrowHeaderBox(color, parent);
     header->setObjectName(u"caseHeader"_s);
     auto *column = new QVBoxLayout(header);
     column->setContentsMargins(16, 10, 16, 24);

@@ -99,7 +99,7 @@ private:
     QWidget *workTab(const CaseData &data, QWidget *parent);
     // Made on `parent`, from the outside in.
     QWidget *summaryCard(const CaseData &data, QWidget *parent);
-    QWidget *narrowHeader(const CaseData &data);
+    QWidget *narrowHeader(const CaseData &data, QWidget *parent);
     QWidget *moreMenuButton(const AuthState &auth, bool onHeader);
     void selectTab(int index);
     void goBack();
