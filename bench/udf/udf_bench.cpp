@@ -315,7 +315,7 @@ int main(int argc, char **argv)
             continue;
         const QString dizin = arg.mid(6);
         kovnel::udfTinosYukle();
-        for (const int bolumler : {3, 33, 271}) {
+        for (const int bolumler : {3, 33, 271, 538}) {
             const QByteArray dosya = ellıSayfalikUdf(bolumler);
             QFile udf(u"%1/uzunluk-%2.udf"_s.arg(dizin).arg(bolumler));
             QFile pdf(u"%1/uzunluk-%2.pdf"_s.arg(dizin).arg(bolumler));

@@ -204,6 +204,21 @@ constexpr int kirilmazSinir = 200;
 // one across the runs of a paragraph.
 QString kirilabilir(const QString &metin, int &kirilmadan)
 {
+    // Nearly every text breaks well within the bound: it goes on as it is, without a copy.
+    int sayac = kirilmadan;
+    bool sigar = true;
+    for (const QChar ch : metin) {
+        if (ch.isSpace() || ch == u'-') {
+            sayac = 0;
+        } else if (++sayac > kirilmazSinir) {
+            sigar = false;
+            break;
+        }
+    }
+    if (sigar) {
+        kirilmadan = sayac;
+        return metin;
+    }
     QString sonuc;
     sonuc.reserve(metin.size() + metin.size() / kirilmazSinir + 1);
     for (const QChar ch : metin) {
@@ -400,13 +415,21 @@ public:
     }
 
     // A line with nothing drawn below or above its text: its glyphs alone, without drawing it,
-    // in the painter's state as drawing it would have found it.
+    // in the painter's state as drawing it would have found it. Glyphs that follow glyphs of the
+    // same face in the same state go on in that step: the writer then draws the lines of a
+    // paragraph as one run rather than one a line, and the PDF opens one text object for them.
     void yaziyiEkle(const QTextLine &satir, QPointF konum, const QList<QTextLayout::FormatRange> &araliklar,
                     const QPainter &p)
     {
-        std::vector<Adim> yazilar = glifler(satir, konum, araliklar, p.pen(), durumu(p));
-        m_sayfa.adimlar.insert(m_sayfa.adimlar.end(), std::make_move_iterator(yazilar.begin()),
-                               std::make_move_iterator(yazilar.end()));
+        auto &adimlar = m_sayfa.adimlar;
+        for (Adim &a : glifler(satir, konum, araliklar, p.pen(), durumu(p))) {
+            if (!adimlar.empty() && surer(adimlar.back(), a)) {
+                adimlar.back().glifler += a.glifler;
+                adimlar.back().yerler += a.yerler;
+            } else {
+                adimlar.push_back(std::move(a));
+            }
+        }
     }
 
     static Durum durumu(const QPainter &p)
@@ -432,6 +455,14 @@ public:
     }
 
 private:
+    static bool surer(const Adim &onceki, const Adim &a)
+    {
+        const Durum &x = onceki.durum, &y = a.durum;
+        return onceki.tur == Adim::Tur::yazi && a.tur == Adim::Tur::yazi && onceki.yuz == a.yuz
+               && x.kalem == y.kalem && x.firca == y.firca && x.donusum == y.donusum && x.fircaBasi == y.fircaBasi
+               && x.ipuclari == y.ipuclari && x.saydamlik == y.saydamlik;
+    }
+
     std::vector<Adim> glifler(const QTextLine &satir, QPointF konum, const QList<QTextLayout::FormatRange> &araliklar,
                               const QPen &kalem, const Durum &durum)
     {
