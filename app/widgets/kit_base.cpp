@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetricsF>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -410,6 +411,40 @@ void installFactory()
 
 } // namespace
 
+// Watches the holders of a hovered control: a holder moved or resized does not tell its
+// children. Installed on enter and removed on leave, so nothing is watched while no control is
+// hovered.
+class TappableHoverWatch : public QObject {
+public:
+    explicit TappableHoverWatch(Tappable *control) : QObject(control), m_control(control) {}
+
+    void follow(bool on)
+    {
+        for (const QPointer<QWidget> &holder : std::as_const(m_holders))
+            if (holder)
+                holder->removeEventFilter(this);
+        m_holders.clear();
+        if (!on)
+            return;
+        for (QWidget *holder = m_control->parentWidget(); holder; holder = holder->parentWidget()) {
+            holder->installEventFilter(this);
+            m_holders.append(holder);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Move || e->type() == QEvent::Resize)
+            m_control->checkHoverSoon();
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    Tappable *m_control;
+    QList<QPointer<QWidget>> m_holders;
+};
+
 Tappable::Tappable(QWidget *parent) : QWidget(parent)
 {
     installFactory();
@@ -521,9 +556,46 @@ void Tappable::keyPressEvent(QKeyEvent *e)
     QWidget::keyPressEvent(e);
 }
 
+void Tappable::setHovered(bool hovered)
+{
+    m_hovered = hovered;
+    // An inert control shows no veil: nothing to watch for. The watch is made on a first hover.
+    const bool watch = hovered && m_onTap;
+    if (!m_hoverWatch && !watch)
+        return;
+    if (!m_hoverWatch)
+        m_hoverWatch = new TappableHoverWatch(this);
+    m_hoverWatch->follow(watch);
+}
+
+void Tappable::checkHoverSoon()
+{
+    if (m_hoverCheckPending || !m_hovered || !m_onTap)
+        return;
+    m_hoverCheckPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_hoverCheckPending = false;
+        if (!m_hovered || pointerIsOver())
+            return;
+        setHovered(false);
+        animateVeil();
+    });
+}
+
+bool Tappable::pointerIsOver() const
+{
+    // Asked as Qt picks the receiver of a pointer event: what covers or clips the control counts.
+    QWidget *top = window();
+    const QPoint at = top->mapFromGlobal(QCursor::pos());
+    if (!isVisible() || !top->rect().contains(at))
+        return false;
+    QWidget *under = top->childAt(at);
+    return under ? under == this || isAncestorOf(under) : top == this;
+}
+
 void Tappable::enterEvent(QEnterEvent *e)
 {
-    m_hovered = true;
+    setHovered(true);
     if (m_onTap)
         animateVeil();
     QWidget::enterEvent(e);
@@ -531,7 +603,7 @@ void Tappable::enterEvent(QEnterEvent *e)
 
 void Tappable::leaveEvent(QEvent *e)
 {
-    m_hovered = false;
+    setHovered(false);
     m_pressed = false;
     if (m_onTap || m_veilAlpha > 0)
         animateVeil();
@@ -550,7 +622,7 @@ void Tappable::hideEvent(QHideEvent *e)
 {
     // A control hidden under the pointer (its page replaced, its row rebuilt) gets no leave
     // event; without this its hover veil would still be there when it shows again.
-    m_hovered = false;
+    setHovered(false);
     m_pressed = false;
     if (m_veil)
         m_veil->stop();
@@ -560,13 +632,29 @@ void Tappable::hideEvent(QHideEvent *e)
 
 bool Tappable::event(QEvent *e)
 {
+    switch (e->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+        checkHoverSoon();
+        break;
+    case QEvent::HoverMove:
+        // Qt sends no enter when the pointer comes back over a control it still counts as under
+        // the pointer (one whose hover went with a move); every move over it says so, though.
+        if (!m_hovered && m_onTap && rect().contains(static_cast<QHoverEvent *>(e)->position().toPoint())) {
+            setHovered(true);
+            animateVeil();
+        }
+        break;
+    default:
+        break;
+    }
     return kit::polishPlainly(this, e) || QWidget::event(e);
 }
 
 void Tappable::showEvent(QShowEvent *e)
 {
-    // Shown again: no hover until the pointer enters it (Qt sends the enter on the next move).
-    m_hovered = false;
+    // Shown again: no hover until the pointer enters it or moves over it.
+    setHovered(false);
     QWidget::showEvent(e);
 }
 

@@ -19,6 +19,7 @@ class QTextLayout;
 namespace kovnel {
 
 struct ColorScheme;
+class TappableHoverWatch;
 
 // A colour parameter of the kit: a token (follows the appearance at every paint) or a plain
 // colour (stays as it is).
@@ -137,16 +138,25 @@ public:
     bool showsFocusRing() const { return hasFocus() && m_keyboardFocus; }
 
 private:
+    friend class TappableHoverWatch;
     void animateVeil();
+    void setHovered(bool hovered);
+    // Qt enters and leaves a control only as the pointer moves: one laid out, scrolled or carried
+    // by its holder from under a still pointer keeps its hover. While hovered it looks again after
+    // any such move (once the moves of a layout pass are done) and lets the hover go.
+    void checkHoverSoon();
+    bool pointerIsOver() const;
 
     std::function<void()> m_onTap;
     QVariantAnimation *m_veil = nullptr;
+    TappableHoverWatch *m_hoverWatch = nullptr;
     qreal m_veilAlpha = 0;
     Kind m_kind = Kind::button;
     bool m_keyboardFocus = false;
     bool m_selectable = false;
     bool m_pressed = false;
     bool m_hovered = false;
+    bool m_hoverCheckPending = false;
     bool m_selected = false;
 };
 

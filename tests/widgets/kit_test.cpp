@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 #include <QApplication>
+#include <QCursor>
 #include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
@@ -314,6 +315,78 @@ TEST(Tappables, RingOnlyForTabPressesAndNoHoverLeftBehindByHiding)
     first->hide();
     first->show();
     EXPECT_FALSE(first->isHovered());
+}
+
+// Qt enters and leaves a control only as the pointer moves. A hovered control taken from under a
+// still pointer (by a layout pass, by its holder's layout, by a scroll) must let its hover go;
+// when the pointer then comes back over it, where Qt sends no second enter, it takes it again.
+TEST(Tappables, HoverFollowsThePointerWhenTheControlIsTakenFromUnderIt)
+{
+    struct Page {
+        QWidget window;
+        QScrollArea *scroll;
+        QWidget *header;
+        QWidget *lead;
+        HoverProbe *probe;
+    };
+    struct Case {
+        const char *name;
+        // Takes the hovered control from under the pointer, which stays where it is.
+        std::function<void(Page &page)> takeAway;
+    };
+    const std::vector<Case> cases{
+        {"laid out from under a still pointer", [](Page &page) { page.lead->setFixedWidth(160); }},
+        // (the tab strip of a page whose header fills in after it is shown)
+        {"its holder laid out from under a still pointer", [](Page &page) { page.header->setFixedHeight(60); }},
+        // (Qt copies what is drawn of the scrolled page instead of painting it again)
+        {"scrolled from under a still pointer", [](Page &page) { page.scroll->verticalScrollBar()->setValue(25); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page;
+        page.window.setGeometry(100, 100, 320, 200);
+        page.scroll = new QScrollArea(&page.window);
+        page.scroll->setGeometry(page.window.rect());
+        page.scroll->setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        page.header = new QWidget(content);
+        page.header->setFixedHeight(30);
+        column->addWidget(page.header);
+        auto *strip = new QWidget(content);
+        auto *row = new QHBoxLayout(strip);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        page.lead = new QWidget(strip);
+        page.lead->setFixedWidth(20);
+        page.probe = new HoverProbe(strip);
+        page.probe->setOnTap([] {});
+        page.probe->setFixedSize(120, 30);
+        row->addWidget(page.lead);
+        row->addWidget(page.probe);
+        row->addStretch();
+        column->addWidget(strip);
+        column->addSpacing(400);
+        page.scroll->setWidget(content);
+        page.window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.window));
+        HoverProbe *probe = page.probe;
+        const auto pointerOverProbe = [&] { return probe->rect().contains(probe->mapFromGlobal(QCursor::pos())); };
+
+        QTest::mouseMove(probe, QPoint(30, 15));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return probe->isHovered(); }));
+        c.takeAway(page);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !probe->isHovered(); }));
+        ASSERT_FALSE(pointerOverProbe());
+
+        QTest::mouseMove(probe, probe->visibleRegion().boundingRect().center());
+        ASSERT_TRUE(pointerOverProbe());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return probe->isHovered(); }));
+        QTest::mouseMove(&page.window, QPoint(300, 180));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !probe->isHovered(); }));
+    }
 }
 
 // The wrapped lines are kept between layout passes: after every change the text must still wrap
