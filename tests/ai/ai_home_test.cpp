@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QUrl>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -1178,6 +1179,118 @@ TEST_F(AiHomeTest, ALinkOverTheHiddenAiTabAsksBeforeItComesToTheFront)
             EXPECT_EQ(dialogs->requests.size(), 1);
             waitUntil([&] { return !chat() || !chat()->loading(); });
         }
+}
+
+// The home page's ask-AI box hands its question to the AI and empties only once the AI has it.
+// On a wide window with the AI tab behind "Ana Sayfa" holding a question not sent, one question
+// decides: "Vazgeç" keeps the box's text and attachments as typed and the tab as it was; "Çık"
+// gives the box's question to the tab. Without a question in the tab, or on a narrow window
+// where the AI opens as a page of its own, nothing is asked.
+TEST_F(AiHomeTest, TheHomePageAskBoxEmptiesOnlyOnceTheAiHasItsQuestion)
+{
+    openHome(1280);
+    struct Row {
+        const char *name;
+        int width;
+        bool tabDrafted;
+        bool attach;
+    };
+    const Row rows[] = {
+        {"a question in the tab", 1280, true, false},
+        {"a question in the tab, an attachment in the box", 1280, true, true},
+        {"nothing in the tab", 1280, false, true},
+        {"a narrow window over a question in the tab", 700, true, true},
+    };
+    const QString question = u"Kira artış oranı bu yıl ne kadar?"_s;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        resize(1280);
+        container->set(homeTabProvider, u"AI"_s);
+        Drafted d;
+        ASSERT_NO_FATAL_FAILURE(openDraftedChat(d));
+        if (!row.tabDrafted)
+            d.chat->textBox()->clear();
+        click(u"nav.Ana Sayfa"_s);
+        resize(row.width);
+        QPlainTextEdit *box = nullptr;
+        AiComposer *composer = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            box = find<QPlainTextEdit>(u"pano.aiKutusu.metin"_s);
+            composer = find<AiComposer>(u"pano.aiKutusu.yazici"_s);
+            return box && composer && box->isVisible() && !(d.chat && d.chat->isVisible());
+        }));
+        box->setFocus();
+        box->insertPlainText(question);
+        std::vector<AiEk> attached;
+        if (row.attach) {
+            DocumentItem doc;
+            doc.id = 42;
+            doc.fileName = u"Kira sözleşmesi.pdf"_s;
+            *nextPick = {doc};
+            composer->findChild<Tappable *>(u"ai.belgeEkle"_s)->tap();
+            ASSERT_TRUE(waitUntil([&] { return composer->chips().size() == 1; }));
+            attached = {composer->chips().at(0)->ek()};
+        }
+        const bool asks = row.tabDrafted && row.width == 1280;
+        const auto chipsOf = [&] {
+            std::vector<AiEk> out;
+            for (auto *chip : composer->chips())
+                if (!chip->isHidden()) // a removed chip goes on the next turn
+                    out.push_back(chip->ek());
+            return out;
+        };
+        const QStringList before = router->locations();
+
+        for (const bool leave : asks ? std::vector<bool>{false, true} : std::vector<bool>{true}) {
+            SCOPED_TRACE(leave ? "Çık" : "Vazgeç");
+            dialogs->requests.clear();
+            dialogs->pending.clear();
+            if (asks)
+                dialogs->answer(QVariant(leave));
+            QTest::keyClick(box, Qt::Key_Return);
+            if (!leave) {
+                ASSERT_TRUE(waitUntil([&] { return dialogs->requests.size() == 1; }));
+                EXPECT_EQ(dialogs->requests[0].title, u"Değişiklikler kaydedilmedi"_s);
+                flushEvents();
+                EXPECT_EQ(router->locations(), before);
+                EXPECT_EQ(container->read(homeTabProvider), u"Ana Sayfa"_s);
+                EXPECT_TRUE(box->isVisible());
+                EXPECT_EQ(box->toPlainText(), question);
+                EXPECT_EQ(chipsOf(), attached);
+                ASSERT_TRUE(d.chat);
+                EXPECT_EQ(d.chat->textBox()->toPlainText(), d.text);
+                EXPECT_EQ(selection()->nonce, d.launch.nonce);
+                continue;
+            }
+            // Where the AI shows the question: the tab's chat, or the page pushed over the home page.
+            const auto handedOver = [&]() -> std::optional<AiLaunch> {
+                if (row.width == 1280) {
+                    if (container->read(homeTabProvider) != u"AI" || !chat() || !chat()->isVisible())
+                        return std::nullopt;
+                    return chat()->launch();
+                }
+                if (!router->location().startsWith(u"/ai/sohbet"_s))
+                    return std::nullopt;
+                return AiLaunch::fromQuery(decodeQuery(QUrl(router->location()).query(QUrl::FullyEncoded)));
+            };
+            ASSERT_TRUE(waitUntil([&] { return handedOver().has_value(); }));
+            const AiLaunch launch = *handedOver();
+            EXPECT_EQ(launch.message, question);
+            EXPECT_EQ(launch.ekler, attached);
+            EXPECT_TRUE(launch.send);
+            EXPECT_EQ(dialogs->requests.size(), asks ? 1 : 0);
+            ASSERT_TRUE(box);
+            EXPECT_TRUE(box->toPlainText().isEmpty());
+            EXPECT_TRUE(chipsOf().empty());
+            if (row.width != 1280) {
+                // The tab's own question stays under the page.
+                ASSERT_TRUE(d.chat);
+                EXPECT_EQ(d.chat->textBox()->toPlainText(), d.text);
+                d.chat->textBox()->clear();
+            }
+            waitUntil([&] { return !chat() || !chat()->loading(); });
+        }
+    }
 }
 
 // A change of width is not the user leaving: the chat on the screen stays through it, text and

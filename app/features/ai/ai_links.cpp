@@ -12,18 +12,21 @@ using namespace Qt::StringLiterals;
 
 namespace kovnel {
 
-void openAi(QWidget *context, ProviderContainer &container, const AiLaunch &launch)
+void openAi(QWidget *context, ProviderContainer &container, const AiLaunch &launch, std::function<void()> taken)
 {
     if (AppLayout::hasSidebar(context)) {
         // The home page is built anew only when another page is shown: a second home page
         // would host a second chat of the same launch. The launch goes to the AI tab only once
         // the pages above may go: kept pages (a question half written) must not have it run
         // unseen under them.
-        showAiInHome(context, container, launch);
+        showAiInHome(context, container, launch, std::move(taken));
         return;
     }
-    if (Router *router = Router::of(context))
+    if (Router *router = Router::of(context)) {
         router->push(launch.route());
+        if (taken)
+            taken();
+    }
 }
 
 bool isAppLink(const Router &router, const QString &path)

@@ -2,6 +2,8 @@
 
 #include "app/data/ai/ai_launch.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace kovnel {
@@ -11,8 +13,10 @@ class Router;
 struct RouteState;
 
 // Shows a launch where it belongs for the window: on wide windows in the home shell's AI tab,
-// on narrow ones as a page of its own.
-void openAi(QWidget *context, ProviderContainer &container, const AiLaunch &launch);
+// on narrow ones as a page of its own. `taken` runs once the AI has the launch, and never when
+// the user keeps what the AI or the pages above hold instead: a box that handed over its text
+// empties only then.
+void openAi(QWidget *context, ProviderContainer &container, const AiLaunch &launch, std::function<void()> taken = {});
 
 // Follows an in-app path offered by the assistant. Only a path that starts with a single "/" and
 // that one of the router's routes matches is followed ("/" returns to the home tab "Ana Sayfa");

@@ -569,14 +569,19 @@ void AiHome::send()
     const QString text = m_text->toPlainText().trimmed();
     if (text.isEmpty() && m_ekler->ekler().empty())
         return;
-    m_text->clear();
     AiLaunch launch;
     if (!text.isEmpty())
         launch.message = text;
-    launch.ekler = m_ekler->ekleriAl();
+    launch.ekler = m_ekler->ekler();
     launch.send = true;
-    refreshComposer();
-    openAi(this, m_container, launch);
+    // Emptied only once the AI has the question, as every box that hands one over.
+    openAi(this, m_container, launch, [guard = QPointer<AiHome>(this)] {
+        if (!guard)
+            return;
+        guard->m_text->clear();
+        guard->m_ekler->ekleriAl();
+        guard->refreshComposer();
+    });
 }
 
 QCoro::Task<> AiHome::caseSummary()

@@ -327,14 +327,23 @@ private:
         const QString text = m_text->toPlainText().trimmed();
         if (text.isEmpty() && m_ekler->ekler().empty())
             return;
-        m_text->clear();
-        m_text->clearFocus();
         AiLaunch launch;
         launch.message = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-        launch.ekler = m_ekler->ekleriAl();
+        launch.ekler = m_ekler->ekler();
         launch.send = true;
+        // The AI tab may hold a question of its own not sent and keep it ("Vazgeç"): the box
+        // empties only once the AI has this one.
+        openAi(this, m_container, launch, [guard = QPointer<DashboardAskAi>(this)] {
+            if (guard)
+                guard->handedOver();
+        });
+    }
+    void handedOver()
+    {
+        m_text->clear();
+        m_text->clearFocus();
+        m_ekler->ekleriAl();
         renderComposer();
-        openAi(this, m_container, launch);
     }
     QCoro::Task<> attach()
     {

@@ -513,13 +513,16 @@ QCoro::Task<> showAiAfterAsking(QPointer<QWidget> draft, std::function<void()> s
 
 } // namespace
 
-void showAiInHome(QWidget *context, ProviderContainer &container, std::optional<AiLaunch> launch)
+void showAiInHome(QWidget *context, ProviderContainer &container, std::optional<AiLaunch> launch,
+                  std::function<void()> taken)
 {
     ContainerLink link(container);
-    const auto show = [link, launch = std::move(launch)] {
+    const auto show = [link, launch = std::move(launch), taken = std::move(taken)] {
         if (ProviderContainer *c = link.get()) {
             c->set(aiSelectionProvider, launch);
             goToHomeTab(*c, u"AI"_s);
+            if (taken)
+                taken();
         }
     };
     Router *router = Router::of(context);

@@ -5,6 +5,7 @@
 #include "app/features/home/shell_row.h"
 
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 class QVBoxLayout;
@@ -66,8 +67,10 @@ private:
 void tabBefore(QWidget *widget, QWidget *next);
 
 // Shows the AI tab of the home shell with a launch (none: the AI home), closing any pages
-// above the home shell.
-void showAiInHome(QWidget *context, ProviderContainer &container, std::optional<AiLaunch> launch);
+// above the home shell. `taken` runs once the tab has the launch; not when the user keeps what
+// is there instead ("Vazgeç" to a question not sent in the tab, or on a page above).
+void showAiInHome(QWidget *context, ProviderContainer &container, std::optional<AiLaunch> launch,
+                  std::function<void()> taken = {});
 
 // The fixed 272 px column of wide layouts: the tabs in groups, the reports and notifications
 // shortcuts and the account row. The home shell builds its own; the framed pages of a page

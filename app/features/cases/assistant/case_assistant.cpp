@@ -286,16 +286,21 @@ void CaseAiDock::send()
     const QString text = m_text->toPlainText().trimmed();
     if (text.isEmpty() && m_ekler->ekler().empty())
         return;
-    m_text->clear();
-    m_text->clearFocus();
     AiLaunch launch;
     launch.caseId = m_caseId;
     if (!text.isEmpty())
         launch.message = text;
-    launch.ekler = m_ekler->ekleriAl();
+    launch.ekler = m_ekler->ekler();
     launch.send = true;
-    refreshComposer();
-    openAi(this, m_container, launch);
+    // Emptied only once the AI has the question, as every box that hands one over.
+    openAi(this, m_container, launch, [guard = QPointer<CaseAiDock>(this)] {
+        if (!guard)
+            return;
+        guard->m_text->clear();
+        guard->m_text->clearFocus();
+        guard->m_ekler->ekleriAl();
+        guard->refreshComposer();
+    });
 }
 
 void CaseAiDock::paintEvent(QPaintEvent *)
