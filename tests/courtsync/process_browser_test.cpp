@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -117,7 +118,17 @@ TEST(ProcessBrowser, ScriptsAndTheirEndsTable)
         if (c.failure.isEmpty()) {
             EXPECT_TRUE(w.failures.isEmpty()) << w.failures.join(u" / "_s).toStdString();
             EXPECT_EQ(w.browser->processId(), pid);
-            EXPECT_EQ(runScript(*w.browser, u"sonra"_s).answer, u"yanıt:sonra"_s); // still serves
+            if (c.scriptWithin >= std::chrono::seconds(20)) {
+                EXPECT_EQ(runScript(*w.browser, u"sonra"_s).answer, u"yanıt:sonra"_s); // still serves
+            } else {
+                // A deadline short enough to test would also cut off a slow machine's answer to
+                // the next script: the kept helper shows it still talks by following a page.
+                QString adres;
+                const int dinleyici = w.browser->dinle([&adres](const QString &a) { adres = a; });
+                w.browser->ac(QUrl(u"https://uyap.test/sonra"_s));
+                EXPECT_TRUE(waitUntil([&] { return adres == u"https://uyap.test/sonra"_s; }));
+                w.browser->birak(dinleyici);
+            }
         } else {
             EXPECT_EQ(w.failures, QStringList{c.failure});
             EXPECT_EQ(w.browser->processId(), 0);

@@ -228,11 +228,12 @@ TEST_F(LayerTest, ARequiredUpdateTakesOverAndOffersNoWayAround)
 
 TEST_F(LayerTest, AnOptionalUpdateInstallsOnceItsDownloadEnds)
 {
-    fake::Fault yavas;
-    yavas.delayMs = 600;
-    server.setFault("GET", "/guncelleme/paket/linux/kovnel-1.2.0.tar.gz", yavas);
+    // Held, not slowed: the click must come while the download is under way, however slow the
+    // machine is to get there.
+    server.setFault("GET", "/guncelleme/paket/linux/kovnel-1.2.0.tar.gz", {.held = true});
     girisYap();
     ASSERT_TRUE(waitUntil([&] { return katman->gorunum() == LayerView::guncelleme; }));
+    ASSERT_TRUE(waitUntil([&] { return server.heldRequests() > 0; }));
     GuncellemeEkrani *ekran = katman->ekran();
     EXPECT_EQ(ekran->baslik(), u"Yeni sürüm var"_s);
     EXPECT_EQ(ekran->surumSatiri(), u"Kovnel 1.2.0"_s);
@@ -243,6 +244,7 @@ TEST_F(LayerTest, AnOptionalUpdateInstallsOnceItsDownloadEnds)
     const int opened = platform->depoAcilislari;
     QTest::mouseClick(dugme(u"guncelleme.guncelle"_s), Qt::LeftButton);
     EXPECT_EQ(ekran->eylem(), ScreenAction::ilerleme);
+    server.releaseHeld();
     ASSERT_TRUE(waitUntil([&] { return platform->kapatmalar >= 1; }));
     const int begun = platform->depoAcilislari - opened;
     ASSERT_TRUE(waitUntil([&] { return platform->kurulanlar.size() >= size_t(begun); }))
