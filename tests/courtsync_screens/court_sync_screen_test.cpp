@@ -80,6 +80,33 @@ TEST_F(CourtSyncPage, PagesLoadOneAtATimeWhenTheEndComesWithin300Px)
     EXPECT_TRUE(queriesTo("/api/court-events").empty()) << "the last page asks for nothing more";
 }
 
+// The rows built anew for a reloaded list count from the first layout pass: a pass already
+// queued, as on a busy machine, neither moves the reader nor takes the end of the list as reached.
+TEST_F(CourtSyncPage, ARebuiltListKeepsTheScrollPlaceAndAsksForNoMorePages)
+{
+    openCourt();
+    ASSERT_TRUE(listSettled());
+    QScrollBar *bar = court()->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 1500; }));
+    bar->setValue(1000);
+    flushQueued();
+    ASSERT_EQ(bar->value(), 1000);
+
+    QObject layoutFirst;
+    container->watch(courtEventListProvider, &layoutFirst,
+                     [](const auto &) {
+                         for (int pass = 0; pass < 3; ++pass)
+                             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                     });
+    demo([](fake::CourtSyncDemo &d) { return d.events[0]["isSeen"] = !d.events[0]["isSeen"].get<bool>(); });
+    server.clearLog();
+    container->invalidate(courtEventListProvider);
+    ASSERT_TRUE(listSettled());
+    flushQueued();
+    EXPECT_EQ(bar->value(), 1000);
+    EXPECT_EQ(pagesAsked(queriesTo("/api/court-events")), std::vector<int>{1});
+}
+
 TEST_F(CourtSyncPage, FiltersKeepTheRowsWhileTheyLoadAndNameWhatIsEmpty)
 {
     openCourt();
