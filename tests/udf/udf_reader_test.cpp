@@ -168,6 +168,54 @@ TEST(UdfReader, InvalidUtf8IsReplacedNotRejected)
     EXPECT_EQ(UdfBelgesi::coz(sarmala("\xEF\xBB\xBF" + xml)).duzMetin(), u"a\uFFFDb"_s);
 }
 
+// The text of character data sections is taken from the file's bytes rather than from the XML
+// reader; what the reader would make of the markup around them must still decide.
+TEST(UdfReader, PoolSectionsReadAsTheXmlSaysWhateverSurroundsThem)
+{
+    // The pool's text from `bas` on; line ends, which runs drop, show in the offsets after them.
+    const auto havuzu = [](const QByteArray &havuz, const QByteArray &once = {}, int bas = 0) {
+        const UdfBelgesi b = UdfBelgesi::coz(sarmala(once + "<template><content>" + havuz
+                                                      + "</content><elements><paragraph><content startOffset=\""
+                                                      + QByteArray::number(bas)
+                                                      + "\" length=\"1000\"/></paragraph></elements></template>"));
+        return metin(paragraf(b.govde, 0), 0).metin;
+    };
+    struct Case {
+        const char *ad;
+        QByteArray havuz, once;
+        QString beklenen;
+        int bas = 0;
+    };
+    const Case durumlar[] = {
+        {"CR LF as one line end", "<![CDATA[a\r\nb]]>", {}, u"b"_s, 2},
+        {"CR alone as a line end", "<![CDATA[a\rb\r\r\nc]]>", {}, u"c"_s, 5},
+        {"Turkish, astral and markup characters", "<![CDATA[İşçi ğ 😀 <b> & \"]]>", {}, u"İşçi ğ 😀 <b> & \""_s},
+        {"sections and text in turn", "<![CDATA[x]]>y&amp;<![CDATA[z]]>", {}, u"xy&z"_s},
+        {"a section's end split over two", "<![CDATA[a]]]]><![CDATA[>b]]>", {}, u"a]]>b"_s},
+        {"section markup inside a comment", "<!-- <![CDATA[yok]]> --><![CDATA[var]]>", {}, u"var"_s},
+        {"section markup inside an instruction", "<?p <![CDATA[yok]]> ?><![CDATA[var]]>", {}, u"var"_s},
+        {"quotes of either kind in attributes", "<x a='\"' b=\"'\"/><![CDATA[var]]>", {}, u"var"_s},
+        {"a document type declaration", "<![CDATA[var]]>", "<!DOCTYPE template>", u"var"_s},
+        {"an empty section", "<![CDATA[]]>a", {}, u"a"_s},
+    };
+    for (const Case &d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        EXPECT_EQ(havuzu(d.havuz, d.once, d.bas), d.beklenen);
+    }
+
+    // What the XML reader refuses in a section is refused, in the pool or elsewhere.
+    const QByteArray bozuklar[] = {
+        "<template><content><![CDATA[a\x01" "b]]></content><elements/></template>",
+        "<template><content><![CDATA[a\xEF\xBF\xBE]]></content><elements/></template>",
+        "<template><content>a</content><elements><x><![CDATA[\x02]]></x></elements></template>",
+        "<template><content><![CDATA[a</content><elements/></template>",
+    };
+    for (const QByteArray &xml : bozuklar) {
+        SCOPED_TRACE(xml.toStdString());
+        EXPECT_EQ(hataMesaji(sarmala(xml)), okunamadi);
+    }
+}
+
 TEST(UdfReader, OffsetsCountCodeUnitsOrCodePointsByTheRunsReach)
 {
     const QString havuz = u"a\U0001F600b"_s; // 3 code points, 4 UTF-16 units

@@ -7,7 +7,12 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string_view>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -126,9 +131,8 @@ public:
 
     quint16 adKimligi(QStringView ad)
     {
-        const auto it = m_adlar.constFind(ad.toString());
-        if (it != m_adlar.constEnd())
-            return *it;
+        if (const std::optional<quint16> k = bul(ad))
+            return *k;
         // More distinct names than any document uses: a generated file.
         if (adlar.size() >= 0xFFFF)
             icerikOkunamadi();
@@ -138,9 +142,16 @@ public:
         return kimlik;
     }
 
-    // The id of a name the file uses, or none.
+    // The id of a name the file uses, or none. A document uses a handful of names: looking
+    // through the first ones costs less than a copy of the name to hash.
     std::optional<quint16> bul(QStringView ad) const
     {
+        const size_t ilkler = std::min<size_t>(adlar.size(), 32);
+        for (size_t i = 0; i < ilkler; ++i)
+            if (adlar[i] == ad)
+                return quint16(i);
+        if (adlar.size() <= ilkler)
+            return std::nullopt;
         const auto it = m_adlar.constFind(ad.toString());
         return it == m_adlar.constEnd() ? std::nullopt : std::optional<quint16>(*it);
     }
@@ -238,28 +249,125 @@ private:
     qint32 m_i;
 };
 
-// The attributes the parser reads; the others are not kept.
+// The attributes the parser reads; the others are not kept. Sorted, for halving.
+constexpr std::array<std::u16string_view, 39> okunanNitelikler{
+    u"Alignment", u"BulletType", u"Bulleted", u"FirstLineIndent", u"LeftIndent", u"LineSpacing", u"ListId",
+    u"ListLevel", u"NumberType", u"Numbered", u"RightIndent", u"SpaceAbove", u"SpaceBelow", u"background",
+    u"bold", u"border", u"borderSpec", u"bottomMargin", u"colspan", u"columnCount", u"columnSpans", u"default",
+    u"family", u"fillColor", u"foreground", u"height", u"imageData", u"italic", u"leftMargin", u"length",
+    u"name", u"paperOrientation", u"resolver", u"rightMargin", u"size", u"startOffset", u"topMargin",
+    u"underline", u"width"};
+static_assert(std::ranges::is_sorted(okunanNitelikler));
+
 bool okunanNitelik(QStringView ad)
 {
-    static const QSet<QString> adlar = [] {
-        QSet<QString> s;
-        for (const char16_t *a : {u"Alignment", u"BulletType", u"Bulleted", u"FirstLineIndent", u"LeftIndent",
-                                  u"LineSpacing", u"ListId", u"ListLevel", u"NumberType", u"Numbered", u"RightIndent",
-                                  u"SpaceAbove", u"SpaceBelow", u"background", u"bold", u"border", u"borderSpec",
-                                  u"bottomMargin", u"colspan", u"columnCount", u"columnSpans", u"default", u"family",
-                                  u"fillColor", u"foreground", u"height", u"imageData", u"italic", u"leftMargin",
-                                  u"length", u"name", u"paperOrientation", u"resolver", u"rightMargin", u"size",
-                                  u"startOffset", u"topMargin", u"underline", u"width"})
-            s.insert(QString::fromUtf16(a));
-        return s;
-    }();
-    return adlar.contains(ad.toString());
+    return std::ranges::binary_search(okunanNitelikler, std::u16string_view(ad.utf16(), size_t(ad.size())));
 }
 
+// The character data sections of content.xml, taken out before the XML reader sees the text.
+// The reader copies such a section into its buffer a character at a time, and the editor keeps
+// the whole text of a document in one: most of the time spent reading a long petition went there.
+// Each section's content goes to the reader as a short marker (a private-use character and the
+// section's number) and its text is decoded from the file's bytes directly.
+struct Bolumler {
+    QByteArray isaretli;                                   // the XML with a marker in each section
+    std::vector<std::pair<qsizetype, qsizetype>> yerler;   // each section's content in the file
+};
+
+constexpr char16_t bolumIsareti = 0xE000;
+
+// Sections are found only where the reader would see markup: comments, processing instructions
+// and quoted attribute values are stepped over. A document type declaration (or anything unusual)
+// leaves the text to the reader as it is; whether every marker came back as a section of its own,
+// in order, is checked after reading, so a scan that misjudged the markup costs time, not text.
+std::optional<Bolumler> bolumleriAyir(const QByteArray &xml)
+{
+    const char *const bas0 = xml.constData();
+    const char *const son0 = bas0 + xml.size();
+    const auto bul = [son0](const char *p, std::string_view aranan) -> const char * {
+        const std::string_view kalan(p, size_t(son0 - p));
+        const size_t i = kalan.find(aranan);
+        return i == std::string_view::npos ? nullptr : p + i;
+    };
+    const auto basliyor = [son0](const char *p, std::string_view s) {
+        return size_t(son0 - p) >= s.size() && std::string_view(p, s.size()) == s;
+    };
+    Bolumler b;
+    const char *p = bas0, *kopyalanan = bas0;
+    for (;;) {
+        const auto *lt = static_cast<const char *>(std::memchr(p, '<', size_t(son0 - p)));
+        if (!lt)
+            break;
+        if (basliyor(lt, "<![CDATA[")) {
+            const char *bas = lt + 9;
+            const char *son = bul(bas, "]]>");
+            // The editor writes one section; a file of countless small ones gains nothing here.
+            if (!son || b.yerler.size() >= 1000)
+                return std::nullopt;
+            if (b.isaretli.isEmpty())
+                b.isaretli.reserve(xml.size());
+            b.isaretli.append(kopyalanan, bas - kopyalanan);
+            b.isaretli += (QString(QChar(bolumIsareti)) + QString::number(b.yerler.size())).toUtf8();
+            b.yerler.emplace_back(bas - bas0, son - bas);
+            kopyalanan = son;
+            p = son + 3;
+        } else if (basliyor(lt, "<!--")) {
+            const char *son = bul(lt + 4, "-->");
+            if (!son)
+                return std::nullopt;
+            p = son + 3;
+        } else if (basliyor(lt, "<?")) {
+            const char *son = bul(lt + 2, "?>");
+            if (!son)
+                return std::nullopt;
+            p = son + 2;
+        } else if (basliyor(lt, "<!")) {
+            return std::nullopt;
+        } else {
+            const char *j = lt + 1;
+            for (; j < son0 && *j != '>'; ++j) {
+                if (*j == '"' || *j == '\'') {
+                    j = static_cast<const char *>(std::memchr(j + 1, *j, size_t(son0 - j - 1)));
+                    if (!j)
+                        return std::nullopt;
+                } else if (*j == '<') {
+                    return std::nullopt;
+                }
+            }
+            if (j >= son0)
+                return std::nullopt;
+            p = j + 1;
+        }
+    }
+    if (b.yerler.empty())
+        return std::nullopt;
+    b.isaretli.append(kopyalanan, son0 - kopyalanan);
+    return b;
+}
+
+// A section's text, with the characters the reader refuses in a section refused alike. Its line
+// ends are made "\n" with the rest of the pool's.
+QString bolumMetni(QByteArrayView baytlar)
+{
+    for (qsizetype j = 0; j < baytlar.size(); ++j) {
+        const auto c = uchar(baytlar[j]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            icerikOkunamadi();
+        if (c == 0xEF && j + 2 < baytlar.size() && uchar(baytlar[j + 1]) == 0xBF && (uchar(baytlar[j + 2]) & 0xFE) == 0xBE)
+            icerikOkunamadi();
+    }
+    return QString::fromUtf8(baytlar);
+}
+
+// Thrown when the reader did not see the markers as the scan placed them.
+struct BolumlerUymadi {};
+
 template<typename Metin>
-std::unique_ptr<Tree> xmlOku(const Metin &metin)
+std::unique_ptr<Tree> xmlOku(const Metin &metin, const QByteArray *bolumKaynagi = nullptr,
+                             const std::vector<std::pair<qsizetype, qsizetype>> *bolumler = nullptr)
 {
     auto agac = std::make_unique<Tree>();
+    size_t siradakiBolum = 0;
     // Fed a megabyte at a time: given the whole text at once, the reader keeps a decoded copy of
     // all of it besides.
     QXmlStreamReader xml;
@@ -327,8 +435,23 @@ std::unique_ptr<Tree> xmlOku(const Metin &metin)
                 yigin.pop_back();
             break;
         case QXmlStreamReader::Characters:
-            if (havuzDerinligi)
+            if (bolumler && xml.isCDATA()) {
+                const QStringView t = xml.text();
+                if (siradakiBolum >= bolumler->size() || !t.startsWith(QChar(bolumIsareti))
+                    || t.sliced(1) != QString::number(siradakiBolum))
+                    throw BolumlerUymadi();
+                const auto &[bas, uz] = (*bolumler)[siradakiBolum];
+                QString bolum = bolumMetni(QByteArrayView(*bolumKaynagi).sliced(bas, uz));
+                if (havuzDerinligi) {
+                    if (agac->havuz.isEmpty())
+                        agac->havuz = std::move(bolum);
+                    else
+                        agac->havuz += bolum;
+                }
+                ++siradakiBolum;
+            } else if (havuzDerinligi) {
                 agac->havuz += xml.text();
+            }
             break;
         default:
             break;
@@ -336,6 +459,8 @@ std::unique_ptr<Tree> xmlOku(const Metin &metin)
     }
     if (xml.hasError() || agac->dugumler.empty())
         icerikOkunamadi();
+    if (bolumler && siradakiBolum != bolumler->size())
+        throw BolumlerUymadi();
     return agac;
 }
 
@@ -375,8 +500,10 @@ private:
     void havuzuKur(Element elements)
     {
         QString t = m_agac.havuz;
-        t.replace(u"\r\n"_s, u"\n"_s);
-        t.replace(u'\r', u'\n');
+        if (t.contains(u'\r')) {
+            t.replace(u"\r\n"_s, u"\n"_s);
+            t.replace(u'\r', u'\n');
+        }
         qsizetype ciftler = 0;
         for (qsizetype i = 0; i + 1 < t.size(); ++i)
             if (t[i].isHighSurrogate() && t[i + 1].isLowSurrogate()) {
@@ -653,21 +780,10 @@ private:
 
         const QString liste = e.nitelik(u"ListId").value_or(QStringView()).toString();
         const qint64 seviye = e.tamsayi(u"ListLevel").value_or(0);
-        const QString onek = liste + u'/';
-        const QString anahtar = onek + QString::number(seviye);
-        qint64 n = 1;
-        if (auto it = std::find_if(m_sayaclar.begin(), m_sayaclar.end(),
-                                   [&](const auto &kv) { return kv.first == anahtar; });
-            it != m_sayaclar.end())
-            n = ++it->second;
-        else
-            m_sayaclar.emplace_back(anahtar, 1);
+        std::map<qint64, qint64> &seviyeler = m_sayaclar[liste];
+        const qint64 n = ++seviyeler[seviye];
         // Deeper levels of the same list start again at 1.
-        std::erase_if(m_sayaclar, [&](const std::pair<QString, qint64> &kv) {
-            if (!kv.first.startsWith(onek))
-                return false;
-            return tamsayiOku(QStringView(kv.first).mid(onek.size())).value_or(0) > seviye;
-        });
+        seviyeler.erase(seviyeler.upper_bound(seviye), seviyeler.end());
 
         const QString tur = e.nitelik(u"NumberType").value_or(u"NUMBER_TYPE_NUMBER_DOT").toString();
         QString yazi;
@@ -775,7 +891,7 @@ private:
     double m_boyut = 12;
     std::optional<QString> m_aile;
     UdfSayfa m_sayfa;
-    std::vector<std::pair<QString, qint64>> m_sayaclar; // list counters in insertion order
+    QHash<QString, std::map<qint64, qint64>> m_sayaclar; // each list's counters by level
     qint64 m_metinKarakterleri = 0;
     qint64 m_parcaSayisi = 0;
     std::vector<QString> m_aileler;
@@ -794,8 +910,10 @@ QByteArray icerikBaytlari(const QByteArray &baytlar)
     QuaZipFile dosya(&zip);
     if (!dosya.open(QIODevice::ReadOnly))
         icerikOkunamadi();
-    // Read by hand with a ceiling: the sizes in the archive's directory are the file's own claim.
+    // Read by hand with a ceiling: the sizes in the archive's directory are the file's own claim,
+    // so the claim only sizes the buffer, within the ceiling.
     QByteArray icerik;
+    icerik.reserve(qsizetype(std::clamp<qint64>(dosya.usize(), 0, udf_sinirlar::icerikBaytlari)));
     char parca[64 * 1024];
     for (;;) {
         const qint64 n = dosya.read(parca, sizeof parca);
@@ -838,6 +956,12 @@ std::unique_ptr<Tree> icerikAgaci(const QByteArray &baytlar)
     if (QByteArrayView(icerik).isValidUtf8() && !baskaKodlamaAdi(icerik)) {
         if (icerik.startsWith("\xEF\xBB\xBF"))
             icerik.remove(0, 3);
+        if (const std::optional<Bolumler> b = bolumleriAyir(icerik)) {
+            try {
+                return xmlOku(b->isaretli, &icerik, &b->yerler);
+            } catch (const BolumlerUymadi &) {
+            }
+        }
         return xmlOku(icerik);
     }
     QString metin = QString::fromUtf8(icerik);
