@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv)
@@ -27,8 +29,11 @@ int main(int argc, char **argv)
     }
     try {
         const kovnel::UdfBelgesi belge = kovnel::UdfBelgesi::coz(girdi.readAll());
-        out << belge.duzMetin() << "\n";
-        out.flush();
+        // The text is printed while the PDF is made: that waits for its layout most of the time.
+        const std::jthread metin([&belge, &out] {
+            out << belge.duzMetin() << "\n";
+            out.flush();
+        });
         QString baslik = QFileInfo(args[1]).fileName();
         if (baslik.endsWith(u".udf"_s, Qt::CaseInsensitive))
             baslik.chop(4);
