@@ -504,9 +504,11 @@ private:
             t.replace(u"\r\n"_s, u"\n"_s);
             t.replace(u'\r', u'\n');
         }
+        // Read through a view: indexing the text itself would copy it, shared as it is with the tree.
+        const QStringView v(t);
         qsizetype ciftler = 0;
         for (qsizetype i = 0; i + 1 < t.size(); ++i)
-            if (t[i].isHighSurrogate() && t[i + 1].isLowSurrogate()) {
+            if (v[i].isHighSurrogate() && v[i + 1].isLowSurrogate()) {
                 ++ciftler;
                 ++i;
             }
@@ -517,11 +519,11 @@ private:
             if (std::fabs(m - noktalar) < std::fabs(m - birimler)) {
                 m_noktalar.reserve(size_t(noktalar));
                 for (qsizetype i = 0; i < t.size(); ++i) {
-                    if (i + 1 < t.size() && t[i].isHighSurrogate() && t[i + 1].isLowSurrogate()) {
-                        m_noktalar.push_back(QChar::surrogateToUcs4(t[i], t[i + 1]));
+                    if (i + 1 < t.size() && v[i].isHighSurrogate() && v[i + 1].isLowSurrogate()) {
+                        m_noktalar.push_back(QChar::surrogateToUcs4(v[i], v[i + 1]));
                         ++i;
                     } else {
-                        m_noktalar.push_back(t[i].unicode());
+                        m_noktalar.push_back(v[i].unicode());
                     }
                 }
                 m_noktaKipi = true;
