@@ -26,8 +26,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QCoroFuture>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -1268,25 +1266,6 @@ private:
 
 double guvenli(double v, double varsayilan) { return std::isfinite(v) && v >= 0 ? v : varsayilan; }
 
-// For every page it compresses, Qt's PDF writer takes a read buffer of 16 MB and zlib's state of
-// a quarter of a megabyte, and frees both at the page's end. With glibc's thresholds the heap
-// then grows by 16 MB and is trimmed back once a page (the first pages map and unmap it), and
-// what the page writes faults in anew: about a fifth of the writing thread's time went to the
-// kernel. The thresholds are set once to the most glibc's own adjustment reaches after such a
-// free (a mapping threshold of 32 MB, a heap's free top kept up to 64 MB), so that the memory
-// stays in the heap between pages. Trimming the heap at the end of an export instead would walk
-// every free block of the process: hundreds of milliseconds with a large document read.
-void yiginEsikleri()
-{
-#ifdef __GLIBC__
-    static std::once_flag bir;
-    std::call_once(bir, [] {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    });
-#endif
-}
-
 struct SayfaOlculeri {
     double sol, ust, alt, sayfaY, X; // points
     bool yatay;
@@ -1440,7 +1419,7 @@ QString udfTinosYukle()
 
 QByteArray udfPdfYaz(const UdfBelgesi &belge, const QString &baslik, bool sade)
 {
-    yiginEsikleri();
+    udfYiginEsikleri();
     if (parcaSayisi(belge.ustBilgi) + parcaSayisi(belge.govde) + parcaSayisi(belge.altBilgi) > enFazlaToplamParca)
         throw ContentLimit();
     const QString aile = udfTinosYukle();

@@ -7,6 +7,10 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -14,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -996,8 +1001,20 @@ const std::shared_ptr<const UdfSayfaSonu> &UdfSayfaSonu::ornek()
     return s;
 }
 
+void udfYiginEsikleri()
+{
+#ifdef __GLIBC__
+    static std::once_flag bir;
+    std::call_once(bir, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    });
+#endif
+}
+
 UdfBelgesi UdfBelgesi::coz(const QByteArray &baytlar)
 {
+    udfYiginEsikleri();
     // The file's text is let go as soon as the tree holds what is needed of it.
     const std::unique_ptr<Tree> agac = icerikAgaci(baytlar);
     const std::optional<Element> elements = Element(*agac, 0).cocuk(u"elements");

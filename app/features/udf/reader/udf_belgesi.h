@@ -160,6 +160,16 @@ public:
     QString duzMetin() const;
 };
 
+// Reading a long document and writing its PDF take and free buffers of megabytes over and over:
+// the file's text, the pool, and for every page Qt's PDF writer a read buffer of 16 MB and zlib's
+// state. With glibc's thresholds such a buffer is mapped and unmapped each time and what is written
+// to it faults in anew (a fifth of the writing thread's time went to the kernel). The thresholds are
+// set once, for the process, to the most glibc's own adjustment reaches after such a free (a mapping
+// threshold of 32 MB, a heap's free top kept up to 64 MB), so that the memory stays in the heap.
+// Trimming the heap after each document instead would walk every free block of the process:
+// hundreds of milliseconds with a large document read.
+void udfYiginEsikleri();
+
 // Bounds that keep a hostile file from exhausting memory or the stack; a file beyond them is
 // reported as unreadable.
 namespace udf_sinirlar {
