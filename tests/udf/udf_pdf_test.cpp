@@ -150,20 +150,19 @@ TEST(UdfPdf, TwoPagesWithHeaderFooterListTableAndImage)
 
     const QString bilgi = poppler(u"pdfinfo"_s, pdf);
     EXPECT_EQ(sayfaSayisi(pdf), 2);
-    // A4 exactly (Qt alone writes whole points, 595 x 842), and every entry of the cross-reference
-    // table still points at its object.
+    // A4 exactly, and every entry of the cross-reference table points at its object.
     EXPECT_TRUE(bilgi.contains(QRegularExpression(u"Page size:\\s+595.276 x 841.89 pts"_s))) << bilgi.toStdString();
     EXPECT_EQ(pdf.count("/MediaBox [0 0 595.2756 841.8898]"), 2);
     xrefGecerli(pdf);
     EXPECT_TRUE(bilgi.contains(QRegularExpression(u"Title:\\s+dilekce.pdf"_s)));
     EXPECT_TRUE(bilgi.contains(QRegularExpression(u"Creator:\\s+Kovnel"_s)));
 
-    // Tinos is embedded; no other font is needed for this text.
+    // Tinos is embedded, as subsets; no other font is needed for this text.
     const QStringList fontlar = poppler(u"pdffonts"_s, pdf).split(u'\n', Qt::SkipEmptyParts).mid(2);
     ASSERT_FALSE(fontlar.isEmpty());
     for (const QString &f : fontlar) {
         SCOPED_TRACE(f.toStdString());
-        EXPECT_TRUE(f.startsWith(u"Tinos"_s));
+        EXPECT_TRUE(f.contains(QRegularExpression(u"^[A-Z]{6}\\+Tinos"_s)));
         EXPECT_TRUE(f.contains(QRegularExpression(u"\\s+yes\\s+(yes|no)\\s+yes\\s"_s)));
     }
 
