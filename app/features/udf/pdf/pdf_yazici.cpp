@@ -14,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <unordered_map>
 
@@ -36,46 +37,79 @@ constexpr double kaymaPayi = 1.0 / 1024;
 
 [[noreturn]] void desteksiz(const char *neden)
 {
-    throw PdfDesteksiz(u"PDF kendi yazıcısıyla yazılamadı: "_s + QString::fromLatin1(neden));
+    throw PdfDesteksiz(u"PDF kendi yazıcısıyla yazılamadı: "_s + QString::fromUtf8(neden));
 }
 
 // ---- numbers and names as PDF writes them -------------------------------------------------------
 
-// A number with at most `basamak` decimals and no trailing zeros, then a space. Qt's engine
-// writes what is no finite number (or beyond what it takes) as 0; so does this.
-void sayi(QByteArray &b, double v, int basamak = 6)
+// A page's content as it is written: plain appends, with no shared data to check on each.
+struct Icerik {
+    std::string s;
+    Icerik &operator+=(const char *t)
+    {
+        s.append(t);
+        return *this;
+    }
+    Icerik &operator+=(char c)
+    {
+        s.push_back(c);
+        return *this;
+    }
+    Icerik &operator+=(const QByteArray &b)
+    {
+        s.append(b.constData(), size_t(b.size()));
+        return *this;
+    }
+    void append(const char *t, qsizetype n) { s.append(t, size_t(n)); }
+};
+
+constexpr long long onlar[] = {1, 10, 100, 1000, 10'000, 100'000, 1'000'000};
+
+// A number rounded to at most `basamak` (0 to 6) decimals, without trailing zeros, then a space.
+// Qt's engine writes what is no finite number (or beyond what it takes) as 0; so does this.
+template <typename B>
+void sayi(B &b, double v, int basamak = 6)
 {
     if (!std::isfinite(v) || std::abs(v) > 4e9)
         v = 0;
-    char t[64];
-    char *son = std::to_chars(t, t + sizeof t, v, std::chars_format::fixed, basamak).ptr;
-    if (basamak > 0) {
-        while (son[-1] == '0')
-            --son;
-        if (son[-1] == '.')
-            --son;
+    const long long m = std::llround(v * double(onlar[basamak]));
+    char t[40];
+    char *p = t;
+    if (m < 0)
+        *p++ = '-';
+    const unsigned long long a = m < 0 ? 0ULL - (unsigned long long)m : (unsigned long long)m;
+    p = std::to_chars(p, t + 24, a / (unsigned long long)onlar[basamak]).ptr; // at most 20 digits
+    unsigned long long kesir = a % (unsigned long long)onlar[basamak];
+    if (kesir) {
+        char k[6];
+        for (int i = basamak - 1; i >= 0; --i, kesir /= 10)
+            k[i] = char('0' + kesir % 10);
+        int n = basamak;
+        while (k[n - 1] == '0')
+            --n;
+        *p++ = '.';
+        for (int i = 0; i < n; ++i)
+            *p++ = k[i];
     }
-    if (son - t == 2 && t[0] == '-' && t[1] == '0') {
-        t[0] = '0';
-        son = t + 1;
-    }
-    b.append(t, son - t);
-    b.append(' ');
+    *p++ = ' ';
+    b.append(t, p - t);
 }
 
+// The value a reader takes from what sayi() writes.
 double yuvarla(double v, int basamak)
 {
-    const double c = std::pow(10.0, basamak);
-    return std::round(v * c) / c;
+    return double(std::llround(v * double(onlar[basamak]))) / double(onlar[basamak]);
 }
 
-void tamsayi(QByteArray &b, qint64 v)
+template <typename B>
+void tamsayi(B &b, qint64 v)
 {
     char t[24];
     b.append(t, std::to_chars(t, t + sizeof t, v).ptr - t);
 }
 
-void onaltilik4(QByteArray &b, unsigned v)
+template <typename B>
+void onaltilik4(B &b, unsigned v)
 {
     static constexpr char h[] = "0123456789ABCDEF";
     const char t[4] = {h[(v >> 12) & 15], h[(v >> 8) & 15], h[(v >> 4) & 15], h[v & 15]};
@@ -219,7 +253,7 @@ QByteArray altKume(const QRawFont &yuz, const std::vector<quint32> &glifler)
     hb_subset_input_t *girdi = hb_subset_input_create_or_fail();
     if (!girdi) {
         hb_face_destroy(kaynak);
-        desteksiz("subset input");
+        desteksiz("alt küme kurulamadı");
     }
     hb_set_t *kume = hb_subset_input_glyph_set(girdi);
     for (const quint32 g : glifler)
@@ -230,7 +264,7 @@ QByteArray altKume(const QRawFont &yuz, const std::vector<quint32> &glifler)
     hb_subset_input_destroy(girdi);
     hb_face_destroy(kaynak);
     if (!alt)
-        desteksiz("subset");
+        desteksiz("alt küme çıkarılamadı");
     hb_blob_t *sonuc = hb_face_reference_blob(alt);
     hb_face_destroy(alt);
     unsigned uzunluk = 0;
@@ -238,7 +272,7 @@ QByteArray altKume(const QRawFont &yuz, const std::vector<quint32> &glifler)
     QByteArray b(veri, qsizetype(uzunluk));
     hb_blob_destroy(sonuc);
     if (b.isEmpty())
-        desteksiz("empty subset");
+        desteksiz("alt küme boş");
     return b;
 }
 
@@ -304,7 +338,7 @@ struct PdfYazici::Ic {
     int resimSayisi = 0;
 
     // the page being written
-    QByteArray icerik;
+    Icerik icerik;
     std::map<int, int> sayfaYazilari, sayfaSaydamliklari, sayfaResimleri; // name index -> object
     std::optional<QColor> dolgu, cizgiRengi;
     std::pair<int, int> saydamlik{255, 255};
@@ -323,7 +357,7 @@ struct PdfYazici::Ic {
     }
 
     // A stream object, compressed; `ek` goes into its dictionary.
-    void akis(int n, const QByteArray &veri, const QByteArray &ek = {})
+    void akis(int n, QByteArrayView veri, const QByteArray &ek = {})
     {
         nesneBasla(n);
         deflateReset(&z);
@@ -397,7 +431,7 @@ struct PdfYazici::Ic {
         if (b.style() == Qt::NoBrush)
             return false;
         if (b.style() != Qt::SolidPattern)
-            desteksiz("brush");
+            desteksiz("düz renk olmayan fırça");
         return b.color().alpha() != 0;
     }
 
@@ -408,7 +442,7 @@ struct PdfYazici::Ic {
         if (d.kalem.style() == Qt::NoPen)
             return false;
         if (d.kalem.brush().style() != Qt::SolidPattern || !d.kalem.brush().isOpaque() || d.saydamlik != 1.0)
-            desteksiz("pen");
+            desteksiz("yarı saydam ya da düz renk olmayan kalem");
         return true;
     }
 
@@ -465,7 +499,7 @@ struct PdfYazici::Ic {
     Konum konum(const QTransform &t, bool noktalarDonusur)
     {
         if (t.type() >= QTransform::TxProject)
-            desteksiz("perspective");
+            desteksiz("perspektif dönüşüm");
         Konum k;
         if (noktalarDonusur) {
             k.esas = t;
@@ -563,7 +597,7 @@ struct PdfYazici::Ic {
                 break;
             case QPainterPath::CurveToElement:
                 if (i + 2 >= yol.elementCount())
-                    desteksiz("path");
+                    desteksiz("bozuk yol");
                 nokta(k, e);
                 nokta(k, yol.elementAt(i + 1));
                 nokta(k, yol.elementAt(i + 2));
@@ -571,7 +605,7 @@ struct PdfYazici::Ic {
                 i += 2;
                 break;
             case QPainterPath::CurveToDataElement:
-                desteksiz("path");
+                desteksiz("bozuk yol");
             }
         }
         kapaliysa(yol.elementCount() - 1);
@@ -586,7 +620,7 @@ struct PdfYazici::Ic {
         const QTransform m = QTransform(r.width() / sr.width(), 0, 0, r.height() / sr.height(), r.x(), r.y())
                              * a.durum.donusum;
         if (m.type() >= QTransform::TxProject)
-            desteksiz("perspective");
+            desteksiz("perspektif dönüşüm");
         icerik += "q\n";
         const int opak = qRound(255 * a.durum.saydamlik);
         if (saydamlik != std::pair(opak, opak)) {
@@ -617,10 +651,10 @@ struct PdfYazici::Ic {
             return it->second;
         QImage img = parca != kaynak.rect() ? kaynak.copy(parca) : kaynak;
         if (img.isNull())
-            desteksiz("picture");
+            desteksiz("resim");
         // Qt's engine paints a black and white bitmap as a stencil in the brush.
         if (img.depth() == 1 && img.colorTable() == QList<QRgb>{0xFF000000, 0xFFFFFFFF})
-            desteksiz("bitmap");
+            desteksiz("siyah-beyaz bit eşlem");
         const bool alfali = img.hasAlphaChannel();
         img.convertTo(alfali ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         const int w = img.width(), h = img.height();
@@ -677,16 +711,16 @@ struct PdfYazici::Ic {
         const QByteArray head = f.fontTable("head"), os2 = f.fontTable("OS/2"), post = f.fontTable("post");
         if (head.size() < 54 || f.fontTable("glyf").isEmpty() || f.fontTable("loca").isEmpty()
             || f.fontTable("hmtx").isEmpty() || f.fontTable("hhea").isEmpty() || f.fontTable("maxp").size() < 6)
-            desteksiz("not a TrueType outline face");
+            desteksiz("TrueType ana hatlı olmayan yazı yüzü");
         const quint16 fsType = u16(os2, 8);
         if ((fsType & 0x000F) == 2 || (fsType & 0x0200))
-            desteksiz("face that may not be embedded");
+            desteksiz("gömülmesine izin verilmeyen yazı yüzü");
         // Bold or slant the face has not of its own, which Qt's engine draws made up.
         const quint16 macStyle = u16(head, 44), secim = u16(os2, 62);
         const bool kalin = (macStyle & 1) || (secim & 0x20) || u16(os2, 4) >= 600;
         const bool egik = (macStyle & 2) || (secim & 0x201) || u32(post, 4) != 0;
         if ((f.weight() >= QFont::DemiBold && !kalin) || (f.style() != QFont::StyleNormal && !egik))
-            desteksiz("synthesised face");
+            desteksiz("kalınlığı ya da eğikliği yapay yazı yüzü");
 
         auto anahtar = std::make_tuple(y->aile, y->stil, head);
         auto dit = dosyalar.find(anahtar);
@@ -719,7 +753,7 @@ struct PdfYazici::Ic {
         QList<quint32> yeni;
         for (const quint32 g : glifler) {
             if (g >= t.genislik.size())
-                desteksiz("glyph beyond the face");
+                desteksiz("yazı yüzünde olmayan glif");
             if (std::isnan(t.genislik[g]) && !yeni.contains(g))
                 yeni.append(g);
         }
@@ -743,7 +777,7 @@ struct PdfYazici::Ic {
             return;
         const QBrush firca = d.kalem.brush();
         if (firca.style() != Qt::SolidPattern)
-            desteksiz("text brush");
+            desteksiz("düz renk olmayan yazı rengi");
         YaziTipi &t = yaziTipi(a.yuz);
         genislikler(t, a.glifler, yuzler.ac(a.yuz));
         renk(firca.color(), false);
@@ -793,7 +827,7 @@ struct PdfYazici::Ic {
 
     void ciz(const Sayfa &s)
     {
-        icerik.clear();
+        icerik.s.clear();
         sayfaYazilari.clear();
         sayfaSaydamliklari.clear();
         sayfaResimleri.clear();
@@ -817,7 +851,7 @@ struct PdfYazici::Ic {
             }
         }
         const int icerikNesnesi = nesneAyir();
-        akis(icerikNesnesi, icerik);
+        akis(icerikNesnesi, QByteArrayView(icerik.s.data(), qsizetype(icerik.s.size())));
 
         const int sayfa = nesneAyir();
         sayfalar.push_back(sayfa);
