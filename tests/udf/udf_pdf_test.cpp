@@ -150,20 +150,19 @@ TEST(UdfPdf, TwoPagesWithHeaderFooterListTableAndImage)
 
     const QString bilgi = poppler(u"pdfinfo"_s, pdf);
     EXPECT_EQ(sayfaSayisi(pdf), 2);
-    // A4 exactly (Qt alone writes whole points, 595 x 842), and every entry of the cross-reference
-    // table still points at its object.
+    // A4 exactly, and every entry of the cross-reference table points at its object.
     EXPECT_TRUE(bilgi.contains(QRegularExpression(u"Page size:\\s+595.276 x 841.89 pts"_s))) << bilgi.toStdString();
     EXPECT_EQ(pdf.count("/MediaBox [0 0 595.2756 841.8898]"), 2);
     xrefGecerli(pdf);
     EXPECT_TRUE(bilgi.contains(QRegularExpression(u"Title:\\s+dilekce.pdf"_s)));
     EXPECT_TRUE(bilgi.contains(QRegularExpression(u"Creator:\\s+Kovnel"_s)));
 
-    // Tinos is embedded; no other font is needed for this text.
+    // Tinos is embedded, as subsets; no other font is needed for this text.
     const QStringList fontlar = poppler(u"pdffonts"_s, pdf).split(u'\n', Qt::SkipEmptyParts).mid(2);
     ASSERT_FALSE(fontlar.isEmpty());
     for (const QString &f : fontlar) {
         SCOPED_TRACE(f.toStdString());
-        EXPECT_TRUE(f.startsWith(u"Tinos"_s));
+        EXPECT_TRUE(f.contains(QRegularExpression(u"^[A-Z]{6}\\+Tinos"_s)));
         EXPECT_TRUE(f.contains(QRegularExpression(u"\\s+yes\\s+(yes|no)\\s+yes\\s"_s)));
     }
 
@@ -732,15 +731,21 @@ TEST(UdfPdf, TheLayoutOnAFontWorkerGivesTheSamePdfAsOnTheWritersThread)
     UdfBelgesi sinirsiz = karisikDilekce();
     sinirsiz.govde.insert(sinirsiz.govde.size() - 3, tekParagraf(20'001, u"a"_s).govde.first());
 
+    // Its faces made bold and slanted send the mixed petition through Qt's engine; the petition in
+    // Tinos alone is written by the export's own writer.
+    const QStringList karisikMetin = {u"Ελληνικό"_s, u"Русский"_s, u"عربي"_s, u"kalın ve eğik"_s, u"sekmeden sonra"_s,
+                                      u"SONSATIR"_s, u"ALTBİLGİ"_s};
     struct Case {
         const char *ad;
         UdfBelgesi belge;
         QString hata; // the failure both ways, or none
+        QStringList metin;
     };
     const Case durumlar[] = {
-        {"the petition", karisikDilekce(), {}},
-        {"a row taller than a page, set again in plain mode", uzunSatirli, {}},
-        {"a paragraph beyond the bounds near the end", sinirsiz, u"UDF belgesinin içeriği okunamadı."_s},
+        {"the petition", karisikDilekce(), {}, karisikMetin},
+        {"the petition in Tinos alone", dilekce(false, 150), {}, {u"DİLEKÇE"_s, u"Yayılan"_s, u"SONSATIR"_s, u"ALTBİLGİ"_s}},
+        {"a row taller than a page, set again in plain mode", uzunSatirli, {}, karisikMetin},
+        {"a paragraph beyond the bounds near the end", sinirsiz, u"UDF belgesinin içeriği okunamadı."_s, {}},
     };
     for (const auto &d : durumlar) {
         SCOPED_TRACE(d.ad);
@@ -776,8 +781,7 @@ TEST(UdfPdf, TheLayoutOnAFontWorkerGivesTheSamePdfAsOnTheWritersThread)
         EXPECT_GE(sayfaSayisi(arkada), 16);
         // Arabic comes back in its presentation forms.
         const QString yazi = poppler(u"pdftotext"_s, arkada).normalized(QString::NormalizationForm_KC);
-        for (const QString &parca : {u"Ελληνικό"_s, u"Русский"_s, u"عربي"_s, u"kalın ve eğik"_s, u"sekmeden sonra"_s,
-                                     u"SONSATIR"_s, u"ALTBİLGİ"_s})
+        for (const QString &parca : d.metin)
             EXPECT_TRUE(yazi.contains(parca)) << parca.toStdString();
     }
 }
@@ -785,14 +789,16 @@ TEST(UdfPdf, TheLayoutOnAFontWorkerGivesTheSamePdfAsOnTheWritersThread)
 // Exports at once, each with its own layout worker and faces: each gives the document's PDF.
 TEST(UdfPdf, ExportsAtOnceEachGiveTheDocumentsPdf)
 {
-    const UdfBelgesi b = karisikDilekce();
-    const QByteArray tek = tarihsiz(udfPdfBaytlari(b, u"x"_s));
-    std::vector<QByteArray> sonuclar(4);
-    {
-        std::vector<std::jthread> isler;
-        for (auto &s : sonuclar)
-            isler.emplace_back([&b, &s] { s = tarihsiz(udfPdfBaytlari(b, u"x"_s)); });
+    // Through Qt's engine, and through the export's own writer.
+    for (const UdfBelgesi &b : {karisikDilekce(), dilekce(false, 150)}) {
+        const QByteArray tek = tarihsiz(udfPdfBaytlari(b, u"x"_s));
+        std::vector<QByteArray> sonuclar(4);
+        {
+            std::vector<std::jthread> isler;
+            for (auto &s : sonuclar)
+                isler.emplace_back([&b, &s] { s = tarihsiz(udfPdfBaytlari(b, u"x"_s)); });
+        }
+        for (const QByteArray &s : sonuclar)
+            EXPECT_TRUE(s == tek) << s.size() << " bytes against " << tek.size();
     }
-    for (const QByteArray &s : sonuclar)
-        EXPECT_TRUE(s == tek) << s.size() << " bytes against " << tek.size();
 }

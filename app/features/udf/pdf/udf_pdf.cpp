@@ -1,4 +1,6 @@
 #include "app/features/udf/pdf/udf_pdf.h"
+#include "app/features/udf/pdf/pdf_yazici.h"
+#include "app/features/udf/pdf/udf_sayfa.h"
 
 #include "app/core/font_workers.h"
 
@@ -49,6 +51,8 @@ Q_GUI_EXPORT int qt_defaultDpiY();
 namespace kovnel {
 
 namespace {
+
+using namespace udfpdf;
 
 constexpr double a4Genislik = 595.275590551181;
 constexpr double a4Yukseklik = 841.8897637795275;
@@ -255,45 +259,6 @@ double sabit(double v) { return std::round(v * 64) / 64; }
 // onto the PDF. The text goes over as glyphs and positions with the face they come from, so the
 // thread that writes needs no layout of its own, and the one that lays out may be another: font
 // engines belong to the thread that made them, and the writer draws with faces it opens itself.
-
-// A face as its glyphs were chosen from. `bas` (its 'head' table, with the font's checksum and
-// dates) tells two faces of one family and style apart.
-struct YuzKimligi {
-    QString aile, stil;
-    double piksel = 0;
-    int agirlik = 0;
-    QFont::Style bicem = QFont::StyleNormal;
-    QByteArray bas;
-    QRawFont yerel; // the face itself, when laid out on the thread that writes
-};
-using Yuz = std::shared_ptr<const YuzKimligi>;
-
-// The painter's state at a drawing step.
-struct Durum {
-    QPen kalem;
-    QBrush firca;
-    QTransform donusum;
-    QPointF fircaBasi;
-    QPainter::RenderHints ipuclari;
-    double saydamlik = 1;
-};
-
-struct Adim {
-    enum class Tur : std::uint8_t { dortgen, cizgi, yol, resim, yazi, yaziYeri };
-    Tur tur;
-    Durum durum;
-    QRectF dortgen, kaynak; // a rectangle, or where a picture goes and the part of it drawn
-    QLineF cizgi;
-    QPainterPath yol;
-    QImage resim;
-    Yuz yuz;
-    QList<quint32> glifler;
-    QList<QPointF> yerler;
-};
-
-struct Sayfa {
-    std::vector<Adim> adimlar;
-};
 
 // Keeps what is painted as steps with the painter's state at each. Nothing of the text's layout
 // goes into a step: pens, brushes, paths and pictures are values, the text is glyphs and a face
@@ -565,18 +530,11 @@ private:
     mutable Kaydedici m_kaydedici;
 };
 
-// A face the writer's thread could not open again as the glyphs were chosen from.
-class YuzBulunamadi : public UdfPdfError {
-public:
-    YuzBulunamadi() : UdfPdfError(u"PDF için yazı tipi bulunamadı."_s) {}
-};
-
-// Paints the recorded pages onto the PDF, with faces it opens on its own thread for those the
-// glyphs were chosen from: the same family, style, size, weight and slant, and the same 'head'
-// table. On the thread that laid the text out, the face itself stands in for one not found so.
+// Paints the recorded pages onto Qt's PDF engine: the way a document is written when the PDF
+// writer of its own cannot write one of its steps exactly as Qt draws it.
 class Yazici {
 public:
-    Yazici(QPdfWriter &yazici, QPainter &ressam) : m_yazici(yazici), m_ressam(ressam) {}
+    Yazici(QPdfWriter &yazici, QPainter &ressam) : m_yazici(yazici), m_ressam(ressam), m_yuzler(yazici) {}
 
     void ciz(const Sayfa &s)
     {
@@ -591,7 +549,7 @@ public:
             case Adim::Tur::resim: m_ressam.drawImage(a.dortgen, a.resim, a.kaynak); break;
             case Adim::Tur::yazi: {
                 QGlyphRun kosu;
-                kosu.setRawFont(yuz(a.yuz));
+                kosu.setRawFont(m_yuzler.ac(a.yuz));
                 kosu.setGlyphIndexes(a.glifler);
                 kosu.setPositions(a.yerler);
                 m_ressam.drawGlyphRun(QPointF(), kosu);
@@ -619,36 +577,10 @@ private:
             m_ressam.setOpacity(d.saydamlik);
     }
 
-    const QRawFont &yuz(const Yuz &y)
-    {
-        auto it = m_yuzler.find(y.get());
-        if (it != m_yuzler.end())
-            return it->second.second;
-        QFont f;
-        f.setFamilies({y->aile});
-        f.setStyleName(y->stil);
-        f.setWeight(QFont::Weight(y->agirlik));
-        f.setStyle(y->bicem);
-        if (y->piksel == std::floor(y->piksel) && y->piksel >= 1 && y->piksel < 1e6)
-            f.setPixelSize(int(y->piksel));
-        else
-            f.setPointSizeF(y->piksel * 72 / m_yazici.logicalDpiY());
-        QRawFont r = QRawFont::fromFont(QFont(f, &m_yazici));
-        if (r.isValid() && r.pixelSize() != y->piksel)
-            r.setPixelSize(y->piksel);
-        if (!r.isValid() || r.familyName() != y->aile || r.styleName() != y->stil || r.pixelSize() != y->piksel
-            || r.weight() != y->agirlik || r.style() != y->bicem || r.fontTable("head") != y->bas) {
-            if (!y->yerel.isValid())
-                throw YuzBulunamadi();
-            r = y->yerel;
-        }
-        return m_yuzler.emplace(y.get(), std::make_pair(y, std::move(r))).first->second.second;
-    }
-
     QPdfWriter &m_yazici;
     QPainter &m_ressam;
+    YuzAcici m_yuzler;
     int m_sayfa = 0;
-    std::map<const YuzKimligi *, std::pair<Yuz, QRawFont>> m_yuzler;
 };
 
 // ---- laid-out elements -------------------------------------------------------------------------
@@ -1366,7 +1298,8 @@ private:
 
 // The layout on a font worker while this thread writes the pages before it; false when every
 // font worker is busy.
-bool arkadaDiz(const UdfBelgesi &belge, bool sade, const QString &aile, const SayfaOlculeri &o, Yazici &yaz)
+bool arkadaDiz(const UdfBelgesi &belge, bool sade, const QString &aile, const SayfaOlculeri &o,
+               const std::function<void(const Sayfa &)> &yaz)
 {
     auto boru = std::make_shared<Boru>();
     const bool basladi = fontWorkers()->tryStart([boru, &belge, sade, aile, o] {
@@ -1389,11 +1322,68 @@ bool arkadaDiz(const UdfBelgesi &belge, bool sade, const QString &aile, const Sa
         ~Bekle() { b.durdurVeBekle(); }
     } bekle{*boru};
     while (std::optional<Sayfa> sayfa = boru->al())
-        yaz.ciz(*sayfa);
+        yaz(*sayfa);
     return true;
 }
 
+// The document written through Qt's PDF engine, the steps replayed onto a painter.
+QByteArray qtIleYaz(const QString &baslik, const SayfaOlculeri &o,
+                    const std::function<void(QPdfWriter &, const std::function<void(const Sayfa &)> &)> &diz)
+{
+    QBuffer cikti;
+    cikti.open(QIODevice::WriteOnly);
+    QPdfWriter yazici(&cikti);
+    ayarla(yazici, o.yatay);
+    yazici.setTitle(baslik);
+    yazici.setCreator(u"Kovnel"_s);
+    QPainter ressam;
+    if (!ressam.begin(&yazici))
+        throw UdfPdfError(u"PDF yazılamadı."_s);
+    try {
+        Yazici yaz(yazici, ressam);
+        diz(yazici, [&yaz](const Sayfa &sayfa) { yaz.ciz(sayfa); });
+    } catch (...) {
+        ressam.end();
+        throw;
+    }
+    if (!ressam.end())
+        throw UdfPdfError(u"PDF yazılamadı."_s);
+    return sayfaKutusunuYaz(cikti.data(), o.yatay);
+}
+
 } // namespace
+
+namespace udfpdf {
+
+YuzBulunamadi::YuzBulunamadi() : UdfPdfError(u"PDF için yazı tipi bulunamadı."_s) {}
+
+const QRawFont &YuzAcici::ac(const Yuz &y)
+{
+    auto it = m_yuzler.find(y.get());
+    if (it != m_yuzler.end())
+        return it->second.second;
+    QFont f;
+    f.setFamilies({y->aile});
+    f.setStyleName(y->stil);
+    f.setWeight(QFont::Weight(y->agirlik));
+    f.setStyle(y->bicem);
+    if (y->piksel == std::floor(y->piksel) && y->piksel >= 1 && y->piksel < 1e6)
+        f.setPixelSize(int(y->piksel));
+    else
+        f.setPointSizeF(y->piksel * 72 / m_olcu.logicalDpiY());
+    QRawFont r = QRawFont::fromFont(QFont(f, &m_olcu));
+    if (r.isValid() && r.pixelSize() != y->piksel)
+        r.setPixelSize(y->piksel);
+    if (!r.isValid() || r.familyName() != y->aile || r.styleName() != y->stil || r.pixelSize() != y->piksel
+        || r.weight() != y->agirlik || r.style() != y->bicem || r.fontTable("head") != y->bas) {
+        if (!y->yerel.isValid())
+            throw YuzBulunamadi();
+        r = y->yerel;
+    }
+    return m_yuzler.emplace(y.get(), std::make_pair(y, std::move(r))).first->second.second;
+}
+
+} // namespace udfpdf
 
 QString udfTinosYukle()
 {
@@ -1442,35 +1432,41 @@ QByteArray udfPdfYaz(const UdfBelgesi &belge, const QString &baslik, bool sade)
     }
     const SayfaOlculeri o{sol, ust, alt, sayfaY, sayfaG - sol - sag, s.yatay};
 
+    // The pages laid out on a font worker while this thread writes them, or here when every
+    // worker is busy; `olcu` measures the text when it is laid out here.
+    const auto diz = [&](bool arkada, QPaintDevice &olcu, const std::function<void(const Sayfa &)> &yaz) {
+        if (!arkada || !arkadaDiz(belge, sade, aile, o, yaz))
+            dizVeSayfala(belge, sade, aile, o, &olcu, true, [&yaz](Sayfa sayfa) { yaz(sayfa); });
+    };
+
     // A face the writer cannot open again as it was laid out with: the attempt is made again with
-    // the layout on the writer's thread, where the faces are its own.
-    for (bool arkada = true;; arkada = false) {
-        QBuffer cikti;
-        cikti.open(QIODevice::WriteOnly);
-        QPdfWriter yazici(&cikti);
-        ayarla(yazici, o.yatay);
-        yazici.setTitle(baslik);
-        yazici.setCreator(u"Kovnel"_s);
-        QPainter ressam;
-        if (!ressam.begin(&yazici))
-            throw UdfPdfError(u"PDF yazılamadı."_s);
+    // the layout on the writer's thread, where the faces are its own. A step our own writer
+    // cannot write as Qt draws it: the document is written through Qt's PDF engine instead.
+    bool qtIle = false;
+    for (bool arkada = true;;) {
         try {
-            Yazici yaz(yazici, ressam);
-            if (!arkada || !arkadaDiz(belge, sade, aile, o, yaz))
-                dizVeSayfala(belge, sade, aile, o, &yazici, true, [&yaz](Sayfa sayfa) { yaz.ciz(sayfa); });
+            if (!qtIle) {
+                QBuffer bos;
+                QPdfWriter olcu(&bos);
+                ayarla(olcu, o.yatay);
+                PdfYazici yaz(olcu, o.yatay, baslik);
+                diz(arkada, olcu, [&yaz](const Sayfa &sayfa) { yaz.ciz(sayfa); });
+                return yaz.bitir();
+            }
+            return qtIleYaz(baslik, o, [&](QPdfWriter &yazici, const std::function<void(const Sayfa &)> &yaz) {
+                diz(arkada, yazici, yaz);
+            });
         } catch (const YuzBulunamadi &) {
-            ressam.end();
             if (!arkada)
                 throw;
             qWarning().noquote() << u"UDF PDF'i için bir yazı yüzü yeniden açılamadı, dizgi yazan iş parçacığında yapılıyor."_s;
-            continue;
-        } catch (...) {
-            ressam.end();
-            throw;
+            arkada = false;
+        } catch (const PdfDesteksiz &e) {
+            if (qtIle)
+                throw;
+            qWarning().noquote() << e.message() + u"; Qt'nin PDF yazıcısıyla yazılıyor."_s;
+            qtIle = true;
         }
-        if (!ressam.end())
-            throw UdfPdfError(u"PDF yazılamadı."_s);
-        return sayfaKutusunuYaz(cikti.data(), s.yatay);
     }
 }
 
