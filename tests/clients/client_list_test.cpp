@@ -358,6 +358,35 @@ TEST_F(ClientList, ARenewedAnswerRefillsTheRowsInPlace)
     EXPECT_FALSE(table->rows()[0]->isSelected());
 }
 
+// On a narrow window a change elsewhere renews the list while the reader is down in it: the tiles
+// made again keep the reader's place, also when a layout pass comes first (a busy machine).
+TEST_F(ClientList, RenewedTilesKeepTheScrollPlace)
+{
+    addClients(70);
+    open(1, 700, false);
+    ASSERT_TRUE(waitVisible(u"clientTiles"_s));
+    QScrollBar *bar = find<QScrollArea>(u"clientScroll"_s)->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 2000; }));
+    bar->setValue(1500);
+    flushQueued();
+    ASSERT_EQ(bar->value(), 1500);
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "a layout pass first" : "as it comes");
+        QObject probe;
+        if (busy)
+            container->watch(clientListProvider, &probe, [](const auto &) { layOutAtOnce(); });
+        server.withOffice([](fake::DemoOffice &o) {
+            for (auto &c : o.clients)
+                c["fullName"] = c["fullName"].get<std::string>() + ".";
+        });
+        QPointer<QWidget> before = find(u"clientTiles"_s);
+        container->invalidate(clientListProvider);
+        ASSERT_TRUE(waitUntil([&] { return !before && visible(u"clientTiles"_s); }));
+        flushQueued();
+        EXPECT_EQ(bar->value(), 1500);
+    }
+}
+
 // A client with hundreds of cases: the panel builds the rows near what it shows and more as it
 // is scrolled, every case in the server's order.
 TEST_F(ClientList, PanelBuildsCaseRowsAsItScrolls)

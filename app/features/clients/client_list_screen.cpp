@@ -507,7 +507,10 @@ void ClientPanel::buildCaseRows(size_t count)
     const size_t end = std::min(m_cases.size(), m_casesBuilt + count);
     for (; m_casesBuilt < end; ++m_casesBuilt) {
         const qint64 caseId = m_cases[m_casesBuilt].id;
-        column->addWidget(new PanelCaseRow(m_cases[m_casesBuilt], [this, caseId] { push(u"/cases/"_s + QString::number(caseId)); }));
+        auto *row = new PanelCaseRow(m_cases[m_casesBuilt], [this, caseId] { push(u"/cases/"_s + QString::number(caseId)); });
+        column->addWidget(row);
+        // Measured without it, the panel would seem to end early and build more rows than it shows.
+        showPlacedNow(row);
     }
 }
 
@@ -839,6 +842,8 @@ void ClientsScreen::renderBody()
         auto *group = new AppRowGroup(tiles);
         group->setObjectName(u"clientTiles"_s);
         m_bodySlot->addWidget(group);
+        // Counted from the next layout pass on (see showPlacedNow): a reader scrolled down keeps their place.
+        showPlacedNow(group);
         setUpdatesEnabled(true);
         return;
     }
