@@ -425,6 +425,35 @@ TEST_F(ClientList, PanelBuildsCaseRowsAsItScrolls)
     EXPECT_EQ(std::vector<qint64>(shown.begin(), shown.end()), ids);
 }
 
+// The panel's client changed elsewhere while the reader is down in its cases: the panel made again
+// keeps their place.
+TEST_F(ClientList, APanelMadeAgainKeepsTheScrollPlace)
+{
+    server.withOffice([&](fake::DemoOffice &o) {
+        const fake::OJson model = o.cases.front();
+        for (int i = 0; i < 300; ++i) {
+            fake::OJson k = model;
+            k["id"] = 70000 + i;
+            k["clientId"] = 100;
+            k["fileNumber"] = "2026/" + std::to_string(i + 1);
+            o.cases.push_back(k);
+        }
+    });
+    open();
+    ASSERT_TRUE(waitUntil([&] { return panelId() == 100 && visible(u"panelName"_s); }));
+    QPointer<QScrollArea> scroll = panel()->findChild<QScrollArea *>();
+    ASSERT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->maximum() > 3000; }));
+    scroll->verticalScrollBar()->setValue(3000);
+    flushQueued();
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 3000);
+
+    server.withOffice([](fake::DemoOffice &o) { o.clients[0]["phone"] = "0212 000 00 00"; });
+    container->invalidate(clientDetailProvider(100));
+    ASSERT_TRUE(waitUntil([&] { return !scroll && panel() && !container->read(clientDetailProvider(100)).isLoading(); }));
+    flushQueued();
+    EXPECT_EQ(panel()->findChild<QScrollArea *>()->verticalScrollBar()->value(), 3000);
+}
+
 TEST_F(ClientList, PanelWithoutContactsOrCasesAndItsFailure)
 {
     server.withOffice([](fake::DemoOffice &o) {
