@@ -180,6 +180,8 @@ void AppDataTable::appendRows(const QList<TableRowData> &rows)
         line->setOnTap(rowData.onTap);
         line->setRoundedEnds(false, last);
         column->addWidget(line);
+        // A row added to a shown table counts from the next layout pass on (see showPlacedNow).
+        showPlacedNow(line);
         m_rows << line;
     }
 }

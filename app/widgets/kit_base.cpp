@@ -1258,6 +1258,26 @@ void dropFocusWithin(QWidget *widget)
         handFocusTo(widget->parentWidget(), name, focus, reason, 3);
 }
 
+void showPlacedNow(QWidget *widget)
+{
+    QWidget *parent = widget ? widget->parentWidget() : nullptr;
+    if (parent && parent->isVisible() && widget->isHidden() && !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        widget->show();
+}
+
+void showPlacedNow(QLayout *layout)
+{
+    if (!layout || !layout->parentWidget() || !layout->parentWidget()->isVisible())
+        return;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (QWidget *w = item->widget())
+            showPlacedNow(w);
+        else if (QLayout *inner = item->layout())
+            showPlacedNow(inner);
+    }
+}
+
 void clearLayout(QLayout *layout)
 {
     if (!layout)

@@ -263,6 +263,15 @@ private:
     QColor m_plain;
 };
 
+// Shows now what Qt would show only on a later turn of the event loop: a widget put into a layout
+// of a shown widget. A layout pass before that turn (one already asked for, as on a busy machine)
+// leaves the widget out: a scrolled list measured without its new rows loses the reader's place,
+// and a list that loads more near its end takes that end as reached. A widget hidden on purpose
+// stays hidden, and one in a widget not shown waits to be shown with it.
+void showPlacedNow(QWidget *widget);
+// The same for every widget in a layout and in the layouts within it.
+void showPlacedNow(QLayout *layout);
+
 // Empties a layout that is built anew: its widgets are hidden at once and deleted on the next turn
 // of the event loop (a signal of theirs may be running), inner layouts go with it.
 void clearLayout(QLayout *layout);

@@ -125,11 +125,14 @@ void AppRowGroup::addRow(QWidget *row)
     if (!m_rows.isEmpty()) {
         auto *divider = new KitDivider(Qt::Horizontal, this);
         body()->addWidget(divider);
+        showPlacedNow(divider);
         m_dividerWidgets << divider;
         ++m_dividers;
     }
     row->setParent(this);
     body()->addWidget(row);
+    // A row added to a shown group counts from the next layout pass on (see showPlacedNow).
+    showPlacedNow(row);
     m_rows << row;
     setCorners(int(m_rows.size()) - 1);
     if (m_rows.size() > 1)

@@ -395,6 +395,44 @@ TEST_F(CaseList, AListThatShrinksOrGrowsFromTheBottomIsDrawnInView)
     }
 }
 
+// A change elsewhere renews the page while the reader is down in it: the rows made again keep the
+// reader's place, as table and as tiles, also when a layout pass comes first (a busy machine).
+TEST_F(CaseList, ARenewedPageKeepsTheScrollPlace)
+{
+    open();
+    const struct {
+        const char *what;
+        int width;
+        QString rows;
+    } layouts[] = {{"table", 1300, u"caseTable"_s}, {"tiles", 700, u"caseTiles"_s}};
+    for (const auto &layout : layouts) {
+        if (layout.width < 1000)
+            sidebarStandIn->hide();
+        resize(layout.width);
+        ASSERT_TRUE(waitVisible(layout.rows));
+        QScrollBar *bar = find<QScrollArea>(u"caseScroll"_s)->verticalScrollBar();
+        ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 900; }));
+        bar->setValue(600);
+        flushQueued();
+        ASSERT_EQ(bar->value(), 600);
+        for (const bool busy : {false, true}) {
+            SCOPED_TRACE(std::string(layout.what) + (busy ? ", a layout pass first" : ", as it comes"));
+            QObject probe;
+            if (busy)
+                container->watch(caseListProvider, &probe, [](const auto &) { layOutAtOnce(); });
+            server.withOffice([](fake::DemoOffice &o) {
+                for (auto &k : o.cases)
+                    k["title"] = k["title"].get<std::string>() + ".";
+            });
+            QPointer<QWidget> before = find(layout.rows);
+            container->invalidate(caseListProvider);
+            ASSERT_TRUE(waitUntil([&] { return !before && visible(layout.rows); }));
+            flushQueued();
+            EXPECT_EQ(bar->value(), 600);
+        }
+    }
+}
+
 TEST_F(CaseList, TableTilesAndNarrowLayoutByWidth)
 {
     // content area = window less the 272 px sidebar and the column's 28 px on either side

@@ -358,6 +358,35 @@ TEST_F(ClientList, ARenewedAnswerRefillsTheRowsInPlace)
     EXPECT_FALSE(table->rows()[0]->isSelected());
 }
 
+// On a narrow window a change elsewhere renews the list while the reader is down in it: the tiles
+// made again keep the reader's place, also when a layout pass comes first (a busy machine).
+TEST_F(ClientList, RenewedTilesKeepTheScrollPlace)
+{
+    addClients(70);
+    open(1, 700, false);
+    ASSERT_TRUE(waitVisible(u"clientTiles"_s));
+    QScrollBar *bar = find<QScrollArea>(u"clientScroll"_s)->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 2000; }));
+    bar->setValue(1500);
+    flushQueued();
+    ASSERT_EQ(bar->value(), 1500);
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "a layout pass first" : "as it comes");
+        QObject probe;
+        if (busy)
+            container->watch(clientListProvider, &probe, [](const auto &) { layOutAtOnce(); });
+        server.withOffice([](fake::DemoOffice &o) {
+            for (auto &c : o.clients)
+                c["fullName"] = c["fullName"].get<std::string>() + ".";
+        });
+        QPointer<QWidget> before = find(u"clientTiles"_s);
+        container->invalidate(clientListProvider);
+        ASSERT_TRUE(waitUntil([&] { return !before && visible(u"clientTiles"_s); }));
+        flushQueued();
+        EXPECT_EQ(bar->value(), 1500);
+    }
+}
+
 // A client with hundreds of cases: the panel builds the rows near what it shows and more as it
 // is scrolled, every case in the server's order.
 TEST_F(ClientList, PanelBuildsCaseRowsAsItScrolls)
@@ -394,6 +423,35 @@ TEST_F(ClientList, PanelBuildsCaseRowsAsItScrolls)
             shown << row->objectName().mid(10).toLongLong();
     }
     EXPECT_EQ(std::vector<qint64>(shown.begin(), shown.end()), ids);
+}
+
+// The panel's client changed elsewhere while the reader is down in its cases: the panel made again
+// keeps their place.
+TEST_F(ClientList, APanelMadeAgainKeepsTheScrollPlace)
+{
+    server.withOffice([&](fake::DemoOffice &o) {
+        const fake::OJson model = o.cases.front();
+        for (int i = 0; i < 300; ++i) {
+            fake::OJson k = model;
+            k["id"] = 70000 + i;
+            k["clientId"] = 100;
+            k["fileNumber"] = "2026/" + std::to_string(i + 1);
+            o.cases.push_back(k);
+        }
+    });
+    open();
+    ASSERT_TRUE(waitUntil([&] { return panelId() == 100 && visible(u"panelName"_s); }));
+    QPointer<QScrollArea> scroll = panel()->findChild<QScrollArea *>();
+    ASSERT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->maximum() > 3000; }));
+    scroll->verticalScrollBar()->setValue(3000);
+    flushQueued();
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 3000);
+
+    server.withOffice([](fake::DemoOffice &o) { o.clients[0]["phone"] = "0212 000 00 00"; });
+    container->invalidate(clientDetailProvider(100));
+    ASSERT_TRUE(waitUntil([&] { return !scroll && panel() && !container->read(clientDetailProvider(100)).isLoading(); }));
+    flushQueued();
+    EXPECT_EQ(panel()->findChild<QScrollArea *>()->verticalScrollBar()->value(), 3000);
 }
 
 TEST_F(ClientList, PanelWithoutContactsOrCasesAndItsFailure)

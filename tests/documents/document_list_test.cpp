@@ -444,6 +444,60 @@ TEST_F(DocumentListTest, SameQueryReloadKeepsRowsNewFilterShowsSkeletons)
     EXPECT_FALSE(tiles().isEmpty());
 }
 
+// A change elsewhere reloads the list while the reader is down in it: the cards built anew put the
+// reader back in their place, also when a layout pass comes first (a busy machine), and the end
+// of the list is not taken as reached.
+TEST_F(DocumentListTest, AReloadedListKeepsTheScrollPlaceAndAsksForNoMorePages)
+{
+    open(1);
+    ASSERT_EQ(tiles().size(), 30);
+    QScrollBar *bar = screen()->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 1500; }));
+    bar->setValue(1000);
+    flushQueued();
+    ASSERT_EQ(bar->value(), 1000);
+
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "a layout pass first" : "as it comes");
+        QObject probe;
+        if (busy)
+            container->watch(documentListProvider, &probe, [](const auto &) { layOutAtOnce(); });
+        server.withOffice([](fake::DemoOffice &o) {
+            for (auto &d : o.documents)
+                d["fileName"] = "Yeni " + d["fileName"].get<std::string>();
+        });
+        server.clearLog();
+        container->invalidate(documentListProvider);
+        ASSERT_TRUE(waitUntil([&] { return documentListRequests() > 0; }));
+        ASSERT_TRUE(settled());
+        flushQueued();
+        EXPECT_EQ(bar->value(), 1000);
+        EXPECT_EQ(documentListRequests(), 1u);
+        EXPECT_EQ(value(queriesTo("/api/documents").back(), u"page"_s), u"1"_s);
+    }
+
+    // Made again out of sight, under a page opened from it: no page is asked for, and the way
+    // back finds the reader's place.
+    auto *list = screen();
+    router->push(u"/documents/4001"_s);
+    settle();
+    ASSERT_FALSE(list->isVisible());
+    server.withOffice([](fake::DemoOffice &o) { o.documents.front()["fileName"] = "Başka ad.pdf"; });
+    server.clearLog();
+    container->invalidate(documentListProvider);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto s = container->read(documentListProvider)->state();
+        return s.isData() && documentListRequests() > 0 && list->shownCount() == int(s.value().items.size());
+    }));
+    layOutAtOnce();
+    flushQueued();
+    router->pop();
+    ASSERT_TRUE(settled());
+    flushQueued();
+    EXPECT_EQ(bar->value(), 1000);
+    EXPECT_EQ(documentListRequests(), 1u);
+}
+
 TEST_F(DocumentListTest, FailedPageShowsErrorAndRetryReloads)
 {
     server.setFault("GET", "/api/documents", {.status = 500, .body = R"({"title":"Belge listesi alınamadı."})", .times = 1});

@@ -8,6 +8,8 @@
 
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 
 using namespace kovnel;
@@ -282,6 +284,40 @@ TEST_F(Notifications, AnAnswerAgainRebuildsOnlyWhatChanged)
         EXPECT_TRUE(c753->hasFocus());
     }
     EXPECT_NE(c751.data(), find(u"bildirim:751"_s));
+}
+
+// A card made again (a notification read elsewhere) at the foot of a long list the reader has
+// scrolled to the end of: the reader stays at the end, also when a layout pass comes first (a
+// busy machine).
+TEST_F(Notifications, ACardMadeAgainAtTheFootKeepsTheScrollPlace)
+{
+    std::vector<OJson> notes;
+    for (long long id = 800; id < 840; ++id)
+        notes.push_back(note(id, "Yorum", false, 56));
+    seed(notes);
+    open();
+    ASSERT_TRUE(waitVisible(u"bildirim:800"_s));
+    auto *scroll = router->currentPage()->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 1000; }));
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "a layout pass first" : "as it comes");
+        bar->setValue(bar->maximum());
+        flushQueued();
+        const int end = bar->value();
+        QObject probe;
+        if (busy)
+            container->watch(notificationsProvider, &probe, [](const auto &) { layOutAtOnce(); });
+        notes.front()["isRead"] = !notes.front()["isRead"].get<bool>();
+        seed(notes);
+        QPointer<QWidget> before = find(u"bildirim:800"_s);
+        container->invalidate(notificationsProvider);
+        ASSERT_TRUE(waitUntil([&] { return !before && visible(u"bildirim:800"_s); }));
+        flushQueued();
+        EXPECT_EQ(bar->value(), end);
+        EXPECT_EQ(bar->maximum(), end);
+    }
 }
 
 TEST(NotificationRoute, RecordsComeBeforeTheKindsPage)

@@ -80,6 +80,15 @@ inline void flushQueued()
     }
 }
 
+// The layout passes already asked for, run at once: what a busy machine may do before the widgets
+// a change put into a shown layout are shown (Qt shows them on a later turn of the event loop).
+// Called just after a change, it measures the page as the change left it at that moment.
+inline void layOutAtOnce()
+{
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 // For "nothing happens before the pause ends" checks: spins the event loop until `until` has
 // passed since `since`, checking pred() all along; false only when it failed at a moment surely
 // inside the pause. A loaded machine may let the pause run out before a check: such a check

@@ -498,6 +498,8 @@ void CaseListScreen::renderBody()
         pager->setObjectName(u"casePager"_s);
         m_bodySlot->addWidget(pager);
     }
+    // Counted from the next layout pass on (see showPlacedNow): a reader scrolled down keeps their place.
+    showPlacedNow(m_bodySlot);
     setUpdatesEnabled(true);
 }
 

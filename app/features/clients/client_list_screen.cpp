@@ -18,6 +18,7 @@
 #include "app/widgets/screen_refresh.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QEvent>
 #include <algorithm>
 #include <QPainter>
@@ -404,12 +405,14 @@ void ClientPanel::push(const QString &location)
 
 void ClientPanel::render()
 {
+    const auto detail = m_container.read(clientDetailProvider(m_id));
+    // The client changed elsewhere: the panel made again keeps the reader's place.
+    const int place = m_scroll && detail.hasData() && !detail.isError() ? m_scroll->verticalScrollBar()->value() : 0;
     clearLayout(m_slot);
     m_cases.clear();
     m_casesBuilt = 0;
     m_caseBox = nullptr;
     m_scroll = nullptr;
-    const auto detail = m_container.read(clientDetailProvider(m_id));
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
@@ -497,6 +500,27 @@ void ClientPanel::render()
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildMoreIfNearEnd(); });
     connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { buildMoreIfNearEnd(); });
     m_slot->addWidget(scroll);
+    if (place > 0 && isVisible())
+        givePlaceBack(place);
+}
+
+void ClientPanel::givePlaceBack(int place)
+{
+    // Laid out now, and rows built down to the place, so that it is given back before the paint.
+    showPlacedNow(m_scroll);
+    m_slot->activate();
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const auto measure = [this] {
+        m_scroll->widget()->layout()->activate();
+        QEvent request(QEvent::LayoutRequest); // the scroll area takes its content's new height
+        QCoreApplication::sendEvent(m_scroll, &request);
+    };
+    measure();
+    while (bar->maximum() < place && m_casesBuilt < m_cases.size()) {
+        buildCaseRows(kLaterCaseRows);
+        measure();
+    }
+    bar->setValue(place);
 }
 
 void ClientPanel::buildCaseRows(size_t count)
@@ -507,7 +531,10 @@ void ClientPanel::buildCaseRows(size_t count)
     const size_t end = std::min(m_cases.size(), m_casesBuilt + count);
     for (; m_casesBuilt < end; ++m_casesBuilt) {
         const qint64 caseId = m_cases[m_casesBuilt].id;
-        column->addWidget(new PanelCaseRow(m_cases[m_casesBuilt], [this, caseId] { push(u"/cases/"_s + QString::number(caseId)); }));
+        auto *row = new PanelCaseRow(m_cases[m_casesBuilt], [this, caseId] { push(u"/cases/"_s + QString::number(caseId)); });
+        column->addWidget(row);
+        // Measured without it, the panel would seem to end early and build more rows than it shows.
+        showPlacedNow(row);
     }
 }
 
@@ -839,6 +866,8 @@ void ClientsScreen::renderBody()
         auto *group = new AppRowGroup(tiles);
         group->setObjectName(u"clientTiles"_s);
         m_bodySlot->addWidget(group);
+        // Counted from the next layout pass on (see showPlacedNow): a reader scrolled down keeps their place.
+        showPlacedNow(group);
         setUpdatesEnabled(true);
         return;
     }

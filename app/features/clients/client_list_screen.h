@@ -79,6 +79,7 @@ private:
     void push(const QString &location);
     void buildCaseRows(size_t count);
     void buildMoreIfNearEnd();
+    void givePlaceBack(int place);
 
     ProviderContainer &m_container;
     qint64 m_id;

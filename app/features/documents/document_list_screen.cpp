@@ -492,6 +492,7 @@ void DocumentListScreen::ensureListArea()
     scroll->setWidget(column);
     column->installEventFilter(this);
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &DocumentListScreen::onScroll);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &DocumentListScreen::givePlaceBack);
     m_listSlot->addWidget(scroll, 1);
     m_scroll = scroll;
     m_tiles = tiles;
@@ -514,6 +515,7 @@ void DocumentListScreen::updateTileMargins()
 
 void DocumentListScreen::showState(QWidget *w)
 {
+    m_placeToKeep = 0;
     setUpdatesEnabled(false);
     clearLayout(m_tiles);
     m_footer = nullptr;
@@ -531,6 +533,18 @@ QCoro::Task<> DocumentListScreen::refresh()
     c->invalidate(documentInboxCountProvider);
     co_await c->read(documentListProvider)->refresh();
 }
+
+namespace {
+
+// The height a card or the footer asks for at a width, as the list's layout gives it.
+int naturalHeight(QWidget *w, int width)
+{
+    w->ensurePolished();
+    const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    return std::clamp(h, w->minimumHeight(), w->maximumHeight());
+}
+
+} // namespace
 
 void DocumentListScreen::renderList()
 {
@@ -586,7 +600,8 @@ void DocumentListScreen::renderList()
     if (!samePrefix)
         setUpdatesEnabled(false);
     if (!samePrefix) {
-        keepScroll = m_shownFilter == filter ? m_scroll->verticalScrollBar()->value() : 0;
+        keepScroll = m_shownFilter == filter ? std::max(m_placeToKeep, m_scroll->verticalScrollBar()->value()) : 0;
+        m_placeToKeep = 0;
         clearLayout(m_tiles);
         m_footer = nullptr;
         m_shown.clear();
@@ -614,9 +629,15 @@ void DocumentListScreen::renderList()
     // A page made before it had its place may find it taller than it guessed: only what is
     // missing from view is added now, with it.
     if (m_filling)
-        batch = size_t(std::max(0, (viewport - shownBottom()) / 120 + 1));
-    const size_t end = std::min(list.items.size(), m_shown.size() + batch);
-    for (size_t i = m_shown.size(); i < end; ++i) {
+        batch = size_t(std::max(0, (viewport + m_placeToKeep - shownBottom()) / 120 + 1));
+    // Cards built again where the reader had scrolled (a reload after a change) go down to the
+    // foot of the view there, so that the place is given back at once: a shorter list would cut
+    // it, and the cards that follow later would not bring it back.
+    const int reach = keepScroll > 0 && shownNow ? keepScroll + viewport : 0;
+    const int cardWidth = m_scroll->viewport()->width() - m_tiles->contentsMargins().left() - m_tiles->contentsMargins().right();
+    int reached = m_tiles->contentsMargins().top();
+    size_t end = std::min(list.items.size(), m_shown.size() + batch);
+    for (size_t i = m_shown.size(); i < list.items.size() && (i < end || reached < reach); ++i) {
         const DocumentItem &item = list.items[i];
         DocumentTile::Options o;
         o.showContext = true;
@@ -631,6 +652,9 @@ void DocumentListScreen::renderList()
             OgreticiHedefi::isaretle(tile, u"belgeler.ilk"_s);
         m_tiles->addWidget(tile);
         added.push_back(tile);
+        end = std::max(end, i + 1);
+        if (reach > 0)
+            reached += naturalHeight(tile, cardWidth) + m_tiles->spacing();
     }
     m_shown.assign(list.items.begin(), list.items.begin() + qsizetype(end));
     m_shownFilter = filter;
@@ -674,23 +698,23 @@ void DocumentListScreen::renderList()
     }
     if (!samePrefix)
         setUpdatesEnabled(true);
-    if (keepScroll > 0)
-        QMetaObject::invokeMethod(
-            m_scroll, [s = m_scroll, keepScroll] { if (s) s->verticalScrollBar()->setValue(keepScroll); },
-            Qt::QueuedConnection);
+    // The list has its new height now: the place is given back before anything is painted.
+    if (keepScroll > 0 && shownNow)
+        m_scroll->verticalScrollBar()->setValue(keepScroll);
+    else if (keepScroll > 0)
+        m_placeToKeep = keepScroll;
 }
 
-namespace {
-
-// The height a card or the footer asks for at a width, as the list's layout gives it.
-int naturalHeight(QWidget *w, int width)
+void DocumentListScreen::givePlaceBack()
 {
-    w->ensurePolished();
-    const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
-    return std::clamp(h, w->minimumHeight(), w->maximumHeight());
+    if (m_placeToKeep <= 0 || !m_scroll->isVisible())
+        return;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    bar->setValue(std::min(m_placeToKeep, bar->maximum()));
+    // Until the list is as tall as the place, or whole: a list now shorter ends at its foot.
+    if (bar->maximum() >= m_placeToKeep || (!m_continuing && m_footer && m_footer->isVisible()))
+        m_placeToKeep = 0;
 }
-
-} // namespace
 
 int DocumentListScreen::shownBottom() const
 {
@@ -705,11 +729,14 @@ int DocumentListScreen::shownBottom() const
 void DocumentListScreen::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (!m_continuing || !m_scroll || !m_scroll->isVisible() || shownBottom() >= m_scroll->viewport()->height())
-        return;
-    m_filling = true;
-    renderList();
-    m_filling = false;
+    if (m_continuing && m_scroll && m_scroll->isVisible()
+        && shownBottom() < m_scroll->viewport()->height() + m_placeToKeep) {
+        m_filling = true;
+        renderList();
+        m_filling = false;
+    }
+    if (m_scroll)
+        givePlaceBack(); // else on the change of range the layout brings
 }
 
 void DocumentListScreen::continueList()

@@ -78,6 +78,7 @@ private:
     void showState(QWidget *w);
     void showAdded(const std::vector<QWidget *> &added);
     void continueList();
+    void givePlaceBack();
     int shownBottom() const;
     void startAdd();
 
@@ -91,6 +92,8 @@ private:
     bool m_built = false;
     bool m_filling = false;
     bool m_continueAsked = false;
+    // The reader's place in a list made again out of sight: given back once it is shown as tall.
+    int m_placeToKeep = 0;
 
     QVBoxLayout *m_toolbarSlot = nullptr;
     QVBoxLayout *m_searchSlot = nullptr;

@@ -263,6 +263,9 @@ bool NotificationsScreen::refill(const std::vector<AppNotification> &list)
         for (const Shown &s : next)
             col->addWidget(s.card);
         col->addStretch(1);
+        // The new cards count from the next layout pass on (see showPlacedNow): one already asked
+        // for would otherwise measure the list a card short and move a reader at its end.
+        showPlacedNow(col);
     }
     m_shown = std::move(next);
     return true;

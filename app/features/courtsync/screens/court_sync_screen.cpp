@@ -494,9 +494,9 @@ void CourtSyncScreen::rebuildRows(const ListState<CourtEvent> &state, bool canLi
     moreRow->addWidget(spinner, 0, Qt::AlignHCenter);
     m_moreRow = more;
     m_listSlot->addWidget(more);
-    // Shown at once (see appendRows); the footer decides on the spinner row.
-    header->show();
-    tiles->show();
+    // Counted from the next layout pass on (see showPlacedNow); the footer decides on the spinner row.
+    showPlacedNow(header);
+    showPlacedNow(tiles);
 
     appendRows(state, 0, canLink);
     setUpdatesEnabled(true);
@@ -507,11 +507,9 @@ void CourtSyncScreen::appendRows(const ListState<CourtEvent> &state, size_t from
     for (size_t i = from; i < state.items.size(); ++i) {
         QWidget *tile = makeTile(state.items[i], canLink, i == 0);
         m_tileColumn->addWidget(tile);
-        // A new child of a shown widget would show only on the next turn of the event loop. A
-        // layout pass before that (one already queued) would measure the list without these
-        // rows: the scroll range collapses, the reader loses their place and the end of the
-        // list seems reached, which fetches the next page for nothing.
-        tile->show();
+        // Measured without these rows, the list would lose the reader's place and seem to end
+        // early, which fetches the next page for nothing (see showPlacedNow).
+        showPlacedNow(tile);
         m_rendered.push_back(state.items[i]);
     }
 }
