@@ -22,7 +22,9 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QVBoxLayout>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -430,6 +432,33 @@ TEST(AiComposerAlone, WithoutAContainerHasNoDictation)
     composer.setEnabledState(true);
     text->setPlainText(u"soru"_s);
     EXPECT_TRUE(composer.sendButton()->active());
+}
+
+// The box is as tall as its lines at its width, up to six. When its width changes (a narrower
+// window, a box that gets its place after it was given its text) it fits the lines of the new
+// width: none is hidden under its lower edge, and none is left empty under the text.
+TEST(AiComposerAlone, FitsTheLinesOfItsNewWidth)
+{
+    QWidget host;
+    auto *column = new QVBoxLayout(&host);
+    auto *text = new QPlainTextEdit;
+    column->addWidget(new AiComposer(text, AiComposer::Options{.hint = u"Sorun"_s}, &host));
+    column->addStretch(1);
+    host.resize(900, 500);
+    host.show();
+    text->setPlainText(u"Kiracının tahliyesi için ihtarnamenin tebliğinden sonra işleyen süreler"_s);
+    const auto inSight = [&] { return text->verticalScrollBar()->maximum() == 0; };
+    ASSERT_TRUE(waitUntil([&] { return host.width() == 900 && inSight(); }));
+    const int oneLine = text->height();
+    for (int width : {420, 900, 330, 900}) {
+        SCOPED_TRACE(width);
+        host.resize(width, 500);
+        EXPECT_TRUE(waitUntil([&] { return host.width() == width && inSight(); }));
+        if (width == 900)
+            EXPECT_EQ(text->height(), oneLine);
+        else
+            EXPECT_GT(text->height(), oneLine);
+    }
 }
 
 #include "ai_screens_test.moc"

@@ -463,8 +463,13 @@ bool AiComposer::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == m_controller && event->type() == QEvent::Resize)
+    if (watched == m_controller && event->type() == QEvent::Resize) {
+        // The box lays its lines out again for its new width as it takes the event: the height
+        // follows that, not the lines of the old width.
+        const bool taken = static_cast<QObject *>(m_controller)->event(event);
         fitHeight();
+        return taken;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
