@@ -22,6 +22,7 @@
 #include "testserver/demo_ai.h"
 #include "tests/shell/shell_fixture.h"
 #include "tests/support/fakes.h"
+#include "tests/support/sheet_backdrop.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -927,6 +928,53 @@ TEST_F(AiChatTest, EmptyChatAndHeaderByKindAndCase)
     EXPECT_FALSE(c->findChild<QWidget *>(u"ai.ornek-0"_s));
     EXPECT_EQ(c->textBox()->placeholderText(), u"AI şu anda kapalı"_s);
     EXPECT_FALSE(c->composer()->sendButton()->active());
+}
+
+// The consent question is open over the AI tab while the window changes width, across the
+// wide/narrow line and within the wide layout. Under the dimming the shell is drawn as it lays
+// itself out for each width (the bottom bar on a narrow window, the sidebar on a wide one), the
+// question stays in the middle with its box ticked, and "Devam et" sends the question.
+TEST_F(AiChatTest, TheShellUnderTheConsentQuestionFollowsTheWindowsWidth)
+{
+    start(1280);
+    const std::vector<QList<int>> changes{{700, 1280}, {1100}};
+    for (const QList<int> &widths : changes) {
+        SCOPED_TRACE(widths.size() == 2 ? "narrowed and widened again" : "narrowed within the wide layout");
+        runTask(container->read(authControllerProvider)->yapayZekaRizasi(false));
+        resize(1280);
+        router->go(u"/"_s);
+        server.clearLog();
+        router->go(u"/ai/sohbet?mesaj=Bu+hafta+hangi+duru%C5%9Fmalar%C4%B1m+var%3F&gonder=1"_s);
+        AiOverlay *dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = openOverlay(u"ai.rizaPenceresi"_s)) != nullptr; }));
+        QPointer<AiOverlay> same(dialog);
+        auto *box = dialog->findChild<ConsentBox *>();
+        box->tap();
+        auto *panel = dialog->findChild<QFrame *>(u"sheet-panel"_s);
+        for (const int width : widths) {
+            SCOPED_TRACE(width);
+            window->resize(width, 820);
+            const bool wide = width >= 1000;
+            // The shell has its layout for the width once the navigation of that layout shows.
+            const auto navigationShown = [&] {
+                const auto bars = window->findChildren<QWidget *>(wide ? u"sidebar"_s : u"bottomBar"_s);
+                return std::any_of(bars.begin(), bars.end(), [](QWidget *bar) { return bar->isVisible(); });
+            };
+            ASSERT_TRUE(waitUntil([&] {
+                return window->size() == QSize(width, 820) && dialog->size() == window->size() && navigationShown();
+            }));
+            EXPECT_TRUE(waitUntil([&] { return pixelsUnlikeTheWindow(dialog, window.get()) == 0; }))
+                << pixelsUnlikeTheWindow(dialog, window.get()) << " pixels around the question are not as the shell draws itself";
+            ASSERT_TRUE(same);
+            const QRect p = panel->geometry();
+            EXPECT_LE(std::abs(p.left() - (dialog->width() - p.right() - 1)), 1) << "left and right of the question";
+            EXPECT_LE(std::abs(p.top() - (dialog->height() - p.bottom() - 1)), 1) << "above and below the question";
+            EXPECT_TRUE(box->isChecked());
+        }
+        QTest::mouseClick(dialog->findChild<QPushButton *>(u"ai.riza.devam"_s), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return sends().size() == 1u && idle(chat()); }, std::chrono::seconds(15)));
+        EXPECT_EQ(sends()[0]["message"], "Bu hafta hangi duruşmalarım var?");
+    }
 }
 
 TEST_F(AiChatTest, TheConsentRowGivesAndWithdraws)

@@ -4,6 +4,7 @@
 #include "tests/support/dark_mode_guard.h"
 #include "tests/support/fakes.h"
 #include "tests/support/run_task.h"
+#include "tests/support/sheet_backdrop.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -342,6 +343,111 @@ TEST(RealDialogs, TheDimmedWindowShowsWhatWasPutInItAsTheDialogOpened)
     }
     app->setStyleSheet(savedSheet);
     app->setPalette(savedPalette);
+}
+
+// A page that lays itself out anew when its window crosses a width, as the shell does: a bar
+// beside the content on wide windows, under it on narrow ones. The new widgets are made in the
+// resize and shown by Qt on a later turn.
+class WidthPage final : public QWidget {
+public:
+    explicit WidthPage(QWidget *parent) : QWidget(parent)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        if (!m_body || (width() >= 1000) != m_wide)
+            build();
+    }
+
+private:
+    void build()
+    {
+        m_wide = width() >= 1000;
+        delete m_body;
+        m_body = new QWidget(this);
+        QBoxLayout *box = m_wide ? static_cast<QBoxLayout *>(new QHBoxLayout(m_body)) : new QVBoxLayout(m_body);
+        box->setContentsMargins(12, 12, 12, 12);
+        auto *bar = new QFrame(m_body);
+        bar->setObjectName(m_wide ? u"side-bar"_s : u"bottom-bar"_s);
+        bar->setStyleSheet(u"background: #1b5e9a;"_s);
+        m_wide ? bar->setFixedWidth(220) : bar->setFixedHeight(64);
+        auto *content = new QPlainTextEdit(u"Duruşma 14 Mart 10:30, Ankara 3. İş Mahkemesi"_s, m_body);
+        box->addWidget(m_wide ? bar : content, 1);
+        box->addWidget(m_wide ? content : bar, m_wide ? 3 : 0);
+        layout()->addWidget(m_body);
+    }
+
+    QWidget *m_body = nullptr;
+    bool m_wide = false;
+};
+
+// While a dialog is open the window under it changes width, across the wide/narrow line and
+// within one layout: the dimmed window around the panel shows the page laid out for each width
+// (as the window itself draws it then), the panel keeps its place and what was typed into it
+// stays. The question in the middle and the rows sheet at the bottom each.
+TEST(RealDialogs, TheDimmedWindowFollowsTheWindowsWidth)
+{
+    const struct {
+        const char *name;
+        bool rows; // the rows sheet at the bottom; otherwise a text question in the middle
+        QList<int> widths;
+    } cases[] = {
+        {"question, narrowed and widened again", false, {700, 1280}},
+        {"question, narrowed within the wide layout", false, {1100}},
+        {"rows sheet, narrowed and widened again", true, {700, 1280}},
+    };
+    const QString typed = u"Rapor pazartesi geldi"_s;
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new WidthPage(&window));
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // The checks stop at the first failed step; the dialog is answered after them either way.
+        const auto underEachWidth = [&](QDialog *d) {
+            auto *field = d->findChild<QLineEdit *>(u"dialog-field"_s);
+            ASSERT_EQ(field != nullptr, !k.rows);
+            if (field)
+                QTest::keyClicks(field, typed);
+            auto *panel = d->findChild<QFrame *>(u"sheet-panel"_s);
+            for (const int width : k.widths) {
+                SCOPED_TRACE(width);
+                window.resize(width, 800);
+                // The page has its layout for the width once its bar of that layout is shown.
+                const QString bar = width >= 1000 ? u"side-bar"_s : u"bottom-bar"_s;
+                ASSERT_TRUE(test::waitUntil([&] {
+                    auto *shown = window.findChild<QFrame *>(bar);
+                    return window.size() == QSize(width, 800) && d->size() == window.size() && shown && shown->isVisible();
+                }));
+                EXPECT_TRUE(test::waitUntil([&] { return test::pixelsUnlikeTheWindow(d, &window) == 0; }))
+                    << test::pixelsUnlikeTheWindow(d, &window) << " pixels around the panel are not as the window draws itself";
+                const QRect p = panel->geometry();
+                EXPECT_LE(std::abs(p.left() - (d->width() - p.right() - 1)), 1) << "left and right of the panel";
+                if (k.rows) {
+                    EXPECT_EQ(p.bottom(), d->height() - 1);
+                } else {
+                    EXPECT_LE(std::abs(p.top() - (d->height() - p.bottom() - 1)), 1) << "above and below the panel";
+                    EXPECT_EQ(field->text(), typed);
+                }
+            }
+        };
+        whenDialogOpens(&window, k.rows ? u"kovnel-sheet"_s : u"kovnel-dialog"_s, [&](QDialog *d) {
+            underEachWidth(d);
+            QTest::mouseClick(d->findChild<QPushButton *>(k.rows ? u"sheet-row-1"_s : u"dialog-confirm"_s), Qt::LeftButton);
+        });
+        if (k.rows)
+            EXPECT_EQ(test::runTask(pickIndexFromSheet(&window, u"Durum"_s, {u"Açık"_s, u"Kapalı"_s}, {false, false})), 1);
+        else
+            EXPECT_EQ(test::runTask(promptText(&window, u"Not"_s, u"Notunuz"_s, u"Ekle"_s, false)), typed);
+    }
 }
 
 TEST(RealDialogs, PromptSendsTheTrimmedText)

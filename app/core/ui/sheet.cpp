@@ -6,6 +6,7 @@
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_theme.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QFrame>
 #include <QMouseEvent>
@@ -104,6 +105,11 @@ Sheet::Sheet(QWidget *context, const QString &objectName, Options options)
                                " QPushButton:hover { background: %1; }"_s.arg(cssColor(AppColors::surfaceHigh)));
         connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     }
+    m_retake.setSingleShot(true);
+    connect(&m_retake, &QTimer::timeout, this, [this] {
+        if (isVisible() && takeBackdrop())
+            update();
+    });
     if (m_window)
         m_window->installEventFilter(this);
     // What the panel holds may grow or shrink while it is shown (results arriving, a list
@@ -150,8 +156,6 @@ void Sheet::place()
         return;
     }
     m_placing = true;
-    // The window as it is, dimmed, lies under the panel.
-    m_backdrop = m_window->grab();
     setGeometry(QRect(m_window->mapToGlobal(QPoint(0, 0)), m_window->size()));
     fitPanel();
     m_placing = false;
@@ -201,10 +205,19 @@ void Sheet::placeCloseButton()
 
 bool Sheet::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && (event->type() == QEvent::Resize || event->type() == QEvent::Move) && isVisible())
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Paint) {
+        // The window goes on drawing itself under the sheet: a page laid out anew for a new
+        // width (its new parts shown turns later), rows arriving. Whenever a part of it is
+        // drawn the picture follows. Taking the picture paints every part too; that is the
+        // picture already.
+        if (!m_grabbing && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == m_window)
+            retakeBackdropLater();
+    } else if (watched == m_window && (type == QEvent::Resize || type == QEvent::Move) && isVisible()) {
         place();
-    else if (watched == m_panel && event->type() == QEvent::LayoutRequest)
+    } else if (watched == m_panel && type == QEvent::LayoutRequest) {
         fitLater();
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -219,43 +232,65 @@ void Sheet::mousePressEvent(QMouseEvent *e)
 void Sheet::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    if (!m_backdrop.isNull())
-        p.drawPixmap(rect(), m_backdrop);
-    else
+    // At its own size: a window just resized is drawn again a turn later, and a stretched
+    // picture of its old layout would be worse than the canvas beside the old one.
+    if (m_backdrop.isNull() || m_backdrop.deviceIndependentSize() != QSizeF(size()))
         p.fillRect(rect(), AppColors::canvas.resolved());
+    if (!m_backdrop.isNull())
+        p.drawPixmap(QPoint(0, 0), m_backdrop);
     p.fillRect(rect(), QColor(0, 0, 0, 110));
 }
 
 void Sheet::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    // Paint events go to each widget that draws; only the application sees them all.
+    if (m_window)
+        QCoreApplication::instance()->installEventFilter(this);
+    takeBackdrop();
     place();
-    m_backdropRetakes = 0;
+    // The picture taken as the sheet opens misses what the window was given in the same turn:
+    // Qt shows a widget put into a shown layout by a queued call and lays it out after that, so
+    // a page built anew (a field with its text, a bar with its title) is not drawn yet. It is
+    // drawn then, and the picture follows.
     retakeBackdropLater();
+}
+
+void Sheet::hideEvent(QHideEvent *e)
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+    m_retake.stop();
+    QDialog::hideEvent(e);
+}
+
+bool Sheet::takeBackdrop()
+{
+    if (!m_window)
+        return false;
+    m_grabbing = true;
+    const QPixmap again = m_window->grab();
+    m_grabbing = false;
+    m_sinceBackdrop.start();
+    const bool same = !m_backdrop.isNull() && again.toImage() == m_backdrop.toImage();
+    m_backdrop = again;
+    return !same;
 }
 
 void Sheet::retakeBackdropLater()
 {
-    // The picture taken as the sheet opens misses what the window was given in the same turn:
-    // Qt shows a widget put into a shown layout by a queued call and lays it out after that, so
-    // a page built anew (a field with its text, a bar with its title) is not drawn yet and
-    // would lie blank under the dimming. It is taken again on the next turns until it stays the
-    // same; a few turns at most, since something animated under it never does.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!isVisible() || !m_window || m_placing)
-                return;
-            const QPixmap again = m_window->grab();
-            const bool same = again.toImage() == m_backdrop.toImage();
-            m_backdrop = again;
-            if (same)
-                return;
-            update();
-            if (++m_backdropRetakes < 4)
-                retakeBackdropLater();
-        },
-        Qt::QueuedConnection);
+    if (m_retake.isActive() || !isVisible())
+        return;
+    // A page settling draws on a few turns in a row: each is followed on the next turn.
+    // Something that keeps drawing (a spinner) is followed a few times a second rather than
+    // on each of its frames, each picture being the whole window.
+    constexpr qint64 quiet = 250, gap = 80;
+    const qint64 since = m_sinceBackdrop.isValid() ? m_sinceBackdrop.elapsed() : quiet + 1;
+    if (since > quiet)
+        m_quickRetakes = 0;
+    const bool quick = m_quickRetakes < 4;
+    if (quick)
+        ++m_quickRetakes;
+    m_retake.start(quick ? 0 : int(std::clamp<qint64>(gap - since, 0, gap)));
 }
 
 void Sheet::resizeEvent(QResizeEvent *e)

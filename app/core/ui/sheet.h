@@ -2,7 +2,9 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPixmap>
+#include <QTimer>
 #include <optional>
 
 class QFrame;
@@ -19,8 +21,10 @@ QCoro::Task<int> openAndWait(QDialog *dialog);
 // The program's one sheet: a frameless window-modal dialog laid over the whole of its window,
 // with a rounded panel at the bottom (drag handle, rounded top corners) or in the middle. What
 // lies behind the panel is drawn by the sheet itself from a picture of the window, dimmed, so
-// the corners look right on a desktop that does not compose translucent windows. A click on
-// the dimmed part or Escape rejects it; with closeButton a × in the panel's corner does too.
+// the corners look right on a desktop that does not compose translucent windows. The picture
+// is taken again whenever the window draws under it (a change of width, rows arriving). A
+// click on the dimmed part or Escape rejects it; with closeButton a × in the panel's corner
+// does too.
 class Sheet : public QDialog {
     Q_OBJECT
 public:
@@ -62,6 +66,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 
 private:
@@ -69,7 +74,9 @@ private:
     void fitPanel();
     void fitLater();
     void placeCloseButton();
-    // Takes the picture of the window again once what it was given meanwhile is drawn.
+    // Takes the picture of the window; true when it differs from the one before.
+    bool takeBackdrop();
+    // Takes the picture again soon: on the next turn, or a little later when one was just taken.
     void retakeBackdropLater();
 
     QWidget *m_window = nullptr;
@@ -81,7 +88,10 @@ private:
     std::optional<qreal> m_heightShare;
     bool m_placing = false;
     bool m_fitPending = false;
-    int m_backdropRetakes = 0;
+    bool m_grabbing = false;
+    int m_quickRetakes = 0;
+    QTimer m_retake;
+    QElapsedTimer m_sinceBackdrop;
 };
 
 } // namespace kovnel
