@@ -49,6 +49,26 @@ protected:
             }
         });
     }
+    // 300 more cases of client 100, "2026/1…", ids from 70000, after its own; returns the ids of
+    // all its cases in the server's order.
+    std::vector<qint64> addCasesOfClient100()
+    {
+        std::vector<qint64> ids;
+        server.withOffice([&ids](fake::DemoOffice &o) {
+            const fake::OJson model = o.cases.front();
+            for (int i = 0; i < 300; ++i) {
+                fake::OJson k = model;
+                k["id"] = 70000 + i;
+                k["clientId"] = 100;
+                k["fileNumber"] = "2026/" + std::to_string(i + 1);
+                o.cases.push_back(k);
+            }
+            for (const auto &k : o.cases)
+                if (k["clientId"] == 100)
+                    ids.push_back(k["id"].get<qint64>());
+        });
+        return ids;
+    }
     bool listed() const { return visible(u"clientTable"_s) || visible(u"clientTiles"_s) || visible(u"clientEmpty"_s); }
     ClientPanel *panel() const
     {
@@ -391,20 +411,7 @@ TEST_F(ClientList, RenewedTilesKeepTheScrollPlace)
 // is scrolled, every case in the server's order.
 TEST_F(ClientList, PanelBuildsCaseRowsAsItScrolls)
 {
-    std::vector<qint64> ids;
-    server.withOffice([&](fake::DemoOffice &o) {
-        const fake::OJson model = o.cases.front();
-        for (int i = 0; i < 300; ++i) {
-            fake::OJson k = model;
-            k["id"] = 70000 + i;
-            k["clientId"] = 100;
-            k["fileNumber"] = "2026/" + std::to_string(i + 1);
-            o.cases.push_back(k);
-        }
-        for (const auto &k : o.cases)
-            if (k["clientId"] == 100)
-                ids.push_back(k["id"].get<qint64>());
-    });
+    const std::vector<qint64> ids = addCasesOfClient100();
     open();
     ASSERT_TRUE(waitUntil([&] { return panelId() == 100 && visible(u"panelName"_s); }));
     settle();
@@ -429,16 +436,7 @@ TEST_F(ClientList, PanelBuildsCaseRowsAsItScrolls)
 // keeps their place.
 TEST_F(ClientList, APanelMadeAgainKeepsTheScrollPlace)
 {
-    server.withOffice([&](fake::DemoOffice &o) {
-        const fake::OJson model = o.cases.front();
-        for (int i = 0; i < 300; ++i) {
-            fake::OJson k = model;
-            k["id"] = 70000 + i;
-            k["clientId"] = 100;
-            k["fileNumber"] = "2026/" + std::to_string(i + 1);
-            o.cases.push_back(k);
-        }
-    });
+    addCasesOfClient100();
     open();
     ASSERT_TRUE(waitUntil([&] { return panelId() == 100 && visible(u"panelName"_s); }));
     QPointer<QScrollArea> scroll = panel()->findChild<QScrollArea *>();
