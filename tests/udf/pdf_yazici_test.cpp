@@ -54,8 +54,8 @@ QString arac(const QString &ad, const QByteArray &pdf, QStringList args = {})
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// The first page in grey at 72 dpi, as poppler draws it.
-QImage goruntu(const QByteArray &pdf)
+// The first page in grey, as poppler draws it.
+QImage goruntu(const QByteArray &pdf, int dpi = 72)
 {
     QTemporaryDir dizin;
     const QString yol = dizin.filePath(u"b.pdf"_s);
@@ -64,7 +64,7 @@ QImage goruntu(const QByteArray &pdf)
     f.write(pdf);
     f.close();
     QProcess p;
-    p.start(u"pdftoppm"_s, {u"-gray"_s, u"-r"_s, u"72"_s, u"-singlefile"_s, yol, dizin.filePath(u"g"_s)});
+    p.start(u"pdftoppm"_s, {u"-gray"_s, u"-r"_s, QString::number(dpi), u"-singlefile"_s, yol, dizin.filePath(u"g"_s)});
     p.waitForFinished(-1);
     return QImage(dizin.filePath(u"g.pgm"_s)).convertToFormat(QImage::Format_Grayscale8);
 }
@@ -130,6 +130,11 @@ TEST(PdfYazici, ShapesAndPicturesLookAsQtDrawsThem)
         for (int x = 0; x < 60; ++x)
             resim.setPixel(x, y, qRgba(x * 4, 255 - y * 6, 90, y < 10 ? 0 : 120 + y * 3));
 
+    QImage foto(720, 477, QImage::Format_RGB32);
+    for (int y = 0; y < foto.height(); ++y)
+        for (int x = 0; x < foto.width(); ++x)
+            foto.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, (x ^ y) % 256));
+
     const struct {
         const char *ad;
         std::function<void(Adim &)> ayar;
@@ -172,6 +177,11 @@ TEST(PdfYazici, ShapesAndPicturesLookAsQtDrawsThem)
              a.dortgen = QRectF(800, 1200, 2400, 1800);
              a.durum.donusum = QTransform::fromTranslate(100, 50);
          }, Adim::Tur::resim},
+        {"photo scaled by no round number", [foto](Adim &a) {
+             a.resim = foto;
+             a.kaynak = foto.rect();
+             a.dortgen = QRectF(425.2, 283.5, 3998, 2648);
+         }, Adim::Tur::resim},
     };
     for (const auto &d : durumlar) {
         SCOPED_TRACE(d.ad);
@@ -182,7 +192,9 @@ TEST(PdfYazici, ShapesAndPicturesLookAsQtDrawsThem)
             a.dortgen = QRectF(0, 0, 5950, 8418);
         }));
         s.adimlar.push_back(adim(d.tur, d.ayar));
-        const QImage qt = goruntu(qtIle(s)), biz = goruntu(bizimle(s));
+        // A scaled picture's samples fall where the last digits of its matrix put them: closer up.
+        const int dpi = d.tur == Adim::Tur::resim ? 300 : 72;
+        const QImage qt = goruntu(qtIle(s), dpi), biz = goruntu(bizimle(s), dpi);
         ASSERT_FALSE(qt.isNull());
         ASSERT_FALSE(biz.isNull());
         ASSERT_EQ(qt.size(), biz.size());

@@ -97,6 +97,46 @@ void sayi(B &b, double v, int basamak = 6)
     b.append(t, p - t);
 }
 
+// A number as Qt's engine writes it: nine digits in all, cut rather than rounded, with the zeros.
+// Where a scaled picture's samples fall in a render turns on the last of them.
+template <typename B>
+void qtSayisi(B &b, double v)
+{
+    if (!std::isfinite(v) || std::abs(v) > 4294967295.0) {
+        b.append("0 ", 2);
+        return;
+    }
+    char t[40];
+    char *p = t;
+    if (v < 0) {
+        *p++ = '-';
+        v = -v;
+    }
+    double tam = 0;
+    const double kesir = std::modf(v, &tam);
+    unsigned long long butun = (unsigned long long)tam;
+    long long k = (long long)(kesir * 1e9);
+    if (k == 1'000'000'000) {
+        ++butun;
+        k = 0;
+    }
+    char *bas = p;
+    p = std::to_chars(p, t + 24, butun).ptr;
+    // the first fraction digit's place value; each digit of the whole part takes one from the fraction
+    long long bolen = 100'000'000;
+    for (const char *c = bas; butun && c < p; ++c) {
+        bolen /= 10;
+        k /= 10;
+    }
+    if (k) {
+        *p++ = '.';
+        for (; bolen; bolen /= 10)
+            *p++ = char('0' + k / bolen % 10);
+    }
+    *p++ = ' ';
+    b.append(t, p - t);
+}
+
 // The value a reader takes from what sayi() writes.
 double yuvarla(double v, int basamak)
 {
@@ -635,7 +675,7 @@ struct PdfYazici::Ic {
             icerik += " gs\n";
         }
         for (const double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()})
-            sayi(icerik, v);
+            qtSayisi(icerik, v);
         icerik += "cm\n";
         const QSize boy = sr.toRect() != a.resim.rect() ? sr.toRect().size() : a.resim.size();
         tamsayi(icerik, boy.width());
