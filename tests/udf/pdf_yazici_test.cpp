@@ -12,10 +12,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace kovnel;
@@ -51,8 +54,8 @@ QString arac(const QString &ad, const QByteArray &pdf, QStringList args = {})
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// The first page in grey at 72 dpi, as poppler draws it.
-QImage goruntu(const QByteArray &pdf)
+// The first page in grey, as poppler draws it.
+QImage goruntu(const QByteArray &pdf, int dpi = 72)
 {
     QTemporaryDir dizin;
     const QString yol = dizin.filePath(u"b.pdf"_s);
@@ -61,7 +64,7 @@ QImage goruntu(const QByteArray &pdf)
     f.write(pdf);
     f.close();
     QProcess p;
-    p.start(u"pdftoppm"_s, {u"-gray"_s, u"-r"_s, u"72"_s, u"-singlefile"_s, yol, dizin.filePath(u"g"_s)});
+    p.start(u"pdftoppm"_s, {u"-gray"_s, u"-r"_s, QString::number(dpi), u"-singlefile"_s, yol, dizin.filePath(u"g"_s)});
     p.waitForFinished(-1);
     return QImage(dizin.filePath(u"g.pgm"_s)).convertToFormat(QImage::Format_Grayscale8);
 }
@@ -127,6 +130,11 @@ TEST(PdfYazici, ShapesAndPicturesLookAsQtDrawsThem)
         for (int x = 0; x < 60; ++x)
             resim.setPixel(x, y, qRgba(x * 4, 255 - y * 6, 90, y < 10 ? 0 : 120 + y * 3));
 
+    QImage foto(720, 477, QImage::Format_RGB32);
+    for (int y = 0; y < foto.height(); ++y)
+        for (int x = 0; x < foto.width(); ++x)
+            foto.setPixel(x, y, qRgb(x * 7 % 256, y * 5 % 256, (x ^ y) % 256));
+
     const struct {
         const char *ad;
         std::function<void(Adim &)> ayar;
@@ -169,6 +177,11 @@ TEST(PdfYazici, ShapesAndPicturesLookAsQtDrawsThem)
              a.dortgen = QRectF(800, 1200, 2400, 1800);
              a.durum.donusum = QTransform::fromTranslate(100, 50);
          }, Adim::Tur::resim},
+        {"photo scaled by no round number", [foto](Adim &a) {
+             a.resim = foto;
+             a.kaynak = foto.rect();
+             a.dortgen = QRectF(425.2, 283.5, 3998, 2648);
+         }, Adim::Tur::resim},
     };
     for (const auto &d : durumlar) {
         SCOPED_TRACE(d.ad);
@@ -179,7 +192,9 @@ TEST(PdfYazici, ShapesAndPicturesLookAsQtDrawsThem)
             a.dortgen = QRectF(0, 0, 5950, 8418);
         }));
         s.adimlar.push_back(adim(d.tur, d.ayar));
-        const QImage qt = goruntu(qtIle(s)), biz = goruntu(bizimle(s));
+        // A scaled picture's samples fall where the last digits of its matrix put them: closer up.
+        const int dpi = d.tur == Adim::Tur::resim ? 300 : 72;
+        const QImage qt = goruntu(qtIle(s), dpi), biz = goruntu(bizimle(s), dpi);
         ASSERT_FALSE(qt.isNull());
         ASSERT_FALSE(biz.isNull());
         ASSERT_EQ(qt.size(), biz.size());
@@ -192,8 +207,64 @@ TEST(PdfYazici, ShapesAndPicturesLookAsQtDrawsThem)
                 enBuyuk = std::max(enBuyuk, std::abs(a - b));
             }
         EXPECT_GT(boyali, 100); // the case draws something
-        // Qt writes pictures as JPEG: a few levels off within them.
-        EXPECT_LE(enBuyuk, d.tur == Adim::Tur::resim ? 12 : 0) << farkli << " pixels differ, by up to " << enBuyuk;
+        EXPECT_EQ(enBuyuk, 0) << farkli << " pixels differ, by up to " << enBuyuk;
+    }
+}
+
+// A scan or a photo costs what it did when Qt's engine wrote the document: the same picture objects
+// (JPEG, with the alpha beside it as a soft mask or as a stencil where it is only clear or opaque)
+// and a file of about the same size.
+TEST(PdfYazici, PicturesCostWhatQtsEngineSpendsOnThem)
+{
+    // Smooth shading with grain, as a camera gives it: what lossless compression does worst on.
+    QImage foto(480, 320, QImage::Format_RGB32);
+    QRandomGenerator tane(11);
+    for (int y = 0; y < foto.height(); ++y)
+        for (int x = 0; x < foto.width(); ++x) {
+            const int t = tane.bounded(-10, 11);
+            foto.setPixel(x, y, qRgb(std::clamp(int(128 + 90 * std::sin(x / 37.0)) + t, 0, 255),
+                                     std::clamp(int(110 + 80 * std::cos(y / 23.0)) + t, 0, 255),
+                                     std::clamp((x + y) / 4 + t, 0, 255)));
+        }
+    const auto alfali = [&foto](const std::function<int(int, int)> &alfa) {
+        QImage a = foto.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                QColor c = a.pixelColor(x, y);
+                c.setAlpha(alfa(x, y));
+                a.setPixelColor(x, y, c);
+            }
+        return a;
+    };
+    const struct {
+        const char *ad;
+        QImage resim;
+    } durumlar[] = {
+        {"opaque", foto},
+        {"a clear corner", alfali([](int x, int y) { return x + y < 100 ? 0 : 255; })},
+        {"a soft edge", alfali([](int x, int) { return std::min(255, x * 2); })},
+    };
+    // pdfimages' type, size, colour, components, bits and encoding of every picture and mask
+    const auto resimler = [](const QByteArray &pdf) {
+        QStringList r;
+        for (const QString &satir : arac(u"pdfimages"_s, pdf, {u"-list"_s}).split(u'\n', Qt::SkipEmptyParts).mid(2))
+            r << satir.simplified().split(u' ').mid(2, 7).join(u' ');
+        return r;
+    };
+    for (const auto &d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        Sayfa s;
+        s.adimlar.push_back(adim(Adim::Tur::resim, [&d](Adim &a) {
+            a.resim = d.resim;
+            a.kaynak = d.resim.rect();
+            a.dortgen = QRectF(500, 500, 4800, 3200);
+        }));
+        const QByteArray qt = qtIle(s), biz = bizimle(s);
+        const QStringList qtResimleri = resimler(qt);
+        ASSERT_FALSE(qtResimleri.isEmpty());
+        EXPECT_EQ(resimler(biz), qtResimleri);
+        EXPECT_GT(biz.size(), qt.size() * 0.8) << biz.size() << " bytes against Qt's " << qt.size();
+        EXPECT_LT(biz.size(), qt.size() * 1.2) << biz.size() << " bytes against Qt's " << qt.size();
     }
 }
 

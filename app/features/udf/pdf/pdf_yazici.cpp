@@ -1,7 +1,9 @@
 #include "app/features/udf/pdf/pdf_yazici.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QImage>
+#include <QImageWriter>
 #include <QPaintDevice>
 #include <QtEndian>
 
@@ -90,6 +92,46 @@ void sayi(B &b, double v, int basamak = 6)
         *p++ = '.';
         for (int i = 0; i < n; ++i)
             *p++ = k[i];
+    }
+    *p++ = ' ';
+    b.append(t, p - t);
+}
+
+// A number as Qt's engine writes it: nine digits in all, cut rather than rounded, with the zeros.
+// Where a scaled picture's samples fall in a render turns on the last of them.
+template <typename B>
+void qtSayisi(B &b, double v)
+{
+    if (!std::isfinite(v) || std::abs(v) > 4294967295.0) {
+        b.append("0 ", 2);
+        return;
+    }
+    char t[40];
+    char *p = t;
+    if (v < 0) {
+        *p++ = '-';
+        v = -v;
+    }
+    double tam = 0;
+    const double kesir = std::modf(v, &tam);
+    unsigned long long butun = (unsigned long long)tam;
+    long long k = (long long)(kesir * 1e9);
+    if (k == 1'000'000'000) {
+        ++butun;
+        k = 0;
+    }
+    char *bas = p;
+    p = std::to_chars(p, t + 24, butun).ptr;
+    // the first fraction digit's place value; each digit of the whole part takes one from the fraction
+    long long bolen = 100'000'000;
+    for (const char *c = bas; butun && c < p; ++c) {
+        bolen /= 10;
+        k /= 10;
+    }
+    if (k) {
+        *p++ = '.';
+        for (; bolen; bolen /= 10)
+            *p++ = char('0' + k / bolen % 10);
     }
     *p++ = ' ';
     b.append(t, p - t);
@@ -359,7 +401,6 @@ struct PdfYazici::Ic {
     // A stream object, compressed; `ek` goes into its dictionary.
     void akis(int n, QByteArrayView veri, const QByteArray &ek = {})
     {
-        nesneBasla(n);
         deflateReset(&z);
         QByteArray sikismis;
         sikismis.resize(qsizetype(deflateBound(&z, uLong(veri.size()))));
@@ -370,12 +411,18 @@ struct PdfYazici::Ic {
         if (deflate(&z, Z_FINISH) != Z_STREAM_END)
             throw UdfPdfError(u"PDF yazılamadı."_s);
         sikismis.truncate(qsizetype(z.total_out));
+        hamAkis(n, sikismis, " /Filter /FlateDecode" + ek);
+    }
+
+    // A stream object written as it is given, already encoded as `ek` says.
+    void hamAkis(int n, QByteArrayView veri, const QByteArray &ek)
+    {
+        nesneBasla(n);
         cikti += "<< /Length ";
-        tamsayi(cikti, sikismis.size());
-        cikti += " /Filter /FlateDecode";
+        tamsayi(cikti, veri.size());
         cikti += ek;
         cikti += " >>\nstream\n";
-        cikti += sikismis;
+        cikti += veri;
         cikti += "\nendstream\nendobj\n";
     }
 
@@ -628,7 +675,7 @@ struct PdfYazici::Ic {
             icerik += " gs\n";
         }
         for (const double v : {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()})
-            sayi(icerik, v);
+            qtSayisi(icerik, v);
         icerik += "cm\n";
         const QSize boy = sr.toRect() != a.resim.rect() ? sr.toRect().size() : a.resim.size();
         tamsayi(icerik, boy.width());
@@ -642,8 +689,9 @@ struct PdfYazici::Ic {
         sayfaResimleri.emplace(n, n);
     }
 
-    // A picture as 8-bit samples, grey when it has no colour, with its alpha as a soft mask; once
-    // for all the pages that show it.
+    // A picture as Qt's engine writes it, so that a document with scans and photos costs what it did:
+    // JPEG at Qt's quality, its alpha beside it as a soft mask, or as a stencil where every pixel is
+    // either clear or opaque. Once for all the pages that show it.
     int resimNesnesi(const QImage &kaynak, QRect parca)
     {
         const auto anahtar = std::make_tuple(kaynak.cacheKey(), parca.x(), parca.y(), parca.width(), parca.height());
@@ -655,49 +703,78 @@ struct PdfYazici::Ic {
         // Qt's engine paints a black and white bitmap as a stencil in the brush.
         if (img.depth() == 1 && img.colorTable() == QList<QRgb>{0xFF000000, 0xFFFFFFFF})
             desteksiz("siyah-beyaz bit eşlem");
-        const bool alfali = img.hasAlphaChannel();
-        img.convertTo(alfali ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        // The samples Qt's engine encodes: the JPEG of the same image is then the same bytes.
+        if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32)
+            img.convertTo(QImage::Format_ARGB32);
         const int w = img.width(), h = img.height();
-        bool gri = true, saydam = false;
-        for (int y = 0; y < h && (gri || (alfali && !saydam)); ++y) {
-            const QRgb *s = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-            for (int x = 0; x < w; ++x) {
-                gri = gri && qRed(s[x]) == qGreen(s[x]) && qGreen(s[x]) == qBlue(s[x]);
-                saydam = saydam || (alfali && qAlpha(s[x]) != 255);
-            }
-        }
-        QByteArray veri(qsizetype(w) * h * (gri ? 1 : 3), Qt::Uninitialized), maske;
-        if (saydam)
-            maske.resize(qsizetype(w) * h);
-        char *v = veri.data(), *m = maske.data();
-        for (int y = 0; y < h; ++y) {
-            const QRgb *s = reinterpret_cast<const QRgb *>(img.constScanLine(y));
-            for (int x = 0; x < w; ++x) {
-                *v++ = char(qRed(s[x]));
-                if (!gri) {
-                    *v++ = char(qGreen(s[x]));
-                    *v++ = char(qBlue(s[x]));
-                }
-                if (saydam)
-                    *m++ = char(qAlpha(s[x]));
-            }
-        }
         QByteArray ek = " /Type /XObject /Subtype /Image /Width ";
         tamsayi(ek, w);
         ek += " /Height ";
         tamsayi(ek, h);
-        ek += " /BitsPerComponent 8 /ColorSpace ";
-        QByteArray maskeEki = ek + "/DeviceGray";
-        ek += gri ? "/DeviceGray" : "/DeviceRGB";
-        if (saydam) {
-            const int mn = nesneAyir();
-            akis(mn, maske, maskeEki);
-            ek += " /SMask ";
-            tamsayi(ek, mn);
-            ek += " 0 R";
+        const QByteArray boyut = ek;
+        ek += " /BitsPerComponent 8 /ColorSpace /DeviceRGB";
+
+        if (img.format() == QImage::Format_ARGB32) {
+            QByteArray alfa(qsizetype(w) * h, Qt::Uninitialized);
+            bool yarim = false, saydam = false;
+            char *a = alfa.data();
+            for (int y = 0; y < h; ++y) {
+                const QRgb *s = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+                for (int x = 0; x < w; ++x) {
+                    const int d = qAlpha(s[x]);
+                    *a++ = char(d);
+                    saydam = saydam || d != 255;
+                    yarim = yarim || (d != 0 && d != 255);
+                }
+            }
+            const int mn = saydam ? nesneAyir() : 0;
+            if (yarim) {
+                akis(mn, alfa, boyut + " /BitsPerComponent 8 /ColorSpace /DeviceGray");
+                ek += " /SMask ";
+            } else if (saydam) {
+                const qsizetype satir = (w + 7) / 8;
+                QByteArray bitler(satir * h, '\0');
+                const uchar *d = reinterpret_cast<const uchar *>(alfa.constData());
+                uchar *b = reinterpret_cast<uchar *>(bitler.data());
+                for (int y = 0; y < h; ++y, b += satir)
+                    for (int x = 0; x < w; ++x)
+                        if (*d++)
+                            b[x >> 3] |= uchar(0x80 >> (x & 7));
+                akis(mn, bitler, boyut + " /ImageMask true /BitsPerComponent 1 /Decode [1 0]");
+                ek += " /Mask ";
+            }
+            if (saydam) {
+                tamsayi(ek, mn);
+                ek += " 0 R";
+            }
         }
+
         const int n = nesneAyir();
-        akis(n, veri, ek);
+        static const bool jpegVar = QImageWriter::supportedImageFormats().contains("jpeg");
+        QByteArray jpeg;
+        if (jpegVar) {
+            QBuffer b(&jpeg);
+            QImageWriter yazan(&b, "jpeg");
+            yazan.setQuality(94);
+            if (!yazan.write(img))
+                jpeg.clear();
+        }
+        if (!jpeg.isEmpty()) {
+            hamAkis(n, jpeg, ek + " /Filter /DCTDecode");
+        } else {
+            // Without a JPEG encoder Qt's engine writes the samples themselves.
+            QByteArray veri(qsizetype(w) * h * 3, Qt::Uninitialized);
+            char *v = veri.data();
+            for (int y = 0; y < h; ++y) {
+                const QRgb *s = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+                for (int x = 0; x < w; ++x) {
+                    *v++ = char(qRed(s[x]));
+                    *v++ = char(qGreen(s[x]));
+                    *v++ = char(qBlue(s[x]));
+                }
+            }
+            akis(n, veri, ek);
+        }
         resimler.emplace(anahtar, n);
         return n;
     }
