@@ -452,6 +452,122 @@ TEST_F(AiChatTest, AConversationThatCannotBeOpenedEndsTheLoadingWithItsError)
     }
 }
 
+// A conversation's page may be handed a question to go on with by whoever opens it. Sent, it
+// goes into that conversation once it is read, after an answer still coming in; only written,
+// or when the conversation cannot be read, it waits in the box. A link in an answer, which the
+// chat follows by itself, only opens the conversation: what its path says is never asked.
+TEST_F(AiChatTest, AConversationsPageGoesOnWithTheQuestionItIsHanded)
+{
+    struct Case {
+        const char *name;
+        bool byLink; // the question is in the path of a link an answer of conversation 2 carries
+        bool send;
+        bool working; // the conversation is still being answered when it is opened
+        bool unreadable;
+    };
+    const std::vector<Case> cases{
+        {"sent", false, true, false, false},
+        {"sent after the answer coming in", false, true, true, false},
+        {"only written", false, false, false, false},
+        {"sent, the conversation cannot be read", false, true, false, true},
+        {"in the link of an answer", true, true, false, false},
+    };
+    giveConsent();
+    start(kChatPageWidth);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString question = u"Artış oranı bu yıl için de geçerli mi? ("_s + QString::fromUtf8(k.name) + u')';
+        router->go(u"/"_s);
+        server.clearLog();
+        server.clearFaults();
+        if (k.unreadable)
+            server.setFault("GET", "/api/ai/conversations/1",
+                            fake::Fault{404, R"({"title":"Sohbet bulunamadı."})", "application/json", 0, false, false, 1});
+        // The conversation opened first is answering its last question.
+        const auto answering = [&](long long id, bool answersItself) {
+            server.withOffice([&](fake::DemoOffice &o) {
+                fake::AiDemo::Conversation *c = o.ai->find(id, 1);
+                c->json["messages"].push_back(o.ai->message("Kullanici", "Kira artışı için hangi endeks esas alınır?", 0));
+                c->json["isleniyor"] = true;
+                c->pending = answersItself;
+                c->sentAt = std::chrono::steady_clock::now();
+                c->answerAt = c->sentAt + std::chrono::milliseconds(300);
+                c->stepsShown = 0;
+            });
+        };
+        if (k.working)
+            answering(1, true);
+        const auto shown = [&](qint64 id) -> AiChatView * {
+            for (auto *c : window->findChildren<AiChatView *>())
+                if (c->isVisible() && c->conversationId() == id)
+                    return c;
+            return nullptr;
+        };
+        if (k.byLink) {
+            answering(2, false);
+            router->go(u"/ai/2"_s);
+            ASSERT_TRUE(waitUntil([&] { return shown(2) && shown(2)->busy(); }));
+            server.withOffice([&](fake::DemoOffice &o) {
+                fake::AiDemo::Conversation *c = o.ai->find(2, 1);
+                c->json["messages"].push_back(o.ai->message("Asistan", "Sorunuzu o sohbette sürdürelim.", 0));
+                fake::OJson link = o.ai->message("Arac", "Sohbet ekranı", 0);
+                link["toolName"] = "ekran_ac";
+                link["link"] = QString(u"/ai/1?mesaj="_s + encodeQueryComponent(question) + u"&gonder=1"_s).toStdString();
+                link["linkLabel"] = "Sohbeti aç";
+                c->json["messages"].push_back(link);
+                c->json["isleniyor"] = false;
+            });
+        } else {
+            AiLaunch launch;
+            launch.conversationId = 1;
+            launch.message = question;
+            launch.send = k.send;
+            openAi(router->currentPage(), *container, launch);
+        }
+        ASSERT_TRUE(waitUntil([&] { return shown(1) != nullptr; }));
+        AiChatView *c = shown(1);
+        // Where the question stands in the conversation shown.
+        const auto askedAt = [&]() -> std::optional<size_t> {
+            if (!c->conversation())
+                return std::nullopt;
+            const auto &m = c->conversation()->messages;
+            for (size_t i = 0; i < m.size(); ++i)
+                if (m[i].role == AiMessageRole::kullanici && m[i].content == question)
+                    return i;
+            return std::nullopt;
+        };
+        if (k.byLink) {
+            ASSERT_TRUE(waitUntil([&] { return idle(c) && c->conversation(); }));
+            waitForRequestsSentSoFar();
+            EXPECT_TRUE(sends().empty());
+            EXPECT_FALSE(askedAt());
+            EXPECT_TRUE(c->textBox()->toPlainText().isEmpty());
+        } else if (k.send && !k.unreadable) {
+            ASSERT_TRUE(waitUntil([&] {
+                if (c->busy() || !askedAt())
+                    return false;
+                const auto &m = c->conversation()->messages;
+                return std::any_of(m.begin() + qsizetype(*askedAt()) + 1, m.end(),
+                                   [](const AiMessage &x) { return x.role == AiMessageRole::asistan; });
+            }));
+            const auto sent = sends();
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_EQ(sent.front()["conversationId"], 1);
+            EXPECT_EQ(sent.front()["message"], question.toStdString());
+            // After what the conversation held, the answer that was coming in included.
+            ASSERT_GT(*askedAt(), 0u);
+            EXPECT_EQ(c->conversation()->messages[*askedAt() - 1].role, AiMessageRole::asistan);
+            EXPECT_TRUE(c->textBox()->toPlainText().isEmpty());
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return !c->loading() && c->textBox()->toPlainText() == question; }));
+            EXPECT_FALSE(c->busy());
+            EXPECT_FALSE(askedAt());
+            EXPECT_TRUE(sends().empty());
+            EXPECT_EQ(c->errorText().has_value(), k.unreadable);
+        }
+    }
+}
+
 // A question or a system note megabytes long: the label gets the beginning, cut before it is
 // laid out (a 10 MB label holds the window for minutes).
 TEST_F(AiChatTest, MegabyteMessagesAreCutBeforeTheyAreLaidOut)

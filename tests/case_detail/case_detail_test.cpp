@@ -13,6 +13,7 @@
 #include "app/features/cases/case_timeline.h"
 #include "app/features/cases/detail/case_detail_screen.h"
 #include "app/features/cases/detail/case_overview.h"
+#include "app/features/home/ai_history_list.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_selectors.h"
@@ -57,9 +58,7 @@ protected:
                          }});
         // A conversation's own page, as a narrow window shows it: the chat alone.
         extra.push_back({u"/ai/:id"_s, [this](const RouteState &s) {
-                             AiLaunch launch;
-                             launch.conversationId = s.pathId();
-                             return new AiChatView(*container, launch, AiChatView::Options{});
+                             return new AiChatView(*container, aiLaunchOfRoute(s), AiChatView::Options{});
                          }});
         start(user, [this, caseId, clock](const RouteState &) {
             return clock ? new CaseDetailScreen(*container, caseId, nullptr, *clock) : new CaseDetailScreen(*container, caseId);
@@ -457,96 +456,154 @@ TEST_F(CaseDetail, AnAnswerComingInGoesOnWhenTheColumnGivesWayToTheDock)
 // The one-time consent question asked by a send in the assistant column stays with that send
 // when the window narrows under it (the column gives way to the dock) and widens again: "Devam
 // et" sends the question once, wherever the case's chat is by then, and "Vazgeç" keeps its text
-// there, unsent.
+// there, unsent. A question begun in an earlier conversation of the case stays with that
+// conversation, asked about or only typed: sent at last, it goes on there, and no conversation
+// is started for it.
 TEST_F(CaseDetail, TheConsentQuestionOfTheColumnStillDecidesItsSendAfterAChangeOfWidth)
 {
     struct Case {
         const char *name;
-        std::vector<int> widths; // while the question is open
+        bool earlier;            // the column shows an earlier conversation of the case
+        bool ask;                // sent from the column: the question is open across the changes
+        std::vector<int> widths;
         bool agree;
     };
     const std::vector<Case> cases{
-        {"narrowed, agreed", {700}, true},
-        {"narrowed, refused", {700}, false},
-        {"narrowed and widened, agreed", {700, 1280}, true},
-        {"narrowed and widened, refused", {700, 1280}, false},
+        {"narrowed, agreed", false, true, {700}, true},
+        {"narrowed, refused", false, true, {700}, false},
+        {"narrowed and widened, agreed", false, true, {700, 1280}, true},
+        {"narrowed and widened, refused", false, true, {700, 1280}, false},
+        {"earlier conversation, narrowed, agreed", true, true, {700}, true},
+        {"earlier conversation, narrowed, refused", true, true, {700}, false},
+        {"earlier conversation, narrowed and widened, agreed", true, true, {700, 1280}, true},
+        {"earlier conversation, narrowed and widened, refused", true, true, {700, 1280}, false},
+        {"earlier conversation, only typed, narrowed", true, false, {700}, true},
+        {"earlier conversation, only typed, narrowed and widened", true, false, {700, 1280}, true},
     };
+    // The case whose partner has conversations of its own in it.
+    constexpr qint64 kCase = 1001;
     const QString text = u"Kiracının tahliyesi için süreler"_s;
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         fresh();
         server.withOffice([](fake::DemoOffice &o) { o.ai->answerDelay = std::chrono::milliseconds(100); });
-        open(1, 1280);
+        // The chats read their conversation again every 20 ms on a timer of their own.
+        AiChatPacing pacing;
+        pacing.clock = std::make_shared<SystemClock>();
+        pacing.interval = std::chrono::milliseconds(20);
+        container->overrideWith(aiChatPacingProvider, pacing);
+        open(1, 1280, kCase);
         AiChatView *chat = nullptr;
-        ASSERT_TRUE(waitUntil([&] {
+        const auto columnChat = [&] {
             auto *column = find<QWidget>(u"dosyaAsistani"_s);
             chat = column ? column->findChild<AiChatView *>() : nullptr;
             return chat && chat->isVisible() && chat->textBox()->isEnabled();
-        }));
+        };
+        ASSERT_TRUE(waitUntil(columnChat));
+        std::optional<qint64> earlier;
+        if (k.earlier) {
+            AiHistoryRow *row = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                for (auto *r : find<QWidget>(u"dosyaAsistani"_s)->findChildren<AiHistoryRow *>())
+                    if (r->isVisible())
+                        return (row = r) != nullptr;
+                return false;
+            }));
+            earlier = row->item().id;
+            row->tap();
+            ASSERT_TRUE(waitUntil([&] { return columnChat() && chat->conversationId() == earlier && chat->conversation(); }));
+        }
         chat->textBox()->setFocus();
         chat->textBox()->insertPlainText(text);
-        chat->composer()->sendButton()->tap();
-        AiOverlay *question = nullptr;
         const auto shownQuestion = [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *o = qobject_cast<AiOverlay *>(w); o && o->isVisible() && o->objectName() == u"ai.rizaPenceresi")
                     return o;
             return static_cast<AiOverlay *>(nullptr);
         };
-        ASSERT_TRUE(waitUntil([&] { return (question = shownQuestion()) != nullptr; }));
-        QPointer<AiOverlay> guard(question);
+        QPointer<AiOverlay> guard;
+        if (k.ask) {
+            chat->composer()->sendButton()->tap();
+            ASSERT_TRUE(waitUntil([&] { return (guard = shownQuestion()) != nullptr; }));
+        }
         for (int width : k.widths) {
             resize(width);
             ASSERT_TRUE(waitUntil([&] { return screen() && screen()->isWide() == (width >= 1000) && !screen()->redrawPending(); }));
         }
-        ASSERT_TRUE(guard && guard->isVisible());
-        if (k.agree) {
-            guard->findChild<ConsentBox *>()->tap();
-            QTest::mouseClick(guard->findChild<QPushButton *>(u"ai.riza.devam"_s), Qt::LeftButton);
-        } else {
-            QTest::mouseClick(guard->findChild<QPushButton *>(u"ai.riza.vazgec"_s), Qt::LeftButton);
-        }
+        const auto answer = [&](bool agree) {
+            ASSERT_TRUE(guard && guard->isVisible());
+            if (agree) {
+                guard->findChild<ConsentBox *>()->tap();
+                QTest::mouseClick(guard->findChild<QPushButton *>(u"ai.riza.devam"_s), Qt::LeftButton);
+            } else {
+                QTest::mouseClick(guard->findChild<QPushButton *>(u"ai.riza.vazgec"_s), Qt::LeftButton);
+            }
+        };
         const bool wide = k.widths.back() >= 1000;
         // Where the case's chat takes typed text at the width the answer came at (the narrow
         // page may lie under the chat it opened).
-        const auto box = [&]() -> QPlainTextEdit * {
+        const auto box = [&]() -> AiComposer * {
             if (wide) {
                 const auto columns = window->findChildren<CaseAssistantPanel *>();
                 for (auto it = columns.rbegin(); it != columns.rend(); ++it)
                     if (!(*it)->isHidden() && (*it)->chat())
-                        return (*it)->chat()->textBox();
+                        return (*it)->chat()->composer();
                 return nullptr;
             }
             const auto docks = window->findChildren<CaseAiDock *>();
-            return docks.isEmpty() ? nullptr : docks.back()->textBox();
+            return docks.isEmpty() ? nullptr : docks.back()->composer();
         };
-        const auto sent = [&] {
-            size_t n = 0;
+        const auto sends = [&] {
+            std::vector<fake::OJson> out;
             for (const auto &r : server.requests())
-                n += r.method == "POST" && r.path == "/api/ai/send";
-            return n;
+                if (r.method == "POST" && r.path == "/api/ai/send" && !r.body.empty())
+                    out.push_back(fake::OJson::parse(r.body));
+            return out;
         };
-        if (k.agree) {
-            // The chat that sent shows the question and the answer in the end.
-            const auto answered = [&] {
-                for (auto *c : window->findChildren<AiChatView *>())
-                    if (!c->isHidden() && c->isVisible() && !c->busy() && c->conversation() && c->conversation()->messages.size() >= 2 &&
-                        c->conversation()->messages.front().content == text)
-                        return true;
-                return false;
-            };
-            ASSERT_TRUE(waitUntil(answered, std::chrono::seconds(15)));
-            EXPECT_EQ(sent(), 1u);
-            ASSERT_TRUE(box());
-            EXPECT_TRUE(box()->toPlainText().isEmpty());
-            const auto user = container->read(authControllerProvider)->state().user;
-            ASSERT_TRUE(user);
-            EXPECT_TRUE(user->yapayZekaRizasi.has_value());
-        } else {
-            ASSERT_TRUE(waitUntil([&] { return !guard && box() && box()->toPlainText() == text; }));
-            EXPECT_EQ(sent(), 0u);
+        if (k.ask)
+            answer(k.agree);
+        if (k.ask && !k.agree) {
+            ASSERT_TRUE(waitUntil([&] { return !guard && box() && box()->controller()->toPlainText() == text; }));
+            EXPECT_EQ(sends().size(), 0u);
             EXPECT_EQ(router->depth(), 1);
         }
+        if (!k.ask || !k.agree) {
+            // The question left in the box is sent from there at last.
+            ASSERT_TRUE(box());
+            ASSERT_TRUE(waitUntil([&] { return box()->sendButton()->active(); }));
+            box()->sendButton()->tap();
+            ASSERT_TRUE(waitUntil([&] { return (guard = shownQuestion()) != nullptr; }));
+            answer(true);
+        }
+        // The chat that sent shows the question and the answer in the end, after what the
+        // earlier conversation held.
+        const auto answered = [&] {
+            for (auto *c : window->findChildren<AiChatView *>()) {
+                if (c->isHidden() || !c->isVisible() || c->busy() || !c->conversation() || c->conversationId() == std::nullopt)
+                    continue;
+                const auto &messages = c->conversation()->messages;
+                const auto asked = std::find_if(messages.begin(), messages.end(), [&](const AiMessage &m) {
+                    return m.role == AiMessageRole::kullanici && m.content == text;
+                });
+                if (asked != messages.end() && (asked == messages.begin()) != k.earlier &&
+                    std::any_of(asked + 1, messages.end(), [](const AiMessage &m) { return m.role == AiMessageRole::asistan; }) &&
+                    (!earlier || c->conversationId() == earlier))
+                    return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(waitUntil(answered, std::chrono::seconds(15)));
+        const auto sent = sends();
+        ASSERT_EQ(sent.size(), 1u);
+        if (earlier)
+            EXPECT_EQ(sent.front().value("conversationId", fake::OJson()), *earlier);
+        else
+            EXPECT_TRUE(sent.front().value("conversationId", fake::OJson()).is_null());
+        ASSERT_TRUE(box());
+        EXPECT_TRUE(box()->controller()->toPlainText().isEmpty());
+        const auto user = container->read(authControllerProvider)->state().user;
+        ASSERT_TRUE(user);
+        EXPECT_TRUE(user->yapayZekaRizasi.has_value());
     }
 }
 

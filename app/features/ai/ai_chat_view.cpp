@@ -156,7 +156,10 @@ AiChatView::AiChatView(ProviderContainer &container, AiLaunch launch, Options op
         m_loading = true;
         const qint64 id = *m_conversationId;
         QTimer::singleShot(0, this, [this, id] { startDetached(load(id), u"Sohbet açılamadı: "_s); });
-    } else if (m_launch.message) {
+    }
+    // A conversation's launch may bring a question to go on with: sent once the conversation
+    // is read, or left in the box.
+    if (m_launch.message) {
         if (m_launch.send)
             m_autoSend = *m_launch.message;
         else
@@ -255,6 +258,7 @@ QCoro::Task<> AiChatView::load(qint64 id)
         if (guard) {
             m_error = e.message();
             m_loading = false;
+            keepWaitingSend();
             render();
         }
         co_return;
@@ -264,12 +268,15 @@ QCoro::Task<> AiChatView::load(qint64 id)
         if (guard) {
             m_error = chatFailureText(e);
             m_loading = false;
+            keepWaitingSend();
             render();
         }
         co_return;
     }
-    if (!m_conversation->isleniyor || m_busy)
+    if (!m_conversation->isleniyor || m_busy) {
+        sendWaiting();
         co_return;
+    }
     m_busy = true;
     render();
     const AiConversation loaded = *m_conversation;
@@ -284,11 +291,41 @@ QCoro::Task<> AiChatView::load(qint64 id)
     if (guard) {
         m_busy = false;
         render();
+        sendWaiting();
+    }
+}
+
+void AiChatView::sendWaiting()
+{
+    if (auto waiting = std::exchange(m_waitingSend, std::nullopt))
+        startDetached(send(*waiting), u"Mesaj gönderilemedi: "_s);
+}
+
+void AiChatView::keepWaitingSend()
+{
+    // The conversation could not be read: the question stays in the box, for the user to send
+    // once it can be, whether its send was asked for already or was still to come with the
+    // first showing.
+    std::optional<QString> text;
+    if (auto waiting = std::exchange(m_waitingSend, std::nullopt); waiting && *waiting)
+        text = **waiting;
+    if (auto launched = std::exchange(m_autoSend, std::nullopt))
+        text = *launched;
+    if (text && m_text->toPlainText().trimmed().isEmpty()) {
+        m_text->setPlainText(*text);
+        // Like a launch's words left in the box: a starting point, not a draft to ask about.
+        m_composer->markGiven();
     }
 }
 
 QCoro::Task<> AiChatView::send(std::optional<QString> given)
 {
+    // Asked for while the conversation is still being read (its launch brought a question, or a
+    // host hands on a send after a change of layout): it goes once the conversation is here.
+    if (m_loading) {
+        m_waitingSend = std::move(given);
+        co_return;
+    }
     QPointer<AiChatView> guard(this);
     const std::vector<AiEk> kopya = m_ekler->ekler();
     const QString typed = given ? QString() : m_text->toPlainText().trimmed();
@@ -748,7 +785,12 @@ void AiChatView::showEvent(QShowEvent *e)
             return;
         if (m_autoSend) {
             const QString message = *std::exchange(m_autoSend, std::nullopt);
-            startDetached(send(message), u"Mesaj gönderilemedi: "_s);
+            // A conversation read while hidden may still be being answered: the question
+            // follows the answer.
+            if (m_busy)
+                m_waitingSend = message;
+            else
+                startDetached(send(message), u"Mesaj gönderilemedi: "_s);
         }
         if (std::exchange(m_autoAttach, false))
             startDetached(attach(), u"Belge eklenemedi: "_s);

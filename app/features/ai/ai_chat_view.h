@@ -90,7 +90,8 @@ public:
         renderHeader();
     }
 
-    // Sends the given text, or the text box's when none is given.
+    // Sends the given text, or the text box's when none is given; while the conversation is
+    // being read, once it is.
     QCoro::Task<> send(std::optional<QString> text = std::nullopt);
     // While a send waits on the consent question: a host that replaces the chat meanwhile (a
     // change of layout) names who acts on the answer in its place. `then` gets whether the user
@@ -105,6 +106,8 @@ protected:
 
 private:
     QCoro::Task<> load(qint64 id);
+    void sendWaiting();
+    void keepWaitingSend();
     QCoro::Task<std::optional<AiConversation>> bekle(qint64 id);
     void complete(const AiConversation &conversation);
     void followLink();
@@ -171,6 +174,9 @@ private:
     // What the launch asks for once the chat is shown: a message to send, the picker.
     std::optional<QString> m_autoSend;
     bool m_autoAttach = false;
+    // A send asked for while the conversation was being read: its given text, or none for the
+    // text box's.
+    std::optional<std::optional<QString>> m_waitingSend;
 
     QVBoxLayout *m_root = nullptr;
     AiChatHeader *m_header = nullptr;

@@ -23,7 +23,9 @@ void openAi(QWidget *context, ProviderContainer &container, const AiLaunch &laun
         return;
     }
     if (Router *router = Router::of(context)) {
-        router->push(launch.route());
+        // A conversation's path names the conversation alone; the question to go on with in it
+        // rides with this push, where no link can put one.
+        router->push(launch.route(), launch);
         if (taken)
             taken();
     }
@@ -64,6 +66,14 @@ AiLaunch aiLaunchOfRoute(const RouteState &state)
         return launch;
     }
     launch.conversationId = state.pathId();
+    // The question handed over by whoever opened the page (openAi), for this conversation.
+    // Whatever the path's query says is ignored: answers carry links the chat follows by
+    // itself, and they must not ask anything in the user's name.
+    if (const AiLaunch *given = state.extraAs<AiLaunch>(); given && given->conversationId == launch.conversationId) {
+        launch.message = given->message;
+        launch.send = given->send;
+        launch.ekler = given->ekler;
+    }
     return launch;
 }
 

@@ -13,7 +13,8 @@ class Router;
 struct RouteState;
 
 // Shows a launch where it belongs for the window: on wide windows in the home shell's AI tab,
-// on narrow ones as a page of its own. `taken` runs once the AI has the launch, and never when
+// on narrow ones as a page of its own (a conversation's page gets the launch's question with
+// the push, not in its path). `taken` runs once the AI has the launch, and never when
 // the user keeps what the AI or the pages above hold instead: a box that handed over its text
 // empties only then.
 void openAi(QWidget *context, ProviderContainer &container, const AiLaunch &launch, std::function<void()> taken = {});
@@ -26,8 +27,9 @@ bool openAppLink(QWidget *context, ProviderContainer &container, const QString &
 // The same test alone.
 bool isAppLink(const Router &router, const QString &path);
 
-// The launch of an AI route: "/ai/<id>" opens that conversation, "/ai/yeni" a new one for the
-// query's "caseId", "/ai/sohbet" what its query says.
+// The launch of an AI route: "/ai/<id>" opens that conversation, with the question (text,
+// attachments, send or not) that openAi handed over with the push and none from the path;
+// "/ai/yeni" a new one for the query's "caseId", "/ai/sohbet" what its query says.
 AiLaunch aiLaunchOfRoute(const RouteState &state);
 
 } // namespace kovnel

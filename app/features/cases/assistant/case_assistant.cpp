@@ -267,7 +267,18 @@ CaseAiDock::CaseAiDock(ProviderContainer &container, qint64 caseId, QWidget *par
     m_composer->setObjectName(u"dosyaAi.yazi"_s);
     m_text->setObjectName(u"dosyaAi.metin"_s);
     column->addWidget(m_composer);
-    connect(m_ekler, &AiEkTutucu::changed, this, [this] { refreshComposer(); });
+    connect(m_ekler, &AiEkTutucu::changed, this, [this] {
+        refreshComposer();
+        forgetEmptied();
+    });
+    connect(m_text, &QPlainTextEdit::textChanged, this, [this] { forgetEmptied(); });
+}
+
+void CaseAiDock::forgetEmptied()
+{
+    // What the user writes into an emptied box is a question of its own.
+    if (m_conversationId && m_text->toPlainText().trimmed().isEmpty() && m_ekler->ekler().empty())
+        m_conversationId.reset();
 }
 
 void CaseAiDock::refreshComposer()
@@ -288,6 +299,7 @@ void CaseAiDock::send()
         return;
     AiLaunch launch;
     launch.caseId = m_caseId;
+    launch.conversationId = m_conversationId;
     if (!text.isEmpty())
         launch.message = text;
     launch.ekler = m_ekler->ekler();
@@ -299,6 +311,7 @@ void CaseAiDock::send()
         guard->m_text->clear();
         guard->m_text->clearFocus();
         guard->m_ekler->ekleriAl();
+        guard->m_conversationId.reset();
         guard->refreshComposer();
     });
 }

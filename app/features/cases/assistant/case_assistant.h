@@ -62,7 +62,8 @@ private:
 };
 
 // The bar at the bottom of a narrow case page: the ready-made actions and a text box. It does
-// not chat itself: each send opens the AI with a new launch for the case.
+// not chat itself: each send opens the AI with a new launch for the case, or for the
+// conversation the question in the box was begun in.
 class CaseAiDock : public QWidget {
     Q_OBJECT
 public:
@@ -72,6 +73,11 @@ public:
     QPlainTextEdit *textBox() const { return m_text; }
     AiComposer *composer() const { return m_composer; }
     AiEkTutucu *ekler() const { return m_ekler; }
+
+    // The conversation the question in the box belongs to (it was begun there, in the column
+    // of a wider window): it goes with the question, and ends once the box is empty.
+    std::optional<qint64> conversationId() const { return m_conversationId; }
+    void setConversationId(std::optional<qint64> id) { m_conversationId = id; }
 
     // Opens the AI with the typed text and the attachments, and empties both; nothing when
     // there is neither.
@@ -83,12 +89,14 @@ protected:
 private:
     void attach();
     void refreshComposer();
+    void forgetEmptied();
 
     ProviderContainer &m_container;
     qint64 m_caseId;
     QPlainTextEdit *m_text = nullptr;
     AiComposer *m_composer = nullptr;
     AiEkTutucu *m_ekler = nullptr;
+    std::optional<qint64> m_conversationId;
 };
 
 // The "AI" tab of a narrow case page: the ready-made actions as a list and the case's AI

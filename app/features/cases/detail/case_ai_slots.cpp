@@ -54,23 +54,44 @@ CaseAiBox caseAiBox(QWidget *w)
 
 void carryCaseAiDraft(QWidget *from, QWidget *to)
 {
+    // The question goes on in the conversation it was begun in: the dock sends it there, and
+    // the column of a window widened again shows that conversation with it.
+    std::optional<qint64> conversation;
+    bool drafted = false;
+    if (auto *panel = qobject_cast<CaseAssistantPanel *>(from); panel && panel->chat()) {
+        conversation = panel->chat()->conversationId();
+        drafted = panel->chat()->composer()->hasDraft();
+    } else if (auto *dock = qobject_cast<CaseAiDock *>(from)) {
+        conversation = dock->conversationId();
+        drafted = dock->composer()->hasDraft();
+    }
+    auto *toDock = qobject_cast<CaseAiDock *>(to);
+    if (auto *column = qobject_cast<CaseAssistantPanel *>(to); column && drafted && conversation) {
+        AiLaunch launch;
+        launch.conversationId = conversation;
+        column->open(std::move(launch));
+    }
     const CaseAiBox a = caseAiBox(from);
     const CaseAiBox b = caseAiBox(to);
     if (a.composer && a.ekler && b.composer && b.ekler)
         moveAiDraft(*a.composer, *a.ekler, *b.composer, *b.ekler);
+    if (toDock && drafted)
+        toDock->setConversationId(conversation);
 
     // The consent question of a send in the column is still open: the column goes, its answer
     // does not. It acts on the case's chat wherever that is by then (the dock, or the column of a
     // window widened again), which holds the text that was being sent.
     if (auto *panel = qobject_cast<CaseAssistantPanel *>(from); panel && panel->chat() && panel->chat()->askingConsent()) {
         QPointer<QWidget> page = to ? to->parentWidget() : nullptr;
-        panel->chat()->passOnConsentAnswer([page](bool agreed, const QString &text) {
+        panel->chat()->passOnConsentAnswer([page, conversation](bool agreed, const QString &text) {
             if (!page)
                 return;
             for (auto *dock : page->findChildren<CaseAiDock *>())
                 if (dock->isVisible()) {
-                    if (dock->textBox()->toPlainText().trimmed().isEmpty())
+                    if (dock->textBox()->toPlainText().trimmed().isEmpty()) {
                         dock->textBox()->setPlainText(text);
+                        dock->setConversationId(conversation);
+                    }
                     if (agreed)
                         dock->send();
                     return;
@@ -90,7 +111,7 @@ void carryCaseAiDraft(QWidget *from, QWidget *to)
     // page over the case page, which follows the conversation until the server is done. The
     // column goes with the old layout.
     auto *panel = qobject_cast<CaseAssistantPanel *>(from);
-    auto *dock = qobject_cast<CaseAiDock *>(to);
+    auto *dock = toDock;
     if (!panel || !dock || !panel->chat() || !panel->chat()->busy() || !panel->chat()->conversationId())
         return;
     AiLaunch launch;
