@@ -568,6 +568,50 @@ TEST_F(AiChatTest, AConversationsPageGoesOnWithTheQuestionItIsHanded)
     }
 }
 
+// A new chat's link in an answer opens the chat with the question written out; only the user
+// sends it.
+TEST_F(AiChatTest, ANewChatsLinkInAnAnswerAsksNothingByItself)
+{
+    const QString question = u"Kiracıya ihtar çekelim mi?"_s;
+    giveConsent();
+    start(kChatPageWidth);
+    // Conversation 2 is being answered; its answer ends with the link.
+    server.withOffice([&](fake::DemoOffice &o) {
+        fake::AiDemo::Conversation *c = o.ai->find(2, 1);
+        c->json["messages"].push_back(o.ai->message("Kullanici", "Kiracı ödemiyor, ne yapalım?", 0));
+        c->json["isleniyor"] = true;
+        c->pending = false;
+    });
+    router->go(u"/ai/2"_s);
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *c : window->findChildren<AiChatView *>())
+            if (c->isVisible() && c->conversationId() == 2 && c->busy())
+                return true;
+        return false;
+    }));
+    server.withOffice([&](fake::DemoOffice &o) {
+        fake::AiDemo::Conversation *c = o.ai->find(2, 1);
+        c->json["messages"].push_back(o.ai->message("Asistan", "Yeni bir sohbette soralım.", 0));
+        fake::OJson link = o.ai->message("Arac", "Sohbet ekranı", 0);
+        link["toolName"] = "ekran_ac";
+        link["link"] = QString(u"/ai/sohbet?mesaj="_s + encodeQueryComponent(question) + u"&gonder=1"_s).toStdString();
+        link["linkLabel"] = "Yeni sohbet";
+        c->json["messages"].push_back(link);
+        c->json["isleniyor"] = false;
+    });
+    // The chat follows the answer's link by itself.
+    AiChatView *yeni = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto *c : window->findChildren<AiChatView *>())
+            if (c->isVisible() && !c->conversationId() && c->textBox()->toPlainText() == question)
+                yeni = c;
+        return yeni != nullptr;
+    }));
+    waitForRequestsSentSoFar();
+    EXPECT_TRUE(sends().empty());
+    EXPECT_FALSE(router->location().contains(u"gonder"_s));
+}
+
 // A question or a system note megabytes long: the label gets the beginning, cut before it is
 // laid out (a 10 MB label holds the window for minutes).
 TEST_F(AiChatTest, MegabyteMessagesAreCutBeforeTheyAreLaidOut)

@@ -51,6 +51,15 @@ bool openAppLink(QWidget *context, ProviderContainer &container, const QString &
         router->go(u"/"_s);
         return true;
     }
+    // A link comes with an answer, from outside: it may open a new chat with a question written
+    // out, never ask it in the user's name. The user sends it, or not.
+    const QUrl url(path, QUrl::StrictMode);
+    if (url.path() == u"/ai/sohbet") {
+        AiLaunch launch = AiLaunch::fromQuery(decodeQuery(url.query(QUrl::FullyEncoded)));
+        launch.send = false;
+        router->push(launch.route());
+        return true;
+    }
     router->push(path);
     return true;
 }

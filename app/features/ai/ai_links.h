@@ -21,8 +21,8 @@ void openAi(QWidget *context, ProviderContainer &container, const AiLaunch &laun
 
 // Follows an in-app path offered by the assistant. Only a path that starts with a single "/" and
 // that one of the router's routes matches is followed ("/" returns to the home tab "Ana Sayfa");
-// anything else (an address, "//host", a path no page answers) is ignored. Answers whether it
-// was followed.
+// anything else (an address, "//host", a path no page answers) is ignored. A new chat's link
+// ("/ai/sohbet") opens with its question written out, never sent. Answers whether it was followed.
 bool openAppLink(QWidget *context, ProviderContainer &container, const QString &path);
 // The same test alone.
 bool isAppLink(const Router &router, const QString &path);
