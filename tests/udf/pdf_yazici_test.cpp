@@ -37,18 +37,23 @@ void a4(QPdfWriter &w)
                                 QPageLayout::Portrait, QMarginsF()));
 }
 
+// The PDF as a file in `dizin`, for poppler's tools.
+QString dosyaya(const QTemporaryDir &dizin, const QByteArray &pdf)
+{
+    const QString yol = dizin.filePath(u"b.pdf"_s);
+    QFile f(yol);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf);
+    return yol;
+}
+
 QString arac(const QString &ad, const QByteArray &pdf, QStringList args = {})
 {
     QTemporaryDir dizin;
-    const QString yol = dizin.filePath(u"b.pdf"_s);
-    QFile f(yol);
-    f.open(QIODevice::WriteOnly);
-    f.write(pdf);
-    f.close();
-    QProcess p;
-    args << yol;
+    args << dosyaya(dizin, pdf);
     if (ad == u"pdftotext")
         args << u"-"_s;
+    QProcess p;
     p.start(ad, args);
     p.waitForFinished(-1);
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -58,13 +63,8 @@ QString arac(const QString &ad, const QByteArray &pdf, QStringList args = {})
 QImage goruntu(const QByteArray &pdf, int dpi = 72)
 {
     QTemporaryDir dizin;
-    const QString yol = dizin.filePath(u"b.pdf"_s);
-    QFile f(yol);
-    f.open(QIODevice::WriteOnly);
-    f.write(pdf);
-    f.close();
     QProcess p;
-    p.start(u"pdftoppm"_s, {u"-gray"_s, u"-r"_s, QString::number(dpi), u"-singlefile"_s, yol, dizin.filePath(u"g"_s)});
+    p.start(u"pdftoppm"_s, {u"-gray"_s, u"-r"_s, QString::number(dpi), u"-singlefile"_s, dosyaya(dizin, pdf), dizin.filePath(u"g"_s)});
     p.waitForFinished(-1);
     return QImage(dizin.filePath(u"g.pgm"_s)).convertToFormat(QImage::Format_Grayscale8);
 }
