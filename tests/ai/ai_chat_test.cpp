@@ -145,6 +145,21 @@ protected:
         server.withOffice([](fake::DemoOffice &o) { o.accountById(1)->user["yapayZekaRizasi"] = "2025-03-03T07:00:00Z"; });
     }
 
+    // Conversation 2's answer coming in ends: a line of text, then a link to `path`.
+    void answerOfConversation2WithLink(const char *text, const QString &path)
+    {
+        server.withOffice([&](fake::DemoOffice &o) {
+            fake::AiDemo::Conversation *c = o.ai->find(2, 1);
+            c->json["messages"].push_back(o.ai->message("Asistan", text, 0));
+            fake::OJson link = o.ai->message("Arac", "Sohbet ekranı", 0);
+            link["toolName"] = "ekran_ac";
+            link["link"] = path.toStdString();
+            link["linkLabel"] = "Sohbeti aç";
+            c->json["messages"].push_back(link);
+            c->json["isleniyor"] = false;
+        });
+    }
+
     AiChatView *openChat(const QString &location, int width = kChatPageWidth)
     {
         if (!window)
@@ -507,16 +522,8 @@ TEST_F(AiChatTest, AConversationsPageGoesOnWithTheQuestionItIsHanded)
             answering(2, false);
             router->go(u"/ai/2"_s);
             ASSERT_TRUE(waitUntil([&] { return shown(2) && shown(2)->busy(); }));
-            server.withOffice([&](fake::DemoOffice &o) {
-                fake::AiDemo::Conversation *c = o.ai->find(2, 1);
-                c->json["messages"].push_back(o.ai->message("Asistan", "Sorunuzu o sohbette sürdürelim.", 0));
-                fake::OJson link = o.ai->message("Arac", "Sohbet ekranı", 0);
-                link["toolName"] = "ekran_ac";
-                link["link"] = QString(u"/ai/1?mesaj="_s + encodeQueryComponent(question) + u"&gonder=1"_s).toStdString();
-                link["linkLabel"] = "Sohbeti aç";
-                c->json["messages"].push_back(link);
-                c->json["isleniyor"] = false;
-            });
+            answerOfConversation2WithLink("Sorunuzu o sohbette sürdürelim.",
+                                          u"/ai/1?mesaj="_s + encodeQueryComponent(question) + u"&gonder=1"_s);
         } else {
             AiLaunch launch;
             launch.conversationId = 1;
@@ -589,16 +596,8 @@ TEST_F(AiChatTest, ANewChatsLinkInAnAnswerAsksNothingByItself)
                 return true;
         return false;
     }));
-    server.withOffice([&](fake::DemoOffice &o) {
-        fake::AiDemo::Conversation *c = o.ai->find(2, 1);
-        c->json["messages"].push_back(o.ai->message("Asistan", "Yeni bir sohbette soralım.", 0));
-        fake::OJson link = o.ai->message("Arac", "Sohbet ekranı", 0);
-        link["toolName"] = "ekran_ac";
-        link["link"] = QString(u"/ai/sohbet?mesaj="_s + encodeQueryComponent(question) + u"&gonder=1"_s).toStdString();
-        link["linkLabel"] = "Yeni sohbet";
-        c->json["messages"].push_back(link);
-        c->json["isleniyor"] = false;
-    });
+    answerOfConversation2WithLink("Yeni bir sohbette soralım.",
+                                  u"/ai/sohbet?mesaj="_s + encodeQueryComponent(question) + u"&gonder=1"_s);
     // The chat follows the answer's link by itself.
     AiChatView *yeni = nullptr;
     ASSERT_TRUE(waitUntil([&] {
