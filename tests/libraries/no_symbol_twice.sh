@@ -9,10 +9,15 @@ if [ "${#libs[@]}" -lt 2 ]; then
   echo "no libraries found under $build" >&2
   exit 1
 fi
-dups=$(for lib in "${libs[@]}"; do
-         nm -D --defined-only "$lib" | awk -v lib="$(basename "$lib")" \
-           '$2 ~ /^[TDBR]$/ && $3 !~ /^(_edata|_end|__bss_start|_init|_fini)$/ {print $3 "\t" lib}' | sort -u
-       done | sort | awk -F'\t' '{n[$1]++; l[$1] = l[$1] " " $2} END {for (s in n) if (n[s] > 1) print s ":" l[s]}')
+# One nm per library, side by side: on a loaded machine the libraries one after another took
+# minutes.
+list_symbols() {
+  nm -D --defined-only "$1" | awk -v lib="$(basename "$1")" \
+    '$2 ~ /^[TDBR]$/ && $3 !~ /^(_edata|_end|__bss_start|_init|_fini)$/ {print $3 "\t" lib}' | sort -u
+}
+export -f list_symbols
+dups=$(printf '%s\0' "${libs[@]}" | xargs -0 -n 1 -P "$(nproc)" bash -c 'list_symbols "$0"' \
+       | sort | awk -F'\t' '{n[$1]++; l[$1] = l[$1] " " $2} END {for (s in n) if (n[s] > 1) print s ":" l[s]}')
 if [ -n "$dups" ]; then
   echo "defined in more than one library:" >&2
   echo "$dups" | c++filt >&2
