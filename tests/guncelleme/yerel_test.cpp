@@ -1,5 +1,6 @@
 #include "app/features/guncelleme/engine/guncelleme_yerel.h"
 #include "app/features/guncelleme/engine/package_unpack.h"
+#include "tests/guncelleme/swap_kill_rig.h"
 #include "tests/support/printers.h"
 #include "tests/support/run_task.h"
 
@@ -7,10 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <archive.h>
 #include <archive_entry.h>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -181,28 +185,20 @@ TEST_F(LocalTest, StagedThenInstalledSwapsTheTreeAndReopensTheNewProgram)
     EXPECT_FALSE(QFile::exists(depo->klasor() + u"/ac"_s));
 }
 
-TEST_F(LocalTest, AFailedMoveRestoresTheOldTree)
+// The staged tree was checked when it was unpacked; whatever became of it while the script
+// waited, a tree that cannot start never takes the root's place, and the old version reopens.
+TEST_F(LocalTest, AStagedTreeDamagedBeforeTheSwapIsNotSwappedIn)
 {
-    // An "mv" that cannot move the new tree out of the staging folder.
-    const QString araclar = tmp.path() + u"/araclar"_s;
-    QDir().mkpath(araclar);
-    QFile mv(araclar + u"/mv"_s);
-    ASSERT_TRUE(mv.open(QIODevice::WriteOnly));
-    mv.write("#!/bin/sh\ncase \"$1\" in *.acilan-*) exit 1;; esac\nexec /bin/mv \"$@\"\n");
-    mv.close();
-    mv.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(araclar) + ':' + path);
     const HazirGuncelleme kayit = hazirla(surum(42));
     runTask(GuncellemeYerel::kur(kayit, *depo));
-    qputenv("PATH", path);
+    ASSERT_TRUE(QFile::remove(uygulamalar + u"/.kovnel.acilan-42/kovnel/bin/kovnel"_s));
 
     eski.kill();
     eski.waitForFinished();
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(isaret); }, 10s));
     EXPECT_EQ(oku(isaret), u"41"_s) << "the old version reopens";
     EXPECT_EQ(oku(kok + u"/share/kovnel/derleme"_s), u"41"_s);
-    EXPECT_EQ(kardesler(), QStringList{u"kovnel"_s});
+    EXPECT_EQ(QDir(uygulamalar).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{u"kovnel"_s});
 }
 
 TEST_F(LocalTest, RefusedPackagesLeaveNothingBehind)
@@ -404,6 +400,61 @@ TEST_F(LocalTest, WithoutTheUnpackerLibraryThePackageIsRefusedWithATurkishReason
     EXPECT_TRUE(QDir(hedef).isEmpty());
     unpackPackage(dosya, hedef);
     EXPECT_TRUE(QFileInfo(hedef + u"/kovnel/share/kovnel/derleme"_s).isFile()) << "the program's own copy unpacks it";
+}
+
+// Whenever the swap is cut short (kill -9, a logout, a power cut: nothing of it runs after that
+// moment), the next start finds one whole version at the install root, and its clean-up removes
+// whatever the swap left beside it. Every step boundary of the script, then random moments.
+TEST(SwapUnderKillTest, EveryMomentOfTheSwapLeavesOneWholeVersionThatStarts)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    SwapKillRig rig(tmp.path() + u"/uygulamalar"_s, tmp.path() + u"/veri"_s, tmp.path() + u"/sablon"_s);
+    ASSERT_NO_THROW(rig.hazirla());
+
+    // Starts what the run left and runs the clean-up; answers the build that started.
+    auto baslatVeTemizle = [&rig]() -> QString {
+        const SwapKillRig::Start ilk = rig.baslat();
+        EXPECT_TRUE(ilk.started) << "nothing to start at the install root";
+        EXPECT_TRUE(ilk.whole) << "exit " << ilk.exitCode << ", build " << ilk.derleme.toStdString();
+        rig.temizle();
+        EXPECT_EQ(rig.kardesler(), QStringList{u"kovnel"_s}) << "the clean-up leaves the install root alone";
+        EXPECT_TRUE(rig.kurulu(ilk.derleme)) << "and the version that started";
+        return ilk.derleme;
+    };
+
+    std::vector<std::chrono::microseconds> sureler;
+    for (int i = 0; i < 3; ++i) {
+        sureler.push_back(rig.calistir());
+        EXPECT_EQ(baslatVeTemizle(), u"42"_s) << "an uninterrupted swap installs the new build";
+    }
+    std::sort(sureler.begin(), sureler.end());
+
+    QStringList satirlar = rig.betikMetni().split(u'\n');
+    while (!satirlar.isEmpty() && satirlar.last().isEmpty())
+        satirlar.removeLast();
+    QSet<QString> gorulen;
+    for (qsizetype k = 1; k < satirlar.size(); ++k) {
+        QStringList kesik = satirlar;
+        kesik.insert(k, u"kill -KILL $$"_s);
+        const QString metin = kesik.join(u'\n') + u'\n';
+        SCOPED_TRACE("killed before: " + satirlar.at(k).toStdString());
+        rig.calistir(std::nullopt, SwapKillRig::KillScope::grup, &metin);
+        gorulen.insert(baslatVeTemizle());
+    }
+    EXPECT_TRUE(gorulen.contains(u"41"_s) && gorulen.contains(u"42"_s)) << "the kills fell on both sides of the swap";
+
+    const unsigned tohum = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(tohum));
+    std::mt19937 rastgele(tohum);
+    // over the time a swap takes, and a little after
+    std::uniform_int_distribution<qint64> an(0, sureler[1].count() * 3 / 2);
+    for (int i = 0; i < 20; ++i) {
+        const std::chrono::microseconds ne{an(rastgele)};
+        SCOPED_TRACE("killed after " + std::to_string(ne.count()) + " µs");
+        rig.calistir(ne, SwapKillRig::KillScope::grup);
+        baslatVeTemizle();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/features/guncelleme/engine/guncelleme_yerel.h"
 
 #include "app/core/app_error.h"
+#include "app/core/on_demand_library.h"
 #include "app/features/guncelleme/engine/package_unpack.h"
 
 #include <QCoreApplication>
@@ -85,7 +86,7 @@ std::optional<QString> degistirilemezSebebi(const InstallPlace &yer)
 bool kokDegistirilebilir(const InstallPlace &yer) { return !degistirilemezSebebi(yer).has_value(); }
 
 // The folder the package is unpacked into: beside the install root, on its file system, so that
-// the script's two moves are renames that cannot be cut half-way through a copy.
+// the swap is a rename that cannot be cut half-way through a copy.
 QString acilanKlasoru(const QString &kok, qint64 derleme)
 {
     const QFileInfo k(kok);
@@ -150,33 +151,33 @@ QString GuncellemeYerel::surumDosyasi() { return u"share/kovnel/derleme"_s; }
 
 QString GuncellemeYerel::betikMetni()
 {
+    // The swap itself is one step of the helper, so that no moment of the script (a kill, a
+    // logout, a power cut) leaves the install root without a whole tree: before it the old
+    // tree is there, after it the new one. What follows only tidies up, and the next start
+    // removes what it left.
     return u"#!/bin/sh\n"
            "# Kovnel güncellemesi (app/features/guncelleme/engine/guncelleme_yerel).\n"
-           "PID=\"$1\"; YENI=\"$2\"; HEDEF=\"$3\"; KLASOR=\"$4\"; AD=\"$5\"; PROGRAM=\"$6\"\n"
+           "PID=\"$1\"; YENI=\"$2\"; HEDEF=\"$3\"; KLASOR=\"$4\"; PROGRAM=\"$5\"; TAKAS=\"$6\"\n"
            "while kill -0 \"$PID\" 2>/dev/null; do sleep 1; done\n"
-           "YER=\"$(dirname \"$HEDEF\")/$AD\"\n"
-           "if [ -z \"$AD\" ] || { [ \"$YER\" != \"$HEDEF\" ] && [ -e \"$YER\" ]; }; then YER=\"$HEDEF\"; fi\n"
-           "if [ \"$YENI\" = \"-\" ]; then\n"
-           "  [ \"$YER\" = \"$HEDEF\" ] || mv \"$HEDEF\" \"$YER\"\n"
-           "  rm -f \"$KLASOR/bekleyen.json\"\n"
-           "  exit 0\n"
-           "fi\n"
-           "[ -d \"$YENI\" ] || exit 1\n"
-           "ESKI=\"$HEDEF.eski-$$\"\n"
-           "mv \"$HEDEF\" \"$ESKI\" || exit 1\n"
-           "if mv \"$YENI\" \"$YER\" && [ -x \"$YER/$PROGRAM\" ] && [ -f \"$YER/share/kovnel/derleme\" ]; then\n"
-           "  rm -rf \"$ESKI\"\n"
-           "else\n"
-           "  [ -e \"$YER\" ] && rm -rf \"$YER\"\n"
-           "  mv \"$ESKI\" \"$HEDEF\"\n"
-           "  YER=\"$HEDEF\"\n"
-           "fi\n"
-           "rm -rf \"$(dirname \"$YENI\")\"\n"
+           "\"$TAKAS\" \"$YENI\" \"$HEDEF\" \"$PROGRAM\"\n"
+           "rm -rf \"${YENI%/*}\"\n"
            "rm -f \"$KLASOR/bekleyen.json\"\n"
            "if [ -f \"$KLASOR/ac\" ]; then\n"
            "  rm -f \"$KLASOR/ac\"\n"
-           "  \"$YER/$PROGRAM\" >/dev/null 2>&1 &\n"
+           "  \"$HEDEF/$PROGRAM\" >/dev/null 2>&1 &\n"
            "fi\n"_s;
+}
+
+QString GuncellemeYerel::takasYardimcisi()
+{
+    const QStringList adaylar = onDemandLibraryPlaces(u"kovnel-swap"_s, QString::fromUtf8(KOVNEL_SWAP_HELPER_PATH),
+                                                      QString::fromUtf8(KOVNEL_BUILD_TREE));
+    for (const QString &aday : adaylar) {
+        const QFileInfo program(aday);
+        if (program.isFile() && program.isExecutable())
+            return program.absoluteFilePath();
+    }
+    return {};
 }
 
 InstallPlace GuncellemeYerel::calisanYer()
@@ -272,6 +273,9 @@ QCoro::Task<> GuncellemeYerel::betigiBaslat(HazirGuncelleme kayit, GuncellemeDep
 
     if (bekleyenBetik(klasor) == kayit.derleme)
         co_return;
+    const QString takas = takasYardimcisi();
+    if (takas.isEmpty())
+        throw GuncellemeKurulumHatasi(u"Güncelleme bileşeni yüklenemedi: kovnel-swap bulunamadı"_s);
     const QString betik = klasor + u"/kur.sh"_s;
     eskiBetikleriBitir(betik);
 
@@ -339,9 +343,9 @@ QCoro::Task<> GuncellemeYerel::betigiBaslat(HazirGuncelleme kayit, GuncellemeDep
     }
 
     yaz(betik, betikMetni().toUtf8());
-    // No name for the new tree: it takes the install root's own, whatever the user named it;
-    // launchers and links point there.
-    const qint64 pid = baslat({betik, QString::number(yer.pid), yeni, kok, klasor, QString(), yer.program});
+    // The new tree takes the install root's own name, whatever the user named it; launchers and
+    // links point there.
+    const qint64 pid = baslat({betik, QString::number(yer.pid), yeni, kok, klasor, yer.program, takas});
     bekleyeniYaz(klasor, pid, kayit.derleme);
 }
 

@@ -27,9 +27,10 @@ struct InstallPlace {
     qint64 pid = 0;     // the process the script waits for
 };
 
-// The installer: unpacks and checks the new install tree while the program runs, then hands the
-// swap to "kur.sh", a shell script started detached that outlives the program. All operations
-// run on the UI thread.
+// The installer: unpacks and checks the new install tree beside the install root while the program
+// runs, then hands the swap to "kur.sh", a shell script started detached that outlives the
+// program; once the program has ended, the script has the helper "kovnel-swap" exchange the two
+// trees in one step. All operations run on the UI thread.
 class GuncellemeYerel {
 public:
     // The store under the user's application data folder + "/guncelleme" (not created here).
@@ -55,6 +56,8 @@ public:
     static QString surumDosyasi();
     // The script's text, exactly as written to "kur.sh".
     static QString betikMetni();
+    // The helper that swaps the trees: the running program's own copy; empty when there is none.
+    static QString takasYardimcisi();
     // The build a script recorded in "bekleyen.json" is installing, while that script still runs.
     static std::optional<qint64> bekleyenBetik(const QString &klasor);
 
