@@ -94,6 +94,11 @@ int main(int argc, char **argv)
     QGuiApplication::setQuitOnLastWindowClosed(true);
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
 
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTranslator);
+
     // One program per profile: a second copy would replay the same outbox and send every queued
     // change twice.
     kovnel::SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
@@ -109,11 +114,6 @@ int main(int argc, char **argv)
         QMessageBox::warning(nullptr, QStringLiteral("Kovnel"), kovnel::SingleInstance::noAnswerMessage());
         return 1;
     }
-
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTranslator);
 
     kovnel::AppFonts::load();
     kovnel::AppTheme::applyMode(app, false);
