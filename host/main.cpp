@@ -8,16 +8,20 @@
 #include "host/platform/display_platform.h"
 #include "host/platform/keychain_secret_store.h"
 #include "host/platform/settings_preference_store.h"
+#include "host/platform/single_instance.h"
 #include "host/platform/terminate_signal.h"
 #include "host/platform/window_place.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <exception>
 
@@ -95,6 +99,22 @@ int main(int argc, char **argv)
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTranslator);
 
+    // One program per profile: a second copy would replay the same outbox and send every queued
+    // change twice.
+    kovnel::SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                                    QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    switch (instance.claim()) {
+    case kovnel::SingleInstance::Outcome::First:
+        break;
+    case kovnel::SingleInstance::Outcome::HandedOver:
+        qInfo("Kovnel bu profilde zaten açık; açık pencere öne getirildi.");
+        return 0;
+    case kovnel::SingleInstance::Outcome::NoAnswer:
+        qWarning().noquote() << kovnel::SingleInstance::noAnswerMessage();
+        QMessageBox::warning(nullptr, QStringLiteral("Kovnel"), kovnel::SingleInstance::noAnswerMessage());
+        return 1;
+    }
+
     kovnel::AppFonts::load();
     kovnel::AppTheme::applyMode(app, false);
 
@@ -103,6 +123,8 @@ int main(int argc, char **argv)
     window.setMinimumSize(390, 600);
     kovnel::restoreWindowPlace(QSettings(), window, QSize(1280, 820));
     window.show();
+    QObject::connect(&instance, &kovnel::SingleInstance::activationRequested, &window,
+                     [&window] { kovnel::SingleInstance::bringForward(window); });
 
     kovnel::KovnelRoot::Options options;
     options.storeFactory = newSessionStore;

@@ -62,7 +62,23 @@ QCoro::Task<SyncResult> OfflineSync::flush()
             }
             result.offline = unreachable.has_value();
         }
-        for (const OutboxEntry &entry : entries) {
+        std::optional<QString> cannotRecord;
+        if (!entries.empty()) {
+            // Whatever the server takes must be recordable, or a full disk would send it again
+            // at the next start: nothing goes out until there is room for that.
+            try {
+                QCoro::Task<> ready = m_store->readyToSend();
+                co_await std::move(ready);
+            } catch (const OfflineStoreError &e) {
+                cannotRecord = e.message();
+            }
+        }
+        if (cannotRecord) {
+            qWarning().noquote() << QStringLiteral("Giden kuyruğu gönderilmedi: ") + *cannotRecord;
+            result.storeProblem = QStringLiteral("Diskte yer kalmadığı için bekleyen değişiklikler gönderilmedi. "
+                                                 "Diskte yer açıp yeniden deneyin.");
+        }
+        for (const OutboxEntry &entry : cannotRecord ? std::vector<OutboxEntry>() : entries) {
             std::optional<ApiException> refused;
             try {
                 co_await replay(entry);

@@ -78,7 +78,7 @@ TEST_F(StartupTest, ADamagedDatabaseIsMovedAsideAndAFreshOneUsed)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(damaged);
     }
-    const OpenedStores stores = runTask(openStores(seams(dir.path())));
+    OpenedStores stores = runTask(openStores(seams(dir.path())));
     EXPECT_TRUE(stores.offlinePersistent);
     ASSERT_FALSE(stores.setAside.isEmpty());
     EXPECT_TRUE(QFileInfo(stores.setAside).fileName().startsWith(u"ofis_cevrimdisi.db.bozuk-"_s));
@@ -86,7 +86,9 @@ TEST_F(StartupTest, ADamagedDatabaseIsMovedAsideAndAFreshOneUsed)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), damaged);
     runTask(stores.offline->enqueue(std::nullopt, u"Durum"_s, u"POST"_s, u"/api/work/1/status"_s));
+    stores.offline.reset(); // the run ends: one store at a time on the file
     const OpenedStores next = runTask(openStores(seams(dir.path())));
+    EXPECT_TRUE(next.offlinePersistent);
     EXPECT_TRUE(next.setAside.isEmpty());
     EXPECT_EQ(runTask(next.offline->pendingCount()), 1);
 }

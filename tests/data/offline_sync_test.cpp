@@ -3,6 +3,7 @@
 #include "tests/data/api_fixture.h"
 #include "tests/support/file_size_limit.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 using namespace kovnel;
@@ -174,6 +175,70 @@ TEST_F(OfflineSyncTest, AnEntryTheServerTookIsNeverSentAgainWhenTheDiskIsFull)
     EXPECT_FALSE(controller->state().needsBanner());
     for (const char *path : {"/api/test/kuyruk/1", "/api/test/kuyruk/2", "/api/test/kuyruk/3"})
         EXPECT_EQ(sentTimes(path), 1u) << path;
+}
+
+// The same across restarts: each start used to send the entry whose row the full disk kept once
+// more. Each start here opens the store while its file may still grow (as a start finds a disk
+// with a little room), then the disk is full for the replay; at the end there is room again.
+TEST_F(OfflineSyncTest, AnEntryTheServerTookIsNotSentAgainAfterARestartOnAFullDisk)
+{
+    QTemporaryDir dir;
+    const auto start = [&] {
+        auto sqlite = std::make_shared<SqliteOfflineStore>(u"ofis_cevrimdisi.db"_s, dir.path());
+        runTask(sqlite->open());
+        return sqlite;
+    };
+    {
+        auto first = start();
+        for (const char *path : {"/api/test/kuyruk/1", "/api/test/kuyruk/2", "/api/test/kuyruk/3"})
+            runTask(first->enqueue(u"{\"metin\":\"x\"}"_s, u"Yorum: x"_s, u"POST"_s, QString::fromLatin1(path)));
+    }
+    const auto sentTimes = [&](const char *path) { return server.requestsTo(path).size(); };
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        auto store = start();
+        auto sync = std::make_shared<OfflineSync>(store, client);
+        // Nothing is written past the first 4 KiB of a file: the log cannot take the deletion,
+        // while the sent-file (4 KiB, made when there was room) can be overwritten as on a real
+        // full disk.
+        FileSizeLimit full(SqliteOfflineStore::kSentSlots * 16);
+        const SyncResult r = runTask(sync->flush());
+        EXPECT_EQ(r.sent, 1);
+        EXPECT_TRUE(r.storeProblem.has_value());
+        EXPECT_EQ(r.remaining, 3 - run);
+    }
+    for (const char *path : {"/api/test/kuyruk/1", "/api/test/kuyruk/2", "/api/test/kuyruk/3"})
+        EXPECT_EQ(sentTimes(path), 1u) << path;
+
+    // room again: the rows go, nothing is sent again
+    auto store = start();
+    auto sync = std::make_shared<OfflineSync>(store, client);
+    EXPECT_EQ(runTask(sync->flush()), (SyncResult{0, 0, 0, false}));
+    EXPECT_EQ(runTask(store->pendingCount()), 0);
+    for (const char *path : {"/api/test/kuyruk/1", "/api/test/kuyruk/2", "/api/test/kuyruk/3"})
+        EXPECT_EQ(sentTimes(path), 1u) << path;
+}
+
+// Where what the server takes could not be recorded (the file that keeps it cannot be made),
+// nothing is sent: the replay says so and everything waits.
+TEST_F(OfflineSyncTest, NothingIsSentWhereWhatIsSentCouldNotBeRecorded)
+{
+    QTemporaryDir dir;
+    // in the way of the file the store would make
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"ofis_cevrimdisi.db-gonderildi"_s));
+    auto sqlite = std::make_shared<SqliteOfflineStore>(u"ofis_cevrimdisi.db"_s, dir.path());
+    runTask(sqlite->open());
+    container.overrideWith(offlineStoreProvider, std::static_pointer_cast<OfflineStore>(sqlite));
+    runTask(sqlite->enqueue(u"{}"_s, u"Yorum: x"_s, u"POST"_s, u"/api/test/kuyruk/1"_s));
+    auto controller = container.read(offlineProvider);
+    const SyncResult r = runTask(controller->sync());
+    EXPECT_EQ(r.sent, 0);
+    EXPECT_EQ(r.remaining, 1);
+    ASSERT_TRUE(r.storeProblem.has_value());
+    EXPECT_EQ(*r.storeProblem, u"Diskte yer kalmadığı için bekleyen değişiklikler gönderilmedi. Diskte yer açıp "
+                               "yeniden deneyin."_s);
+    EXPECT_EQ(controller->state().storeProblem, r.storeProblem);
+    EXPECT_TRUE(server.requestsTo("/api/test/kuyruk/1").empty());
 }
 
 // Writes queued in an earlier run go out at sign-in once the server answers, without a tap.

@@ -312,6 +312,27 @@ TEST_F(SqliteStoreTest, AnEntryWhoseRemovalFailedOnAFullDiskNeverComesBack)
     EXPECT_EQ(left[0].id, next.id);
 }
 
+// Another copy of the program with the store open would replay the same outbox beside this one:
+// a second store on the file fails to open while the first lives (not as a damaged file, which
+// start-up would move aside), and opens once the first has gone.
+TEST_F(SqliteStoreTest, OneStoreAtATimeOnAFile)
+{
+    auto first = open();
+    auto second = std::make_shared<SqliteOfflineStore>(u"ofis_cevrimdisi.db"_s, dir.path(), clock);
+    bool refused = false;
+    try {
+        runTask(second->open());
+    } catch (const OfflineStoreCorrupt &) {
+        ADD_FAILURE() << "taken for a damaged file";
+    } catch (const OfflineStoreError &) {
+        refused = true;
+    }
+    EXPECT_TRUE(refused);
+    first.reset();
+    EXPECT_NO_THROW(runTask(second->open()));
+    EXPECT_EQ(runTask(second->pendingCount()), 0);
+}
+
 // A write that is rolled back never reaches the disk; the check at opening must commit one.
 TEST_F(SqliteStoreTest, OpeningOnAFullDiskFails)
 {
@@ -340,7 +361,8 @@ TEST_F(SqliteStoreTest, TheStoreIsReadableByItsOwnerOnly)
     const QString path = folder + u"/ofis_cevrimdisi.db"_s;
     const auto modes = [&] {
         QStringList readable;
-        for (const QString &f : QStringList{folder, path, path + u"-wal"_s, path + u"-shm"_s})
+        for (const QString &f : QStringList{folder, path, path + u"-wal"_s, path + u"-shm"_s, path + u"-kilit"_s,
+                                            path + u"-gonderildi"_s})
             if (QFileInfo::exists(f) && (QFileInfo(f).permissions() & 0x0077))
                 readable << f;
         return readable;

@@ -586,3 +586,28 @@ TEST_F(WorkDetailPage, OfflineChangesWaitInTheOutboxAndGoOutInOrder)
     ASSERT_TRUE(waitUntil([this] { return find<StatusChip>(u"workStatusChip"_s)->label() == u"Devam ediyor"_s; }));
     EXPECT_EQ(textOf(u"commentBody"_s), u"Duruşma tutanağı eklendi."_s);
 }
+
+// With the offline database unusable the outbox lives in memory: a change kept there is not
+// called saved, and the message says, as the offline banner does, that it goes with the program.
+TEST_F(WorkDetailPage, ChangesKeptOnlyInMemoryAreNotCalledSaved)
+{
+    container->overrideWith(offlineStorePersistentProvider, false);
+    const qint64 id = seedItem("Yeni", 3, 1);
+    openItem(id, 3);
+    server.goOffline();
+    const QString change = u"Bağlantı yok. Değişiklik bağlanınca gönderilecek; çevrimdışı değişiklikler program "
+                           "kapanınca kaybolur."_s;
+
+    type(u"Duruşma tutanağı eklendi."_s);
+    click(u"workCommentSend"_s);
+    ASSERT_TRUE(waitMessage(u"Bağlantı yok. Yorum bağlanınca gönderilecek; çevrimdışı değişiklikler program "
+                            "kapanınca kaybolur."_s));
+    press(u"start"_s);
+    ASSERT_TRUE(waitUntil([&] { return messages().count(change) == 1; }));
+    dialogs->answer(QVariant(u"30"_s));
+    press(u"logTime"_s);
+    ASSERT_TRUE(waitUntil([&] { return messages().count(change) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return container->read(offlineProvider)->state().pendingCount == 3; }));
+    for (const QString &m : messages())
+        EXPECT_FALSE(m.contains(u"kaydedildi"_s)) << m.toStdString();
+}

@@ -61,7 +61,11 @@ public:
     virtual QCoro::Task<OutboxEntry> enqueue(std::optional<QString> body, QString label, QString method, QString path) = 0;
     virtual QCoro::Task<std::vector<OutboxEntry>> pending() = 0;
     virtual QCoro::Task<int> pendingCount() = 0;
-    // An entry whose removal failed is still never handed out again by this store in this run.
+    // Before a replay sends anything: throws OfflineStoreError when the store could not keep
+    // what the server takes from being sent again (no room left to record it).
+    virtual QCoro::Task<> readyToSend() { co_return; }
+    // An entry whose removal failed is never handed out again by this store, also not after a
+    // restart where the store can keep that.
     virtual QCoro::Task<> remove(qint64 id) = 0;
     virtual QCoro::Task<> markFailed(qint64 id, QString error) = 0;
     virtual QCoro::Task<> clearOutbox() = 0;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <cstring>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
@@ -21,11 +23,18 @@ namespace detail {
 struct SqliteConnection {
     QString path;
     sqlite3 *db = nullptr;
+    int lockFd = -1; // "-kilit", locked while the store lives
+    int sentFd = -1; // "-gonderildi", once made
 
     ~SqliteConnection()
     {
         if (db)
             sqlite3_close_v2(db);
+        if (sentFd >= 0)
+            ::close(sentFd);
+        // last: nobody else opens the file before it is closed
+        if (lockFd >= 0)
+            ::close(lockFd);
     }
 };
 
@@ -200,6 +209,96 @@ void recoverSideFiles(const QByteArray &path)
     }
 }
 
+// Another process with this store open (a second copy of the program) would replay the same
+// outbox beside this one and send every entry twice. flock: the kernel drops it with the process,
+// so a killed program leaves no stale lock.
+void lockStore(SqliteConnection &c, const QByteArray &path)
+{
+    if (c.lockFd >= 0)
+        return;
+    const QByteArray lockPath = path + "-kilit";
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        throw OfflineStoreError(QStringLiteral("Kilit dosyası açılamadı: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        throw OfflineStoreError(QStringLiteral("Çevrimdışı deposu başka bir Kovnel tarafından kullanılıyor."));
+    }
+    c.lockFd = fd;
+}
+
+constexpr qint64 kSentBytes = SqliteOfflineStore::kSentSlots * 2 * qint64(sizeof(qint64));
+
+// Makes the sent-file while there is room: written out in full, since a file merely sized has
+// holes that need room at the first write into them. false: it cannot be made now.
+bool openSentFile(SqliteConnection &c)
+{
+    if (c.sentFd >= 0)
+        return true;
+    const QByteArray file = QFile::encodeName(c.path) + "-gonderildi";
+    const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && st.st_size != kSentBytes) {
+        const QByteArray zeros(kSentBytes, '\0');
+        ok = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, zeros.constData(), size_t(kSentBytes), 0) == kSentBytes &&
+             ::fsync(fd) == 0;
+        if (!ok)
+            ::unlink(file.constData());
+    }
+    if (!ok) {
+        ::close(fd);
+        return false;
+    }
+    c.sentFd = fd;
+    return true;
+}
+
+struct SentMark {
+    int slot = 0;
+    qint64 id = 0;
+    qint64 created = 0; // the row's olusturma: ids start again in a database made anew
+};
+
+std::vector<SentMark> readSentMarks(SqliteConnection &c, int *freeSlot = nullptr)
+{
+    std::vector<SentMark> out;
+    if (freeSlot)
+        *freeSlot = -1;
+    if (!openSentFile(c))
+        return out;
+    std::vector<qint64> words(size_t(SqliteOfflineStore::kSentSlots) * 2);
+    if (::pread(c.sentFd, words.data(), size_t(kSentBytes), 0) != kSentBytes)
+        return out;
+    for (int slot = 0; slot < SqliteOfflineStore::kSentSlots; ++slot) {
+        const qint64 id = words[size_t(slot) * 2];
+        if (id != 0)
+            out.push_back({slot, id, words[size_t(slot) * 2 + 1]});
+        else if (freeSlot && *freeSlot < 0)
+            *freeSlot = slot;
+    }
+    return out;
+}
+
+// Overwrites a slot: needs no new room on the disk. Durable before it answers true.
+bool writeSentSlot(SqliteConnection &c, int slot, qint64 id, qint64 created)
+{
+    const qint64 words[2] = {id, created};
+    return ::pwrite(c.sentFd, words, sizeof words, off_t(slot) * off_t(sizeof words)) == qint64(sizeof words) &&
+           ::fdatasync(c.sentFd) == 0;
+}
+
+bool markSent(SqliteConnection &c, qint64 id, qint64 created)
+{
+    int freeSlot = -1;
+    for (const SentMark &m : readSentMarks(c, &freeSlot))
+        if (m.id == id && m.created == created)
+            return true;
+    return freeSlot >= 0 && writeSentSlot(c, freeSlot, id, created);
+}
+
 void ensureOpen(SqliteConnection &c)
 {
     if (c.db)
@@ -213,6 +312,7 @@ void ensureOpen(SqliteConnection &c)
     // SQLite would quietly open a read-only file read-only and leave read-only side files.
     if (::access(path.constData(), F_OK) == 0 && ::access(path.constData(), W_OK) != 0)
         throw OfflineStoreError(QStringLiteral("Veritabanı yalnızca okunabilir."));
+    lockStore(c, path);
     recoverSideFiles(path);
     // Created here so that it is private from the first byte; SQLite gives its side files the
     // same rights.
@@ -264,6 +364,8 @@ void ensureOpen(SqliteConnection &c)
         throw;
     }
     c.db = db;
+    // made now, while there is room; a replay without it sends nothing (readyToSend)
+    openSentFile(c);
 }
 
 // Carries a job's result or its failure back from the worker: QtConcurrent would turn a
@@ -284,11 +386,18 @@ QFuture<Outcome<R>> submit(QThreadPool *pool, std::shared_ptr<SqliteConnection> 
     return QtConcurrent::run(pool, [conn, fn]() -> Outcome<R> {
         try {
             ensureOpen(*conn);
+            // jobs that need more than the database take the connection
+            auto call = [&] {
+                if constexpr (std::is_invocable_v<Fn, SqliteConnection &>)
+                    return fn(*conn);
+                else
+                    return fn(conn->db);
+            };
             if constexpr (std::is_void_v<R>) {
-                fn(conn->db);
+                call();
                 return std::monostate{};
             } else {
-                return fn(conn->db);
+                return call();
             }
         } catch (const OfflineStoreCorrupt &e) {
             return Failure{e.message(), true};
@@ -428,9 +537,11 @@ QCoro::Task<OutboxEntry> SqliteOfflineStore::enqueue(std::optional<QString> body
 
 namespace {
 
-// Deletes what an earlier removal could not; answers the ids that are still there.
-QSet<qint64> retryRemovals(sqlite3 *db, QSet<qint64> ids)
+// Deletes what the server took but an earlier removal could not: the ids of this run and those
+// of the sent-file. Answers the ids whose rows are still there.
+QSet<qint64> retryRemovals(SqliteConnection &c, const QSet<qint64> &ids)
 {
+    sqlite3 *db = c.db;
     QSet<qint64> left;
     for (const qint64 id : ids) {
         try {
@@ -441,6 +552,26 @@ QSet<qint64> retryRemovals(sqlite3 *db, QSet<qint64> ids)
             left.insert(id);
         }
     }
+    for (const SentMark &m : readSentMarks(c)) {
+        bool gone = false;
+        try {
+            Statement s(db, "DELETE FROM giden_kuyrugu WHERE id = ? AND olusturma = ?");
+            s.bind(1, m.id);
+            s.bind(2, m.created);
+            s.step();
+            gone = true;
+        } catch (const OfflineStoreError &) {
+            // Still no room; a mark whose row is not there (a database made anew) is dropped.
+            Statement s(db, "SELECT 1 FROM giden_kuyrugu WHERE id = ? AND olusturma = ?");
+            s.bind(1, m.id);
+            s.bind(2, m.created);
+            gone = !s.step();
+            if (!gone)
+                left.insert(m.id);
+        }
+        if (gone)
+            writeSentSlot(c, m.slot, 0, 0);
+    }
     return left;
 }
 
@@ -449,8 +580,9 @@ QSet<qint64> retryRemovals(sqlite3 *db, QSet<qint64> ids)
 QCoro::Task<std::vector<OutboxEntry>> SqliteOfflineStore::pending()
 {
     const QSet<qint64> undeleted = m_undeleted;
-    auto job = submit<std::pair<std::vector<OutboxEntry>, QSet<qint64>>>(&m_worker, m_db, [undeleted](sqlite3 *db) {
-        const QSet<qint64> left = retryRemovals(db, undeleted);
+    auto job = submit<std::pair<std::vector<OutboxEntry>, QSet<qint64>>>(&m_worker, m_db, [undeleted](SqliteConnection &c) {
+        const QSet<qint64> left = retryRemovals(c, undeleted);
+        sqlite3 *db = c.db;
         std::vector<OutboxEntry> out;
         Statement s(db, "SELECT id, yontem, yol, govde, etiket, olusturma, deneme, son_hata FROM giden_kuyrugu ORDER BY id ASC");
         while (s.step()) {
@@ -478,8 +610,9 @@ QCoro::Task<std::vector<OutboxEntry>> SqliteOfflineStore::pending()
 QCoro::Task<int> SqliteOfflineStore::pendingCount()
 {
     const QSet<qint64> undeleted = m_undeleted;
-    auto job = submit<std::pair<int, QSet<qint64>>>(&m_worker, m_db, [undeleted](sqlite3 *db) {
-        const QSet<qint64> left = retryRemovals(db, undeleted);
+    auto job = submit<std::pair<int, QSet<qint64>>>(&m_worker, m_db, [undeleted](SqliteConnection &c) {
+        const QSet<qint64> left = retryRemovals(c, undeleted);
+        sqlite3 *db = c.db;
         Statement s(db, "SELECT COUNT(*) AS sayi FROM giden_kuyrugu");
         int count = 0;
         if (s.step() && s.type(0) != SQLITE_NULL)
@@ -499,12 +632,36 @@ QCoro::Task<int> SqliteOfflineStore::pendingCount()
     co_return out.first;
 }
 
+QCoro::Task<> SqliteOfflineStore::readyToSend()
+{
+    auto job = submit<void>(&m_worker, m_db, [](SqliteConnection &c) {
+        int freeSlot = -1;
+        readSentMarks(c, &freeSlot);
+        if (freeSlot < 0)
+            throw OfflineStoreError(QStringLiteral("Gönderilenleri kaydedecek yer yok."));
+    });
+    unwrap<void>(co_await job);
+}
+
 QCoro::Task<> SqliteOfflineStore::remove(qint64 id)
 {
-    auto job = submit<void>(&m_worker, m_db, [id](sqlite3 *db) {
-        Statement s(db, "DELETE FROM giden_kuyrugu WHERE id = ?");
-        s.bind(1, id);
-        s.step();
+    auto job = submit<void>(&m_worker, m_db, [id](SqliteConnection &c) {
+        try {
+            Statement s(c.db, "DELETE FROM giden_kuyrugu WHERE id = ?");
+            s.bind(1, id);
+            s.step();
+        } catch (const OfflineStoreError &) {
+            // The row stays (no room): the sent-file keeps the entry from going out again after a
+            // restart. Reading needs no room.
+            try {
+                Statement q(c.db, "SELECT olusturma FROM giden_kuyrugu WHERE id = ?");
+                q.bind(1, id);
+                if (q.step())
+                    markSent(c, id, q.integer(0, "olusturma"));
+            } catch (const OfflineStoreError &) {
+            }
+            throw;
+        }
     });
     try {
         unwrap<void>(co_await job);
@@ -528,9 +685,11 @@ QCoro::Task<> SqliteOfflineStore::markFailed(qint64 id, QString error)
 
 QCoro::Task<> SqliteOfflineStore::clearOutbox()
 {
-    auto job = submit<void>(&m_worker, m_db, [](sqlite3 *db) {
-        exec(db, "DELETE FROM giden_kuyrugu");
-        truncateLog(db);
+    auto job = submit<void>(&m_worker, m_db, [](SqliteConnection &c) {
+        exec(c.db, "DELETE FROM giden_kuyrugu");
+        truncateLog(c.db);
+        for (const SentMark &m : readSentMarks(c))
+            writeSentSlot(c, m.slot, 0, 0);
     });
     unwrap<void>(co_await job);
     m_undeleted.clear();

@@ -767,13 +767,14 @@ QCoro::Task<> WorkDetailScreen::changeStatus(WorkItemDetail detail, WorkStatus t
     QPointer<WorkDetailScreen> guard(this);
     ProviderContainer *c = &m_container;
     auto repo = c->read(workRepositoryProvider);
+    const bool persistent = c->read(offlineStorePersistentProvider);
     auto sent = std::make_shared<bool>(false);
     std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, detail, target, note, sent] {
         return statusMove(link, repo, detail, target, note, sent);
     };
     const bool ok = co_await runGuarded(this, action);
     if (ok && guard)
-        showMessage(guard, *sent ? u"Durum güncellendi: "_s + label(target) : queuedChangeMessage());
+        showMessage(guard, *sent ? u"Durum güncellendi: "_s + label(target) : queuedChangeMessage(persistent));
 }
 
 QCoro::Task<> WorkDetailScreen::approveWith(WorkItemDetail detail, bool approved, std::optional<QString> note)
@@ -877,6 +878,7 @@ QCoro::Task<> WorkDetailScreen::logTime()
         co_return;
     ProviderContainer *c = &m_container;
     auto repo = c->read(workRepositoryProvider);
+    const bool persistent = c->read(offlineStorePersistentProvider);
     auto sent = std::make_shared<bool>(false);
     const qint64 value = *minutes;
     const WorkItemDetail detail = *d;
@@ -885,7 +887,7 @@ QCoro::Task<> WorkDetailScreen::logTime()
     };
     const bool ok = co_await runGuarded(this, action);
     if (ok && guard)
-        showMessage(guard, *sent ? Fmt::duration(value) + u" kaydedildi."_s : queuedChangeMessage());
+        showMessage(guard, *sent ? Fmt::duration(value) + u" kaydedildi."_s : queuedChangeMessage(persistent));
 }
 
 QCoro::Task<> WorkDetailScreen::reassign()
@@ -960,6 +962,7 @@ QCoro::Task<> WorkDetailScreen::sendComment()
     renderComposer(d->abilities.canComment);
     ProviderContainer *c = &m_container;
     auto repo = c->read(workRepositoryProvider);
+    const bool persistent = c->read(offlineStorePersistentProvider);
     auto sent = std::make_shared<bool>(false);
     const WorkItemDetail detail = *d;
     std::function<QCoro::Task<>()> action = [link = ContainerLink(*c), repo, detail, text, sent] {
@@ -969,7 +972,7 @@ QCoro::Task<> WorkDetailScreen::sendComment()
     if (!guard)
         co_return;
     if (ok && !*sent)
-        showMessage(this, queuedCommentMessage());
+        showMessage(this, queuedCommentMessage(persistent));
     m_sending = false;
     if (ok)
         m_composerEdit->clear();

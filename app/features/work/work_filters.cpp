@@ -413,6 +413,7 @@ QCoro::Task<> showWorkQuickActions(QWidget *context, ContainerLink link, WorkIte
         co_return;
     const QuickMove move = moves[size_t(*chosen)];
     auto repo = container->read(workRepositoryProvider);
+    const bool persistent = container->read(offlineStorePersistentProvider);
     auto sent = std::make_shared<bool>(false);
     const WorkStatus target = move.target;
     std::function<QCoro::Task<>()> action = [link, repo, item, target, sent] {
@@ -420,7 +421,7 @@ QCoro::Task<> showWorkQuickActions(QWidget *context, ContainerLink link, WorkIte
     };
     const bool ok = co_await runGuarded(guard, action);
     if (ok && guard)
-        showMessage(guard, *sent ? u"Durum güncellendi."_s : queuedChangeMessage());
+        showMessage(guard, *sent ? u"Durum güncellendi."_s : queuedChangeMessage(persistent));
 }
 
 } // namespace kovnel

@@ -65,8 +65,19 @@ AppIcon kindIcon(WorkKind kind)
 
 bool isClosedStatus(WorkStatus status) { return status == WorkStatus::tamamlandi || status == WorkStatus::iptal; }
 
-QString queuedChangeMessage() { return QStringLiteral("Bağlantı yok. Değişiklik kaydedildi, bağlanınca gönderilecek."); }
+// Nothing is saved where only the memory store holds it: said in the offline banner's words.
+QString queuedChangeMessage(bool persistent)
+{
+    return persistent ? QStringLiteral("Bağlantı yok. Değişiklik kaydedildi, bağlanınca gönderilecek.")
+                      : QStringLiteral("Bağlantı yok. Değişiklik bağlanınca gönderilecek; çevrimdışı değişiklikler "
+                                       "program kapanınca kaybolur.");
+}
 
-QString queuedCommentMessage() { return QStringLiteral("Bağlantı yok. Yorum kaydedildi, bağlanınca gönderilecek."); }
+QString queuedCommentMessage(bool persistent)
+{
+    return persistent ? QStringLiteral("Bağlantı yok. Yorum kaydedildi, bağlanınca gönderilecek.")
+                      : QStringLiteral("Bağlantı yok. Yorum bağlanınca gönderilecek; çevrimdışı değişiklikler "
+                                       "program kapanınca kaybolur.");
+}
 
 } // namespace kovnel

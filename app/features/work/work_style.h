@@ -29,9 +29,10 @@ const AdaptiveColor &priorityTone(WorkPriority priority);
 AppIcon kindIcon(WorkKind kind);
 bool isClosedStatus(WorkStatus status);
 
-// What a change kept in the outbox (the server could not be reached) is reported with.
-QString queuedChangeMessage();
-QString queuedCommentMessage();
+// What a change kept in the outbox (the server could not be reached) is reported with;
+// persistent: the outbox is on disk (false: the memory store, gone when the program ends).
+QString queuedChangeMessage(bool persistent);
+QString queuedCommentMessage(bool persistent);
 
 struct WorkIcons {
     WorkIcons() = delete;
