@@ -5,12 +5,22 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace kovnel::bench {
 
 // One frame at 60 Hz: what a screen has from its answer to its painted window.
 inline constexpr double kFrameMs = 16.0;
+
+// The calling thread's processor time: what the program itself spent, which a loaded machine
+// inflates less than the wall clock.
+inline double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
 
 struct Stats {
     std::vector<double> ms;

@@ -56,11 +56,15 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     qint64 arrived = 0, painted = 0, changed = 0;
+    // The main thread's processor time at the same points.
+    double arrivedCpu = 0, paintedCpu = 0, changedCpu = 0;
     bool measuring = false;
     QObject early, late;
     container.watch(caseListProvider, &early, [&](const AsyncValue<Paged<CaseListItem>> &v) {
-        if (measuring && v.isData())
+        if (measuring && v.isData()) {
             arrived = clock.nsecsElapsed();
+            arrivedCpu = bench::threadCpuMs();
+        }
     });
 
     QWidget window;
@@ -78,29 +82,37 @@ int main(int argc, char **argv)
             return;
         window.repaint();
         painted = clock.nsecsElapsed();
+        paintedCpu = bench::threadCpuMs();
         measuring = false;
     });
     if (!waitFor([&] { return container.read(caseListProvider).isData() && screen->showsTable(); }))
         return 1;
     QTest::qWait(200);
 
-    Stats total, own;
+    Stats total, own, totalCpu, ownCpu;
     const std::optional<CaseStatus> filters[] = {CaseStatus::aktif, CaseStatus::askida, std::nullopt, CaseStatus::kapandi};
     for (int i = 0; i < rounds; ++i) {
         measuring = true;
         arrived = painted = 0;
         changed = clock.nsecsElapsed();
+        changedCpu = bench::threadCpuMs();
         container.set(caseStatusFilterProvider, filters[i % 4]);
         if (!waitFor([&] { return !measuring; }))
             return 1;
         total.add((painted - changed) / 1e6);
         own.add((painted - arrived) / 1e6);
+        totalCpu.add(paintedCpu - changedCpu);
+        ownCpu.add(paintedCpu - arrivedCpu);
         QTest::qWait(30);
     }
     std::printf("filter change -> painted table (25 rows, 1,000 cases): median %.2f ms, max %.2f ms\n", total.median(),
                 total.max());
     std::printf("answer arrived -> rows built and painted:             median %.2f ms, max %.2f ms (budget 16 ms)\n",
                 own.median(), own.max());
+    std::printf("  main-thread CPU, filter change -> painted:          median %.2f ms, max %.2f ms\n", totalCpu.median(),
+                totalCpu.max());
+    std::printf("  main-thread CPU, answer arrived -> painted:         median %.2f ms, max %.2f ms\n", ownCpu.median(),
+                ownCpu.max());
 
     // A keystroke to the request: the search pause of 350 ms plus the program's own part.
     Stats keystroke;
@@ -126,18 +138,22 @@ int main(int argc, char **argv)
     QTest::qWait(200);
     auto *scroll = screen->findChild<QScrollArea *>(u"caseScroll"_s);
     const int widgetsBefore = int(screen->findChildren<QWidget *>().size());
-    Stats frame;
+    Stats frame, frameCpu;
     QScrollBar *bar = scroll->verticalScrollBar();
     for (int y = 0; y <= bar->maximum(); y += 40) {
         const qint64 t0 = clock.nsecsElapsed();
+        const double cpu0 = bench::threadCpuMs();
         bar->setValue(y);
         window.repaint();
         frame.add((clock.nsecsElapsed() - t0) / 1e6);
+        frameCpu.add(bench::threadCpuMs() - cpu0);
     }
     const int widgetsAfter = int(screen->findChildren<QWidget *>().size());
     std::printf("narrow tile list, one scroll frame (40 px):          median %.2f ms, max %.2f ms over %zu frames; "
                 "widgets %d before, %d after\n",
                 frame.median(), frame.max(), frame.ms.size(), widgetsBefore, widgetsAfter);
+    std::printf("  main-thread CPU per scroll frame:                   median %.2f ms, max %.2f ms\n", frameCpu.median(),
+                frameCpu.max());
     server.stop();
     return 0;
 }

@@ -229,6 +229,8 @@ bool measure(const char *what, ProviderContainer &container, const Provider &pro
 {
     if (!renew)
         renew = [&] { container.invalidate(provider); };
+    // What an unchanged answer costs a screen already showing it: little, for the screen does
+    // nothing; the opened and changed-answer rounds are the ones that show the screen's work.
     Round round;
     round.clock.start();
     QObject early;
@@ -460,6 +462,11 @@ int main(int argc, char **argv)
                          });
                          container.invalidate(dashboardProvider);
                      });
+    // The home tab opened: a new screen while its answer is on the way, then opened again (the
+    // way back to it) with the answer at hand.
+    if (ok && wanted("dashboard"))
+        ok = measure("dashboard, opened:", container, dashboardProvider,
+                     [](ProviderContainer &c, QWidget *p) { return new DashboardScreen(c, p); }, any, rounds, true);
     if (ok && wanted("notifications"))
         ok = measure("notifications:", container, notificationsProvider,
                      [](ProviderContainer &c, QWidget *p) { return new NotificationsScreen(c, p); }, any, rounds, false);
@@ -479,6 +486,9 @@ int main(int argc, char **argv)
                          });
                          container.invalidate(notificationsProvider);
                      });
+    if (ok && wanted("notifications"))
+        ok = measure("notifications, opened:", container, notificationsProvider,
+                     [](ProviderContainer &c, QWidget *p) { return new NotificationsScreen(c, p); }, any, rounds, true);
     if (ok && wanted("calendar"))
         ok = measure("calendar month:", container, calendarViewProvider,
                      [&](ProviderContainer &c, QWidget *p) {

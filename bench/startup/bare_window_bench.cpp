@@ -2,6 +2,7 @@
 // text, built with the same flags, from the start of main to its first painted frame.
 // Usage: bench_bare_window
 #include "bench/startup/first_paint_clock.h"
+#include "bench/startup/frame_end.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,27 +10,35 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdio>
+#include <utility>
 #include <QVBoxLayout>
 
 namespace {
 
 class FirstPaint : public QObject {
 public:
-    FirstPaint(QWidget *watched, QElapsedTimer *clock) : m_watched(watched), m_clock(clock) {}
+    FirstPaint(kovnel::bench::FrameEndApplication *app, QWidget *watched, QElapsedTimer *clock)
+        : m_app(app), m_watched(watched), m_clock(clock)
+    {
+    }
     qint64 at = -1;
     long long atNs = -1;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_watched && event->type() == QEvent::Paint && at < 0) {
-            at = m_clock->elapsed();
-            atNs = kovnel::bench::monotonicNanoseconds();
-        }
+        // Stopped, as for the program, when the frame this paint is part of is done.
+        if (watched == m_watched && event->type() == QEvent::Paint && !std::exchange(m_seen, true))
+            m_app->whenFrameEnds([this](long long ns) {
+                at = m_clock->elapsed();
+                atNs = ns;
+            });
         return false;
     }
 
 private:
+    kovnel::bench::FrameEndApplication *m_app;
+    bool m_seen = false;
     QWidget *m_watched;
     QElapsedTimer *m_clock;
 };
@@ -43,14 +52,14 @@ int main(int argc, char **argv)
     clock.start();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    kovnel::bench::FrameEndApplication app(argc, argv);
     QMainWindow window;
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
     auto *label = new QLabel(QStringLiteral("Hoş geldiniz"));
     column->addWidget(label);
     window.setCentralWidget(page);
-    FirstPaint probe(label, &clock);
+    FirstPaint probe(&app, label, &clock);
     label->installEventFilter(&probe);
     window.resize(1280, 820);
     window.show();

@@ -1,6 +1,6 @@
 // Start-up of the program against a bare Qt Widgets window, in alternating runs on the same
 // machine: from just before the process is created (so loading and relocating the libraries
-// counts) to the first painted frame, and the peak memory by then; and for the program, to its
+// counts) to the end of the first painted frame, and the peak memory by then; and for the program, to its
 // sign-in page painted. The ratios are the figures that count on a shared machine.
 // Usage: bench_startup_paired [pairs]
 #include "bench/startup/first_paint_clock.h"

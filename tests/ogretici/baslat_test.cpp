@@ -1,6 +1,9 @@
 #include "app/data/ai_providers.h"
 #include "app/data/home_providers.h"
 #include "app/features/ogretici/ogretici_katmani.h"
+#include "app/features/ses/okuma/sesli_oku_dugmesi.h"
+#include "app/features/ses/okuma/sesli_okuma.h"
+#include "app/features/ses/speech/ses_modeli.h"
 #include "app/ogretici_baslat.h"
 #include "app/widgets/ogretici_hedefi.h"
 #include "tests/shell/shell_fixture.h"
@@ -66,6 +69,39 @@ TEST_F(TourStartTest, OpensByItselfOnceAndCountsAsSeenWhenSkipped)
     k->kart()->atlaDugmesi()->click();
     EXPECT_TRUE(waitUntil([&] { return goruldu(2); }));
     EXPECT_TRUE(waitUntil([&] { return k.isNull(); }));
+}
+
+// Connecting to speech-dispatcher lists every voice it has (thousands, most of a second of CPU):
+// signing in and seeing the tour's read-aloud button must not do it, the first reading does.
+TEST_F(TourStartTest, TheSpeechServiceIsConnectedOnlyWhenAReadingStarts)
+{
+    int starts = 0;
+    container->overrideWith(speechServiceProvider, SpeechServiceStarter([&starts]() -> QCoro::Task<std::shared_ptr<SpeechService>> {
+                                ++starts;
+                                throw SesMotoruHatasi(u"speech-dispatcher kurulu değil"_s);
+                                co_return std::shared_ptr<SpeechService>();
+                            }));
+    // No voice model: the desktop's speech service is what would read.
+    container->overrideWith(sesModeliProvider,
+                            std::make_shared<SesModeli>(SesModeli::Places{
+                                [](const QString &) -> QByteArray { throw std::runtime_error("yok"); }, {}, {}}));
+    gormedi(2);
+    signIn(2);
+    start(1200);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    ASSERT_TRUE(kartta(0));
+    ASSERT_TRUE(waitUntil([&] { return tur()->kart()->okuDugmesi() && tur()->kart()->okuDugmesi()->isVisible(); }));
+    // the home screen's requests answered and the card shown: let what they started run out
+    for (int i = 0; i < 5; ++i)
+        flushEvents();
+    EXPECT_EQ(starts, 0) << "the home screen and the tour's card connected to the speech service";
+
+    tur()->kart()->okuDugmesi()->tap();
+    EXPECT_TRUE(waitUntil([&] { return starts > 0; }));
+    const auto failed = [&] { return container->read(sesliOkumaProvider)->state().tur == SesliOkumaDurumu::Kind::hata; };
+    EXPECT_TRUE(waitUntil(failed));
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(container->read(sesliOkumaProvider)->state().mesaj, u"Sesli okuma başlatılamadı.");
 }
 
 TEST_F(TourStartTest, APageOpenedDuringTheTourEndsIt)

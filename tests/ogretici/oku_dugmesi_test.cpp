@@ -51,7 +51,7 @@ protected:
 TEST_F(ReadButtonTest, LooksFollowTheSharedStateOfItsOwnReading)
 {
     SesliOkuDugmesi dugme(container, u"ogretici-ana-sayfa"_s, u"Ana Sayfa. Metin"_s, true);
-    EXPECT_EQ(okuma->prepares, 1) << "a button that appears gets the controller ready";
+    EXPECT_EQ(okuma->prepares, 0) << "a button that merely appears connects to no speech service";
     EXPECT_TRUE(okuma->istekler.isEmpty());
     struct Case {
         const char *name;

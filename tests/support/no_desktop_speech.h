@@ -5,8 +5,9 @@
 
 namespace kovnel::test {
 
-// A read-aloud button connects to the desktop's speech service as soon as it is shown. Tests that
-// show one without reading get a service that is not there, so they never open a connection.
+// The voice choice connects to the desktop's speech service as soon as it is shown, a reading when
+// it starts. Tests that are not about speech get a service that is not there, so they never open a
+// connection.
 inline QCoro::Task<std::shared_ptr<SpeechService>> noDesktopSpeechService()
 {
     throw SesMotoruHatasi(QStringLiteral("speech-dispatcher kurulu değil"));

@@ -39,7 +39,8 @@ public:
     QCoro::Task<> durdur() override;
     void kimligiDurdur(const QString &kimlik) override;
     // Without the model, connects to the speech service ahead of the first reading: connecting
-    // lists every voice of the service, which takes seconds.
+    // lists every voice of the service, which takes seconds. Called where read-aloud is about to
+    // be used (the voice choice), not where a button merely shows.
     void prepare() override;
 
     // The container closes: stop without waiting, and close the worker once its start is done.

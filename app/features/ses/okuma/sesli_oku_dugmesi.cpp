@@ -31,8 +31,9 @@ SesliOkuDugmesi::SesliOkuDugmesi(ProviderContainer &container, QString kimlik, Q
 {
     setObjectName(u"sesliOku"_s);
     setOnTap([this] { basildi(); });
-    if (m_okuma)
-        m_okuma->prepare();
+    // Not prepared here: the button shows on the home screen's tour and the AI's answers right
+    // after sign-in, and connecting to the speech service lists all of its voices, most of a
+    // second of processor time that the first screens need. The first reading connects.
     container.watch(sesliOkumaProvider, this, [this](const SesliOkumaDurumu &d) {
         m_durum = d;
         setAccessibleName(etiket());
