@@ -137,6 +137,9 @@ int main(int argc, char **argv)
     scheme.watch();
     kovnel::startDetached(run(&root, &window, &scheme), QStringLiteral("Başlatılamadı: "));
     const int code = app.exec();
+    // The way out closes the database, ends the workers and waits for the thread pools; a wait
+    // that a stuck service would make endless has a limit, and so has the whole.
+    kovnel::endWithinAfterLoop(code);
     QSettings settings;
     kovnel::saveWindowPlace(settings, window);
     // The router's view belongs to the window; let it go before the container does.

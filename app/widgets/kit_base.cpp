@@ -285,16 +285,6 @@ void markDecorative(QWidget *widget)
     widget->setFocusPolicy(Qt::NoFocus);
 }
 
-QString capped(const QString &text, qsizetype maxChars)
-{
-    if (text.size() <= maxChars)
-        return text;
-    qsizetype keep = std::max<qsizetype>(maxChars - 1, 0);
-    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
-        --keep;
-    return text.left(keep) + QChar(0x2026);
-}
-
 QString elided(const QString &text, const QFont &font, qreal width)
 {
     return QFontMetricsF(font).elidedText(capped(text, maxLineChars), Qt::ElideRight, width);

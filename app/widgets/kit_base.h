@@ -2,6 +2,7 @@
 
 #include "app/core/ui/adaptive_color.h"
 #include "app/core/app_icon.h"
+#include "app/core/text_limits.h"
 #include "app/core/ui/app_text.h"
 
 #include <QMargins>
@@ -75,14 +76,10 @@ void markDecorative(QWidget *widget);
 // takes their polish without the style sheet's, which matches every rule against each widget as it
 // is first shown (the bulk of the cost of a long list). True when `event` was that polish.
 bool polishPlainly(QWidget *widget, QEvent *event);
-// Texts from a server or a file can be megabytes long; shaping or measuring one of those holds
-// the UI thread for minutes. Labels cut them before anything is laid out: one line never shows
-// more than maxLineChars characters, a text of several lines no more than maxTextChars.
-inline constexpr qsizetype maxLineChars = 1000;
-inline constexpr qsizetype maxTextChars = 20000;
-// `text` cut to at most `maxChars` characters (never inside a surrogate pair), ending in an
-// ellipsis when it was cut.
-QString capped(const QString &text, qsizetype maxChars);
+// The one cut of long texts (app/core/text_limits.h), under the kit's names.
+using kovnel::capped;
+using kovnel::maxLineChars;
+using kovnel::maxTextChars;
 // Text of one line, cut with an ellipsis to the width.
 QString elided(const QString &text, const QFont &font, qreal width);
 // Font of a style with a replaced size and weight.

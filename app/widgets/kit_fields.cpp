@@ -5,8 +5,49 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPlainTextEdit>
 
 namespace kovnel {
+
+namespace kit {
+
+namespace {
+
+// The whole text a field was given, kept only while what it shows is a cut copy of it.
+constexpr char wholeTextProperty[] = "kovnelWholeText";
+constexpr char cutTextProperty[] = "kovnelCutText";
+
+QString remembered(QObject *field, const QString &text, qsizetype maxChars)
+{
+    QString shown = capped(text, maxChars);
+    const bool cut = shown.size() != text.size();
+    field->setProperty(wholeTextProperty, cut ? QVariant(text) : QVariant());
+    field->setProperty(cutTextProperty, cut ? QVariant(shown) : QVariant());
+    return shown;
+}
+
+QString given(const QObject *field, const QString &shown)
+{
+    const QVariant cut = field->property(cutTextProperty);
+    if (cut.isValid() && cut.toString() == shown)
+        return field->property(wholeTextProperty).toString();
+    return shown;
+}
+
+} // namespace
+
+void setFieldText(QLineEdit *field, const QString &text) { field->setText(remembered(field, text, maxLineChars)); }
+
+void setFieldText(QPlainTextEdit *field, const QString &text)
+{
+    field->setPlainText(remembered(field, text, maxTextChars));
+}
+
+QString fieldText(const QLineEdit *field) { return given(field, field->text()); }
+
+QString fieldText(const QPlainTextEdit *field) { return given(field, field->toPlainText()); }
+
+} // namespace kit
 
 // ---- AppSearchField -----------------------------------------------------------------------
 

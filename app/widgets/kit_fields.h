@@ -5,7 +5,24 @@
 #include <QLineEdit>
 #include <optional>
 
+class QPlainTextEdit;
+
 namespace kovnel {
+
+namespace kit {
+
+// A text from the server put into an editable field: cut first, as labels cut theirs, to what
+// the field lays out at once (one line: maxLineChars; a box of lines: maxTextChars). A megabyte
+// of name in a text box would hold the window for minutes at every keystroke.
+void setFieldText(QLineEdit *field, const QString &text);
+void setFieldText(QPlainTextEdit *field, const QString &text);
+// The field's text to send back: the whole text it was given while it still holds the cut copy
+// (a record's long note is not cut on the server because the user changed another field), else
+// what the user made of it.
+QString fieldText(const QLineEdit *field);
+QString fieldText(const QPlainTextEdit *field);
+
+} // namespace kit
 
 // The search field: an input of the theme with a leading search icon. Every change goes out at
 // once; delaying and filtering are the screen's business. The field is its own text controller.

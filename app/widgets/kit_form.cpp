@@ -6,6 +6,7 @@
 #include "app/core/ui/form_manners.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_bars.h"
+#include "app/widgets/kit_fields.h"
 #include "app/widgets/kit_scroll.h"
 #include "app/widgets/offline_banner.h"
 
@@ -64,7 +65,9 @@ FormField::FormField(const QString &name, const QString &label, std::optional<Ap
     refreshIcons();
 }
 
-QString FormField::text() const { return m_edit->text(); }
+QString FormField::text() const { return kit::fieldText(m_edit); }
+
+void FormField::setText(const QString &text) { kit::setFieldText(m_edit, text); }
 
 void FormField::setLabel(const QString &label)
 {

@@ -28,7 +28,10 @@ public:
               QWidget *parent = nullptr);
 
     QLineEdit *edit() const { return m_edit; }
+    // The text to send (kit::fieldText); a text from the server goes in through setText, which
+    // cuts it (kit::setFieldText).
     QString text() const;
+    void setText(const QString &text);
     void setLabel(const QString &label);
     void setGuidance(const QString &text);
     void setError(const std::optional<QString> &message);

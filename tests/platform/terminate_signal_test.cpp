@@ -1,11 +1,15 @@
 #include "host/platform/terminate_signal.h"
+#include "tests/support/hang_guard.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QTimer>
 #include <QWidget>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace kovnel;
 
@@ -57,4 +61,70 @@ TEST(EndOnTerminate, ASignalEndsTheLoopThoughTheWindowWouldAsk)
         EXPECT_EQ(asked, 2);
         EXPECT_TRUE(window.isVisible());
     }
+}
+
+namespace {
+
+// Blocks the calling thread for good, as the way out did when it waited for a speech service
+// that never answered. Should nothing end the process, the guard does, with another code than
+// the one expected, after half a minute: the test fails instead of hanging.
+[[noreturn]] void waitForEver()
+{
+    HangGuard guard("the process (nothing ended it)", std::chrono::seconds(30));
+    QSemaphore never;
+    for (;;)
+        never.acquire();
+}
+
+void terminateFromAnotherThread(int sig)
+{
+    std::thread([sig] { ::kill(::getpid(), sig); }).detach();
+}
+
+} // namespace
+
+// The event loop has ended and the way out is stuck in a wait: a signal ends the process at
+// once, with the code the loop ended with.
+TEST(EndOnTerminateDeathTest, ASignalDuringAStuckWayOutEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        EXPECT_EXIT(
+            {
+                QObject listening;
+                endOnTerminate(&listening, [] { return true; });
+                // A limit of its own far beyond the test's: only the signal can end it.
+                endWithinAfterLoop(5, std::chrono::hours(1));
+                terminateFromAnotherThread(sig);
+                waitForEver();
+            },
+            ::testing::ExitedWithCode(5), "");
+    }
+}
+
+// Nobody signals: the way out still ends, when its limit has passed.
+TEST(EndOnTerminateDeathTest, AWayOutLongerThanItsLimitEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            endWithinAfterLoop(6, std::chrono::milliseconds(100));
+            waitForEver();
+        },
+        ::testing::ExitedWithCode(6), "kapanış süresinde bitmedi");
+}
+
+// The window's thread is stuck (it never reads the signal): the process ends all the same.
+TEST(EndOnTerminateDeathTest, ASignalTheStuckWindowNeverAnswersEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QObject listening;
+            endOnTerminate(&listening, [] { return true; }, std::chrono::milliseconds(100));
+            terminateFromAnotherThread(SIGTERM);
+            waitForEver();
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "sonlandırma isteğine süresinde yanıt verilmedi");
 }

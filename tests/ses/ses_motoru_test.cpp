@@ -1,10 +1,12 @@
 #include "app/features/ses/speech/ses_motoru.h"
 #include "tests/ses/qstring_yazdir.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/run_task.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -280,4 +282,50 @@ TEST(SesMotoru, ClosingEndsTheWorker)
     motor.reset(); // joins the worker
     // which had stopped at a chunk, not at the end of its two seconds of them
     EXPECT_LT(kayit->uretilen.load(), 1000);
+}
+
+namespace {
+
+// An engine stuck inside synthesis: the call ignores the request to stop and does not return
+// until the test lets it.
+struct StuckEngine {
+    QSemaphore inside;
+    QSemaphore letGo;
+    std::atomic<bool> freed{false};
+};
+
+struct StuckTtsEngine : TtsEngine {
+    std::shared_ptr<StuckEngine> s;
+    ~StuckTtsEngine() override { s->freed = true; }
+    std::vector<int> kodla(const QString &c) const override { return std::vector<int>(size_t(c.size()), 1); }
+    void uret(const std::vector<int> &, int, int, const ChunkSink &) override
+    {
+        s->inside.release();
+        s->letGo.acquire();
+    }
+};
+
+} // namespace
+
+// The program's way out destroys the engine: it must not wait for a call that never returns.
+TEST(SesMotoru, AnEngineStuckInACallDoesNotHoldItsOwnersEnd)
+{
+    auto stuck = std::make_shared<StuckEngine>();
+    const TtsEngineFactory fabrika = [stuck](const QString &) -> std::unique_ptr<TtsEngine> {
+        auto e = std::make_unique<StuckTtsEngine>();
+        e->s = stuck;
+        return e;
+    };
+    auto motor = runTask(SesMotoru::baslat(u"x"_s, fabrika));
+    auto akis = motor->oku(cumleler({u"uzun bir cümle"}), 1);
+    stuck->inside.acquire();
+    {
+        HangGuard guard("SesMotoru's destructor over an engine stuck in a call");
+        motor.reset();
+    }
+    EXPECT_TRUE(akis->kapali()) << "the request ended for the program";
+    EXPECT_FALSE(stuck->freed) << "the engine is inside its call: left to its thread, not freed under it";
+    // Should the call return after all, the worker ends and frees the engine on its own thread.
+    stuck->letGo.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return stuck->freed.load(); }, 60000));
 }

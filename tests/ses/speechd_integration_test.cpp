@@ -4,9 +4,13 @@
 #include "app/features/ses/okuma/device_read_aloud.h"
 #include "app/features/ses/okuma/service_voices.h"
 #include "tests/ses/qstring_yazdir.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/private_speechd.h"
 #include "tests/support/run_task.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -27,6 +31,17 @@ QCoro::Task<std::shared_ptr<SpeakingEngine>> noEngine(QString)
 {
     throw SesMotoruHatasi(u"model yok"_s);
     co_return std::shared_ptr<SpeakingEngine>();
+}
+
+// Whether a thread of this process has the name (the speech service's thread is "ses").
+bool threadNamed(const QByteArray &name)
+{
+    for (const QFileInfo &task : QDir(u"/proc/self/task"_s).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(task.filePath() + u"/comm"_s);
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            return true;
+    }
+    return false;
 }
 
 // The real service, kept where the test can see what it offers.
@@ -88,4 +103,34 @@ TEST(SpeechDispatcher, ReadsATwoSentenceTextAloudWithTheTurkishVoice)
     ASSERT_EQ(states.size(), 3);
     EXPECT_EQ(states[1], SesOkuyor(u"ses-elif"_s));
     EXPECT_EQ(states[2], SesBosta());
+}
+
+// "Atla" while the service speaks, and the server stops answering: the stop waits inside the
+// speech client for a reply that does not come. Quitting then must not wait with it.
+TEST(SpeechDispatcher, AServerThatStopsAnsweringDoesNotHoldTheQuit)
+{
+    PrivateSpeechd server;
+    const QString why = server.start();
+    if (!why.isEmpty())
+        GTEST_SKIP() << "speech-dispatcher could not start, so the desktop service is not tested: "
+                     << why.toStdString();
+
+    auto start = desktopSpeechService();
+    std::shared_ptr<SpeechService> service = runTask(start(), std::chrono::seconds(60));
+    ASSERT_FALSE(service->voices().isEmpty());
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += u"Duruşma yarın saat onda, dosyayı yanınıza alın. "_s;
+    const auto spoken = service->say(text, service->voices().front());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spoken->state() == SpokenText::State::speaking; }, 60000));
+
+    server.freeze();
+    service->stop();
+    {
+        HangGuard guard("the speech service's destructor while speech-dispatcher does not answer");
+        service.reset();
+    }
+    // Once the server answers, the connection left behind closes on its thread, which ends.
+    server.thaw();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !threadNamed("ses"); }, 60000));
 }

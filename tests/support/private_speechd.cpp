@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
+#include <csignal>
+#include <sys/types.h>
 
 namespace kovnel::test {
 
@@ -84,8 +86,21 @@ QString PrivateSpeechd::log() const
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+void PrivateSpeechd::freeze()
+{
+    if (m_server.state() == QProcess::Running && ::kill(pid_t(m_server.processId()), SIGSTOP) == 0)
+        m_frozen = true;
+}
+
+void PrivateSpeechd::thaw()
+{
+    if (m_frozen && ::kill(pid_t(m_server.processId()), SIGCONT) == 0)
+        m_frozen = false;
+}
+
 PrivateSpeechd::~PrivateSpeechd()
 {
+    thaw();
     if (m_setAddress && m_hadAddress)
         qputenv("SPEECHD_ADDRESS", m_oldAddress);
     else if (m_setAddress)

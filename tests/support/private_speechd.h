@@ -21,6 +21,10 @@ public:
     QString start();
     // The server's log so far (level 4: it names every block of samples sent to the audio output).
     QString log() const;
+    // Stops the server where it is (SIGSTOP): its socket stays open and nothing it is asked is
+    // answered, as with a server that hangs. thaw() lets it go on.
+    void freeze();
+    void thaw();
 
 private:
     QTemporaryDir m_dir;
@@ -28,6 +32,7 @@ private:
     QByteArray m_oldAddress;
     bool m_hadAddress = false;
     bool m_setAddress = false;
+    bool m_frozen = false;
 };
 
 } // namespace kovnel::test

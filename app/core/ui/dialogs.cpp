@@ -5,6 +5,7 @@
 #include "app/core/async.h"
 #include "app/core/app_icon.h"
 #include "app/core/fmt.h"
+#include "app/core/text_limits.h"
 #include "app/core/ui/app_fonts.h"
 #include "app/core/ui/app_text.h"
 #include "app/core/ui/app_theme.h"
@@ -171,8 +172,10 @@ private:
 
 } // namespace
 
-void showMessage(QWidget *context, const QString &text, bool isError)
+void showMessage(QWidget *context, const QString &given, bool isError)
 {
+    // Messages carry the server's own words (an error's title).
+    const QString text = capped(given, maxTextChars);
     if (g_seam) {
         g_seam->message(text, isError);
         return;
@@ -186,9 +189,10 @@ void showMessage(QWidget *context, const QString &text, bool isError)
     bar->showText(text, isError);
 }
 
-void showMessage(QWidget *context, const QString &text, bool isError, const QString &actionLabel,
+void showMessage(QWidget *context, const QString &given, bool isError, const QString &actionLabel,
                  std::function<void()> action)
 {
+    const QString text = capped(given, maxTextChars);
     if (g_seam) {
         g_seam->messageWithAction(text, isError, actionLabel, std::move(action));
         return;
@@ -518,6 +522,12 @@ QCoro::Task<std::optional<QVariant>> showSheet(QWidget *context, DialogRequest r
 
 QCoro::Task<std::optional<QVariant>> ask(QWidget *context, DialogRequest request)
 {
+    // Questions name records of the server ("… silinsin mi?"): whatever a name holds, the
+    // dialog lays out a bounded text.
+    request.title = capped(request.title, maxLineChars);
+    request.message = capped(request.message, maxTextChars);
+    for (QString &item : request.items)
+        item = capped(item, maxLineChars);
     if (g_seam)
         co_return g_seam->answer(request);
     switch (request.kind) {

@@ -17,6 +17,7 @@
 #include "app/features/ai/ai_widgets.h"
 #include "app/routing/router.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/kit_fields.h"
 #include "app/widgets/offline_banner.h"
 #include "app/widgets/ogretici_hedefi.h"
 
@@ -163,7 +164,7 @@ AiChatView::AiChatView(ProviderContainer &container, AiLaunch launch, Options op
         if (m_launch.send)
             m_autoSend = *m_launch.message;
         else
-            m_text->setPlainText(*m_launch.message);
+            kit::setFieldText(m_text, *m_launch.message);
     } else if (m_launch.send && !m_ekler->ekler().empty()) {
         m_autoSend = QString();
     }
@@ -312,7 +313,7 @@ void AiChatView::keepWaitingSend()
     if (auto launched = std::exchange(m_autoSend, std::nullopt))
         text = *launched;
     if (text && m_text->toPlainText().trimmed().isEmpty()) {
-        m_text->setPlainText(*text);
+        kit::setFieldText(m_text, *text);
         // Like a launch's words left in the box: a starting point, not a draft to ask about.
         m_composer->markGiven();
     }
@@ -346,7 +347,7 @@ QCoro::Task<> AiChatView::send(std::optional<QString> given)
     *heir = {};
     if (!consented) {
         if (given && guard && m_text->toPlainText().isEmpty()) {
-            m_text->setPlainText(text);
+            kit::setFieldText(m_text, text);
             // Offered for the user to send later, not typed by them.
             m_composer->markGiven();
         }

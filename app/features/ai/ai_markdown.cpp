@@ -73,6 +73,45 @@ bool isBlank(QStringView line)
     return true;
 }
 
+// An answer never makes the program read a file or fetch anything. Qt's text layout loads the
+// picture an image names by itself (a local file, a relative path, a resource, inline data),
+// whatever loadResource answers, as soon as the image is laid out; so no image reaches a layout:
+// each becomes its description, as text with the image's other formatting (a link stays a link).
+// Runs inside the edit block of the Markdown reader, before the layout sees the images.
+void imagesToText(QTextDocument *doc)
+{
+    struct Image {
+        int position;
+        int length;
+        QString text;
+        QTextCharFormat format;
+    };
+    std::vector<Image> images;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.isValid() || !f.charFormat().isImageFormat())
+                continue;
+            QTextCharFormat format = f.charFormat();
+            const QString alt = format.stringProperty(QTextFormat::ImageAltText);
+            for (const int p : {int(QTextFormat::ImageName), int(QTextFormat::ImageTitle), int(QTextFormat::ImageAltText),
+                                int(QTextFormat::ImageWidth), int(QTextFormat::ImageHeight),
+                                int(QTextFormat::ImageQuality), int(QTextFormat::ObjectType)})
+                format.clearProperty(p);
+            // One object character per image: a fragment of several images gives the text once each.
+            QString text;
+            for (int i = 0; i < f.length(); ++i)
+                text += alt;
+            images.push_back({f.position(), f.length(), text, format});
+        }
+    QTextCursor c(doc);
+    for (auto it = images.rbegin(); it != images.rend(); ++it) {
+        c.setPosition(it->position);
+        c.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
+        c.insertText(it->text, it->format);
+    }
+}
+
 // The Markdown reader adds a text run at a time; outside an edit block each addition measures
 // the cursor in its paragraph, which made a long paragraph with much formatting quadratic
 // (a 200 KB one took seconds).
@@ -81,6 +120,7 @@ void readMarkdown(QTextDocument *doc, const QString &markdown)
     QTextCursor batch(doc);
     batch.beginEditBlock();
     doc->setMarkdown(markdown, kFeatures);
+    imagesToText(doc);
     batch.endEditBlock();
 }
 
@@ -528,8 +568,9 @@ QSize AiMarkdown::minimumSizeHint() const { return {80, 0}; }
 
 QVariant AiMarkdown::loadResource(int, const QUrl &)
 {
-    // Images and other resources named by an answer are never fetched.
-    return QVariant();
+    // Nothing named by an answer is fetched. (An empty answer alone would not stop the document
+    // from reading a file itself: answers hold no images, see imagesToText.)
+    return QVariant(QByteArray());
 }
 
 void AiMarkdown::resizeEvent(QResizeEvent *e)

@@ -9,6 +9,7 @@
 #include "app/features/ai/ai_links.h"
 #include "app/features/ai/ai_overlay.h"
 #include "app/features/ai/ai_widgets.h"
+#include "app/core/text_limits.h"
 #include "app/widgets/kit_fields.h"
 #include "app/widgets/kit_labels.h"
 #include "app/widgets/kit_rows.h"
@@ -333,12 +334,12 @@ QCoro::Task<> runCaseAiAction(QWidget *context, ContainerLink link, CaseAiAction
 
 QString summarizeDocumentRequest(qint64 documentId, const QString &fileName)
 {
-    return u"\""_s + fileName + u"\" belgesini özetle. [belgeId="_s + QString::number(documentId) + u"]"_s;
+    return u"\""_s + capped(fileName, maxLineChars) + u"\" belgesini özetle. [belgeId="_s + QString::number(documentId) + u"]"_s;
 }
 
 QString reviewDocumentRequest(qint64 documentId, const QString &fileName)
 {
-    return u"\""_s + fileName + u"\" belgesini incele. [belgeId="_s + QString::number(documentId) + u"]"_s;
+    return u"\""_s + capped(fileName, maxLineChars) + u"\" belgesini incele. [belgeId="_s + QString::number(documentId) + u"]"_s;
 }
 
 void summarizeDocument(QWidget *context, ProviderContainer &container, std::optional<qint64> caseId, qint64 documentId,

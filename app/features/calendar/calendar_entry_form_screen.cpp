@@ -163,9 +163,9 @@ CalendarEntryFormScreen::CalendarEntryFormScreen(ProviderContainer &container, s
     column->addStretch(1);
 
     if (readOnly) {
-        m_title->edit()->setText(m_existing->title);
+        m_title->setText(m_existing->title);
         m_title->edit()->setReadOnly(true);
-        m_location->edit()->setText(m_existing->location.value_or(QString()));
+        m_location->setText(m_existing->location.value_or(QString()));
         m_location->edit()->setReadOnly(true);
         m_location->edit()->setPlaceholderText(QString());
         m_allDaySwitch->setEnabled(false);

@@ -11,6 +11,7 @@
 #include "app/features/calendar/calendar_form_parts.h"
 #include "app/features/calendar/calendar_logic.h"
 #include "app/routing/router.h"
+#include "app/widgets/kit_fields.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_form.h"
 #include "app/widgets/kit_rows.h"
@@ -184,9 +185,9 @@ HearingFormScreen::HearingFormScreen(ProviderContainer &container, std::optional
     column->addStretch(1);
 
     if (editing) {
-        m_title->edit()->setText(m_hearing->title);
-        m_location->edit()->setText(m_hearing->location.value_or(QString()));
-        m_notes->setPlainText(m_hearing->notes.value_or(QString()));
+        m_title->setText(m_hearing->title);
+        m_location->setText(m_hearing->location.value_or(QString()));
+        kit::setFieldText(m_notes, m_hearing->notes.value_or(QString()));
     }
     showDate();
     container.watch(caseOptionsProvider, this, [this](const auto &) { fillCases(); });
@@ -262,7 +263,7 @@ HearingInput HearingFormScreen::input() const
     in.status = m_status;
     in.location = blankToNull(m_location->text());
     in.attendingLawyerId = m_lawyerId;
-    in.notes = blankToNull(m_notes->toPlainText());
+    in.notes = blankToNull(kit::fieldText(m_notes));
     return in;
 }
 

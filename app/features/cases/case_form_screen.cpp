@@ -228,12 +228,12 @@ void CaseFormScreen::showState()
 void CaseFormScreen::prefill(const CaseDetail &d)
 {
     m_prefilled = true;
-    m_fileNumber->edit()->setText(d.fileNumber);
-    m_title->edit()->setText(d.title);
-    m_court->edit()->setText(d.courtName.value_or(QString()));
-    m_courtFileNumber->edit()->setText(d.courtFileNumber.value_or(QString()));
-    m_opposingParty->edit()->setText(d.opposingParty.value_or(QString()));
-    m_notes->setPlainText(d.description.value_or(QString()));
+    m_fileNumber->setText(d.fileNumber);
+    m_title->setText(d.title);
+    m_court->setText(d.courtName.value_or(QString()));
+    m_courtFileNumber->setText(d.courtFileNumber.value_or(QString()));
+    m_opposingParty->setText(d.opposingParty.value_or(QString()));
+    kit::setFieldText(m_notes, d.description.value_or(QString()));
     m_clientId = d.clientId ? std::optional<qint64>(d.clientId) : std::nullopt;
     if (d.clientId)
         m_currentClient = std::make_pair(d.clientId, d.clientName);
@@ -454,7 +454,7 @@ QCoro::Task<> CaseFormScreen::submit()
     input.courtName = nullIfEmpty(m_court->text());
     input.courtFileNumber = nullIfEmpty(m_courtFileNumber->text());
     input.opposingParty = nullIfEmpty(m_opposingParty->text());
-    input.description = nullIfEmpty(m_notes->toPlainText());
+    input.description = nullIfEmpty(kit::fieldText(m_notes));
     input.openedAt = m_openedAt;
 
     QPointer<CaseFormScreen> guard(this);

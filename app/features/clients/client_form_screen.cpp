@@ -8,6 +8,7 @@
 #include "app/data/session_providers.h"
 #include "app/features/cases/case_form_screen.h"
 #include "app/routing/router.h"
+#include "app/widgets/kit_fields.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_form.h"
 #include "app/widgets/kit_selectors.h"
@@ -202,13 +203,13 @@ void ClientFormScreen::showState()
 void ClientFormScreen::prefill(const ClientDetail &c)
 {
     m_prefilled = true;
-    m_name->edit()->setText(c.fullName);
-    m_identity->edit()->setText(c.identityNumber.value_or(QString()));
-    m_phone->edit()->setText(c.phone.value_or(QString()));
-    m_email->edit()->setText(c.email.value_or(QString()));
-    m_address->setPlainText(c.address.value_or(QString()));
-    m_contact->edit()->setText(c.contactPerson.value_or(QString()));
-    m_notes->setPlainText(c.notes.value_or(QString()));
+    m_name->setText(c.fullName);
+    m_identity->setText(c.identityNumber.value_or(QString()));
+    m_phone->setText(c.phone.value_or(QString()));
+    m_email->setText(c.email.value_or(QString()));
+    kit::setFieldText(m_address, c.address.value_or(QString()));
+    m_contact->setText(c.contactPerson.value_or(QString()));
+    kit::setFieldText(m_notes, c.notes.value_or(QString()));
     m_active->setChecked(c.isActive);
     setType(c.type);
     m_changes->markClean();
@@ -235,10 +236,10 @@ QCoro::Task<> ClientFormScreen::submit()
     input.identityNumber = nullIfEmpty(m_identity->text());
     input.phone = nullIfEmpty(m_phone->text());
     input.email = nullIfEmpty(m_email->text());
-    input.address = nullIfEmpty(m_address->toPlainText());
+    input.address = nullIfEmpty(kit::fieldText(m_address));
     // Taken whatever the type, so text typed while "Tüzel kişi" was chosen is sent as well.
     input.contactPerson = nullIfEmpty(m_contact->text());
-    input.notes = nullIfEmpty(m_notes->toPlainText());
+    input.notes = nullIfEmpty(kit::fieldText(m_notes));
     // A new client is always active: the switch is shown only when editing.
     input.isActive = m_id ? m_active->isChecked() : true;
 

@@ -11,6 +11,7 @@
 #include "app/features/documents/document_section.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_base.h"
+#include "app/widgets/kit_fields.h"
 
 #include <QButtonGroup>
 #include <QDialog>
@@ -145,7 +146,7 @@ QCoro::Task<bool> editDocument(QWidget *context, ContainerLink link, DocumentIte
     column->addWidget(sheetLabel(u"Açıklama"_s));
     QPlainTextEdit *description = sheetTextArea(QString(), 3);
     description->setObjectName(u"editDescription"_s);
-    description->setPlainText(document.description.value_or(QString()));
+    kit::setFieldText(description, document.description.value_or(QString()));
     column->addWidget(description);
     auto *save = new QPushButton(u"Kaydet"_s);
     save->setObjectName(u"editSave"_s);
@@ -158,7 +159,7 @@ QCoro::Task<bool> editDocument(QWidget *context, ContainerLink link, DocumentIte
     const int code = co_await showDocumentSheet(context, u"documentEditDialog"_s, content);
     if (code != QDialog::Accepted || !guard)
         co_return false;
-    const QString typed = field ? field->toPlainText().trimmed() : QString();
+    const QString typed = field ? kit::fieldText(field).trimmed() : QString();
     const std::optional<QString> text = typed.isEmpty() ? std::nullopt : std::optional<QString>(typed);
     const DocumentKind kind = *chosen;
     ProviderContainer *container = link.get();

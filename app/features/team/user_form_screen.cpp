@@ -120,7 +120,7 @@ UserFormScreen::UserFormScreen(ProviderContainer &container, std::optional<AppUs
     m_email = new FormField(u"kullanici.eposta"_s, u"E-posta (giriş için) *"_s, AppIcons::mailOutline, body);
     m_email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText);
     if (editing) {
-        m_email->edit()->setText(m_user->email);
+        m_email->setText(m_user->email);
         m_email->hide();
         AppRowOptions o;
         o.leading = new KitIcon(AppIcons::mailOutline, 20, AppColors::muted);
@@ -164,10 +164,10 @@ UserFormScreen::UserFormScreen(ProviderContainer &container, std::optional<AppUs
     column->addStretch(1);
 
     if (editing) {
-        m_fullName->edit()->setText(m_user->fullName);
-        m_title->edit()->setText(m_user->title.value_or(QString()));
-        m_phone->edit()->setText(m_user->phone.value_or(QString()));
-        m_barNumber->edit()->setText(m_user->barNumber.value_or(QString()));
+        m_fullName->setText(m_user->fullName);
+        m_title->setText(m_user->title.value_or(QString()));
+        m_phone->setText(m_user->phone.value_or(QString()));
+        m_barNumber->setText(m_user->barNumber.value_or(QString()));
         m_role = m_user->role;
     }
     setRole(m_role);

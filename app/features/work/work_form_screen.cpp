@@ -11,6 +11,7 @@
 #include "app/data/team_providers.h"
 #include "app/features/work/work_style.h"
 #include "app/routing/router.h"
+#include "app/widgets/kit_fields.h"
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/kit_chips.h"
@@ -335,9 +336,9 @@ void WorkFormScreen::showState()
 void WorkFormScreen::prefill(const WorkItemDetail &d)
 {
     m_prefilled = true;
-    m_title->edit()->setText(d.title);
-    m_description->setPlainText(d.description.value_or(QString()));
-    m_estimate->edit()->setText(d.estimatedMinutes ? QString::number(*d.estimatedMinutes) : QString());
+    m_title->setText(d.title);
+    kit::setFieldText(m_description, d.description.value_or(QString()));
+    m_estimate->setText(d.estimatedMinutes ? QString::number(*d.estimatedMinutes) : QString());
     m_kind = d.kind;
     m_priority = d.priority;
     m_dueAt = d.dueAt;
@@ -489,7 +490,7 @@ QCoro::Task<> WorkFormScreen::submit()
         co_return;
     WorkItemInput input;
     input.title = m_title->text().trimmed();
-    const QString description = m_description->toPlainText().trimmed();
+    const QString description = kit::fieldText(m_description).trimmed();
     input.description = description.isEmpty() ? std::nullopt : std::optional<QString>(description);
     input.kind = m_kind;
     input.priority = m_priority;

@@ -6,6 +6,7 @@
 #include "app/core/ui/app_layout.h"
 #include "app/features/ai/ai_chat_view.h"
 #include "app/features/ai/ai_widgets.h"
+#include "app/widgets/kit_fields.h"
 #include "app/routing/router.h"
 
 #include <QPointer>
@@ -89,7 +90,7 @@ void carryCaseAiDraft(QWidget *from, QWidget *to)
             for (auto *dock : page->findChildren<CaseAiDock *>())
                 if (dock->isVisible()) {
                     if (dock->textBox()->toPlainText().trimmed().isEmpty()) {
-                        dock->textBox()->setPlainText(text);
+                        kit::setFieldText(dock->textBox(), text);
                         dock->setConversationId(conversation);
                     }
                     if (agreed)
@@ -99,7 +100,7 @@ void carryCaseAiDraft(QWidget *from, QWidget *to)
             for (auto *column : page->findChildren<CaseAssistantPanel *>())
                 if (AiChatView *chat = column->chat(); chat && column->isVisible()) {
                     if (chat->textBox()->toPlainText().trimmed().isEmpty())
-                        chat->textBox()->setPlainText(text);
+                        kit::setFieldText(chat->textBox(), text);
                     if (agreed)
                         startDetached(chat->send(), u"Mesaj gönderilemedi: "_s);
                     return;

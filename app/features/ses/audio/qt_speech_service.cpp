@@ -1,4 +1,5 @@
 #include "app/core/async.h"
+#include "app/core/thread_end.h"
 #include "app/features/ses/audio/audio_outputs.h"
 #include "app/features/ses/audio/speechd_worker.h"
 
@@ -163,33 +164,33 @@ namespace {
 
 class DesktopSpeechService final : public QObject, public SpeechService {
 public:
-    DesktopSpeechService()
+    explicit DesktopSpeechService(SpeechWorker *worker) : m_thread(new QThread), m_worker(worker)
     {
-        m_thread.setObjectName(u"ses"_s);
-        m_worker = new SpeechdWorker();
-        m_worker->moveToThread(&m_thread);
-        connect(m_worker, &SpeechdWorker::event, this, &DesktopSpeechService::onEvent);
-        m_thread.start();
+        m_thread->setObjectName(u"ses"_s);
+        m_worker->moveToThread(m_thread);
+        connect(m_worker, &SpeechWorker::event, this, &DesktopSpeechService::onEvent);
+        m_thread->start();
     }
     ~DesktopSpeechService() override
     {
-        // The connection is closed on the thread that opened it, before that thread ends.
-        SpeechdWorker *w = m_worker;
-        QMetaObject::invokeMethod(w, [w] { delete w; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
+        // A service that stopped answering holds the worker inside its call: the quit goes on
+        // without it rather than wait for an answer that may never come.
+        if (endWorkerThreadWithin(m_thread, m_worker, kThreadEndLimit))
+            delete m_thread;
+        else
+            qWarning().noquote() << u"Konuşma hizmeti yanıt vermiyor; bağlantısı kapatılmadan bırakıldı."_s;
     }
 
     QCoro::Task<bool> open()
     {
         FirstOutcome<bool> done;
-        auto conn = connect(m_worker, &SpeechdWorker::opened, this,
+        auto conn = connect(m_worker, &SpeechWorker::opened, this,
                             [this, done](bool ok, QString error, QStringList voices) {
                                 m_error = std::move(error);
                                 m_voices = std::move(voices);
                                 done(ok);
                             });
-        SpeechdWorker *w = m_worker;
+        SpeechWorker *w = m_worker;
         QMetaObject::invokeMethod(w, [w] { w->open(); }, Qt::QueuedConnection);
         const QFuture<bool> f = done.future();
         co_await f;
@@ -207,7 +208,7 @@ public:
         const quint64 id = ++m_counter;
         m_spoken = std::make_shared<SpokenText>();
         m_spokenId = id;
-        SpeechdWorker *w = m_worker;
+        SpeechWorker *w = m_worker;
         QMetaObject::invokeMethod(
             w, [w, id, text, voice] { w->say(id, text, voice); }, Qt::QueuedConnection);
         return m_spoken;
@@ -217,33 +218,34 @@ public:
     {
         if (auto old = std::exchange(m_spoken, nullptr))
             old->markEnded();
-        SpeechdWorker *w = m_worker;
+        SpeechWorker *w = m_worker;
         QMetaObject::invokeMethod(w, [w] { w->stop(); }, Qt::QueuedConnection);
     }
 
 private:
-    void onEvent(quint64 id, SpeechdWorker::Event what, QString error)
+    void onEvent(quint64 id, SpeechWorker::Event what, QString error)
     {
         if (!m_spoken || id != m_spokenId)
             return;
         auto spoken = m_spoken;
         switch (what) {
-        case SpeechdWorker::Event::speaking:
+        case SpeechWorker::Event::speaking:
             spoken->markSpeaking();
             return;
-        case SpeechdWorker::Event::ended:
+        case SpeechWorker::Event::ended:
             m_spoken.reset();
             spoken->markEnded();
             return;
-        case SpeechdWorker::Event::failed:
+        case SpeechWorker::Event::failed:
             m_spoken.reset();
             spoken->markFailed(error);
             return;
         }
     }
 
-    QThread m_thread;
-    SpeechdWorker *m_worker = nullptr;
+    // Never owned by a member: a thread left behind must outlive the service.
+    QThread *m_thread;
+    SpeechWorker *m_worker;
     QStringList m_voices;
     QString m_error;
     quint64 m_counter = 0;
@@ -253,14 +255,19 @@ private:
 
 } // namespace
 
-QCoro::Task<std::shared_ptr<SpeechService>> startDesktopSpeechService()
+QCoro::Task<std::shared_ptr<SpeechService>> startSpeechServiceOn(SpeechWorker *worker)
 {
-    auto service = std::make_shared<DesktopSpeechService>();
+    auto service = std::make_shared<DesktopSpeechService>(worker);
     const bool ok = co_await service->open();
     if (!ok)
         throw SesMotoruHatasi(service->openError());
     std::shared_ptr<SpeechService> s = service;
     co_return s;
+}
+
+QCoro::Task<std::shared_ptr<SpeechService>> startDesktopSpeechService()
+{
+    return startSpeechServiceOn(new SpeechdWorker());
 }
 
 } // namespace kovnel

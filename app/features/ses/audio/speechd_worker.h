@@ -1,7 +1,8 @@
 #pragma once
 
+#include "app/features/ses/audio/speech_worker.h"
+
 #include <QHash>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTextToSpeech>
@@ -15,12 +16,9 @@ namespace kovnel {
 // The speech service's connection, living on its own thread. Qt reports the service's events
 // without saying which text they concern, so the worker speaks one text at a time: a new text
 // waits until the service has confirmed that the old one was cancelled.
-class SpeechdWorker : public QObject {
+class SpeechdWorker final : public SpeechWorker {
     Q_OBJECT
 public:
-    enum class Event { speaking, ended, failed };
-    Q_ENUM(Event)
-
     // How long the service may take to begin a text, and to confirm a cancel.
     static constexpr int kStartLimitMs = 15000;
     static constexpr int kCancelLimitMs = 2000;
@@ -28,13 +26,9 @@ public:
     SpeechdWorker();
     ~SpeechdWorker() override;
 
-    void open();
-    void say(quint64 id, QString text, QString voice);
-    void stop();
-
-Q_SIGNALS:
-    void opened(bool ok, QString error, QStringList voices);
-    void event(quint64 id, kovnel::SpeechdWorker::Event what, QString error);
+    void open() override;
+    void say(quint64 id, QString text, QString voice) override;
+    void stop() override;
 
 private:
     void sayNow(quint64 id, const QString &text, const QString &voice);

@@ -3,6 +3,7 @@
 #include "app/core/async.h"
 
 #include <QCoroFuture>
+#include <QDebug>
 #include <condition_variable>
 #include <mutex>
 #include <variant>
@@ -201,9 +202,10 @@ SesMotoru::~SesMotoru()
         m_paylasilan->alici = nullptr;
     }
     kapat();
-    // The word is 0, so a sentence under way stops at its next chunk.
-    if (m_isci.joinable())
-        m_isci.join();
+    // The word is 0, so a sentence under way stops at its next chunk; an engine stuck inside a
+    // call (a model load from a disk that hangs) is left to itself rather than waited for.
+    if (!m_isci.endWithin(kThreadEndLimit))
+        qWarning().noquote() << u"Ses motoru kapanırken yanıt vermedi; bırakıldı."_s;
 }
 
 QCoro::Task<std::shared_ptr<SesMotoru>> SesMotoru::baslat(QString klasor, TtsEngineFactory fabrika)
@@ -211,14 +213,16 @@ QCoro::Task<std::shared_ptr<SesMotoru>> SesMotoru::baslat(QString klasor, TtsEng
     std::shared_ptr<SesMotoru> motor(new SesMotoru());
     auto sonuc = std::make_shared<FirstOutcome<std::pair<bool, QString>>>();
     motor->m_baslangicBitti = [sonuc](bool hazir, QString hata) { (*sonuc)({hazir, std::move(hata)}); };
-    motor->m_isci = std::thread(isciCalis, motor->m_paylasilan, klasor, std::move(fabrika));
+    motor->m_isci = LimitedThread([p = motor->m_paylasilan, klasor, fabrika = std::move(fabrika)]() mutable {
+        isciCalis(std::move(p), std::move(klasor), std::move(fabrika));
+    });
     const QFuture<std::pair<bool, QString>> f = sonuc->future();
     co_await f;
     const auto [hazir, hata] = f.result();
     if (!hazir) {
         motor->m_kapandi = true;
-        if (motor->m_isci.joinable())
-            motor->m_isci.join();
+        // The worker said so as its last step: it is returning.
+        motor->m_isci.endWithin(kThreadEndLimit);
         throw SesMotoruHatasi(hata);
     }
     co_return motor;

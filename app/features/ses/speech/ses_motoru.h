@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/features/ses/text/okuma_metni.h"
+#include "app/core/thread_end.h"
 #include "app/features/ses/speech/tts_engine.h"
 
 #include <QCoroTask>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace kovnel {
@@ -89,7 +89,7 @@ private:
     void al(const WorkerMessage &m);
 
     std::shared_ptr<Shared> m_paylasilan;
-    std::thread m_isci;
+    LimitedThread m_isci;
     qint64 m_sayac = 0;
     std::optional<std::pair<qint64, std::shared_ptr<AudioStream>>> m_simdiki;
     std::function<void(bool hazir, QString hata)> m_baslangicBitti;
