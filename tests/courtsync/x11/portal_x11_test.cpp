@@ -93,6 +93,7 @@ protected:
     {
         ApiFixture::SetUp();
         ASSERT_TRUE(probe.connected());
+        probe.watchRoot();
         signIn();
         container.overrideWith(sessionStoreProvider, session);
         container.overrideWith(courtSyncRepositoryProvider, std::make_shared<CourtSyncRepository>(client));
@@ -160,7 +161,6 @@ protected:
             // A mapped window of the helper anywhere but inside the program's window would be a
             // window of its own on the desktop (or one a window manager has framed).
             if (!probe.within(w.id, top)) {
-                sawOutside = true;
                 l.why = u"a window of the helper outside the program's window: %1 at %2,%3"_s.arg(w.id).arg(w.onRoot.x()).arg(w.onRoot.y());
                 return l;
             }
@@ -196,6 +196,23 @@ protected:
         return l;
     }
 
+    // Every time a window of `pid` was a window of its own on the desktop: mapped on the root
+    // window, or moved from it anywhere but into a window of this program (a window manager's
+    // frame). Its page window may only ever go from the root window into the program's.
+    QString outside(pid_t pid)
+    {
+        QStringList seen;
+        for (const RootChange &c : probe.rootChanges()) {
+            if (c.pid != pid || c.overrideRedirect)
+                continue;
+            if (!c.reparented)
+                seen << u"window %1 mapped on the root window"_s.arg(c.window);
+            else if (c.parentPid != ::getpid())
+                seen << u"window %1 moved into window %2 (not the program's)"_s.arg(c.window).arg(c.parent);
+        }
+        return seen.join(u"; "_s);
+    }
+
     // Waits until the page shows; the reason when it does not.
     ::testing::AssertionResult pageShows(pid_t pid, const QColor &page = kPortalHeader)
     {
@@ -226,6 +243,7 @@ protected:
     // Closing the screen ends the helper, and its windows with it.
     void closeAndExpectTheHelperGone(pid_t pid)
     {
+        EXPECT_EQ(outside(pid), QString());
         frame.reset();
         screen = nullptr;
         EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid); }, kWait)) << "the helper still runs";
@@ -259,7 +277,6 @@ protected:
     QLineEdit *field = nullptr;
     UyapGirisEkrani *screen = nullptr;
     QPointer<QWidget> ownPane; // instead of the screen's
-    bool sawOutside = false;   // a window of the helper was once seen outside the program's
 };
 
 class PortalPageOnX11 : public PortalOnX11, public ::testing::WithParamInterface<bool> {};
@@ -370,7 +387,7 @@ TEST_F(PortalOnX11, PageWindowMadeAnewStaysInside)
         kWait))
         << l.why.toStdString();
     EXPECT_EQ(first.count(l.window), 0u) << "the page's window was not made anew; this case is not tried";
-    EXPECT_FALSE(sawOutside);
+    EXPECT_EQ(outside(pid), QString());
     browser->kapat();
     EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid); }, kWait));
 }
@@ -413,7 +430,7 @@ TEST_F(PortalOnX11, PageWindowIsFittedAndFollowedWhenMadeAnew)
     EXPECT_TRUE(QTest::qWaitFor([&] { return browser->pageWindowShown(); }, kWait));
     frame->resize(700, 500);
     EXPECT_TRUE(pageShows(pid, kFakePage));
-    EXPECT_FALSE(sawOutside);
+    EXPECT_EQ(outside(pid), QString());
 }
 
 // A helper whose page window does not show in time is a helper that failed: it is ended and

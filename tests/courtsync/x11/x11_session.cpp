@@ -245,15 +245,69 @@ std::vector<XWindowInfo> XProbe::windows()
             info.viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
             info.overrideRedirect = a->override_redirect;
             info.onRoot = QRect(t->dst_x, t->dst_y, g->width, g->height);
-            const Reply<xcb_get_property_reply_t> p{xcb_get_property_reply(
-                m_connection, xcb_get_property(m_connection, 0, w, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr)};
-            if (p && p->format == 32 && xcb_get_property_value_length(p.get()) == 4)
-                info.pid = *static_cast<const uint32_t *>(xcb_get_property_value(p.get()));
+            info.pid = pidOf(w);
             all.push_back(info);
             parents.push_back(w);
         }
     }
     return all;
+}
+
+qint64 XProbe::pidOf(quint32 window)
+{
+    const Reply<xcb_get_property_reply_t> p{
+        xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr)};
+    if (p && p->format == 32 && xcb_get_property_value_length(p.get()) == 4)
+        return *static_cast<const uint32_t *>(xcb_get_property_value(p.get()));
+    return 0;
+}
+
+void XProbe::watchRoot()
+{
+    if (!connected())
+        return;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(m_connection);
+}
+
+const std::vector<RootChange> &XProbe::rootChanges()
+{
+    if (!connected())
+        return m_changes;
+    // Events wait in the connection, also behind the replies of other requests.
+    std::vector<std::unique_ptr<xcb_generic_event_t, FreeReply<xcb_generic_event_t>>> events;
+    while (xcb_generic_event_t *e = xcb_poll_for_event(m_connection))
+        events.emplace_back(e);
+    for (const auto &e : events) {
+        RootChange c;
+        switch (e->response_type & 0x7f) {
+        case XCB_MAP_NOTIFY: {
+            const auto *m = reinterpret_cast<const xcb_map_notify_event_t *>(e.get());
+            if (m->event != m_root)
+                continue;
+            c.window = m->window;
+            c.overrideRedirect = m->override_redirect;
+            break;
+        }
+        case XCB_REPARENT_NOTIFY: {
+            const auto *r = reinterpret_cast<const xcb_reparent_notify_event_t *>(e.get());
+            if (r->event != m_root || r->parent == m_root)
+                continue;
+            c.reparented = true;
+            c.window = r->window;
+            c.overrideRedirect = r->override_redirect;
+            c.parent = r->parent;
+            c.parentPid = pidOf(r->parent);
+            break;
+        }
+        default:
+            continue;
+        }
+        c.pid = pidOf(c.window);
+        m_changes.push_back(c);
+    }
+    return m_changes;
 }
 
 std::optional<quint32> XProbe::parentOf(quint32 window)

@@ -73,6 +73,16 @@ struct XWindowInfo {
     qint64 pid = 0; // _NET_WM_PID, 0 when it has none
 };
 
+// A window mapped on the root window, or moved from it into another window, as the probe saw it.
+struct RootChange {
+    bool reparented = false; // else mapped as a top-level window
+    quint32 window = 0;
+    qint64 pid = 0;          // the window's _NET_WM_PID when it was seen
+    bool overrideRedirect = false;
+    quint32 parent = 0;      // where it was moved
+    qint64 parentPid = 0;    // that window's _NET_WM_PID (0 for a window manager's frame)
+};
+
 // A client of its own on the test's display, to look at the program from outside.
 class XProbe {
 public:
@@ -97,12 +107,20 @@ public:
     // Changes a property of the root window: an event for whoever watches it.
     void nudge();
     std::optional<quint32> parentOf(quint32 window);
+    // From now on, every window mapped on the root window and every window moved from it is
+    // kept, to be read with rootChanges().
+    void watchRoot();
+    // What watchRoot() has seen so far.
+    const std::vector<RootChange> &rootChanges();
 
 private:
+    qint64 pidOf(quint32 window);
+
     xcb_connection_t *m_connection = nullptr;
     quint32 m_root = 0;
     quint32 m_pidAtom = 0;
     quint32 m_nudges = 0;
+    std::vector<RootChange> m_changes;
 };
 
 } // namespace kovnel::test
