@@ -33,7 +33,8 @@ int main(int argc, char **argv)
     ::tzset();
     qputenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent/kovnel-tests/speechd.sock");
     qputenv("SPEECHD_CMD", "/bin/false");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As the program under X11 (host/main.cpp): without shared GL contexts, which only a web
+    // engine inside the program needs, and there only its fallback.
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("kovnel-tests"));
     QCoreApplication::setApplicationName(QStringLiteral("kovnel-tests"));

@@ -213,6 +213,16 @@ protected:
         return seen.join(u"; "_s);
     }
 
+    // The windows of other programs moved from the root window into one of this program's.
+    std::set<quint32> movedIntoTheProgram()
+    {
+        std::set<quint32> moved;
+        for (const RootChange &c : probe.rootChanges())
+            if (c.reparented && c.parentPid == ::getpid() && c.pid != ::getpid())
+                moved.insert(c.window);
+        return moved;
+    }
+
     // Waits until the page shows; the reason when it does not.
     ::testing::AssertionResult pageShows(pid_t pid, const QColor &page = kPortalHeader)
     {
@@ -366,16 +376,6 @@ TEST_F(PortalOnX11, PageWindowMadeAnewStaysInside)
     frame->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return browser->pageWindowShown(); }, kWait));
     const pid_t pid = pid_t(browser->processId());
-    std::set<quint32> first;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            first.clear();
-            for (const XWindowInfo &w : probe.windows())
-                if (w.pid == pid && w.viewable && !w.overrideRedirect && probe.within(w.id, quint32(frame->winId())))
-                    first.insert(w.id);
-            return first.size() == 1;
-        },
-        kWait));
 
     browser->ac(QUrl(QString::fromStdString(portal.baseUrl()) + u"/"_s));
     PageLook l;
@@ -386,7 +386,12 @@ TEST_F(PortalOnX11, PageWindowMadeAnewStaysInside)
         },
         kWait))
         << l.why.toStdString();
-    EXPECT_EQ(first.count(l.window), 0u) << "the page's window was not made anew; this case is not tried";
+    // Each page window went from the root window into the program's as soon as it was made (the
+    // server told the probe of each move, whenever the probe looked): the first, made for the
+    // socket, and the one made for the page's first frame.
+    const std::set<quint32> moved = movedIntoTheProgram();
+    EXPECT_GE(moved.size(), 2u) << "the page's window was not made anew; this case is not tried";
+    EXPECT_EQ(moved.count(l.window), 1u);
     EXPECT_EQ(outside(pid), QString());
     browser->kapat();
     EXPECT_TRUE(QTest::qWaitFor([&] { return processGone(pid); }, kWait));
