@@ -74,7 +74,8 @@ int main(int argc, char **argv)
     // A web engine started late inside the program needs the shared GL contexts asked for before the
     // application exists, and they load the GL drivers at once (~57 MB resident). Under X11 the
     // portal's page runs in a helper process of its own, so the program asks only when the page
-    // would run inside it.
+    // would run inside it (the fallback inside the program under X11 gets them late, when it
+    // first starts: webengine_browser.cpp).
     const QString programFolder = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     const bool browserApart = kovnel::qtWillDrawThroughX11(QProcessEnvironment::systemEnvironment()) &&
                               !kovnel::browserHelperIn(programFolder).isEmpty();

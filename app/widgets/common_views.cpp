@@ -239,6 +239,25 @@ ErrorView::ErrorView(const QString &message, std::function<void()> retry, QWidge
     });
     outer->addWidget(m_button, 0, Qt::AlignHCenter);
     outer->addStretch(1);
+    m_outer = outer;
+}
+
+QPushButton *ErrorView::addAlternative(const QString &note, const QString &label, std::function<void()> action)
+{
+    const int at = m_outer->count() - 1; // before the closing stretch
+    m_outer->insertSpacing(at, 22);
+    m_outer->insertWidget(at + 1, centredMessage(note, AppText::small.withColor(AppColors::muted), this), 0,
+                          Qt::AlignHCenter);
+    m_outer->insertSpacing(at + 2, 10);
+    auto *button = new QPushButton(label, this);
+    button->setProperty("kind", u"primary"_s);
+    button->setStyleSheet(u"QPushButton { min-height: 44px; }"_s);
+    connect(button, &QPushButton::clicked, this, [action] {
+        if (action)
+            action();
+    });
+    m_outer->insertWidget(at + 3, button, 0, Qt::AlignHCenter);
+    return button;
 }
 
 // ---- SectionHeader ------------------------------------------------------------------------

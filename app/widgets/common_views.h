@@ -10,6 +10,7 @@
 
 class QBoxLayout;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kovnel {
 
@@ -76,9 +77,12 @@ class ErrorView : public QWidget {
 public:
     ErrorView(const QString &message, std::function<void()> retry, QWidget *parent = nullptr);
     QPushButton *retryButton() const { return m_button; }
+    // Another way on, under "Tekrar dene": a line that says what it does, and its button.
+    QPushButton *addAlternative(const QString &note, const QString &label, std::function<void()> action);
 
 private:
     QPushButton *m_button = nullptr;
+    QVBoxLayout *m_outer = nullptr;
 };
 
 // The states of a form that edits a stored record, in the page's layout: a spinner while the

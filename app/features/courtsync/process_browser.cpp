@@ -1,20 +1,84 @@
 #include "app/features/courtsync/process_browser.h"
 
+#include "app/core/ui/adaptive_color.h"
+#include "app/features/courtsync/x11_embed_socket.h"
+
 #include <QCoroFuture>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QPainter>
+#include <QPlatformSurfaceEvent>
 #include <QProcess>
 #include <QPromise>
+#include <QRasterWindow>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWidget>
 #include <QWindow>
 
 namespace kovnel {
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The program's window that the page's window is created in. Until that shows, it shows the
+// page's surface with a turning arc, like the screen's own progress sign; drawing into it never
+// covers the page's window, which is its child.
+class SocketWindow final : public QRasterWindow {
+public:
+    explicit SocketWindow(std::function<void()> created) : m_created(std::move(created))
+    {
+        m_spin.setStartValue(0.0);
+        m_spin.setEndValue(360.0);
+        m_spin.setDuration(1000);
+        m_spin.setLoopCount(-1);
+        QObject::connect(&m_spin, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        m_spin.start();
+    }
+
+    void setWaiting(bool waiting)
+    {
+        if (waiting)
+            m_spin.start();
+        else
+            m_spin.stop();
+        update();
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        // Its id changes when it is made anew; the helper has to be told each time.
+        if (e->type() == QEvent::PlatformSurface &&
+            static_cast<QPlatformSurfaceEvent *>(e)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceCreated)
+            QMetaObject::invokeMethod(this, [this] { m_created(); }, Qt::QueuedConnection);
+        return QRasterWindow::event(e);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(QRect(QPoint(), size()), AppColors::surface.resolved());
+        if (m_spin.state() != QAbstractAnimation::Running)
+            return;
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(AppColors::accent.resolved(), 3);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        const QRectF arc(width() / 2.0 - 12.5, height() / 2.0 - 12.5, 25, 25);
+        p.drawArc(arc, int(-m_spin.currentValue().toReal() * 16), 270 * 16);
+    }
+
+private:
+    std::function<void()> m_created;
+    QVariantAnimation m_spin;
+};
+
+} // namespace
 
 // One script waiting for the helper: settled once, by its answer or by the helper going away.
 struct ProcessBrowser::Call {
@@ -55,7 +119,65 @@ void ProcessBrowser::kur()
         auto *layout = new QVBoxLayout(m_host);
         layout->setContentsMargins(0, 0, 0, 0);
     }
+    makeSocket();
     start();
+}
+
+void ProcessBrowser::makeSocket()
+{
+    // Only a display that can hold another process's window; elsewhere the page runs unseen.
+    if (m_container || QGuiApplication::platformName() != u"xcb"_s)
+        return;
+    auto *socket = new SocketWindow([this] { embed(); });
+    m_socket = socket;
+    m_container = QWidget::createWindowContainer(socket, m_host);
+    m_container->setObjectName(u"uyap.sayfa.pencere"_s);
+    m_host->layout()->addWidget(m_container);
+}
+
+void ProcessBrowser::embed()
+{
+    if (!m_process || !m_socket || !m_socket->handle())
+        return;
+    if (!m_embedder) {
+        m_embedder = X11EmbedSocket::open();
+        if (!m_embedder) {
+            ended(u"Ekrana bağlanılamadı."_s);
+            return;
+        }
+        m_embedder->setMappedListener([this](bool shown) { shownChanged(shown); });
+    }
+    const quint64 socket = m_socket->winId();
+    if (socket == m_embeddedIn)
+        return;
+    m_embeddedIn = socket;
+    m_embedder->watch(quint32(socket));
+    send({{u"type"_s, u"embed"_s},
+          {u"window"_s, QString::number(socket)},
+          {u"width"_s, m_socket->width()},
+          {u"height"_s, m_socket->height()}});
+    armShowDeadline();
+}
+
+void ProcessBrowser::shownChanged(bool shown)
+{
+    m_shown = shown;
+    if (auto *socket = static_cast<SocketWindow *>(m_socket.data()))
+        socket->setWaiting(!shown);
+    if (shown) {
+        if (m_showDeadline)
+            m_showDeadline->stop();
+    } else {
+        armShowDeadline();
+    }
+}
+
+void ProcessBrowser::armShowDeadline()
+{
+    // Counted from the moment the helper can act on the socket: it reads it once it is ready.
+    if (!m_showDeadline || m_shown || !m_ready || !m_embeddedIn || m_showDeadline->isActive())
+        return;
+    m_showDeadline->start();
 }
 
 void ProcessBrowser::start()
@@ -64,6 +186,8 @@ void ProcessBrowser::start()
     m_stoppedContext.reset();
     m_reader = {};
     m_ready = false;
+    m_shown = false;
+    m_embeddedIn = 0;
     m_process = new QProcess;
     QProcess *process = m_process;
     process->setProgram(m_options.program);
@@ -117,7 +241,16 @@ void ProcessBrowser::start()
         if (m_process == process && !m_ready)
             ended(u"Tarayıcı zamanında açılmadı."_s);
     });
+    m_showDeadline = new QTimer(context);
+    m_showDeadline->setSingleShot(true);
+    m_showDeadline->setInterval(m_options.showWithin);
+    QObject::connect(m_showDeadline, &QTimer::timeout, context, [this, process] {
+        if (m_process == process && !m_shown)
+            ended(u"Sayfanın penceresi zamanında gösterilemedi."_s);
+    });
     process->start();
+    // A socket that exists already is handed over at once, a new one once it is made.
+    embed();
 }
 
 void ProcessBrowser::send(const QJsonObject &message)
@@ -131,8 +264,7 @@ void ProcessBrowser::received(const QJsonObject &message)
     const QString type = message.value(u"type"_s).toString();
     if (type == u"ready"_s) {
         m_ready = true;
-    } else if (type == u"window"_s) {
-        embed(message.value(u"window"_s).toString().toULongLong());
+        armShowDeadline();
     } else if (type == u"focus"_s) {
         // The page has the keyboard: the program's focus moves to its frame, so that no control
         // of the program shows a focus it does not have.
@@ -150,21 +282,6 @@ void ProcessBrowser::received(const QJsonObject &message)
     }
 }
 
-void ProcessBrowser::embed(quint64 window)
-{
-    // Only a display that can hold another process's window; elsewhere the page runs unseen.
-    if (!window || window == m_window || !m_host || QGuiApplication::platformName() != u"xcb"_s)
-        return;
-    QWindow *foreign = QWindow::fromWinId(WId(window));
-    if (!foreign)
-        return;
-    delete m_container.data();
-    m_window = window;
-    m_container = QWidget::createWindowContainer(foreign, m_host);
-    m_container->setObjectName(u"uyap.sayfa.pencere"_s);
-    m_host->layout()->addWidget(m_container);
-}
-
 void ProcessBrowser::ended(const QString &neden)
 {
     if (!m_process)
@@ -175,9 +292,19 @@ void ProcessBrowser::ended(const QString &neden)
 
 void ProcessBrowser::stop()
 {
-    // The window first, so that nothing is drawn into a window whose owner is gone.
+    // The socket goes with the helper: the helper's windows in it go with either. Its watch is
+    // deleted later, as this may run inside one of its handlers.
+    if (m_embedder) {
+        m_embedder->setMappedListener({});
+        m_embedder.release()->deleteLater();
+    }
     delete m_container.data();
-    m_window = 0;
+    m_embeddedIn = 0;
+    m_shown = false;
+    if (m_showDeadline) {
+        m_showDeadline->stop();
+        m_showDeadline = nullptr; // owned by the context
+    }
     // Kept, not deleted: this may run inside one of its handlers.
     if (m_context)
         m_stoppedContext = std::move(m_context);

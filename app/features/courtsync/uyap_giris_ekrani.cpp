@@ -104,6 +104,20 @@ public:
     }
     QWidget *gorunum() override { return m_ic ? m_ic->gorunum() : nullptr; }
 
+    GomuluTarayici *icTarayici() const { return m_ic.get(); }
+    // Ends the browser in use; the next kur() makes one with `yap`.
+    void degistir(std::function<std::shared_ptr<GomuluTarayici>()> yap)
+    {
+        if (m_ic) {
+            if (m_abonelik)
+                m_ic->birak(m_abonelik);
+            m_abonelik = 0;
+            m_ic->kapat();
+            m_ic.reset();
+        }
+        m_yap = std::move(yap);
+    }
+
 private:
     GomuluTarayici &ic()
     {
@@ -252,9 +266,9 @@ QString browserHelperIn(const QString &programFolder)
     return {};
 }
 
-QCoro::Task<> webTarayiciHazirla()
+QCoro::Task<> webTarayiciKutuphanesiHazirla()
 {
-    if (webTarayiciFabrikasi() || !browserHelperProgram().isEmpty())
+    if (webTarayiciFabrikasi())
         co_return;
     QFuture<TarayiciKutuphanesi> yukleme = QtConcurrent::run(tarayiciKutuphanesiniYukle, tarayiciAdaylari());
     const TarayiciKutuphanesi kutuphane = co_await yukleme;
@@ -262,13 +276,16 @@ QCoro::Task<> webTarayiciHazirla()
         webTarayiciFabrikasi() = kutuphane.fabrika;
 }
 
-std::shared_ptr<GomuluTarayici> webTarayiciYukle()
+QCoro::Task<> webTarayiciHazirla()
 {
-    if (QString helper = browserHelperProgram(); !helper.isEmpty()) {
-        ProcessBrowser::Options options;
-        options.program = std::move(helper);
-        return std::make_shared<ProcessBrowser>(std::move(options));
-    }
+    if (webTarayiciFabrikasi() || !browserHelperProgram().isEmpty())
+        co_return;
+    auto hazirlik = webTarayiciKutuphanesiHazirla();
+    co_await std::move(hazirlik);
+}
+
+std::shared_ptr<GomuluTarayici> webTarayiciKutuphanedenYukle()
+{
     WebBrowserFactory &fabrika = webTarayiciFabrikasi();
     if (!fabrika) {
         const TarayiciKutuphanesi kutuphane = tarayiciKutuphanesiniYukle(tarayiciAdaylari());
@@ -278,6 +295,16 @@ std::shared_ptr<GomuluTarayici> webTarayiciYukle()
         fabrika = kutuphane.fabrika;
     }
     return std::shared_ptr<GomuluTarayici>(fabrika());
+}
+
+std::shared_ptr<GomuluTarayici> webTarayiciYukle()
+{
+    if (QString helper = browserHelperProgram(); !helper.isEmpty()) {
+        ProcessBrowser::Options options;
+        options.program = std::move(helper);
+        return std::make_shared<ProcessBrowser>(std::move(options));
+    }
+    return webTarayiciKutuphanedenYukle();
 }
 
 QString senkronSurerkenMetni(int islenen, int acikDosya, const std::optional<QDateTime> &sonrakiIstek,
@@ -481,6 +508,10 @@ UyapGirisEkrani::UyapGirisEkrani(ProviderContainer &container, Seams seams, QWid
     if (!m_seams.tarayiciYap) {
         m_seams.tarayiciYap = [] { return webTarayiciYukle(); };
         m_webMotoru = true;
+        if (!m_seams.icTarayiciYap) {
+            m_seams.icTarayiciYap = [] { return webTarayiciKutuphanedenYukle(); };
+            m_icWebMotoru = true;
+        }
     }
     if (m_seams.kayitKlasoru.isEmpty())
         m_seams.kayitKlasoru = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -491,6 +522,7 @@ UyapGirisEkrani::UyapGirisEkrani(ProviderContainer &container, Seams seams, QWid
     m_tarayici->setFailureListener([this](const QString &neden) {
         m_hata = neden;
         m_yuklendi = false;
+        m_programIcindeSun = ayriSurecte();
         ciz();
     });
     m_kanal = std::make_shared<SayfaKanali>(m_tarayici, m_seams.kanal);
@@ -640,8 +672,39 @@ void UyapGirisEkrani::kur()
         }
     } catch (const std::exception &e) {
         m_hata = hataMetniOf(e);
+        m_programIcindeSun = ayriSurecte();
     }
     ciz();
+}
+
+bool UyapGirisEkrani::ayriSurecte() const
+{
+    return m_seams.icTarayiciYap &&
+           dynamic_cast<ProcessBrowser *>(static_cast<DeferredBrowser &>(*m_tarayici).icTarayici()) != nullptr;
+}
+
+QCoro::Task<> UyapGirisEkrani::programIcindeAc(QPointer<UyapGirisEkrani> self)
+{
+    if (!self)
+        co_return;
+    // The helper's page and its host go; the progress sign shows until the new page is set up.
+    QWidget *eski = self->m_tarayici->gorunum();
+    static_cast<DeferredBrowser &>(*self->m_tarayici).degistir(self->m_seams.icTarayiciYap);
+    if (eski) {
+        self->m_govde->removeWidget(eski);
+        eski->hide();
+        eski->deleteLater();
+    }
+    self->m_hata.reset();
+    self->m_programIcindeSun = false;
+    self->m_yuklendi = false;
+    self->ciz();
+    if (self->m_icWebMotoru) {
+        auto hazirlik = webTarayiciKutuphanesiHazirla();
+        co_await std::move(hazirlik);
+    }
+    if (self)
+        self->kur();
 }
 
 QCoro::Task<> UyapGirisEkrani::yoklaCalistir(QPointer<UyapGirisEkrani> self)
@@ -711,6 +774,13 @@ void UyapGirisEkrani::ciz()
             kur();
         });
         hata->setObjectName(u"uyap.hata"_s);
+        if (m_programIcindeSun) {
+            QPushButton *ic = hata->addAlternative(
+                u"Sayfa ayrı tarayıcı penceresinde gösterilemedi. Sayfayı programın içindeki tarayıcıyla açabilirsiniz."_s,
+                u"Program içinde aç"_s,
+                [this] { startDetached(programIcindeAc(QPointer<UyapGirisEkrani>(this)), u"UYAP sayfası açılamadı: "_s); });
+            ic->setObjectName(u"uyap.programIcinde"_s);
+        }
         m_hataYeri->addWidget(hata);
         m_yuzler->setCurrentWidget(m_hataYuzu);
         return;

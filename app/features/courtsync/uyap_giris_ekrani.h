@@ -33,12 +33,18 @@ class KitIconButton;
 class KitSpinner;
 class KitText;
 
-// Loads the web engine's browser library (once per process) and makes a browser; throws
-// BrowserError when the library cannot be loaded.
+// Makes the browser: the helper program where the display can embed its window (X11), else
+// one from the web engine's browser library (loaded once per process); throws BrowserError
+// when the library cannot be loaded.
 std::shared_ptr<GomuluTarayici> webTarayiciYukle();
+// The browser from the web engine's library inside the program, whatever the display.
+std::shared_ptr<GomuluTarayici> webTarayiciKutuphanedenYukle();
 // Loads the web engine's browser library on a worker thread, once per process, so that the
 // first webTarayiciYukle finds it ready; a failure is left for webTarayiciYukle to report.
+// Nothing to do where the helper program is used.
 QCoro::Task<> webTarayiciHazirla();
+// The same for the library whatever the display (the way in when the helper cannot show).
+QCoro::Task<> webTarayiciKutuphanesiHazirla();
 // The browser helper program (the portal's page in a process of its own, used where the display
 // can embed its window) beside a program in `programFolder`, or empty when there is none.
 QString browserHelperIn(const QString &programFolder);
@@ -89,8 +95,11 @@ class UyapGirisEkrani : public QWidget {
     Q_OBJECT
 public:
     struct Seams {
-        // Makes the browser; default: the web engine's library.
+        // Makes the browser; default: webTarayiciYukle.
         std::function<std::shared_ptr<GomuluTarayici>()> tarayiciYap;
+        // Makes the browser inside the program, offered when the browser's own process cannot
+        // show the page; default: the web engine's library, with the default tarayiciYap only.
+        std::function<std::shared_ptr<GomuluTarayici>()> icTarayiciYap;
         std::chrono::milliseconds yoklamaAraligi{std::chrono::seconds(3)};
         std::chrono::milliseconds seritYenileme{std::chrono::seconds(1)};
         std::shared_ptr<const Clock> clock;
@@ -132,6 +141,8 @@ private:
     void kaydetKontrolu();
     static QCoro::Task<> sayfayiKaydet(QPointer<UyapGirisEkrani> self);
     static QCoro::Task<> yoklaCalistir(QPointer<UyapGirisEkrani> self);
+    static QCoro::Task<> programIcindeAc(QPointer<UyapGirisEkrani> self);
+    bool ayriSurecte() const;
 
     ProviderContainer &m_container;
     Seams m_seams;
@@ -164,8 +175,10 @@ private:
     QStackedLayout *m_govde;
     QWidget *m_bekleme;
     QWidget *m_cark = nullptr;
-    bool m_webMotoru = false; // the browser is the web engine's (not a stand-in)
+    bool m_webMotoru = false;   // the browser is the web engine's (not a stand-in)
+    bool m_icWebMotoru = false; // so is the one inside the program
     bool m_kurulumBasladi = false;
+    bool m_programIcindeSun = false; // the error came from the browser's own process
 };
 
 } // namespace kovnel

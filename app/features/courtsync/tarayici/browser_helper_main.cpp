@@ -1,6 +1,6 @@
 // kovnel-browser: the portal screen's browser in a process of its own, so that the web engine
 // and everything it holds go away with it when the screen closes. It shows the page in a window
-// the program embeds and answers the program's messages (browser_protocol.h) on its standard
+// inside the program's (X11 only) and answers the program's messages (browser_protocol.h) on its standard
 // input and output. It takes nothing from its command line: addresses and scripts, and with them
 // anything private, come only over the pipe.
 
@@ -8,6 +8,7 @@
 #include "app/features/courtsync/tarayici/webengine_browser.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QSocketNotifier>
@@ -19,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 using namespace kovnel;
 using namespace Qt::StringLiterals;
@@ -56,33 +58,61 @@ QCoro::Task<> answer(WebEngineBrowser *browser, qint64 id, QString script)
     send(reply);
 }
 
-void sendWindow(QWidget *view)
-{
-    send({{u"type"_s, u"window"_s}, {u"window"_s, QString::number(view->winId())}});
-}
-
-// A click into the page takes the keyboard: the program's window does not hand it over, the
-// page's window is another process's child inside it; the program is told, so that its own
-// controls stop showing the keyboard's focus. The window is made again when the page
-// first draws (for its GL surface): the program is told its new id.
-class ViewWatch final : public QObject {
+// The page's window inside the program's window (the socket): made as the socket's child, so
+// that it is never a top-level window, which a window manager would take over (map, frame,
+// move) and, once the program had taken it back, unmap. For the page's first GL frame Qt makes
+// the window anew as a top-level one, under a new id; it is moved into the socket as soon as it
+// exists, before Qt shows it.
+//
+// A click into the page takes the keyboard: the program's window does not hand it over, and Qt
+// never activates a window embedded in another program's, so the page's window takes the X
+// input focus itself. The program is told, so that its own controls stop showing a keyboard
+// focus they do not have.
+class Embedding final : public QObject {
 public:
-    explicit ViewWatch(QWidget *view) : m_view(view) {}
+    explicit Embedding(QWidget *view) : m_view(view) {}
+
+    void into(WId socket, const QSize &size)
+    {
+        QWindow *parent = QWindow::fromWinId(socket);
+        if (!parent)
+            return;
+        const std::unique_ptr<QWindow> previous(std::exchange(m_parent, parent));
+        m_view->winId(); // made unmapped at first, then moved into the socket before it is shown
+        m_view->windowHandle()->setParent(m_parent);
+        if (size.isValid() && !size.isEmpty())
+            m_view->setGeometry(QRect(QPoint(0, 0), size));
+        else
+            m_view->move(0, 0);
+        m_view->show();
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseButtonPress && m_view->windowHandle() && !m_view->isActiveWindow())
-            m_view->windowHandle()->requestActivate();
-        else if (event->type() == QEvent::WinIdChange && watched == m_view && m_view->testAttribute(Qt::WA_WState_Created))
-            sendWindow(m_view);
+        if (event->type() == QEvent::MouseButtonPress && m_parent && !m_view->isActiveWindow())
+            takeKeyboard();
+        else if (event->type() == QEvent::WinIdChange && watched == m_view && m_parent && m_view->windowHandle() &&
+                 m_view->windowHandle()->parent() != m_parent)
+            m_view->windowHandle()->setParent(m_parent);
         else if (event->type() == QEvent::WindowActivate && watched == m_view)
             send({{u"type"_s, u"focus"_s}});
         return false;
     }
 
 private:
+    void takeKeyboard()
+    {
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !x11->connection() || !m_view->internalWinId())
+            return;
+        xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(m_view->internalWinId()),
+                            XCB_CURRENT_TIME);
+        xcb_flush(x11->connection());
+    }
+
     QWidget *m_view;
+    QWindow *m_parent = nullptr; // the socket, a foreign window
 };
 
 } // namespace
@@ -103,10 +133,8 @@ int main(int argc, char **argv)
     browser.kur();
     QWidget *view = browser.gorunum();
     view->setWindowFlags(Qt::FramelessWindowHint);
-    // Out of sight until the program places it in its window.
-    view->setGeometry(-20000, -20000, 800, 600);
-    ViewWatch watch(view);
-    app.installEventFilter(&watch);
+    Embedding embedding(view);
+    app.installEventFilter(&embedding);
     browser.dinle([](const QString &url) { send({{u"type"_s, u"address"_s}, {u"url"_s, url}}); });
 
     browser_protocol::FrameReader reader;
@@ -135,15 +163,16 @@ int main(int argc, char **argv)
                 answer(&browser, message->value(u"id"_s).toInteger(), message->value(u"script"_s).toString());
             } else if (type == u"reload"_s) {
                 browser.yenile();
+            } else if (type == u"embed"_s) {
+                embedding.into(WId(message->value(u"window"_s).toString().toULongLong()),
+                               QSize(message->value(u"width"_s).toInt(), message->value(u"height"_s).toInt()));
             }
         }
         if (reader.broken())
             QCoreApplication::exit(3);
     });
 
-    view->show();
     send({{u"type"_s, u"ready"_s}});
-    sendWindow(view);
     const int rc = app.exec();
     browser.kapat();
     return rc;

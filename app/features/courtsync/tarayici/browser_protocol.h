@@ -4,9 +4,10 @@
 // standard input and output: each a compact JSON object after its length, four bytes, big-endian.
 //
 // program → helper: {"type":"open","url":…}  {"type":"run","id":n,"script":…}  {"type":"reload"}
-// helper → program: {"type":"ready"}  {"type":"window","window":"<native window id>"} (again when
-//                   the window is made anew)  {"type":"address","url":…}  {"type":"focus"} (the
-//                   page took the keyboard)
+//                   {"type":"embed","window":"<native window id>","width":w,"height":h} (X11: make
+//                   the page's window inside that window; again when it is made anew)
+// helper → program: {"type":"ready"}  {"type":"address","url":…}  {"type":"focus"} (the page
+//                   took the keyboard)
 //                   {"type":"result","id":n,"text":…}  {"type":"error","id":n,"text":…}
 // The helper ends when its input ends; the program sees it end through the process.
 

@@ -1,12 +1,14 @@
 #include "app/features/courtsync/tarayici/webengine_browser.h"
 
 #include <QCoroFuture>
+#include <QCoreApplication>
 #include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QPromise>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
@@ -55,6 +57,16 @@ void WebEngineBrowser::kur()
 {
     if (m_gorunum)
         return;
+    // The program asks for shared GL contexts only where it means to run the page itself from
+    // the start (not under X11, where the page has a process of its own). Come in later without
+    // them, as when that process cannot show the page, the engine gets them now, before its
+    // first view is made (which Qt allows, with a warning).
+    static const bool drawing = [] {
+        if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+            QtWebEngineQuick::initialize();
+        return true;
+    }();
+    Q_UNUSED(drawing);
     if (!m_profil)
         m_profil = new QWebEngineProfile; // no storage name: off the record
     m_profil->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
