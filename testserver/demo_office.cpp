@@ -260,11 +260,13 @@ void seedRecords(DemoOffice &o)
         k["openWorkCount"] = open;
     }
 
-    // 80 documents: most belong to a case, some to a work item or only to a client.
+    // 80 documents: most belong to a case, some to a work item or only to a client. Names repeat
+    // every 12 and cases every 20 documents: from the 61st on the cases move by one, so that no
+    // case holds two documents of the same name.
     for (int i = 0; i < 80; ++i) {
         OJson d;
         const long long id = 4000 + i;
-        const OJson &k = o.cases[size_t((i * 3) % 60)];
+        const OJson &k = o.cases[size_t((i * 3 + i / 60) % 60)];
         const long long uploader = kAssignees[(i + 1) % 8];
         const std::string ext = kDocExt[i % 12];
         d["id"] = id;
