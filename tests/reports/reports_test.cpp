@@ -378,6 +378,40 @@ TEST_F(Reports, ASavedReportThatCannotBeOpenedIsStillSaved)
     EXPECT_EQ(dialogs->messageActions[1].label, u"Klasörde göster"_s);
 }
 
+// A desktop that cannot open the report nor show its folder (xdg-open: "no method available"):
+// both failures are said, and the report stays where the first message put it.
+TEST_F(Reports, ADesktopThatCannotOpenOrShowTheFolderSaysSo)
+{
+    setDosyaAciciSeam({});
+    QTemporaryDir bin;
+    const QString opener = bin.filePath(u"xdg-open"_s);
+    {
+        QFile f(opener);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    }
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", (bin.path() + u":/usr/bin:/bin"_s).toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    open();
+    press(u"dosya-durumu"_s, u"rapor.pdf"_s);
+    ASSERT_TRUE(waitUntil([&] { return dialogs->messages.size() == 2; }));
+    ASSERT_EQ(files().size(), 1);
+    const QString where = files().front() + u" ("_s + QDir::toNativeSeparators(downloads) + u")"_s;
+    EXPECT_EQ(dialogs->messages[0].text, u"Rapor kaydedildi: "_s + where);
+    EXPECT_EQ(dialogs->messages[1],
+              (ScriptedDialogs::Message{
+                  u"Bu bilgisayarda PDF dosyasını açacak bir program yok. Dosya İndirilenler klasörüne kaydedildi."_s, false}));
+    // the first message's "Klasörde göster"
+    ASSERT_EQ(dialogs->messageActions[0].label, u"Klasörde göster"_s);
+    dialogs->messageActions[0].run();
+    ASSERT_TRUE(waitUntil([&] { return dialogs->messages.size() == 3; }));
+    EXPECT_EQ(dialogs->messages[2],
+              (ScriptedDialogs::Message{
+                  u"Klasör açılamadı: bu bilgisayarda klasörü gösterecek bir program yok. Dosya: "_s + where, true}));
+}
+
 // A failure of ours, not the server's, carries the "Rapor alınamadı: " prefix.
 TEST_F(Reports, ALocalFailureSaysTheReportWasNotReceived)
 {
