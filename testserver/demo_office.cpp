@@ -115,6 +115,11 @@ const long long kAssignees[] = {1, 2, 3, 4, 2, 6, 3, 2};
 const char *const kDocNames[] = {"Dava dilekçesi", "Cevap dilekçesi", "Bilirkişi raporu", "Vekaletname",
                                  "Kira sözleşmesi", "Tebligat mazbatası", "Gerekçeli karar", "Masraf makbuzu",
                                  "Hesap tablosu", "Nüfus kaydı", "İcra emri", "Olay yeri fotoğrafı"};
+// A case's second document of each kind.
+const char *const kLaterDocNames[] = {"Islah dilekçesi", "İkinci cevap dilekçesi", "Ek bilirkişi raporu",
+                                      "Özel vekaletname", "Kira sözleşmesi eki", "İkinci tebligat mazbatası",
+                                      "Ara karar", "Harç makbuzu", "Faiz hesap tablosu", "Kimlik fotokopisi",
+                                      "Ödeme emri", "Keşif fotoğrafı"};
 const char *const kDocKinds[] = {"Dilekce", "Dilekce", "Bilirkisi", "Vekaletname", "Sozlesme", "Tebligat",
                                  "Karar", "Makbuz", "Tablo", "Kimlik", "Icra", "Fotograf"};
 const char *const kDocExt[] = {"pdf", "udf", "pdf", "pdf", "docx", "pdf", "udf", "pdf", "xlsx", "pdf", "pdf", "jpg"};
@@ -260,7 +265,9 @@ void seedRecords(DemoOffice &o)
         k["openWorkCount"] = open;
     }
 
-    // 80 documents: most belong to a case, some to a work item or only to a client.
+    // 80 documents: most belong to a case, some to a work item or only to a client. Kinds repeat
+    // every 12 and cases every 20 documents: from the 61st on a case gets its second document of
+    // a kind, named as such, so that no case holds two documents of the same name.
     for (int i = 0; i < 80; ++i) {
         OJson d;
         const long long id = 4000 + i;
@@ -268,7 +275,8 @@ void seedRecords(DemoOffice &o)
         const long long uploader = kAssignees[(i + 1) % 8];
         const std::string ext = kDocExt[i % 12];
         d["id"] = id;
-        d["fileName"] = std::string(kDocNames[i % 12]) + " " + k["fileNumber"].get<std::string>().substr(5) + "." + ext;
+        const std::string name = i < 60 ? kDocNames[i % 12] : kLaterDocNames[i % 12];
+        d["fileName"] = name + " " + k["fileNumber"].get<std::string>().substr(5) + "." + ext;
         d["extension"] = ext;
         d["contentType"] = contentType(ext);
         d["sizeBytes"] = 20480 + i * 1733;
@@ -276,7 +284,7 @@ void seedRecords(DemoOffice &o)
         d["source"] = i % 10 == 3 ? "UyapAktarim" : (i % 10 == 7 ? "Kamera" : "Yukleme");
         d["uploadedBy"] = o.userSummary(uploader);
         d["createdAt"] = isoFromNow(-60LL * 24 * (i % 50) - 60 * (i % 9));
-        d["description"] = i % 3 == 0 ? OJson("Dosyaya sunulan " + std::string(kDocNames[i % 12]) + ".") : OJson();
+        d["description"] = i % 3 == 0 ? OJson("Dosyaya sunulan " + name + ".") : OJson();
         d["canPreview"] = ext == "pdf" || ext == "udf" || ext == "jpg";
         if (i % 8 == 7) {
             d["caseId"] = OJson();

@@ -5,10 +5,14 @@
 #include <QString>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace kovnel::fake {
@@ -148,25 +152,6 @@ std::u32string characters(const std::string &utf8)
     return out;
 }
 
-// The width of a text in points at a size.
-double widthOf(const TrueType &t, const std::u32string &text, double size)
-{
-    long long units = 0;
-    for (char32_t c : text)
-        units += t.width(t.glyphOf(c));
-    return double(units) * size / 1000.0;
-}
-
-// The text cut to a width, ending in an ellipsis when cut.
-std::u32string fitted(const TrueType &t, std::u32string text, double size, double width)
-{
-    if (widthOf(t, text, size) <= width)
-        return text;
-    while (!text.empty() && widthOf(t, text + U"…", size) > width)
-        text.pop_back();
-    return text + U"…";
-}
-
 std::string pdfNumber(double v)
 {
     char buffer[32];
@@ -181,34 +166,72 @@ std::string hex4(unsigned v)
     return buffer;
 }
 
-} // namespace
+// ---- layout: pages of placed texts, the same for either font
 
-std::optional<std::string> tablePdf(const std::string &title, const std::string &subtitle,
-                                    const std::vector<std::vector<std::string>> &rows)
+// The width of a text in points at a size.
+using Measure = std::function<double(const std::u32string &text, double size)>;
+
+struct Placed {
+    std::u32string text;
+    double size, x, y;
+};
+struct Rule {
+    double x1, x2, y;
+};
+struct LaidPage {
+    std::vector<Placed> texts;
+    std::vector<Rule> rules;
+};
+
+constexpr double kLeft = 50, kRight = 545, kTop = 800, kBottom = 52, kFooterY = 28;
+constexpr double kTextSize = 9, kColumnGap = 14, kLineHeight = 11, kRowGap = 3, kMinColumn = 40;
+
+// A cell's text in lines no wider than `width`: broken between words, and inside a word only
+// when the word alone is wider. Nothing is left out.
+std::vector<std::u32string> wrapped(const Measure &measure, const std::u32string &text, double width)
 {
-    const TrueType *t = font();
-    if (!t)
-        return std::nullopt;
-
-    std::set<std::uint16_t> used;
-    std::map<std::uint16_t, char32_t> unicodeOf;
-    std::string content;
-    const auto show = [&](const std::u32string &text, double size, double x, double y) {
-        std::string glyphs;
-        for (char32_t c : text) {
-            const std::uint16_t g = t->glyphOf(c);
-            used.insert(g);
-            unicodeOf.emplace(g, c);
-            glyphs += hex4(g);
+    std::vector<std::u32string> words;
+    std::u32string word;
+    for (char32_t c : text) {
+        if (c == U' ' || c == U'\n' || c == U'\t') {
+            if (!word.empty())
+                words.push_back(std::exchange(word, {}));
+        } else {
+            word += c;
         }
-        content += "BT /F1 " + pdfNumber(size) + " Tf 1 0 0 1 " + pdfNumber(x) + " " + pdfNumber(y) + " Tm <" +
-                   glyphs + "> Tj ET\n";
-    };
+    }
+    if (!word.empty())
+        words.push_back(word);
+    std::vector<std::u32string> lines;
+    std::u32string line;
+    for (std::u32string &w : words) {
+        const std::u32string joined = line.empty() ? w : line + U' ' + w;
+        if (measure(joined, kTextSize) <= width) {
+            line = joined;
+            continue;
+        }
+        if (!line.empty())
+            lines.push_back(std::exchange(line, {}));
+        // a word wider than the column: as many characters a line as fit, at least one
+        while (measure(w, kTextSize) > width && w.size() > 1) {
+            size_t n = 1;
+            while (n + 1 < w.size() && measure(w.substr(0, n + 1), kTextSize) <= width)
+                ++n;
+            lines.push_back(w.substr(0, n));
+            w.erase(0, n);
+        }
+        line = w;
+    }
+    if (!line.empty() || lines.empty())
+        lines.push_back(line);
+    return lines;
+}
 
-    constexpr double left = 50, right = 545, top = 800, size = 9, gap = 14, lineHeight = 13;
-    show(characters(title), 15, left, top);
-    show(characters(subtitle), size, left, top - 20);
-
+// The table over as many pages as it needs: every page carries the title, the subtitle and the
+// table's header row, and at its foot "Sayfa n / m". A row is never split between pages.
+std::vector<LaidPage> layoutTable(const Measure &measure, const std::string &title, const std::string &subtitle,
+                                  const std::vector<std::vector<std::string>> &rows)
+{
     // Columns as wide as their widest cell, the widest narrowed until the table fits the page.
     size_t columns = 0;
     for (const auto &row : rows)
@@ -219,32 +242,163 @@ std::optional<std::string> tablePdf(const std::string &title, const std::string 
         cells.emplace_back();
         for (size_t c = 0; c < row.size(); ++c) {
             cells.back().push_back(characters(row[c]));
-            widths[c] = std::max(widths[c], widthOf(*t, cells.back().back(), size));
+            widths[c] = std::max(widths[c], measure(cells.back().back(), kTextSize));
         }
     }
-    const double room = right - left - gap * double(columns ? columns - 1 : 0);
+    const double room = kRight - kLeft - kColumnGap * double(columns ? columns - 1 : 0);
     for (;;) {
         double total = 0;
         for (double w : widths)
             total += w;
         auto widest = std::max_element(widths.begin(), widths.end());
-        if (total <= room || widest == widths.end() || *widest <= 40.0)
+        if (total <= room + 0.01 || widest == widths.end() || *widest <= kMinColumn)
             break;
-        *widest = std::max(40.0, *widest - (total - room));
+        *widest = std::max(kMinColumn, *widest - (total - room));
     }
 
-    double y = top - 46;
-    for (size_t r = 0; r < cells.size() && y > 40; ++r) {
-        double x = left;
-        for (size_t c = 0; c < cells[r].size(); ++c) {
-            show(fitted(*t, cells[r][c], size, widths[c]), size, x, y);
-            x += widths[c] + gap;
+    std::vector<LaidPage> pages;
+    double y = 0;
+    // Places one row at y (its first line's baseline); gives the height it took.
+    const auto placeRow = [&](LaidPage &page, const std::vector<std::u32string> &row) {
+        double x = kLeft;
+        size_t tallest = 1;
+        for (size_t c = 0; c < row.size(); ++c) {
+            const std::vector<std::u32string> lines = wrapped(measure, row[c], widths[c]);
+            for (size_t l = 0; l < lines.size(); ++l)
+                if (!lines[l].empty())
+                    page.texts.push_back({lines[l], kTextSize, x, y - double(l) * kLineHeight});
+            tallest = std::max(tallest, lines.size());
+            x += widths[c] + kColumnGap;
         }
-        if (r == 0) // a rule under the header
-            content += "0.5 w " + pdfNumber(left) + " " + pdfNumber(y - 4) + " m " + pdfNumber(right) + " " +
-                       pdfNumber(y - 4) + " l S\n";
-        y -= r == 0 ? lineHeight + 4 : lineHeight;
+        return double(tallest) * kLineHeight + kRowGap;
+    };
+    const auto rowHeight = [&](const std::vector<std::u32string> &row) {
+        size_t tallest = 1;
+        for (size_t c = 0; c < row.size(); ++c)
+            tallest = std::max(tallest, wrapped(measure, row[c], widths[c]).size());
+        return double(tallest) * kLineHeight + kRowGap;
+    };
+    const auto newPage = [&] {
+        LaidPage &page = pages.emplace_back();
+        page.texts.push_back({characters(title), 15, kLeft, kTop});
+        page.texts.push_back({characters(subtitle), kTextSize, kLeft, kTop - 20});
+        y = kTop - 46;
+        if (!cells.empty()) {
+            const double h = placeRow(page, cells.front());
+            page.rules.push_back({kLeft, kRight, y - h + kLineHeight - 3});
+            y -= h + 2;
+        }
+    };
+    newPage();
+    size_t rowsOnPage = 0;
+    for (size_t r = 1; r < cells.size(); ++r) {
+        // the row's last line must stay above the foot; a page holds at least one row
+        if (y - rowHeight(cells[r]) + kLineHeight < kBottom && rowsOnPage > 0) {
+            newPage();
+            rowsOnPage = 0;
+        }
+        y -= placeRow(pages.back(), cells[r]);
+        ++rowsOnPage;
     }
+    const size_t count = pages.size();
+    for (size_t i = 0; i < count; ++i) {
+        const std::u32string foot = characters("Sayfa " + std::to_string(i + 1) + " / " + std::to_string(count));
+        pages[i].texts.push_back({foot, 8, kRight - measure(foot, 8), kFooterY});
+    }
+    return pages;
+}
+
+// The page objects of laid pages, numbered from `first`: a page and its content each, the page
+// naming the font object `font`.
+void addPages(std::vector<std::string> &objects, const std::vector<LaidPage> &pages, size_t font,
+              const std::function<std::string(const std::u32string &)> &encode)
+{
+    const size_t first = objects.size() + 1;
+    std::string kids;
+    for (size_t i = 0; i < pages.size(); ++i)
+        kids += std::to_string(first + i * 2) + " 0 R ";
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
+    for (size_t i = 0; i < pages.size(); ++i) {
+        std::string content;
+        for (const Placed &t : pages[i].texts)
+            content += "BT /F1 " + pdfNumber(t.size) + " Tf 1 0 0 1 " + pdfNumber(t.x) + " " + pdfNumber(t.y) +
+                       " Tm " + encode(t.text) + " Tj ET\n";
+        for (const Rule &r : pages[i].rules)
+            content += "0.5 w " + pdfNumber(r.x1) + " " + pdfNumber(r.y) + " m " + pdfNumber(r.x2) + " " +
+                       pdfNumber(r.y) + " l S\n";
+        const size_t contentObject = first + i * 2 + 1;
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 " +
+                          std::to_string(font) + " 0 R >> >> /Contents " + std::to_string(contentObject) + " 0 R >>");
+        objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    }
+}
+
+// Courier speaks Windows-1252 only: Turkish letters it lacks lose their marks.
+std::string courierString(const std::u32string &text)
+{
+    std::string out = "(";
+    for (char32_t u : text) {
+        char c;
+        switch (u) {
+        case U'ğ': c = 'g'; break;
+        case U'Ğ': c = 'G'; break;
+        case U'ş': c = 's'; break;
+        case U'Ş': c = 'S'; break;
+        case U'ı': c = 'i'; break;
+        case U'İ': c = 'I'; break;
+        case U'–': c = char(0x96); break;
+        case U'…': c = char(0x85); break;
+        default: c = u < 0x100 ? char(u) : '?';
+        }
+        if (c == '(' || c == ')' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + ")";
+}
+
+std::string courierPdf(const std::string &title, const std::string &subtitle,
+                       const std::vector<std::vector<std::string>> &rows)
+{
+    // every Courier glyph is 600 thousandths of the size wide
+    const Measure measure = [](const std::u32string &text, double size) { return double(text.size()) * 0.6 * size; };
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", std::string(),
+                                     "<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>"};
+    addPages(objects, layoutTable(measure, title, subtitle, rows), 3, courierString);
+    return pdfFromObjects(objects);
+}
+
+} // namespace
+
+std::string tablePdf(const std::string &title, const std::string &subtitle,
+                     const std::vector<std::vector<std::string>> &rows, ReportFont wanted)
+{
+    const TrueType *t = wanted == ReportFont::embedded ? font() : nullptr;
+    if (!t)
+        return courierPdf(title, subtitle, rows);
+
+    std::set<std::uint16_t> used;
+    std::map<std::uint16_t, char32_t> unicodeOf;
+    const Measure measure = [t](const std::u32string &text, double size) {
+        long long units = 0;
+        for (char32_t c : text)
+            units += t->width(t->glyphOf(c));
+        return double(units) * size / 1000.0;
+    };
+    const auto encode = [&](const std::u32string &text) {
+        std::string glyphs = "<";
+        for (char32_t c : text) {
+            const std::uint16_t g = t->glyphOf(c);
+            used.insert(g);
+            unicodeOf.emplace(g, c);
+            glyphs += hex4(g);
+        }
+        return glyphs + ">";
+    };
+    const std::vector<LaidPage> pages = layoutTable(measure, title, subtitle, rows);
+    // catalogue, page tree, then the five objects of the font (3 to 7), then the pages
+    std::vector<std::string> objects(7);
+    addPages(objects, pages, 3, encode);
 
     std::string w = "[";
     for (std::uint16_t g : used)
@@ -278,23 +432,18 @@ std::optional<std::string> tablePdf(const std::string &title, const std::string 
     const std::string name = "/DejaVuSans";
     const std::string bbox = std::to_string(t->bbox[0]) + " " + std::to_string(t->bbox[1]) + " " +
                              std::to_string(t->bbox[2]) + " " + std::to_string(t->bbox[3]);
-    const std::vector<std::string> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> /Contents 9 0 R >>",
-        "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
-            " /Encoding /Identity-H /DescendantFonts [5 0 R] /ToUnicode 8 0 R >>",
-        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name +
-            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 6 0 R"
-            " /CIDToGIDMap /Identity /DW 1000 /W " + w + " >>",
-        "<< /Type /FontDescriptor /FontName " + name + " /Flags 32 /FontBBox [" + bbox +
-            "] /ItalicAngle 0 /Ascent " + std::to_string(t->ascent) + " /Descent " + std::to_string(t->descent) +
-            " /CapHeight " + std::to_string(t->ascent) + " /StemV 80 /FontFile2 7 0 R >>",
-        "<< /Length " + std::to_string(t->compressed.size()) + " /Length1 " + std::to_string(t->file.size()) +
-            " /Filter /FlateDecode >>\nstream\n" + t->compressed.toStdString() + "\nendstream",
-        "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-    };
+    objects[0] = "<< /Type /Catalog /Pages 2 0 R >>";
+    objects[2] = "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
+                 " /Encoding /Identity-H /DescendantFonts [4 0 R] /ToUnicode 7 0 R >>";
+    objects[3] = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name +
+                 " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 5 0 R"
+                 " /CIDToGIDMap /Identity /DW 1000 /W " + w + " >>";
+    objects[4] = "<< /Type /FontDescriptor /FontName " + name + " /Flags 32 /FontBBox [" + bbox +
+                 "] /ItalicAngle 0 /Ascent " + std::to_string(t->ascent) + " /Descent " + std::to_string(t->descent) +
+                 " /CapHeight " + std::to_string(t->ascent) + " /StemV 80 /FontFile2 6 0 R >>";
+    objects[5] = "<< /Length " + std::to_string(t->compressed.size()) + " /Length1 " + std::to_string(t->file.size()) +
+                 " /Filter /FlateDecode >>\nstream\n" + t->compressed.toStdString() + "\nendstream";
+    objects[6] = "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream";
     return pdfFromObjects(objects);
 }
 

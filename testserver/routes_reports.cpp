@@ -1,6 +1,6 @@
 // The office's reports: the definitions a user may run and the files they produce. The files
 // are real, if small: an Excel workbook (a zip of the few parts a spreadsheet needs, stored
-// without compression) and a one-page PDF with a valid cross-reference table.
+// without compression) and a PDF of as many pages as the rows take. Both hold every row.
 
 #include "testserver/record_helpers.h"
 #include "testserver/report_pdf.h"
@@ -85,8 +85,6 @@ ReportRows reportRowsOf(DemoOffice &office, const std::string &id, const QDateTi
                 rows.push_back({reportText(w["title"]), reportLabel(w["status"]), reportLabel(w["priority"]),
                                 reportMoment(w.value("dueAt", OJson()), false)});
     }
-    if (rows.size() > 61)
-        rows.resize(61); // a header and 60 rows are plenty for a demo
     return rows;
 }
 
@@ -228,56 +226,6 @@ std::string reportWorkbook(const std::string &title, const std::string &period, 
                       {"xl/worksheets/sheet1.xml", sheet}});
 }
 
-// ---- a PDF
-
-// Without its font file the report falls back to a standard font, which speaks Windows-1252:
-// Turkish letters it lacks lose their marks.
-std::string reportPdfString(const std::string &utf8)
-{
-    std::string out = "(";
-    for (QChar ch : QString::fromStdString(utf8)) {
-        const char16_t u = ch.unicode();
-        char c;
-        switch (u) {
-        case u'ğ': c = 'g'; break;
-        case u'Ğ': c = 'G'; break;
-        case u'ş': c = 's'; break;
-        case u'Ş': c = 'S'; break;
-        case u'ı': c = 'i'; break;
-        case u'İ': c = 'I'; break;
-        default: c = u < 0x100 ? char(u) : '?';
-        }
-        if (c == '(' || c == ')' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + ")";
-}
-
-std::string reportPdf(const std::string &title, const std::string &period, const ReportRows &rows)
-{
-    std::string content = "BT /F1 14 Tf 50 800 Td " + reportPdfString(title) + " Tj /F1 9 Tf 0 -18 Td " +
-                          reportPdfString(period) + " Tj 0 -22 Td\n";
-    int line = 0;
-    for (const auto &row : rows) {
-        if (++line > 60)
-            break;
-        std::string joined;
-        for (const auto &cell : row)
-            joined += (joined.empty() ? "" : "  |  ") + cell;
-        content += reportPdfString(joined) + " Tj 0 -12 Td\n";
-    }
-    content += "ET";
-    const std::vector<std::string> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-    };
-    return pdfFromObjects(objects);
-}
-
 } // namespace
 
 void installReportRoutes(FakeOfficeServer &server, httplib::Server &srv)
@@ -315,7 +263,7 @@ void installReportRoutes(FakeOfficeServer &server, httplib::Server &srv)
                     const ReportRows rows = reportRowsOf(office, id, ranged ? parseIso(from) : QDateTime(),
                                                          ranged ? parseIso(to) : QDateTime());
                     if (format == "pdf")
-                        body = tablePdf(title, period, rows).value_or(reportPdf(title, period, rows));
+                        body = tablePdf(title, period, rows);
                     else
                         body = reportWorkbook(title, period, rows);
                 }

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QApplication>
 #include <QPushButton>
+#include <string_view>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -130,6 +131,48 @@ TEST_F(Console, UsageLimitsAndTheLimitDialog)
     const auto reset = sentLog.next("/api/platform/ofisler/1/ai-sinir", "PUT");
     ASSERT_TRUE(reset);
     EXPECT_EQ(reset->body, R"({"aylikUsd":null})");
+}
+
+// The limit dialog is a panel over the console's own window, like every other dialog: no window
+// of its own with a title bar, and Escape or a click beside the panel closes it unsaved.
+TEST_F(Console, TheLimitDialogOpensInsideTheWindow)
+{
+    open(1, u"/platform"_s);
+    ASSERT_TRUE(waitVisible(u"platform.ofis:3"_s));
+    QWidget *main = find(u"platform.ofis:3"_s)->window();
+    const QList<QWidget *> before = QApplication::topLevelWidgets();
+    const auto newWindows = [&] {
+        QList<QWidget *> shown;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !before.contains(w))
+                shown << w;
+        return shown;
+    };
+    for (const char *closeBy : {"Escape", "a click beside the panel"}) {
+        SCOPED_TRACE(closeBy);
+        click(u"platform.ofis:3"_s);
+        SinirPenceresi *d = limitDialog();
+        ASSERT_NE(d, nullptr);
+        const QList<QWidget *> shown = newWindows();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown.first(), d);
+        EXPECT_TRUE(d->windowFlags().testFlag(Qt::FramelessWindowHint));
+        EXPECT_EQ(d->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(d->parentWidget(), main);
+        // it lies over the window, its panel inside it
+        EXPECT_EQ(d->geometry(), main->geometry());
+        QWidget *panel = d->findChild<QWidget *>(u"sheet-panel"_s);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(d->rect().contains(panel->geometry()));
+        EXPECT_LT(panel->width(), main->width());
+        if (std::string_view(closeBy) == "Escape")
+            QTest::keyClick(d->field(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(4, 4));
+        ASSERT_TRUE(waitUntil([&] { return newWindows().isEmpty(); }));
+    }
+    settle();
+    EXPECT_TRUE(server.requestsTo("/api/platform/ofisler/3/ai-sinir").empty());
 }
 
 TEST_F(Console, ClosingsAskBeforeBeingMarkedDeleted)

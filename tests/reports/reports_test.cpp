@@ -5,12 +5,19 @@
 #include "app/widgets/common_views.h"
 #include "app/widgets/kit_labels.h"
 #include "tests/cases/screen_fixture.h"
+#include "testserver/demo_office.h"
+#include "testserver/report_pdf.h"
 
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <map>
+#include <quazip.h>
+#include <quazipfile.h>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -188,6 +195,169 @@ TEST_F(Reports, TheOfficesPdfPrintsTurkishInAnEmbeddedFont)
     EXPECT_TRUE(fonts.contains(u" yes "_s)) << fonts.toStdString();
 }
 
+// The rows of a workbook's one sheet, each as its cells' texts.
+std::vector<QStringList> workbookRows(const QString &path)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(u"xl/worksheets/sheet1.xml"_s))
+        return {};
+    QuaZipFile entry(&zip);
+    if (!entry.open(QIODevice::ReadOnly))
+        return {};
+    std::vector<QStringList> rows;
+    QXmlStreamReader xml(entry.readAll());
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"row")
+            rows.emplace_back();
+        else if (xml.isStartElement() && xml.name() == u"t" && !rows.empty())
+            rows.back() << xml.readElementText();
+    }
+    return rows;
+}
+
+QString runTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(program), args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString withoutSpaces(QString text)
+{
+    text.removeIf([](QChar c) { return c.isSpace(); });
+    return text;
+}
+
+// Where each row of `rows` is found in the PDF's text, one after the other; the index of the first
+// row missing, or -1. Compared without white space, so a cell wrapped over lines still counts.
+qsizetype firstRowMissing(const QString &pdfText, const std::vector<QStringList> &rows)
+{
+    const QString text = withoutSpaces(pdfText);
+    qsizetype at = 0;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const qsizetype found = text.indexOf(withoutSpaces(rows[r].join(QString())), at);
+        if (found < 0)
+            return qsizetype(r);
+        at = found + 1;
+    }
+    return -1;
+}
+
+int pageCount(const QString &pdf)
+{
+    static const QRegularExpression pages(u"Pages:\\s+(\\d+)"_s);
+    return pages.match(runTool(u"pdfinfo"_s, {pdf})).captured(1).toInt();
+}
+
+// Every report of the demo office holds every record it reports on, in the workbook and in the
+// PDF alike: the PDF runs over as many pages as the rows take, each numbered.
+TEST_F(Reports, EveryRowOfEveryReportIsInEachFormat)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty() ||
+                 QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty())
+        << "poppler-utils (scripts/setup)";
+    open();
+    ASSERT_TRUE(waitUntil([&] { return card(u"is-ozeti"_s) != nullptr; }));
+    const auto defs = container->read(reportListProvider).value();
+    ASSERT_EQ(defs.size(), 4u);
+    // The records each report lists, by the text of its first column that names the record.
+    std::map<QString, std::pair<int, QStringList>> expected; // report: (column, names)
+    server.withOffice([&](fake::DemoOffice &office) {
+        const auto text = [](const fake::OJson &v) {
+            return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
+        };
+        for (const auto &k : office.cases)
+            expected[u"dosya-durumu"_s].second << text(k["fileNumber"]);
+        expected[u"durusma-takvimi"_s].first = 1;
+        for (const auto &h : office.hearings)
+            if (h["status"] == "Planlandi")
+                expected[u"durusma-takvimi"_s].second << text(h["caseFileNumber"]);
+        for (const auto &w : office.workItems) {
+            expected[u"is-ozeti"_s].second << text(w["title"]);
+            for (size_t i = 0; w.contains("timeEntries") && i < w["timeEntries"].size(); ++i)
+                expected[u"zaman-kayitlari"_s].second << text(w["title"]);
+        }
+    });
+    ASSERT_GT(expected[u"dosya-durumu"_s].second.size(), 55); // more than one page of rows
+    // a period that holds every record
+    const QDateTime from(QDate(2000, 1, 1), QTime(0, 0)), to = QDateTime::currentDateTime().addYears(20);
+    const auto repository = container->read(reportRepositoryProvider);
+    QTemporaryDir folder;
+    for (const ReportDefinition &d : defs) {
+        SCOPED_TRACE(d.id.toStdString());
+        std::optional<QDateTime> f, t;
+        if (d.usesDateRange) {
+            f = from;
+            t = to;
+        }
+        const QString xlsx = runTask(repository->download(d, ReportFormat::xlsx, f, t, nullptr, folder.path()));
+        const QString pdf = runTask(repository->download(d, ReportFormat::pdf, f, t, nullptr, folder.path()));
+        std::vector<QStringList> rows = workbookRows(xlsx);
+        ASSERT_GE(rows.size(), 4u); // the title, the period, a gap and the header
+        rows.erase(rows.begin(), rows.begin() + 3);
+        ASSERT_TRUE(expected.count(d.id));
+        const auto &[column, names] = expected[d.id];
+        QStringList listed;
+        for (size_t r = 1; r < rows.size(); ++r)
+            listed << rows[r].value(column);
+        QStringList sortedNames = names;
+        sortedNames.sort();
+        listed.sort();
+        EXPECT_EQ(listed, sortedNames);
+
+        const QString text = runTool(u"pdftotext"_s, {u"-raw"_s, pdf, u"-"_s});
+        EXPECT_EQ(firstRowMissing(text, rows), -1) << text.toStdString();
+        const int pages = pageCount(pdf);
+        ASSERT_GE(pages, 1);
+        for (int p = 1; p <= pages; ++p)
+            EXPECT_TRUE(text.contains(u"Sayfa %1 / %2"_s.arg(p).arg(pages))) << p;
+        if (d.id == u"dosya-durumu") {
+            EXPECT_GE(pages, 2);
+        }
+    }
+}
+
+// The writer's own pages: a long cell wraps in its column instead of being cut, and without the
+// embedded font the standard one prints every row the same way.
+TEST_F(Reports, TheReportPdfWrapsLongCellsAndPagesWithEitherFont)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty()) << "poppler-utils (scripts/setup)";
+    std::vector<std::vector<std::string>> table{{"No", "Konu", "Durum"}};
+    for (int i = 0; i < 140; ++i) {
+        std::string topic = "Alacak davasi " + std::to_string(i);
+        if (i % 7 == 3)
+            for (int w = 0; w < 40; ++w)
+                topic += " uzun konu metni " + std::to_string(w);
+        if (i == 50)
+            topic += " " + std::string(300, 'x'); // one word wider than its column
+        table.push_back({"2025/" + std::to_string(100 + i), topic, i % 2 ? "Derdest" : "Kapandi"});
+    }
+    std::vector<QStringList> rows;
+    for (const auto &row : table) {
+        rows.emplace_back();
+        for (const auto &cell : row)
+            rows.back() << QString::fromStdString(cell);
+    }
+    QTemporaryDir folder;
+    for (const fake::ReportFont font : {fake::ReportFont::embedded, fake::ReportFont::standard}) {
+        SCOPED_TRACE(int(font));
+        const QString path = folder.filePath(u"tablo%1.pdf"_s.arg(int(font)));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray::fromStdString(fake::tablePdf("Dosyalar", "Tüm kayıtlar", table, font)));
+        out.close();
+        const QString text = runTool(u"pdftotext"_s, {u"-raw"_s, path, u"-"_s});
+        EXPECT_EQ(firstRowMissing(text, rows), -1) << text.toStdString();
+        const int pages = pageCount(path);
+        EXPECT_GE(pages, 4);
+        EXPECT_TRUE(text.contains(u"Sayfa %1 / %1"_s.arg(pages)));
+        // each page repeats the header
+        EXPECT_EQ(text.count(u"No Konu Durum"_s), pages) << text.left(600).toStdString();
+    }
+}
+
 // A saved report whose opening fails is still reported as saved; the failure to open is its own
 // short message.
 TEST_F(Reports, ASavedReportThatCannotBeOpenedIsStillSaved)
@@ -206,6 +376,40 @@ TEST_F(Reports, ASavedReportThatCannotBeOpenedIsStillSaved)
     EXPECT_EQ(dialogs->messages[1].text, saved + u"\nDosya açılamadı: dosya açıcı (xdg-utils) kurulu değil."_s);
     EXPECT_TRUE(dialogs->messages[1].isError);
     EXPECT_EQ(dialogs->messageActions[1].label, u"Klasörde göster"_s);
+}
+
+// A desktop that cannot open the report nor show its folder (xdg-open: "no method available"):
+// both failures are said, and the report stays where the first message put it.
+TEST_F(Reports, ADesktopThatCannotOpenOrShowTheFolderSaysSo)
+{
+    setDosyaAciciSeam({});
+    QTemporaryDir bin;
+    const QString opener = bin.filePath(u"xdg-open"_s);
+    {
+        QFile f(opener);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+    }
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", (bin.path() + u":/usr/bin:/bin"_s).toUtf8());
+    const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+    open();
+    press(u"dosya-durumu"_s, u"rapor.pdf"_s);
+    ASSERT_TRUE(waitUntil([&] { return dialogs->messages.size() == 2; }));
+    ASSERT_EQ(files().size(), 1);
+    const QString where = files().front() + u" ("_s + QDir::toNativeSeparators(downloads) + u")"_s;
+    EXPECT_EQ(dialogs->messages[0].text, u"Rapor kaydedildi: "_s + where);
+    EXPECT_EQ(dialogs->messages[1],
+              (ScriptedDialogs::Message{
+                  u"Bu bilgisayarda PDF dosyasını açacak bir program yok. Dosya İndirilenler klasörüne kaydedildi."_s, false}));
+    // the first message's "Klasörde göster"
+    ASSERT_EQ(dialogs->messageActions[0].label, u"Klasörde göster"_s);
+    dialogs->messageActions[0].run();
+    ASSERT_TRUE(waitUntil([&] { return dialogs->messages.size() == 3; }));
+    EXPECT_EQ(dialogs->messages[2],
+              (ScriptedDialogs::Message{
+                  u"Klasör açılamadı: bu bilgisayarda klasörü gösterecek bir program yok. Dosya: "_s + where, true}));
 }
 
 // A failure of ours, not the server's, carries the "Rapor alınamadı: " prefix.

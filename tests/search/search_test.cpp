@@ -179,6 +179,29 @@ TEST_F(SearchServer, FindsEveryKindOfRecordWithTurkishCaseFolding)
             EXPECT_TRUE(h.id && SearchScreen::routeOf(h)) << h.baslik.toStdString();
 }
 
+// Each document of the demo office is found once by its own name: no two documents of a case
+// look alike in the list (the same name, case and client).
+TEST_F(SearchServer, EveryDocumentIsFoundOnceByItsName)
+{
+    const auto repo = repository(1);
+    const QStringList names = server.withOffice([](fake::DemoOffice &o) {
+        QStringList out;
+        for (const OJson &d : o.documents)
+            out << QString::fromStdString(d["fileName"].get<std::string>());
+        return out;
+    });
+    ASSERT_GE(names.size(), 80);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const SearchResults answer = runTask(repo->search(name));
+        QStringList alike;
+        for (const SearchHit &h : answer.belgeler)
+            if (h.baslik == name)
+                alike << h.altBaslik;
+        EXPECT_EQ(alike.size(), 1) << alike.join(u" | "_s).toStdString();
+    }
+}
+
 TEST_F(SearchServer, CaseLawHitsCarryTheDocketInTheirTitle)
 {
     const auto hits = runTask(repository(2)->searchCaseLaw(u"İŞE İADE"_s));

@@ -305,10 +305,21 @@ TEST(UdfPdf, PageBreaksAndHostileGeometry)
         EXPECT_GE(sayfaSayisi(pdf), 1);
     }
 
-    // A file of nothing but page breaks stops at a bound instead of writing for hours.
-    const QByteArray sonlar = zipla({{u"content.xml"_s,
-        "<template><elements>" + QByteArray("<page-break/>").repeated(2500) + "</elements></template>"}});
-    EXPECT_THROW(udfPdfYaz(UdfBelgesi::coz(sonlar), u"x"_s, true), UdfPdfError);
+    // A document of nothing but page breaks is refused before it is laid out (the reader refuses
+    // such a file already) instead of writing for hours.
+    UdfBelgesi sonlar;
+    for (int i = 0; i < 2500; ++i)
+        sonlar.govde.append(UdfSayfaSonu::ornek());
+    for (const bool sade : {false, true}) {
+        ThreadCpuTimer t;
+        try {
+            udfPdfYaz(sonlar, u"x"_s, sade);
+            ADD_FAILURE() << "exported";
+        } catch (const UdfPdfError &e) {
+            EXPECT_EQ(e.message(), udfCokUzunMesaji());
+        }
+        EXPECT_LE(t.elapsedSeconds(), 3);
+    }
 
 }
 
@@ -524,18 +535,21 @@ TEST(UdfPdf, AParagraphOfManyRunsIsLaidOutOnceAndOversizedOnesAreRefusedAtOnce)
     EXPECT_GE(sayfaSayisi(pdf), 10);
     EXPECT_TRUE(sayfaMetni(pdf, 1).contains(u"söz söz"_s));
 
+    // The bounds are the reader's, and so are the words (a model built without the reader).
     struct Case {
         const char *ad;
         qsizetype parca;
         QString metin;
         int paragraflar = 1;
+        QString hata;
     };
     const Case durumlar[] = {
-        {"one run too many", 20'001, u"a"_s},
-        {"a million runs", 1'000'000, u"a"_s},
-        {"one run of 40 M characters", 1, QString(40'000'000, u'x')},
+        {"one run too many", udf_sinirlar::paragraftakiParca + 1, u"a"_s, 1, udfParagrafCokFazlaParcaMesaji()},
+        {"a million runs", 1'000'000, u"a"_s, 1, udfCokFazlaParcaMesaji()},
+        {"one run of 40 M characters", 1, QString(40'000'000, u'x'), 1, udfParagrafCokUzunMesaji()},
         // Each paragraph within its bound, the document not: refused before any is laid out.
-        {"eleven paragraphs just under the bound", 19'999, u"x"_s, 11},
+        {"paragraphs just under their bound, more than the document's", udf_sinirlar::paragraftakiParca - 1, u"x"_s,
+         int(udf_sinirlar::parcaSayisi / (udf_sinirlar::paragraftakiParca - 1)) + 1, udfCokFazlaParcaMesaji()},
     };
     for (const auto &d : durumlar) {
         SCOPED_TRACE(d.ad);
@@ -547,9 +561,73 @@ TEST(UdfPdf, AParagraphOfManyRunsIsLaidOutOnceAndOversizedOnesAreRefusedAtOnce)
             udfPdfBaytlari(b, u"x"_s);
             ADD_FAILURE() << "exported";
         } catch (const UdfPdfError &e) {
-            EXPECT_EQ(e.message(), u"UDF belgesinin içeriği okunamadı.");
+            EXPECT_EQ(e.message(), d.hata);
         }
         EXPECT_LE(t.elapsedSeconds(), 3);
+    }
+}
+
+// A file the reader takes at its bounds is written whole: as many runs as the reader takes,
+// in paragraphs as long as it takes them.
+TEST(UdfPdf, AFileAtTheReadersBoundsExports)
+{
+    const qsizetype paragraflar = udf_sinirlar::parcaSayisi / udf_sinirlar::paragraftakiParca;
+    ASSERT_EQ(paragraflar * udf_sinirlar::paragraftakiParca, udf_sinirlar::parcaSayisi);
+    QByteArray xml = "<template><content><![CDATA[söz SONUNCU]]></content><elements>";
+    for (qsizetype p = 0; p < paragraflar; ++p) {
+        xml += "<paragraph>";
+        for (qsizetype i = 0; i < udf_sinirlar::paragraftakiParca; ++i) {
+            const bool son = p == paragraflar - 1 && i == udf_sinirlar::paragraftakiParca - 1;
+            // bold and plain by turns, so that no two neighbours share a format
+            xml += son ? "<content startOffset=\"4\" length=\"8\"/>"
+                       : i % 2 ? "<content bold=\"true\" startOffset=\"0\" length=\"4\"/>"
+                               : "<content startOffset=\"0\" length=\"4\"/>";
+        }
+        xml += "</paragraph>";
+    }
+    xml += "</elements></template>";
+    const UdfBelgesi belge = UdfBelgesi::coz(zipla({{u"content.xml"_s, xml}}));
+    const QByteArray pdf = udfPdfBaytlari(belge, u"x"_s);
+    const int sayfalar = sayfaSayisi(pdf);
+    EXPECT_GE(sayfalar, 100);
+    EXPECT_LE(udfEnAzSayfa(belge), sayfalar);
+    EXPECT_TRUE(sayfaMetni(pdf, sayfalar).contains(u"SONUNCU"_s));
+    EXPECT_TRUE(sayfaMetni(pdf, 1).contains(u"söz söz"_s));
+}
+
+// The fewest pages the reader reckons with are never more than the PDF has, and not far fewer
+// for ordinary text, so that what the reader lets through the export writes.
+TEST(UdfPdf, TheFewestPagesReckonedAreNeverMoreThanThePdfHas)
+{
+    UdfWriter y;
+    const auto paragraflar = [&y](int n, const QString &nitelikler) {
+        QString els;
+        for (int i = 0; i < n; ++i)
+            els += u"<paragraph %1><content startOffset=\"0\" length=\"4\"/></paragraph>"_s.arg(nitelikler);
+        return UdfBelgesi::coz(zipla({{u"content.xml"_s,
+            (u"<template><content>satr</content><elements>"_s + els + u"</elements></template>"_s).toUtf8()}}));
+    };
+    struct Case {
+        const char *ad;
+        UdfBelgesi belge;
+        bool yakin; // ordinary lines: the reckoning is within a tenth of the pages
+    };
+    const Case durumlar[] = {
+        {"the petition", dilekce(false, 150), false},
+        {"one-line paragraphs", paragraflar(3000, QString()), true},
+        {"one-line paragraphs in small type", paragraflar(3000, u"size=\"6\""_s), true},
+        {"lines higher than a page", paragraflar(12, u"size=\"1000\""_s), false},
+        {"space above taken back", paragraflar(600, u"SpaceAbove=\"-8\""_s), false},
+        {"page breaks", UdfBelgesi::coz(y.udf(y.paragraf({u"A"_s}) + u"<page-break/>"_s.repeated(30))), true},
+    };
+    for (const auto &d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        const int sayfalar = sayfaSayisi(udfPdfBaytlari(d.belge, u"x"_s));
+        const qint64 enAz = udfEnAzSayfa(d.belge);
+        EXPECT_LE(enAz, sayfalar);
+        if (d.yakin) {
+            EXPECT_GE(enAz * 10, sayfalar * 9) << enAz << " of " << sayfalar;
+        }
     }
 }
 
@@ -729,7 +807,8 @@ TEST(UdfPdf, TheLayoutOnAFontWorkerGivesTheSamePdfAsOnTheWritersThread)
         uzunSatirli.govde.insert(uzunSatirli.govde.size() - 3, tablo);
     }
     UdfBelgesi sinirsiz = karisikDilekce();
-    sinirsiz.govde.insert(sinirsiz.govde.size() - 3, tekParagraf(20'001, u"a"_s).govde.first());
+    sinirsiz.govde.insert(sinirsiz.govde.size() - 3,
+                          tekParagraf(udf_sinirlar::paragraftakiParca + 1, u"a"_s).govde.first());
 
     // Its faces made bold and slanted send the mixed petition through Qt's engine; the petition in
     // Tinos alone is written by the export's own writer.
@@ -745,7 +824,7 @@ TEST(UdfPdf, TheLayoutOnAFontWorkerGivesTheSamePdfAsOnTheWritersThread)
         {"the petition", karisikDilekce(), {}, karisikMetin},
         {"the petition in Tinos alone", dilekce(false, 150), {}, {u"DİLEKÇE"_s, u"Yayılan"_s, u"SONSATIR"_s, u"ALTBİLGİ"_s}},
         {"a row taller than a page, set again in plain mode", uzunSatirli, {}, karisikMetin},
-        {"a paragraph beyond the bounds near the end", sinirsiz, u"UDF belgesinin içeriği okunamadı."_s, {}},
+        {"a paragraph beyond the bounds near the end", sinirsiz, udfParagrafCokFazlaParcaMesaji(), {}},
     };
     for (const auto &d : durumlar) {
         SCOPED_TRACE(d.ad);

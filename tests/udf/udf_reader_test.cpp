@@ -108,9 +108,7 @@ TEST(UdfReader, HostileFilesFailCleanly)
     derinXml += "</elements></template>";
 
     // One pool of 1 M characters, cut whole by many runs: the model would hold gigabytes.
-    QString runs;
-    for (int i = 0; i < 100; ++i)
-        runs += u"<content startOffset=\"0\" length=\"1000000\"/>"_s;
+    const QString runs = u"<paragraph><content startOffset=\"0\" length=\"1000000\"/></paragraph>"_s.repeated(100);
 
     struct Case {
         const char *ad;
@@ -130,10 +128,7 @@ TEST(UdfReader, HostileFilesFailCleanly)
                                      "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
                                      "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
                                      "<t><content>&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;</content><elements/></t>")},
-        {"runs multiplying the pool", sarmala(belgeXml(QString(1000000, u'x'), u"<paragraph>"_s + runs + u"</paragraph>"_s))},
-        {"more runs than any document",
-         sarmala("<template><elements><paragraph>" + QByteArray("<tab/>").repeated(udf_sinirlar::parcaSayisi + 1)
-                 + "</paragraph></elements></template>")},
+        {"runs multiplying the pool", sarmala(belgeXml(QString(1000000, u'x'), runs))},
         {"more elements than any document",
          sarmala("<template><elements>" + QByteArray("<x/>").repeated(udf_sinirlar::elemanSayisi) + "</elements></template>")},
     };
@@ -143,19 +138,78 @@ TEST(UdfReader, HostileFilesFailCleanly)
     }
     // Right at the limits still reads.
     EXPECT_NO_THROW(coz(u"a"_s, izinli));
-    const qsizetype havuz = 1024 * 1024;
+    const qsizetype havuz = 512 * 1024;
     ASSERT_EQ(udf_sinirlar::metinKarakterleri % havuz, 0);
-    const QString tamSinir = u"<content startOffset=\"0\" length=\"%1\"/>"_s.arg(havuz).repeated(udf_sinirlar::metinKarakterleri / havuz);
-    EXPECT_EQ(UdfBelgesi::coz(sarmala(belgeXml(QString(havuz, u'x'), u"<paragraph>"_s + tamSinir + u"</paragraph>"_s))).duzMetin().size(),
-              udf_sinirlar::metinKarakterleri);
-    EXPECT_EQ(hataMesaji(sarmala(belgeXml(QString(havuz, u'x'), u"<paragraph>"_s + tamSinir + u"<content startOffset=\"0\" length=\"1\"/></paragraph>"_s))),
+    // (paragraphs of one run each: a paragraph has a bound of its own, below)
+    ASSERT_LE(havuz, udf_sinirlar::paragraftakiKarakter);
+    const QString tamSinir = u"<paragraph><content startOffset=\"0\" length=\"%1\"/></paragraph>"_s.arg(havuz).repeated(
+        udf_sinirlar::metinKarakterleri / havuz);
+    const UdfBelgesi dolu = UdfBelgesi::coz(sarmala(belgeXml(QString(havuz, u'x'), tamSinir)));
+    qsizetype karakter = 0;
+    for (qsizetype i = 0; i < dolu.govde.size(); ++i)
+        karakter += paragraf(dolu.govde, i).metin().size();
+    EXPECT_EQ(karakter, udf_sinirlar::metinKarakterleri);
+    EXPECT_EQ(hataMesaji(sarmala(belgeXml(QString(havuz, u'x'), tamSinir + u"<paragraph><content startOffset=\"0\" length=\"1\"/></paragraph>"_s))),
               okunamadi);
-    EXPECT_EQ(UdfBelgesi::coz(sarmala("<template><elements><paragraph>" + QByteArray("<tab/>").repeated(udf_sinirlar::parcaSayisi)
-                                      + "</paragraph></elements></template>"))
-                  .duzMetin()
-                  .size(),
-              0); // tabs only: all white space, trimmed
     EXPECT_NO_THROW(coz(u"a"_s, u"<table columnCount=\"1024\"/>"_s));
+}
+
+// What the reader takes the PDF export writes: a document beyond the export's bounds is refused
+// when it is read, with words that say which bound it passes.
+TEST(UdfReader, DocumentsBeyondWhatTheExportWritesAreRefusedSayingWhy)
+{
+    const QString cokParca = u"UDF belgesi çok büyük: metin parçalarının sayısı 500.000 sınırını aşıyor."_s;
+    const QString uzunParagraf = u"UDF belgesinde çok uzun bir paragraf var: metin parçalarının sayısı 20.000 sınırını aşıyor."_s;
+    const QString cokKarakter = u"UDF belgesinde çok uzun bir paragraf var: karakter sayısı 1.000.000 sınırını aşıyor."_s;
+    const QString cokUzun = u"UDF belgesi çok uzun: PDF'inin sayfa sayısı 2.000 sınırını aşıyor."_s;
+    ASSERT_EQ(udf_sinirlar::parcaSayisi % udf_sinirlar::paragraftakiParca, 0);
+    const QByteArray doluParagraf = "<paragraph>" + QByteArray("<tab/>").repeated(udf_sinirlar::paragraftakiParca) + "</paragraph>";
+    const QByteArray tamSinir = doluParagraf.repeated(udf_sinirlar::parcaSayisi / udf_sinirlar::paragraftakiParca);
+    const auto sablon = [](const QByteArray &elements) { return sarmala("<template><elements>" + elements + "</elements></template>"); };
+    // one pool of a paragraph's worth of characters, cut by runs of the given lengths
+    const auto metinli = [](const QString &paragraflar) {
+        return sarmala(belgeXml(QString(udf_sinirlar::paragraftakiKarakter, u'x'), paragraflar));
+    };
+    const QString tumHavuz = u"<content startOffset=\"0\" length=\"%1\"/>"_s.arg(udf_sinirlar::paragraftakiKarakter);
+    const QString birKarakter = u"<content startOffset=\"0\" length=\"1\"/>"_s;
+    struct Case {
+        const char *ad;
+        QByteArray dosya;
+        QString mesaj; // empty: it reads
+    };
+    const Case durumlar[] = {
+        {"the document's runs at the bound", tamSinir, {}},
+        {"one run more, in a paragraph of its own", tamSinir + "<paragraph><tab/></paragraph>", cokParca},
+        {"one run more, in the footer", "<footer><paragraph><tab/></paragraph></footer>" + tamSinir, cokParca},
+        {"a paragraph at its bound", doluParagraf, {}},
+        {"a paragraph of one run more",
+         "<paragraph>" + QByteArray("<tab/>").repeated(udf_sinirlar::paragraftakiParca + 1) + "</paragraph>", uzunParagraf},
+        {"a paragraph in a table cell of one run more",
+         "<table columnSpans=\"1\"><row><cell><paragraph>" + QByteArray("<tab/>").repeated(udf_sinirlar::paragraftakiParca + 1)
+             + "</paragraph></cell></row></table>",
+         uzunParagraf},
+        // pages: every page break starts one, and a line higher than a page takes one
+        {"page breaks making the most pages", QByteArray("<page-break/>").repeated(udf_sinirlar::sayfaSayisi - 1), {}},
+        {"one page break more", QByteArray("<page-break/>").repeated(udf_sinirlar::sayfaSayisi), cokUzun},
+        {"lines higher than a page, as many as the most pages",
+         QByteArray("<paragraph size=\"1000\"><space/></paragraph>").repeated(udf_sinirlar::sayfaSayisi), {}},
+        {"one such line more",
+         QByteArray("<paragraph size=\"1000\"><space/></paragraph>").repeated(udf_sinirlar::sayfaSayisi + 1), cokUzun},
+    };
+    for (const auto &d : durumlar) {
+        SCOPED_TRACE(d.ad);
+        EXPECT_EQ(hataMesaji(sablon(d.dosya)), d.mesaj.isEmpty() ? u"(hata yok)"_s : d.mesaj);
+    }
+    const Case metinDurumlari[] = {
+        {"a paragraph's text at its bound", metinli(u"<paragraph>"_s + tumHavuz + u"</paragraph>"_s), {}},
+        {"one character more", metinli(u"<paragraph>"_s + tumHavuz + birKarakter + u"</paragraph>"_s), cokKarakter},
+        {"the character more in the next paragraph",
+         metinli(u"<paragraph>"_s + tumHavuz + u"</paragraph><paragraph>"_s + birKarakter + u"</paragraph>"_s), {}},
+    };
+    for (const auto &d : metinDurumlari) {
+        SCOPED_TRACE(d.ad);
+        EXPECT_EQ(hataMesaji(d.dosya), d.mesaj.isEmpty() ? u"(hata yok)"_s : d.mesaj);
+    }
 }
 
 TEST(UdfReader, InvalidUtf8IsReplacedNotRejected)

@@ -99,6 +99,25 @@ TEST(ShowMessage, ANewMessageReplacesTheShownOne)
     EXPECT_GE(t.elapsed(), 1850);
 }
 
+// A message of two lines stays long enough to be read to its end (an error stays its five
+// seconds, which is as long).
+TEST(ShowMessage, ALongMessageStaysLongEnoughToBeRead)
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    const QString text = u"Bu bilgisayarda PDF dosyasını açacak bir program yok. Dosya İndirilenler klasörüne kaydedildi."_s;
+    QElapsedTimer t;
+    t.start();
+    showMessage(&window, text);
+    auto *bar = window.findChild<QWidget *>(u"kovnel-message-bar"_s);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(test::waitUntil([&] { return !bar->isVisible(); }, std::chrono::seconds(20)));
+    // 50 ms a character, less the 5 % a coarse timer may fire early
+    EXPECT_GE(t.elapsed(), text.size() * 50 * 95 / 100);
+}
+
 TEST(Confirm, OnlyTheConfirmButtonSaysYes)
 {
     QWidget screen;

@@ -33,6 +33,9 @@ protected:
         saveEnv("FAKE_OPENER_EXIT");
         saveEnv("FAKE_OPENER_SLEEP");
         saveEnv("FAKE_OPENER_LOG");
+        saveEnv("FAKE_OPENER_RELEASE");
+        saveEnv("FAKE_OPENER_DIR_EXIT");
+        qunsetenv("FAKE_OPENER_RELEASE");
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 
         QDir(m_root.path()).mkpath(u"bin"_s);
@@ -43,9 +46,14 @@ protected:
         writeFile(m_root.filePath(u"config/user-dirs.dirs"_s),
                   (u"XDG_DOWNLOAD_DIR=\""_s + downloads + u"\"\n"_s).toUtf8());
         const QString opener = m_root.filePath(u"bin/xdg-open"_s);
+        // A folder is opened only once FAKE_OPENER_RELEASE exists, when that is set.
         writeFile(opener, "#!/bin/sh\n"
                           "{ echo \"argc=$#\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done; } >> \"$FAKE_OPENER_LOG\"\n"
                           "sleep \"${FAKE_OPENER_SLEEP:-0}\"\n"
+                          "if [ -d \"$1\" ] && [ -n \"$FAKE_OPENER_RELEASE\" ]; then\n"
+                          "  n=0; while [ ! -e \"$FAKE_OPENER_RELEASE\" ] && [ $n -lt 3000 ]; do sleep 0.02; n=$((n+1)); done\n"
+                          "  exit \"${FAKE_OPENER_DIR_EXIT:-0}\"\n"
+                          "fi\n"
                           "exit \"${FAKE_OPENER_EXIT:-0}\"\n");
         QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", (m_root.filePath(u"bin"_s) + u":/usr/bin:/bin"_s).toUtf8());
@@ -129,6 +137,52 @@ TEST_F(FilesTest, NoProgramCopiesIntoDownloadsRevealsAndTells)
     EXPECT_EQ(dialogs.messages,
               (QList<Msg>{{u"Bu bilgisayarda UDF dosyasını açacak bir program yok. Dosya İndirilenler klasörüne kaydedildi."_s,
                            false}}));
+}
+
+QCoro::Task<> openAndMark(QWidget *screen, QString path, bool *done)
+{
+    co_await dosyayiAc(screen, path, u"PDF"_s);
+    *done = true;
+}
+
+// The user hears at once that nothing opened the file: showing the folder afterwards may take
+// the opener as long again, and the message does not wait for it.
+TEST_F(FilesTest, TheMessageDoesNotWaitForTheFolderToBeShown)
+{
+    ScriptedDialogs dialogs;
+    QWidget screen;
+    qputenv("FAKE_OPENER_EXIT", "3");
+    const QString release = QFileInfo(log).dir().filePath(u"serbest"_s);
+    qputenv("FAKE_OPENER_RELEASE", release.toUtf8());
+    bool done = false;
+    QCoro::Task<> running = openAndMark(&screen, document(u"karar.pdf"_s), &done);
+    ASSERT_TRUE(test::waitUntil([&] { return !dialogs.messages.isEmpty(); }));
+    // the folder's opener has started and is still waiting
+    EXPECT_TRUE(test::waitUntil([&] { return openerCalls().size() == 4; })) << openerCalls().join(u" "_s).toStdString();
+    EXPECT_FALSE(done);
+    EXPECT_EQ(dialogs.messages,
+              (QList<Msg>{{u"Bu bilgisayarda PDF dosyasını açacak bir program yok. Dosya İndirilenler klasörüne kaydedildi."_s,
+                           false}}));
+    writeFile(release, "");
+    test::runTask(std::move(running));
+    EXPECT_TRUE(done);
+}
+
+// Whether the folder could be shown is known to those who ask (the reports' "Klasörde göster").
+TEST_F(FilesTest, RevealingTellsWhetherTheFolderOpened)
+{
+    const QString path = document(u"rapor.pdf"_s);
+    struct Case {
+        const char *exit;
+        bool shown;
+    };
+    for (const Case &c : {Case{"0", true}, Case{"3", false}, Case{"4", false}}) {
+        SCOPED_TRACE(c.exit);
+        qputenv("FAKE_OPENER_EXIT", c.exit);
+        EXPECT_EQ(test::runTask(revealInFolder(path)), c.shown);
+    }
+    qputenv("PATH", m_emptyDir.path().toUtf8());
+    EXPECT_FALSE(test::runTask(revealInFolder(path)));
 }
 
 TEST_F(FilesTest, CopyNeverReplacesAnUnrelatedFileOfTheSameName)

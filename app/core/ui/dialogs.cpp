@@ -86,6 +86,14 @@ void ScriptedDialogs::messageWithAction(const QString &text, bool isError, const
 
 namespace {
 
+// A message stays its style's time, and a long one as long as it takes to read (about twenty
+// characters a second): two seconds would take a two-line message away half read.
+int shownFor(const QString &text, bool isError, bool withAction)
+{
+    const int styleTime = withAction ? 8000 : isError ? 5000 : 2000;
+    return int(std::max<qsizetype>(styleTime, text.size() * 50));
+}
+
 // The window's one floating message; a new message replaces the text and restarts the time.
 class MessageBar final : public QFrame {
 public:
@@ -139,7 +147,7 @@ public:
         place();
         show();
         raise();
-        m_timer.start(!m_action->isHidden() ? 8000 : isError ? 5000 : 2000);
+        m_timer.start(shownFor(text, isError, !m_action->isHidden()));
     }
 
     bool isError() const { return property("messageError").toBool(); }

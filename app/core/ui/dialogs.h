@@ -110,7 +110,8 @@ QCoro::Task<bool> runGuarded(QWidget *context, std::function<QCoro::Task<>()> ac
                              std::optional<QString> successMessage = std::nullopt);
 
 // One message at the bottom of the context's window; it replaces whatever is shown there at
-// once. Errors stay 5 seconds on the error-container colour, others 2 seconds.
+// once. Errors stay 5 seconds on the error-container colour, others 2 seconds; a text longer
+// than can be read in that time stays 50 ms a character.
 void showMessage(QWidget *context, const QString &text, bool isError = false);
 // The same with one button beside the text (for example "Klasörde göster"); the message stays
 // 8 seconds and a press on the button runs `action` and closes it.

@@ -42,8 +42,14 @@ FileOpenerSeam &aciciSeam()
 
 enum class OpenResult { opened, failed, notStarted };
 
-// Runs the desktop's opener with one argument and waits for it to end. An opener that is still
-// busy after the wait has handed the file to a program; it is left running on its own.
+// How long the opener may take to say whether it opened the file. Without a desktop's own file
+// association xdg-open tries every browser it knows before it answers "no method available": a
+// few seconds, and 15 to 20 on a busy computer. Opening with a program of its own finding it
+// waits for that program to end, so an opener still running after this long has opened it.
+constexpr auto kOpenerPatience = std::chrono::minutes(2);
+
+// Runs the desktop's opener with one argument and waits for it to end; its exit code says
+// whether it opened the file. One still running after kOpenerPatience is left running on its own.
 QCoro::Task<OpenResult> runOpener(QString argument)
 {
     constexpr int notStarted = -1000;
@@ -67,7 +73,7 @@ QCoro::Task<OpenResult> runOpener(QString argument)
     QObject::connect(process, &QProcess::finished, process, [settle](int code, QProcess::ExitStatus status) {
         settle(status == QProcess::NormalExit ? code : crashed);
     });
-    QTimer::singleShot(std::chrono::seconds(20), process, [settle] { settle(stillRunning); });
+    QTimer::singleShot(kOpenerPatience, process, [settle] { settle(stillRunning); });
     process->start();
     const int result = co_await future;
     if (result == stillRunning) {
@@ -158,15 +164,16 @@ QCoro::Task<> dosyayiAc(QWidget *context, QString path, QString typeLabel)
     if (result == OpenResult::opened || !guard)
         co_return;
     const QString copy = co_await indirilenlereKoy(path);
+    if (!guard)
+        co_return;
+    // Said before the folder is shown: without a file manager on the bus, opening the folder is
+    // another run of the opener, as slow to answer as the one that failed.
+    showMessage(guard, u"Bu bilgisayarda "_s + typeLabel
+                           + u" dosyasını açacak bir program yok. Dosya İndirilenler klasörüne kaydedildi."_s);
     co_await klasordeGoster(copy);
-    if (guard) {
-        showMessage(guard,
-                    u"Bu bilgisayarda "_s + typeLabel
-                        + u" dosyasını açacak bir program yok. Dosya İndirilenler klasörüne kaydedildi."_s);
-    }
 }
 
-QCoro::Task<> klasordeGoster(QString path)
+QCoro::Task<bool> revealInFolder(QString path)
 {
     try {
         const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -178,12 +185,18 @@ QCoro::Task<> klasordeGoster(QString path)
             call << QStringList{QUrl::fromLocalFile(absolute).toString()} << QString();
             const QDBusMessage reply = co_await bus.asyncCall(call, 5000);
             if (reply.type() == QDBusMessage::ReplyMessage)
-                co_return;
+                co_return true;
         }
-        co_await runOpener(QFileInfo(absolute).absolutePath());
+        co_return co_await runOpener(QFileInfo(absolute).absolutePath()) == OpenResult::opened;
     } catch (...) {
-        // Showing the folder is a courtesy; nothing to tell the user when it does not work.
+        co_return false;
     }
+}
+
+QCoro::Task<> klasordeGoster(QString path)
+{
+    // Showing the folder is a courtesy here; nothing to tell the user when it does not work.
+    co_await revealInFolder(std::move(path));
 }
 
 QString AppLinks::privacyUrl()

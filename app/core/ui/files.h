@@ -13,11 +13,11 @@ namespace kovnel {
 QString indirilenlerKlasoru();
 
 // Opens a file with the program the desktop has for its type ("xdg-open" with the path as its
-// one argument; never through a shell). When that fails and the screen is still there, puts a
-// copy into Downloads (under a free name, never over another file), shows it in the file
-// manager and tells the user that no program here opens `typeLabel` files. Failing to start
-// the opener at all (xdg-utils missing) throws AppError with a short message of its own, which
-// says nothing about how the file came to be.
+// one argument; never through a shell), waiting for the opener's exit code. When that fails and
+// the screen is still there, puts a copy into Downloads (under a free name, never over another
+// file), tells the user that no program here opens `typeLabel` files and shows the copy in the
+// file manager. Failing to start the opener at all (xdg-utils missing) throws AppError with a
+// short message of its own, which says nothing about how the file came to be.
 QCoro::Task<> dosyayiAc(QWidget *context, QString path, QString typeLabel);
 
 // Where a saved file lies, as a message names it: the file's name, then its folder in brackets
@@ -32,6 +32,9 @@ void setDosyaAciciSeam(FileOpenerSeam seam);
 // Shows the file selected in the file manager (FileManager1.ShowItems over the session bus),
 // or opens its folder when no file manager answers. Never fails.
 QCoro::Task<> klasordeGoster(QString path);
+// The same, telling whether the file manager or the opener of the folder said it was shown
+// (false also when no opener could be started).
+QCoro::Task<bool> revealInFolder(QString path);
 
 struct AppLinks {
     AppLinks() = delete;

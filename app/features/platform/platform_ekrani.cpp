@@ -108,45 +108,62 @@ QString sinirBaslangici(const PlatformOfis &office)
     return QString::number(static_cast<qint64>(std::floor(*office.aylikSinirUsd + 0.5)));
 }
 
-SinirPenceresi::SinirPenceresi(const PlatformOfis &office, QWidget *parent) : QDialog(parent)
+namespace {
+
+Sheet::Options limitSheetOptions()
 {
-    setObjectName(u"sinirPenceresi"_s);
-    setWindowTitle(kit::capped(office.ad, kit::maxLineChars));
-    setModal(true);
-    setMinimumWidth(360);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(24, 20, 24, 16);
+    Sheet::Options o;
+    o.placement = Sheet::Placement::centre;
+    o.maxWidth = 420;
+    return o;
+}
+
+} // namespace
+
+SinirPenceresi::SinirPenceresi(const PlatformOfis &office, QWidget *context)
+    : Sheet(context, u"sinirPenceresi"_s, limitSheetOptions())
+{
+    const QString name = kit::capped(office.ad, kit::maxLineChars);
+    setWindowTitle(name);
+    QWidget *host = panel();
+    QVBoxLayout *col = column();
+    col->setContentsMargins(24, 24, 24, 20);
     col->setSpacing(12);
-    auto *title = new QLabel(kit::capped(office.ad, kit::maxLineChars), this);
-    title->setTextFormat(Qt::PlainText);
-    title->setFont(AppText::title.font());
+    auto *title = new KitText(name, AppText::heading, host);
+    title->setObjectName(u"sinir.baslik"_s);
+    title->setMaxLines(2);
     col->addWidget(title);
-    auto *caption = new QLabel(u"Aylık sınır (dolar)"_s, this);
-    col->addWidget(caption);
+    col->addWidget(new KitText(u"Aylık sınır (dolar)"_s, AppText::small.withColor(AppColors::muted), host));
     auto *row = new QHBoxLayout;
-    m_yazi = new QLineEdit(sinirBaslangici(office), this);
+    row->setSpacing(8);
+    m_yazi = new QLineEdit(sinirBaslangici(office), host);
     m_yazi->setObjectName(u"sinir.yazi"_s);
     m_yazi->setValidator(new DigitsOnly(m_yazi));
     m_yazi->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_yazi->setAccessibleName(u"Aylık sınır (dolar)"_s);
     row->addWidget(m_yazi, 1);
-    row->addWidget(new QLabel(u"$"_s, this));
+    row->addWidget(new KitText(u"$"_s, AppText::body, host));
     col->addLayout(row);
     auto *buttons = new QHBoxLayout;
-    auto *reset = new QPushButton(u"Varsayılana dön"_s, this);
+    buttons->setSpacing(8);
+    auto *reset = new QPushButton(u"Varsayılana dön"_s, host);
     reset->setObjectName(u"sinir.varsayilan"_s);
     reset->setProperty("kind", u"text"_s);
-    auto *save = new QPushButton(u"Kaydet"_s, this);
+    reset->setAutoDefault(false);
+    auto *save = new QPushButton(u"Kaydet"_s, host);
     save->setObjectName(u"sinir.kaydet"_s);
-    save->setDefault(true);
-    buttons->addWidget(reset);
+    save->setAutoDefault(false);
+    save->setMinimumHeight(44);
     buttons->addStretch(1);
+    buttons->addWidget(reset);
     buttons->addWidget(save);
+    col->addSpacing(6);
     col->addLayout(buttons);
     connect(reset, &QPushButton::clicked, this, [this] {
         m_result = std::nan("");
         accept();
     });
-    connect(save, &QPushButton::clicked, this, [this] {
+    const auto take = [this] {
         QString text = m_yazi->text();
         text.replace(u',', u'.');
         bool ok = false;
@@ -156,7 +173,9 @@ SinirPenceresi::SinirPenceresi(const PlatformOfis &office, QWidget *parent) : QD
             return;
         m_result = value;
         accept();
-    });
+    };
+    connect(save, &QPushButton::clicked, this, take);
+    connect(m_yazi, &QLineEdit::returnPressed, this, take);
     m_yazi->setFocus();
 }
 
@@ -420,7 +439,7 @@ QWidget *PlatformEkrani::chatsSection()
 QCoro::Task<> PlatformEkrani::changeLimit(PlatformOfis office)
 {
     QPointer<PlatformEkrani> guard(this);
-    QPointer<SinirPenceresi> dialog = new SinirPenceresi(office, window());
+    QPointer<SinirPenceresi> dialog = new SinirPenceresi(office, this);
     const int outcome = co_await openAndWait(dialog);
     const double value = dialog ? dialog->result() : 0;
     if (dialog)

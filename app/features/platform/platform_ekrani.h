@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/core/provider.h"
+#include "app/core/ui/sheet.h"
 #include "app/features/platform/platform_records.h"
 
 #include <QCoroTask>
-#include <QDialog>
 #include <QSet>
 #include <QWidget>
 
@@ -42,12 +42,13 @@ private:
     QSet<QString> m_watchedMonths;
 };
 
-// The monthly limit of one office. Closes with the typed limit, with NaN for "Varsayılana dön",
-// or rejected when dismissed.
-class SinirPenceresi : public QDialog {
+// The monthly limit of one office, in a panel over the calling screen's window like every other
+// dialog. Closes with the typed limit, with NaN for "Varsayılana dön", or rejected when
+// dismissed (Escape, a click beside the panel).
+class SinirPenceresi : public Sheet {
     Q_OBJECT
 public:
-    SinirPenceresi(const PlatformOfis &office, QWidget *parent = nullptr);
+    SinirPenceresi(const PlatformOfis &office, QWidget *context);
     double result() const { return m_result; }
     QLineEdit *field() const { return m_yazi; }
 

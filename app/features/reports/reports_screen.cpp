@@ -305,7 +305,11 @@ QCoro::Task<> ReportsScreen::download(ReportDefinition definition, ReportFormat 
     }
     // The file is saved: say where, whatever becomes of opening it.
     const QString saved = u"Rapor kaydedildi: "_s + savedFileText(path);
-    const std::function<void()> reveal = [path] { startDetached(klasordeGoster(path), u"Klasör açılamadı: "_s); };
+    QPointer<ReportsScreen> self(this);
+    const std::function<void()> reveal = [self, path] {
+        if (self)
+            startDetached(self->revealSaved(path), u"Klasör açılamadı: "_s);
+    };
     showMessage(this, saved, false, u"Klasörde göster"_s, reveal);
     QString openFailure;
     try {
@@ -315,6 +319,16 @@ QCoro::Task<> ReportsScreen::download(ReportDefinition definition, ReportFormat 
     }
     if (guard && !openFailure.isEmpty())
         showMessage(this, saved + u"\n"_s + openFailure, true, u"Klasörde göster"_s, reveal);
+}
+
+QCoro::Task<> ReportsScreen::revealSaved(QString path)
+{
+    QPointer<ReportsScreen> guard(this);
+    const bool shown = co_await revealInFolder(path);
+    if (!shown && guard)
+        showMessage(this,
+                    u"Klasör açılamadı: bu bilgisayarda klasörü gösterecek bir program yok. Dosya: "_s + savedFileText(path),
+                    true);
 }
 
 } // namespace kovnel

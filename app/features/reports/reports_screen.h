@@ -56,6 +56,8 @@ private:
     void showRange();
     QCoro::Task<> pickRange();
     QCoro::Task<> download(ReportDefinition definition, ReportFormat format);
+    // Shows a saved report in its folder, or says that the folder could not be shown.
+    QCoro::Task<> revealSaved(QString path);
 
     ProviderContainer &m_container;
     QVBoxLayout *m_column = nullptr;

@@ -64,22 +64,17 @@ constexpr double enBuyukYaziBoyu = 1000;        // points; beyond this a size is
 // 9 M pixels. Pictures beyond these bounds are left out like undecodable ones.
 constexpr qint64 enBuyukResimPikseli = 25'000'000;
 constexpr qint64 toplamResimPikseli = 100'000'000;
-// Far beyond any court document; keeps a file of nothing but page breaks from running for hours.
-constexpr int enFazlaSayfa = 2000;
-// A paragraph is laid out whole before it is paged. Court documents stay far below these; a
-// file beyond them is refused instead of keeping the export busy for minutes at gigabytes.
-constexpr qsizetype enFazlaParca = 20'000;
-constexpr qsizetype enFazlaKarakter = 1'000'000;
-// The same for the whole document: many paragraphs each just under the bounds above would
-// otherwise keep the export busy for minutes.
-constexpr qsizetype enFazlaToplamParca = 200'000;
+// A document beyond the reader's bounds (udf_sinirlar) is refused at once: a paragraph is laid
+// out whole before it is paged, and many paragraphs each just under their bounds would keep the
+// export busy for minutes at gigabytes. The reader refuses such files already; a document built
+// some other way is told the same.
 // Margins that leave less than this for text (points) are not the author's intent.
 constexpr double enAzYaziAlani = 72;
 
 // A document beyond the typesetter's bounds; the plain attempt would be refused the same way.
 class ContentLimit : public UdfPdfError {
 public:
-    ContentLimit() : UdfPdfError(u"UDF belgesinin içeriği okunamadı."_s) {}
+    explicit ContentLimit(const QString &message) : UdfPdfError(message) {}
 };
 
 // QPdfWriter writes the page box in whole points (595 x 842); the page is A4 exactly. The box
@@ -836,14 +831,14 @@ private:
 
     std::unique_ptr<Item> paragraf(const UdfParagraf &p, double x)
     {
-        if (p.parcalar.size() > enFazlaParca)
-            throw ContentLimit();
+        if (p.parcalar.size() > udf_sinirlar::paragraftakiParca)
+            throw ContentLimit(udfParagrafCokFazlaParcaMesaji());
         qsizetype karakter = 0;
         for (const auto &r : p.parcalar)
             if (r->tur() == UdfParca::Kind::metin)
                 karakter += static_cast<const UdfMetin &>(*r).metin.size();
-        if (karakter > enFazlaKarakter)
-            throw ContentLimit();
+        if (karakter > udf_sinirlar::paragraftakiKarakter)
+            throw ContentLimit(udfParagrafCokUzunMesaji());
 
         double a = 12;
         for (const auto &r : p.parcalar)
@@ -1130,8 +1125,10 @@ private:
     void yeniSayfa(bool ilk)
     {
         if (!ilk) {
-            if (++m_sayfa >= enFazlaSayfa)
-                throw UdfPdfError(u"Belge PDF için çok uzun."_s);
+            // Far beyond any court document; keeps a file of nothing but page breaks from
+            // running for hours.
+            if (++m_sayfa >= udf_sinirlar::sayfaSayisi)
+                throw ContentLimit(udfCokUzunMesaji());
             m_ver(m_aygit.kaydedici().sayfayiAl());
         }
         yiginCiz(m_ustBilgi, m_ressam, m_sol, m_ust - toplamYukseklik(m_ustBilgi));
@@ -1410,8 +1407,10 @@ QString udfTinosYukle()
 QByteArray udfPdfYaz(const UdfBelgesi &belge, const QString &baslik, bool sade)
 {
     udfYiginEsikleri();
-    if (parcaSayisi(belge.ustBilgi) + parcaSayisi(belge.govde) + parcaSayisi(belge.altBilgi) > enFazlaToplamParca)
-        throw ContentLimit();
+    if (parcaSayisi(belge.ustBilgi) + parcaSayisi(belge.govde) + parcaSayisi(belge.altBilgi) > udf_sinirlar::parcaSayisi)
+        throw ContentLimit(udfCokFazlaParcaMesaji());
+    if (udfEnAzSayfa(belge) > udf_sinirlar::sayfaSayisi)
+        throw ContentLimit(udfCokUzunMesaji());
     const QString aile = udfTinosYukle();
     const UdfSayfa &s = belge.sayfa;
     const UdfSayfa &v = UdfSayfa::varsayilan();

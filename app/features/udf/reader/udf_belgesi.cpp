@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <quazip.h>
@@ -40,6 +41,8 @@ const QString &okunamadi()
 }
 
 [[noreturn]] void icerikOkunamadi() { throw UdfHatasi(okunamadi()); }
+
+QString sinirMetni(qint64 sinir) { return QLocale(QLocale::Turkish, QLocale::Turkey).toString(sinir); }
 
 // ---- reading conventions --------------------------------------------------------------------
 
@@ -645,10 +648,18 @@ private:
         if (const auto f = e.nitelik(u"family"))
             pAile = aileAdi(*f);
 
+        qint64 karakter = 0;
         for (const Element c : e.cocuklar())
             if (auto parca = this->parca(c, pBoyut, pAile)) {
                 if (++m_parcaSayisi > udf_sinirlar::parcaSayisi)
-                    icerikOkunamadi();
+                    throw UdfHatasi(udfCokFazlaParcaMesaji());
+                if (p->parcalar.size() >= udf_sinirlar::paragraftakiParca)
+                    throw UdfHatasi(udfParagrafCokFazlaParcaMesaji());
+                if (parca->tur() == UdfParca::Kind::metin) {
+                    karakter += static_cast<const UdfMetin &>(*parca).metin.size();
+                    if (karakter > udf_sinirlar::paragraftakiKarakter)
+                        throw UdfHatasi(udfParagrafCokUzunMesaji());
+                }
                 p->parcalar.append(std::move(parca));
             }
 
@@ -1021,7 +1032,39 @@ UdfBelgesi UdfBelgesi::coz(const QByteArray &baytlar)
     if (!elements)
         throw UdfHatasi(bozukDosya());
     Cozumleyici c(*agac);
-    return c.coz(*elements);
+    UdfBelgesi belge = c.coz(*elements);
+    if (udfEnAzSayfa(belge) > udf_sinirlar::sayfaSayisi)
+        throw UdfHatasi(udfCokUzunMesaji());
+    return belge;
+}
+
+qint64 udfEnAzSayfa(const UdfBelgesi &belge)
+{
+    // The most text a page of the PDF holds: A4 upright less the least top and bottom margins.
+    constexpr double yaziYuksekligi = 841.8897637795275 - 2 * 28.35;
+    qint64 sonlar = 0;
+    double yukseklik = 0;
+    const auto negatif = [](double v) { return std::isfinite(v) ? std::min(v, 0.0) : 0.0; };
+    for (const auto &b : belge.govde) {
+        if (b->tur() == UdfBlok::Kind::sayfaSonu) {
+            ++sonlar;
+        } else if (b->tur() == UdfBlok::Kind::paragraf) {
+            const auto &p = static_cast<const UdfParagraf &>(*b);
+            double a = 12;
+            for (const auto &r : p.parcalar)
+                if (r->tur() == UdfParca::Kind::metin)
+                    if (const auto &m = static_cast<const UdfMetin &>(*r); m.boyut) {
+                        a = *m.boyut;
+                        break;
+                    }
+            // Sizes are set between 1 and 1000 points; a line of Tinos is 1.107 times as high as
+            // its size, and a line higher than a page takes one page.
+            a = std::isfinite(a) ? std::clamp(a, 1.0, 1000.0) : 12.0;
+            yukseklik += std::min(1.1 * a, yaziYuksekligi) + negatif(p.ustBosluk) + negatif(p.altBosluk);
+        }
+    }
+    const qint64 dolan = yukseklik > 0 ? qint64(std::ceil(yukseklik / yaziYuksekligi)) : 1;
+    return std::max(sonlar + 1, dolan);
 }
 
 QString UdfParagraf::metin() const
@@ -1135,6 +1178,30 @@ QList<std::pair<const UdfHucre *, double>> UdfTablo::satirDuzeni(const UdfSatir 
         sonuc.append({nullptr, w});
     }
     return sonuc;
+}
+
+QString udfCokFazlaParcaMesaji()
+{
+    return u"UDF belgesi çok büyük: metin parçalarının sayısı "_s + sinirMetni(udf_sinirlar::parcaSayisi)
+           + u" sınırını aşıyor."_s;
+}
+
+QString udfParagrafCokFazlaParcaMesaji()
+{
+    return u"UDF belgesinde çok uzun bir paragraf var: metin parçalarının sayısı "_s
+           + sinirMetni(udf_sinirlar::paragraftakiParca) + u" sınırını aşıyor."_s;
+}
+
+QString udfCokUzunMesaji()
+{
+    return u"UDF belgesi çok uzun: PDF'inin sayfa sayısı "_s + sinirMetni(udf_sinirlar::sayfaSayisi)
+           + u" sınırını aşıyor."_s;
+}
+
+QString udfParagrafCokUzunMesaji()
+{
+    return u"UDF belgesinde çok uzun bir paragraf var: karakter sayısı "_s
+           + sinirMetni(udf_sinirlar::paragraftakiKarakter) + u" sınırını aşıyor."_s;
 }
 
 } // namespace kovnel

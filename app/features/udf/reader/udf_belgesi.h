@@ -181,7 +181,25 @@ inline constexpr qint64 sutunSayisi = 1024;                   // columnCount and
 // limit holds when written by the editor, and as much as the viewer lays out within seconds.
 inline constexpr qint64 metinKarakterleri = 8LL * 1024 * 1024;
 inline constexpr qint64 elemanSayisi = 2'000'000;              // XML elements of content.xml
+// What the viewer shows the PDF export writes too, and within a bearable time: the reader refuses
+// a document beyond these bounds, saying which one it passes, and the export checks the same
+// ones. A paragraph is laid out whole before it is paged, so it has bounds of its own.
 inline constexpr qint64 parcaSayisi = 500'000;                 // runs of the whole document
+inline constexpr qint64 paragraftakiParca = 20'000;            // runs of one paragraph
+inline constexpr qint64 paragraftakiKarakter = 1'000'000;      // characters of one paragraph's text runs
+inline constexpr qint64 sayfaSayisi = 2'000;                   // pages of the PDF
 } // namespace udf_sinirlar
+
+// The fewest pages the document's PDF can take, known without laying it out: one more than the
+// page breaks of the body, and at least as many as the body's paragraphs fill with one line
+// each (space above and below counts only where it is negative). The PDF never has fewer.
+qint64 udfEnAzSayfa(const UdfBelgesi &belge);
+
+// The words for a document beyond one of the bounds above (shown by the viewer when it refuses
+// the file, and by the export for a document built some other way).
+QString udfCokFazlaParcaMesaji();
+QString udfParagrafCokFazlaParcaMesaji();
+QString udfParagrafCokUzunMesaji();
+QString udfCokUzunMesaji();
 
 } // namespace kovnel
