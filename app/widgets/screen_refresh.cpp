@@ -2,7 +2,6 @@
 
 #include "app/core/app_icon.h"
 #include "app/core/async.h"
-#include "app/core/clock.h"
 #include "app/data/offline_controller.h"
 #include "app/data/session_providers.h"
 #include "app/widgets/kit_bars.h"

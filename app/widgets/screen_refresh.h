@@ -15,7 +15,6 @@ class QWidget;
 
 namespace kovnel {
 
-class Clock;
 class KitIconButton;
 
 // When a data screen fetches again without being asked. Time is the container's clock

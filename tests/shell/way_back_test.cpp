@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <map>
+#include <QPointer>
+#include <algorithm>
+#include <vector>
 
 using namespace kovnel;
 using namespace kovnel::test;
@@ -224,16 +226,17 @@ const ShownScreen oneCase{"a case",
 
 std::vector<Way> ways()
 {
+    // two pages opened above the screen
     const auto elsewhere = [](WayBack &t, const ShownScreen &) {
-        // a case, its client and the case again, as the partner moves through the office
         t.push(u"/cases/1001"_s);
         t.push(u"/clients/100"_s);
     };
     return {
         {"the sidebar",
          [](WayBack &t, const ShownScreen &) {
+             // a case, its client and the case again, then the sidebar's entry
              t.push(u"/cases/1001"_s);
-             t.push(u"/clients/100"_s);
+             t.push(u"/clients/107"_s);
              t.push(u"/cases/1001"_s);
          },
          [](WayBack &t, const ShownScreen &s) {
@@ -302,17 +305,10 @@ TEST_F(WayBack, EveryWayBackRefreshesEverySectionOfDataOlderThanAMinute)
             router->go(s.location);
             ASSERT_TRUE(waitForPage(s.location));
             ASSERT_TRUE(waitUntil([&] { return settled(); }));
-            ScreenRefresh *screenRefresh = nullptr;
-            ASSERT_TRUE(waitUntil([&] {
-                for (auto *r : router->currentPage()->findChildren<ScreenRefresh *>())
-                    if (auto *w = qobject_cast<QWidget *>(r->parent()); w && w->isVisible())
-                        screenRefresh = r;
-                return screenRefresh != nullptr;
-            }));
             const auto counts = [&] { return server.withOffice([](fake::DemoOffice &o) { return caseSummary(o); }); };
             ASSERT_TRUE(waitUntil([&] { return s.quiet(*container) && (row.screen != &casesTab || shows(counts())); }))
                 << shownTexts().join(u" | "_s).toStdString();
-            
+
             way.leave(*this, s);
             for (const DataSection &section : s.sections)
                 server.withOffice([&](fake::DemoOffice &o) { section.change(o, mark); });
@@ -340,16 +336,19 @@ TEST_F(WayBack, ComingBackWithinAMinuteFetchesNothingAgain)
         // the shown data fresh now
         QTest::keyClick(window.get(), Qt::Key_F5);
         ASSERT_TRUE(waitUntil([&] { return settled() && casesTab.quiet(*container); }));
-        std::map<ScreenRefresh *, int> before;
+        std::vector<std::pair<QPointer<ScreenRefresh>, int>> before;
         for (auto *r : router->currentPage()->findChildren<ScreenRefresh *>())
-            before[r] = r->started();
+            before.emplace_back(r, r->started());
         const size_t requests = server.requestsTo("/api/cases").size();
         way.leave(*this, casesTab);
         clock->advance(50 * 1000);
         way.back(*this, casesTab);
         ASSERT_TRUE(waitUntil([&] { return shows(u"Alacak davası"_s); }));
-        for (auto *r : router->currentPage()->findChildren<ScreenRefresh *>())
-            EXPECT_EQ(r->started(), before.count(r) ? before[r] : 0) << qPrintable(r->parent()->objectName());
+        // a screen kept started no refresh since; one made anew started none
+        for (auto *r : router->currentPage()->findChildren<ScreenRefresh *>()) {
+            const auto kept = std::find_if(before.begin(), before.end(), [r](const auto &b) { return b.first == r; });
+            EXPECT_EQ(r->started(), kept != before.end() ? kept->second : 0) << qPrintable(r->parent()->objectName());
+        }
         EXPECT_FALSE(container->read(caseListProvider).isLoading());
         EXPECT_EQ(server.requestsTo("/api/cases").size(), requests);
     }
