@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/core/provider.h"
+
 #include <QDateTime>
+#include <memory>
 
 namespace kovnel {
 
@@ -16,5 +19,9 @@ class SystemClock final : public Clock {
 public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
+
+// The container's clock: when its fetched values were fetched, and how old they are now. The
+// system clock unless overridden (tests move a manual one).
+extern const Provider<std::shared_ptr<const Clock>> clockProvider;
 
 } // namespace kovnel

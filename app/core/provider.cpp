@@ -1,11 +1,16 @@
 #include "app/core/provider.h"
 
+#include "app/core/clock.h"
+
 #include <QDebug>
 
 #include <algorithm>
 #include <functional>
 
 namespace kovnel {
+
+const Provider<std::shared_ptr<const Clock>> clockProvider{
+    "clock", [](Ref) -> std::shared_ptr<const Clock> { return std::make_shared<SystemClock>(); }};
 
 namespace detail {
 
@@ -44,6 +49,8 @@ void Core::rebuild(Node *n)
     n->dependencies.clear();
     ++n->generation;
     n->dirty = false;
+    if (n->freshness == Freshness::fetched)
+        stampFetch(n);
     n->building = true;
     try {
         n->build(*this);
@@ -203,6 +210,48 @@ void Core::removeWatcher(Node *n, quint64 id)
     std::erase_if(n->watchers, [id](const Node::Watcher &w) { return w.id == id; });
 }
 
+QDateTime Core::now()
+{
+    if (!container)
+        return QDateTime::currentDateTime();
+    const std::shared_ptr<const Clock> clock = container->read(clockProvider);
+    return clock ? clock->now() : QDateTime::currentDateTime();
+}
+
+void Core::stampFetch(Node *n) { n->fetchedAt = now(); }
+
+std::vector<Node *> Core::fetchedUnder(const QObject *root)
+{
+    const auto inside = [root](const QObject *o) {
+        for (; o; o = o->parent())
+            if (o == root)
+                return true;
+        return false;
+    };
+    std::vector<Node *> all;
+    for (auto &[key, n] : nodes)
+        all.push_back(n.get());
+    for (auto &[key, f] : families)
+        for (Node *n : f->members())
+            all.push_back(n);
+    std::set<Node *> seen;
+    std::vector<Node *> out;
+    std::function<void(Node *)> visit = [&](Node *n) {
+        if (!seen.insert(n).second)
+            return;
+        // what a value is built from first: fetched again, it brings the value along
+        for (Node *dep : n->dependencies)
+            visit(dep);
+        if (n->freshness == Freshness::fetched && n->everBuilt)
+            out.push_back(n);
+    };
+    for (Node *n : all)
+        if (std::any_of(n->watchers.begin(), n->watchers.end(),
+                        [&](const Node::Watcher &w) { return w.context && inside(w.context); }))
+            visit(n);
+    return out;
+}
+
 void logLostFailure(const Node *n, std::exception_ptr error)
 {
     qWarning().noquote() << QStringLiteral("Sağlayıcı güncellenemedi (") + QString::fromUtf8(n->name) +
@@ -215,6 +264,29 @@ ProviderContainer::ProviderContainer() : m_core(std::make_shared<detail::Core>()
 {
     m_core->self = m_core;
     m_core->container = this;
+}
+
+QDateTime ProviderContainer::now() { return m_core->now(); }
+
+QDateTime ProviderContainer::oldestFetchUnder(const QObject *root)
+{
+    QDateTime oldest;
+    for (const detail::Node *n : m_core->fetchedUnder(root))
+        if (n->fetchedAt.isValid() && (!oldest.isValid() || n->fetchedAt < oldest))
+            oldest = n->fetchedAt;
+    return oldest;
+}
+
+int ProviderContainer::refetchUnder(const QObject *root, const QDateTime &before)
+{
+    int count = 0;
+    // Looked at one by one: fetching one again rebuilds (and so stamps) what is built on it.
+    for (detail::Node *n : m_core->fetchedUnder(root))
+        if (n->everBuilt && !n->building && n->fetchedAt < before) {
+            m_core->invalidate(n);
+            ++count;
+        }
+    return count;
 }
 
 ProviderContainer::~ProviderContainer()

@@ -5,6 +5,7 @@
 
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QDateTime>
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
@@ -28,6 +29,14 @@ namespace kovnel {
 class ProviderContainer;
 class Ref;
 
+// Whether a provider's value is data fetched from the office server. A screen's refresh fetches
+// such values again, and a screen shown again fetches those older than a minute
+// (app/widgets/screen_refresh.h); the container notes when each was fetched.
+enum class Freshness {
+    kept,    // not from the server (services, choices, local state), or fetched once for the run
+    fetched, // the server's data as it was when fetched
+};
+
 namespace detail {
 
 struct Core;
@@ -47,6 +56,10 @@ struct Node {
     virtual void forgetValue() = 0;
 
     const char *name;
+    Freshness freshness = Freshness::kept;
+    // When the value was last fetched (built, or a controller's list loaded again from its first
+    // page), by the container's clock; only for fetched values.
+    QDateTime fetchedAt;
     bool dirty = true;
     bool building = false;
     bool everBuilt = false;
@@ -85,6 +98,11 @@ struct Core {
     void addDependency(Node *dependent, Node *dependency);
     quint64 addWatcher(Node *n, QObject *context, std::function<void()> notify);
     void removeWatcher(Node *n, quint64 id);
+    QDateTime now();
+    void stampFetch(Node *n);
+    // The fetched values that a watcher whose context is `root` or lies under it follows, with
+    // the fetched values they are built from; what a value is built from comes before it.
+    std::vector<Node *> fetchedUnder(const QObject *root);
 };
 
 // Writes a failure that no caller can receive (one raised while a fetch that nobody awaits
@@ -129,15 +147,20 @@ template<typename B>
 class Descriptor {
 public:
     using Builder = B;
-    Descriptor(const char *name, Builder build) : m_name(name), m_build(std::move(build)) {}
+    Descriptor(const char *name, Builder build, Freshness freshness = Freshness::kept)
+        : m_name(name), m_build(std::move(build)), m_freshness(freshness)
+    {
+    }
     Descriptor(const Descriptor &) = delete;
     const char *name() const { return m_name; }
     const Builder &builder() const { return m_build; }
+    Freshness freshness() const { return m_freshness; }
     const void *key() const { return this; }
 
 private:
     const char *m_name;
     Builder m_build;
+    Freshness m_freshness;
 };
 
 } // namespace detail
@@ -158,13 +181,17 @@ public:
     using detail::Descriptor<std::function<T(Ref)>>::Descriptor;
 };
 
-// future: the state of one asynchronous fetch
+// future: the state of one asynchronous fetch; the server's data unless said otherwise
 template<typename T>
 class FutureProvider : public detail::Descriptor<QCoro::Task<T> (*)(Ref)> {
 public:
     using WatchValue = AsyncValue<T>;
     using Data = T;
-    using detail::Descriptor<QCoro::Task<T> (*)(Ref)>::Descriptor;
+    using Builder = QCoro::Task<T> (*)(Ref);
+    FutureProvider(const char *name, Builder build, Freshness freshness = Freshness::fetched)
+        : detail::Descriptor<Builder>(name, build, freshness)
+    {
+    }
 };
 
 template<typename T, typename Arg>
@@ -183,11 +210,16 @@ struct FamilyMember {
 template<typename T, typename Arg>
 class FutureFamily : public detail::Descriptor<QCoro::Task<T> (*)(Ref, Arg)> {
 public:
-    using detail::Descriptor<QCoro::Task<T> (*)(Ref, Arg)>::Descriptor;
+    using Builder = QCoro::Task<T> (*)(Ref, Arg);
+    FutureFamily(const char *name, Builder build, Freshness freshness = Freshness::fetched)
+        : detail::Descriptor<Builder>(name, build, freshness)
+    {
+    }
     FamilyMember<T, Arg> operator()(Arg arg) const { return {this, std::move(arg)}; }
 };
 
-// controller: an object with observable state; read gives the object, watch its state
+// controller: an object with observable state; read gives the object, watch its state. A
+// controller of fetched data is stamped again whenever its state turns to loading (a refresh).
 template<typename C>
 class ControllerProvider : public detail::Descriptor<std::function<std::shared_ptr<C>(Ref)>> {
 public:
@@ -378,6 +410,16 @@ public:
         m_core->resetDependents(node(root), notify);
     }
 
+    // Now by the container's clock (clockProvider, app/core/clock.h).
+    QDateTime now();
+    // When the oldest of the fetched values that watchers inside `root` (the object and its
+    // descendants) follow was fetched, counting the fetched values they are built from;
+    // invalid when they follow none.
+    QDateTime oldestFetchUnder(const QObject *root);
+    // Fetches again each of those values that was last fetched before `before`; answers how
+    // many. A value built from another one fetched again meanwhile is not fetched twice.
+    int refetchUnder(const QObject *root, const QDateTime &before);
+
     // Waits for a future provider's data (throws its error).
     template<typename P>
     QCoro::Task<typename P::Data> future(const P &p)
@@ -461,10 +503,16 @@ void ControllerNode<C>::build(Core &core)
 {
     value = body(Ref(core.self, this, generation));
     std::weak_ptr<Core> weak = core.self;
-    Node *self = this;
+    ControllerNode *self = this;
     value->setChangeHook([weak, self] {
-        if (auto c = weak.lock())
-            c->changed(self);
+        auto c = weak.lock();
+        if (!c)
+            return;
+        if constexpr (requires { self->value->state().isLoading(); }) {
+            if (self->freshness == Freshness::fetched && self->value->state().isLoading())
+                c->stampFetch(self);
+        }
+        c->changed(self);
     });
 }
 
@@ -485,6 +533,7 @@ auto *ProviderContainer::node(const P &p)
             if (e.first == p.arg)
                 return e.second.get();
         auto n = std::make_unique<detail::FutureNode<T>>(p.family->name());
+        n->freshness = p.family->freshness();
         auto build = p.family->builder();
         Arg arg = p.arg;
         n->body = [build, arg](Ref ref) { return build(ref, arg); };
@@ -501,6 +550,7 @@ auto *ProviderContainer::node(const P &p)
             if (!slot) {
                 auto n = std::make_unique<N>(p.name());
                 n->body = p.builder();
+                n->freshness = p.freshness();
                 slot = std::move(n);
             }
             return static_cast<N *>(slot.get());
@@ -519,6 +569,7 @@ auto *ProviderContainer::node(const P &p)
             if (!slot) {
                 auto n = std::make_unique<N>(p.name());
                 n->body = p.builder();
+                n->freshness = p.freshness();
                 slot = std::move(n);
             }
             return static_cast<N *>(slot.get());

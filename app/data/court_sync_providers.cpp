@@ -60,7 +60,8 @@ const ControllerProvider<CourtEventListController> courtEventListProvider{
         auto c = std::make_shared<CourtEventListController>(ref, filter, fetchCourtEventPage, int(filter.pageSize));
         c->start();
         return c;
-    }};
+    },
+    Freshness::fetched};
 
 void invalidateCourtSyncData(ProviderContainer &c, std::optional<qint64> caseId)
 {

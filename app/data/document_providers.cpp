@@ -48,7 +48,8 @@ const FutureFamily<DocumentDetail, qint64> documentDetailProvider{"documentDetai
 const FutureFamily<std::vector<DocumentItem>, DocumentFilter> linkedDocumentsProvider{"linkedDocuments",
                                                                                      fetchLinkedDocuments};
 const FutureProvider<qint64> documentInboxCountProvider{"documentInboxCount", fetchInboxCount};
-const FutureProvider<DocumentLimits> documentLimitsProvider{"documentLimits", fetchLimits};
+// fetched once and kept for the run
+const FutureProvider<DocumentLimits> documentLimitsProvider{"documentLimits", fetchLimits, Freshness::kept};
 const FutureProvider<std::vector<UserDocumentActivity>> documentTeamActivityProvider{"documentTeamActivity",
                                                                                      fetchTeamActivity};
 const ControllerProvider<DocumentListController> documentListProvider{
@@ -58,7 +59,8 @@ const ControllerProvider<DocumentListController> documentListProvider{
         auto c = std::make_shared<DocumentListController>(ref, filter, fetchDocumentPage, filter.pageSize);
         c->start();
         return c;
-    }};
+    },
+    Freshness::fetched};
 
 void invalidateDocumentData(ProviderContainer &c, std::optional<qint64> caseId, std::optional<qint64> clientId,
                             std::optional<qint64> documentId, std::optional<qint64> workItemId)

@@ -38,7 +38,8 @@ const ControllerProvider<WorkListController> workListProvider{
         auto c = std::make_shared<WorkListController>(ref, ref.watch(workFilterProvider), fetchWorkPage, 25);
         c->start();
         return c;
-    }};
+    },
+    Freshness::fetched};
 
 void invalidateWorkData(ProviderContainer &c, std::optional<qint64> caseId, std::optional<qint64> workItemId)
 {

@@ -2,7 +2,6 @@
 
 #include "app/core/app_icon.h"
 #include "app/core/async.h"
-#include "app/core/clock.h"
 #include "app/data/offline_controller.h"
 #include "app/data/session_providers.h"
 #include "app/widgets/kit_bars.h"
@@ -132,11 +131,18 @@ RefreshTiming ScreenRefresh::timing() const
 
 QDateTime ScreenRefresh::now() const
 {
-    const RefreshTiming t = timing();
-    return t.clock ? t.clock->now() : QDateTime::currentDateTime();
+    ProviderContainer *c = container();
+    return c ? c->now() : QDateTime::currentDateTime();
 }
 
 qint64 ScreenRefresh::ageMs() const { return m_fetchedAt.msecsTo(now()); }
+
+qint64 ScreenRefresh::dataAgeMs() const
+{
+    ProviderContainer *c = container();
+    const QDateTime oldest = c && m_screen ? c->oldestFetchUnder(m_screen) : QDateTime();
+    return oldest.isValid() ? oldest.msecsTo(now()) : -1;
+}
 
 void ScreenRefresh::stamp()
 {
@@ -178,7 +184,13 @@ void ScreenRefresh::trigger()
     m_staleSinceOffline = false;
     ++m_started;
     stamp();
-    startDetached(run(QPointer<ScreenRefresh>(this), m_step, m_failurePrefix), m_failurePrefix);
+    const QDateTime started = m_fetchedAt;
+    QPointer<ScreenRefresh> self(this);
+    // The step invalidates what it names before it first waits, which is now.
+    startDetached(run(self, m_step, m_failurePrefix), m_failurePrefix);
+    // Then the sections it does not name, each once.
+    if (ProviderContainer *c = container(); self && c && m_screen)
+        c->refetchUnder(m_screen, started);
 }
 
 QCoro::Task<> ScreenRefresh::run(QPointer<ScreenRefresh> self, Step step, QString failurePrefix)
@@ -218,14 +230,16 @@ bool ScreenRefresh::eventFilter(QObject *watched, QEvent *e)
     case QEvent::Hide:
         m_hidden = true;
         break;
-    case QEvent::Show:
-        // Shown again, not shown for the first time: what it shows may have aged meanwhile.
-        if (m_hidden) {
-            m_hidden = false;
-            if (m_staleSinceOffline || ageMs() >= timing().staleAfter.count())
-                trigger();
-        }
+    case QEvent::Show: {
+        // Shown again, or shown for the first time over data that an earlier page fetched: what
+        // it shows may have aged meanwhile.
+        const bool again = m_hidden;
+        m_hidden = false;
+        const qint64 staleAfter = timing().staleAfter.count();
+        if ((again && (m_staleSinceOffline || ageMs() >= staleAfter)) || dataAgeMs() >= staleAfter)
+            trigger();
         break;
+    }
     case QEvent::WindowDeactivate:
         // Another of our windows (a dialog) taking the focus keeps the user here; only the
         // window losing out to another program counts as time in the background.

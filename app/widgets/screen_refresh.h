@@ -15,20 +15,18 @@ class QWidget;
 
 namespace kovnel {
 
-class Clock;
 class KitIconButton;
 
-// When a data screen fetches again without being asked. Tests keep the intervals and move the
-// clock.
+// When a data screen fetches again without being asked. Time is the container's clock
+// (clockProvider), which tests move by hand.
 struct RefreshTiming {
-    // Coming back to a screen (a tab picked again, the page above it closed) whose data is at
-    // least this old fetches it again in the background.
+    // Coming back to a screen whose data is at least this old fetches it again in the
+    // background: a tab picked again, the page above it closed, the page opened anew over what
+    // an earlier one fetched (the sidebar's tab, a route pushed again).
     std::chrono::milliseconds staleAfter{std::chrono::minutes(1)};
     // The window becoming active after at least this long in the background fetches the
     // visible screen again.
     std::chrono::milliseconds backgroundAfter{std::chrono::minutes(5)};
-    // The system clock when null.
-    std::shared_ptr<const Clock> clock;
 };
 
 extern const Provider<RefreshTiming> refreshTimingProvider;
@@ -39,6 +37,12 @@ extern const Provider<RefreshTiming> refreshTimingProvider;
 // the server becoming reachable again, once the changes kept while offline have gone out: at once
 // for the screen shown, the next time it is shown for the others. One refresh runs at a time;
 // triggers meanwhile make one more run after it.
+// Every section of the screen takes part, not only what the step names: a refresh also fetches
+// again each of the server's values (Freshness::fetched) that a watcher inside the screen
+// follows and that the step left as it was, and the age that coming back looks at is that of
+// the oldest of them (or of the screen's last refresh when that is older). So a screen made anew
+// over data an earlier page fetched (the home page opened from the sidebar, a case opened again)
+// comes back like one shown again.
 // The step keeps what is on screen while it loads (the providers' previous data), so none of
 // the triggers shows a spinner or loses the scroll place, tab, search text or a draft.
 class ScreenRefresh : public QObject {
@@ -87,6 +91,8 @@ private:
     static QCoro::Task<> run(QPointer<ScreenRefresh> self, Step step, QString failurePrefix);
     QDateTime now() const;
     qint64 ageMs() const;
+    // How old the oldest of the server's data the screen shows is; -1 when it shows none.
+    qint64 dataAgeMs() const;
     // After the server came back: refreshes once the outbox has been sent.
     void settleBackOnline();
 

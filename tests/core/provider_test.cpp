@@ -1,4 +1,6 @@
+#include "app/core/clock.h"
 #include "app/core/provider.h"
+#include "tests/support/fakes.h"
 #include "tests/support/run_task.h"
 
 #include <QCoroTimer>
@@ -72,6 +74,19 @@ public:
     void bump() { setState(state() + 1); }
 };
 const ControllerProvider<Counter> counterProvider{"counter", [](Ref) { return std::make_shared<Counter>(); }};
+
+// A list of the server's that a controller holds and loads again on request.
+class Reloader : public Notifier<AsyncValue<int>> {
+public:
+    Reloader() : Notifier<AsyncValue<int>>(AsyncValue<int>::data(1)) {}
+    void reload()
+    {
+        setState(AsyncValue<int>::loading());
+        setState(AsyncValue<int>::data(2));
+    }
+};
+const ControllerProvider<Reloader> reloaderProvider{
+    "reloader", [](Ref) { return std::make_shared<Reloader>(); }, Freshness::fetched};
 
 class ProviderTest : public ::testing::Test {
 protected:
@@ -324,6 +339,69 @@ TEST_F(ProviderTest, AFailureWhileASettledFetchRebuildsItsDependentsIsLogged)
     qInstallMessageHandler(previous);
     ASSERT_TRUE(logged);
     EXPECT_EQ(g_warnings.front(), u"Sağlayıcı güncellenemedi (list): Liste okunamadı."_s);
+}
+
+TEST_F(ProviderTest, FetchedValuesUnderAScreenKnowTheirAgeAndAreFetchedAgainOnce)
+{
+    using namespace std::chrono;
+    auto clock = std::make_shared<ManualClock>();
+    ProviderContainer c;
+    c.overrideWith(clockProvider, std::shared_ptr<const Clock>(clock));
+    c.overrideWith(storeProvider, u"depo"_s);
+    QObject screen;
+    auto *section = new QObject(&screen);
+    QObject elsewhere;
+    const auto nothing = [](const auto &) {};
+    EXPECT_FALSE(c.oldestFetchUnder(&screen).isValid()) << "it follows nothing yet";
+
+    // what is not the server's data does not count, however old
+    c.watch(searchProvider, &screen, nothing);
+    c.watch(counterProvider, &screen, nothing);
+    clock->advance(10 * 60 * 1000);
+    EXPECT_FALSE(c.oldestFetchUnder(&screen).isValid());
+
+    // a section of the screen follows a value built on the list: both are the screen's
+    const QDateTime t0 = clock->now();
+    c.watch(lengthProvider, section, nothing);
+    c.watch(reloaderProvider, section, nothing);
+    ASSERT_TRUE(waitUntil([&] { return c.read(lengthProvider).isData(); }));
+    clock->advance(30 * 1000);
+    const QDateTime t30 = clock->now();
+    c.watch(detailProvider(1), &screen, nothing);
+    c.watch(detailProvider(2), &elsewhere, nothing);
+    ASSERT_TRUE(waitUntil([&] { return c.read(detailProvider(1)).isData() && c.read(detailProvider(2)).isData(); }));
+    clock->advance(60 * 1000);
+    EXPECT_EQ(c.oldestFetchUnder(&screen), t0);
+    EXPECT_EQ(c.oldestFetchUnder(section), t0);
+    EXPECT_EQ(c.oldestFetchUnder(&elsewhere), t30);
+
+    // a controller's list loaded again counts as fetched then
+    c.read(reloaderProvider)->reload();
+    // fetched before t0 + 10 s: the list (once: the length built on it comes along) and no other
+    struct Case {
+        const char *what;
+        QDateTime before;
+        int refetched;
+        int fetches;
+        QDateTime oldestAfter;
+    };
+    const QDateTime t90 = clock->now();
+    const Case cases[] = {
+        {"what is older than ten seconds after t0", t0.addSecs(10), 1, 1, t30},
+        {"everything fetched before now", t90, 1, 1, t90},
+        {"everything fetched before now, once more", t90, 0, 0, t90},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        const int fetches = g_fetches;
+        EXPECT_EQ(c.refetchUnder(&screen, k.before), k.refetched);
+        EXPECT_EQ(g_fetches - fetches, k.fetches);
+        ASSERT_TRUE(waitUntil([&] { return c.read(lengthProvider).isData() && c.read(detailProvider(1)).isData(); }));
+        EXPECT_EQ(g_fetches - fetches, k.fetches);
+        EXPECT_EQ(c.oldestFetchUnder(&screen), k.oldestAfter);
+    }
+    EXPECT_EQ(c.oldestFetchUnder(&elsewhere), t30) << "a value followed elsewhere only is left alone";
+    ASSERT_TRUE(fetchesEnded());
 }
 
 TEST_F(ProviderTest, ContainerEndDisposesValuesAndPendingFetchesDoNothing)

@@ -99,22 +99,92 @@ TEST_F(HomeShell, EveryPermissionOnWideAndNarrowWindows)
         keys << d.key;
     EXPECT_EQ(order, keys);
 
-    // narrowed to 999: the bottom bar with the four main tabs; "Ana Sayfa" shows while the
-    // provider keeps "Takvim"; widening brings the calendar back
+    // narrowed to 999 on the calendar: the calendar stays, as its own page above the home
+    // page, whose bottom bar has the four main tabs and which shows "Ana Sayfa"
     resize(999);
+    ASSERT_TRUE(waitForPage(u"/takvim"_s));
+    router->pop();
+    ASSERT_TRUE(waitForPage(u"/"_s));
     EXPECT_FALSE(homePage()->isWide());
     EXPECT_EQ(homePage()->findChild<Sidebar *>(), nullptr);
     EXPECT_EQ(bottomKeys(), (QStringList{u"nav.Ana Sayfa"_s, u"nav.Dosyalar"_s, u"nav.AI"_s, u"nav.Müvekkiller"_s}));
     EXPECT_EQ(homePage()->selectedKey(), u"Ana Sayfa");
-    EXPECT_EQ(container->read(homeTabProvider), u"Takvim");
+    EXPECT_EQ(container->read(homeTabProvider), u"Ana Sayfa");
     click(u"nav.Dosyalar"_s);
     EXPECT_EQ(homePage()->selectedKey(), u"Dosyalar");
     click(u"nav.AI"_s);
     EXPECT_EQ(homePage()->selectedKey(), u"AI");
+    // a tab of the wide window chosen while narrow (by the program) shows once widened
     container->set(homeTabProvider, u"Takvim"_s);
+    EXPECT_EQ(homePage()->selectedKey(), u"Ana Sayfa");
     resize(1000);
     EXPECT_TRUE(homePage()->isWide());
     EXPECT_EQ(homePage()->selectedKey(), u"Takvim");
+}
+
+TEST_F(HomeShell, NarrowingAndWideningKeepThePageTheUserIsOn)
+{
+    signIn(1);
+    start(1280);
+    ASSERT_TRUE(waitFor(u"/"_s));
+    // what is done, and the page shown after it: a location, and on the home page its tab
+    struct Step {
+        int width; // 0: the page's back arrow instead (the router's pop)
+        QString location;
+        QString tab;
+    };
+    struct Case {
+        const char *what;
+        int width;
+        QString tab;          // picked on the home page
+        QString above;        // a page opened above it, or empty
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"a tab of both layouts", 1280, u"Dosyalar"_s, {}, {{999, u"/"_s, u"Dosyalar"_s}, {1280, u"/"_s, u"Dosyalar"_s}}},
+        {"the AI tab", 1280, u"AI"_s, {}, {{700, u"/"_s, u"AI"_s}, {1000, u"/"_s, u"AI"_s}}},
+        {"the home page, narrow then wide", 700, u"Ana Sayfa"_s, {}, {{1280, u"/"_s, u"Ana Sayfa"_s}}},
+        {"a narrow tab widened and narrowed", 700, u"Müvekkiller"_s, {},
+         {{1280, u"/"_s, u"Müvekkiller"_s}, {700, u"/"_s, u"Müvekkiller"_s}}},
+        {"a tab only wide windows have", 1280, u"Ekip"_s, {}, {{999, u"/ekip"_s, {}}, {1280, u"/ekip"_s, {}}}},
+        {"a tab only wide windows have, left while narrow", 1280, u"Ekip"_s, {},
+         {{999, u"/ekip"_s, {}}, {0, u"/"_s, u"Ana Sayfa"_s}, {1280, u"/"_s, u"Ana Sayfa"_s}}},
+        // back from the page to the calendar it was opened from, as the narrow window has it
+        {"the calendar, narrowed under another page", 1280, u"Takvim"_s, u"/notifications"_s,
+         {{700, u"/notifications"_s, {}}, {0, u"/takvim"_s, {}}, {0, u"/"_s, u"Ana Sayfa"_s}, {1280, u"/"_s, u"Ana Sayfa"_s}}},
+        {"a page above the home page", 1280, u"Dosyalar"_s, u"/notifications"_s,
+         {{700, u"/notifications"_s, {}}, {1280, u"/notifications"_s, {}}, {0, u"/"_s, u"Dosyalar"_s}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resize(c.width);
+        container->set(homeTabProvider, u"Ana Sayfa"_s);
+        router->go(u"/"_s);
+        ASSERT_TRUE(waitForPage(u"/"_s));
+        click(u"nav."_s + c.tab);
+        ASSERT_EQ(homePage()->selectedKey(), c.tab);
+        if (!c.above.isEmpty()) {
+            router->push(c.above);
+            ASSERT_TRUE(waitForPage(c.above));
+        }
+        int n = 0;
+        for (const Step &step : c.steps) {
+            SCOPED_TRACE("step " + std::to_string(++n));
+            if (step.width)
+                resize(step.width);
+            else
+                router->pop();
+            ASSERT_TRUE(waitForPage(step.location)) << router->location().toStdString();
+            // nothing more is opened once the window has its width
+            flushEvents();
+            EXPECT_EQ(router->location(), step.location);
+            if (!step.tab.isEmpty()) {
+                ASSERT_NE(homePage(), nullptr);
+                EXPECT_EQ(homePage()->selectedKey(), step.tab);
+                EXPECT_EQ(homePage()->currentBody()->property("homeTab").toString(), step.tab);
+            }
+        }
+    }
 }
 
 TEST_F(HomeShell, NoPermissionsLeaveTheTwoFixedTabs)

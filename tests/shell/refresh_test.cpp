@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         ShellFixture::SetUp();
-        container->overrideWith(refreshTimingProvider, RefreshTiming{.clock = clock});
+        container->overrideWith(clockProvider, std::shared_ptr<const Clock>(clock));
         signIn(1);
         start(1280);
         QApplication::setActiveWindow(window.get());

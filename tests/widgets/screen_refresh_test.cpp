@@ -1,3 +1,4 @@
+#include "app/core/clock.h"
 #include "app/widgets/kit_bars.h"
 #include "app/widgets/screen_refresh.h"
 #include "tests/support/fakes.h"
@@ -45,12 +46,23 @@ QCoro::Task<> runStep(std::shared_ptr<Step> step)
     co_await done;
 }
 
+// The server's data that screens below show, each counting its fetches.
+int g_numberFetches = 0;
+int g_otherFetches = 0;
+QCoro::Task<int> fetchNumber(Ref) { co_return ++g_numberFetches; }
+QCoro::Task<int> fetchOther(Ref) { co_return ++g_otherFetches; }
+const FutureProvider<int> numberProvider{"number", fetchNumber};
+const FutureProvider<int> otherProvider{"other", fetchOther};
+// Fetched once for the run: a refresh leaves it alone.
+const FutureProvider<int> keptProvider{"kept", fetchOther, Freshness::kept};
+
 // A window with a stack of two pages, the first carrying a refresh; time moves by hand.
 class ScreenRefreshTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        container.overrideWith(refreshTimingProvider, RefreshTiming{.clock = clock});
+        g_numberFetches = g_otherFetches = 0;
+        container.overrideWith(clockProvider, std::shared_ptr<const Clock>(clock));
         window = std::make_unique<QWidget>();
         auto *l = new QVBoxLayout(window.get());
         stack = new QStackedWidget;
@@ -259,4 +271,86 @@ TEST_F(ScreenRefreshTest, APageOpenedAgainRefreshesWhatAnEarlierVisitFetched)
         stack->setCurrentWidget(screen);
         delete second;
     }
+}
+
+TEST_F(ScreenRefreshTest, APageMadeAnewOverDataAnEarlierOneFetchedRefreshesItWhenOld)
+{
+    struct Case {
+        const char *what;
+        qint64 sinceFetched;
+        int runs;
+    };
+    const Case cases[] = {
+        {"fetched ten seconds ago", 10 * 1000, 0},
+        {"fetched two minutes ago", 2 * kMinute, 1},
+    };
+    const auto nothing = [](const auto &) {};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        container.invalidate(numberProvider);
+        // the first page fetched it; the page opened again (the same route, the home page from
+        // the sidebar) is another widget over the same data
+        QWidget *first = addScreen();
+        container.watch(numberProvider, first, nothing);
+        attach(first, std::make_shared<Step>());
+        stack->setCurrentWidget(first);
+        ASSERT_TRUE(waitUntil([&] { return container.read(numberProvider).isData(); }));
+        stack->setCurrentWidget(screen);
+        delete first;
+
+        clock->advance(c.sinceFetched);
+        const int fetches = g_numberFetches;
+        auto again = std::make_shared<Step>();
+        QWidget *second = addScreen();
+        container.watch(numberProvider, second, nothing);
+        attach(second, again);
+        stack->setCurrentWidget(second);
+        EXPECT_EQ(again->runs, c.runs);
+        // the step does not name the value: the refresh fetches it all the same
+        EXPECT_EQ(g_numberFetches - fetches, c.runs);
+        ASSERT_TRUE(waitUntil([&] { return container.read(numberProvider).isData(); }));
+        stack->setCurrentWidget(screen);
+        delete second;
+    }
+}
+
+TEST_F(ScreenRefreshTest, ARefreshFetchesAgainEverySectionOnceAndNothingElse)
+{
+    const auto nothing = [](const auto &) {};
+    QWidget *page = addScreen();
+    auto *section = new QWidget(page); // a part of the page that follows its own data
+    container.watch(numberProvider, page, nothing);
+    container.watch(otherProvider, section, nothing);
+    container.watch(keptProvider, section, nothing);
+    const auto held = std::make_shared<Step>();
+    // the step names one of the two values
+    auto *pageRefresh = new ScreenRefresh(
+        container, page,
+        [this, held] {
+            container.invalidate(numberProvider);
+            return runStep(held);
+        },
+        u"Yenilenemedi: "_s);
+    stack->setCurrentWidget(page);
+    ASSERT_TRUE(waitUntil([&] {
+        return container.read(numberProvider).isData() && container.read(otherProvider).isData()
+               && container.read(keptProvider).isData();
+    }));
+    // followed elsewhere only: not the page's
+    const int otherBefore = g_otherFetches;
+    const int numberBefore = g_numberFetches;
+    clock->advance(1000);
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    ASSERT_TRUE(waitUntil([&] { return !pageRefresh->running(); }));
+    EXPECT_EQ(held->runs, 1);
+    EXPECT_EQ(g_numberFetches - numberBefore, 1) << "the step's value, fetched once";
+    EXPECT_EQ(g_otherFetches - otherBefore, 1) << "the section's value; the kept one not";
+
+    // coming back after a minute does the same
+    stack->setCurrentWidget(other);
+    clock->advance(kMinute);
+    stack->setCurrentWidget(page);
+    EXPECT_EQ(held->runs, 2);
+    EXPECT_EQ(g_numberFetches - numberBefore, 2);
+    EXPECT_EQ(g_otherFetches - otherBefore, 2);
 }

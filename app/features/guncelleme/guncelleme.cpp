@@ -329,6 +329,7 @@ const FutureProvider<AppVersion> uygulamaSurumuProvider{
     "uygulamaSurumu", [](Ref ref) -> QCoro::Task<AppVersion> {
         auto platform = ref.read(guncellemePlatformuProvider);
         co_return AppVersion{applicationVersion(), platform->calisanDerleme()};
-    }};
+    },
+    Freshness::kept};
 
 } // namespace kovnel

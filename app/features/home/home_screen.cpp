@@ -11,6 +11,7 @@
 #include "app/widgets/offline_banner.h"
 
 #include <QHBoxLayout>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -32,12 +33,12 @@ HomeDestination destination(const QString &key)
     if (key == u"Müvekkiller")
         return {key, key, ShellIcons::handshake, u"Ofis"_s, false};
     if (key == u"Takvim")
-        return {key, key, ShellIcons::today, u"Ofis"_s, true};
+        return {key, key, ShellIcons::today, u"Ofis"_s, true, u"/takvim"_s};
     if (key == u"UYAP")
-        return {key, u"UYAP ve e-Tebligat"_s, ShellIcons::accountBalance, u"Ofis"_s, true};
+        return {key, u"UYAP ve e-Tebligat"_s, ShellIcons::accountBalance, u"Ofis"_s, true, u"/uyap"_s};
     if (key == u"Belgeler")
-        return {key, u"Belge arşivi"_s, ShellIcons::description, u"Ofis"_s, true};
-    return {key, key, ShellIcons::groups, u"Ofis"_s, true}; // "Ekip"
+        return {key, u"Belge arşivi"_s, ShellIcons::description, u"Ofis"_s, true, u"/belgeler"_s};
+    return {key, key, ShellIcons::groups, u"Ofis"_s, true, u"/ekip"_s}; // "Ekip"
 }
 
 } // namespace
@@ -127,7 +128,10 @@ HomeScreen::HomeScreen(ProviderContainer &container, std::map<QString, TabBuilde
 
     m_wide = AppLayout::hasSidebar(this);
     container.watch(authControllerProvider, this, [this](const AuthState &) { refresh(); });
-    container.watch(homeTabProvider, this, [this](const QString &) { refresh(); });
+    container.watch(homeTabProvider, this, [this](const QString &) {
+        if (!m_settingTab)
+            refresh();
+    });
 }
 
 QString HomeScreen::selectedKey() const
@@ -149,11 +153,28 @@ void HomeScreen::resizeEvent(QResizeEvent *e)
 void HomeScreen::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (AppLayout::hasSidebar(this) != m_wide)
-        refresh();
+    // Shown narrow while a tab of the wide layout is selected (made narrow over a choice of a
+    // wide window, as after a new sign-in): the tab shown is the one selected from now on.
+    if (AppLayout::hasSidebar(this) != m_wide || (!m_wide && onlyWide(m_container.read(homeTabProvider))))
+        refresh(true);
 }
 
-void HomeScreen::refresh()
+bool HomeScreen::isShownPage() const
+{
+    const Router *router = Router::of(this);
+    return router && isVisible() && router->currentPage() == Router::pageOf(const_cast<HomeScreen *>(this));
+}
+
+bool HomeScreen::onlyWide(const QString &key) const
+{
+    const AuthState auth = m_container.read(authControllerProvider)->state();
+    for (const auto &d : secondaryDestinations(auth))
+        if (d.key == key)
+            return true;
+    return false;
+}
+
+void HomeScreen::refresh(bool showing)
 {
     const AuthState auth = m_container.read(authControllerProvider)->state();
     const bool wide = AppLayout::hasSidebar(this);
@@ -165,11 +186,34 @@ void HomeScreen::refresh()
         return keys;
     };
     const bool changed = !m_built || wide != m_wide || keysOf(destinations) != keysOf(m_destinations);
+    const bool narrowed = m_built && m_wide && !wide;
     m_wide = wide;
     m_destinations = std::move(destinations);
 
-    // An unknown or hidden tab shows "Ana Sayfa"; the provider keeps what it holds.
-    const QString wanted = m_container.read(homeTabProvider);
+    // An unknown or hidden tab shows "Ana Sayfa"; the provider keeps what it holds, unless the
+    // hidden tab is one of the wide layout that the user was on or leaves now.
+    QString wanted = m_container.read(homeTabProvider);
+    if (!wide && onlyWide(wanted) && (narrowed || showing)) {
+        if (narrowed) {
+            // The user stays on the tab's screen: its own page, opened once this change is over
+            // when the home page is the one shown (a page above it is narrowed only once it
+            // shows again: its way back leads there too) and the window is still narrow.
+            QString route;
+            for (const auto &d : secondaryDestinations(auth))
+                if (d.key == wanted)
+                    route = d.narrowRoute;
+            QMetaObject::invokeMethod(
+                this,
+                [this, route] {
+                    if (Router *router = Router::of(this); router && !m_wide && isShownPage())
+                        router->push(route);
+                },
+                Qt::QueuedConnection);
+        }
+        wanted = u"Ana Sayfa"_s;
+        const QScopedValueRollback setting(m_settingTab, true);
+        goToHomeTab(m_container, wanted);
+    }
     m_index = 0;
     for (size_t i = 0; i < m_destinations.size(); ++i)
         if (m_destinations[i].key == wanted) {

@@ -28,6 +28,9 @@ struct HomeDestination {
     AppIcon icon;
     QString group; // sidebar group; empty: the unnamed group
     bool framed = false;
+    // The page that shows the same screen on narrow windows, for the tabs only wide windows
+    // have ("/takvim", "/uyap", "/belgeler", "/ekip"); empty for the others.
+    QString narrowRoute;
 };
 
 // The tabs a user sees: "Ana Sayfa", "Dosyalar" (cases.read), "AI", "Müvekkiller"
@@ -48,6 +51,11 @@ void openPageOnce(QWidget *context, const QString &location);
 // and the floating bottom bar on narrow ones, and the offline banner above the tab body.
 // Every tab body is built when the page opens and keeps its state while another tab shows.
 // The bodies belong to the features (RouteRegistry::addTab).
+// Narrowing or widening the window keeps the page the user is on: a tab of both layouts stays;
+// a tab that only wide windows have gives way, on narrowing, to its own page opened above the
+// home page (the home page under it shows "Ana Sayfa"), so that the user stays on it. The home
+// page shown narrow makes the tab it shows the selected one, so that widening it later does
+// not bring back a tab left before.
 class HomeScreen : public QWidget {
     Q_OBJECT
 public:
@@ -64,7 +72,13 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void refresh();
+    // showing: the page is being shown (first or again), so what it shows is what the user
+    // is on.
+    void refresh(bool showing = false);
+    // The page the user is on is this one (no page lies above it).
+    bool isShownPage() const;
+    // Whether `key` is a tab that narrow windows do not have.
+    bool onlyWide(const QString &key) const;
     void rebuildBodies();
     void rebuildNavigation();
     QWidget *buildBody(const HomeDestination &d);
@@ -79,6 +93,8 @@ private:
     // Tabs not chosen yet hold an empty stand-in; the body is built when first shown.
     std::set<QString> m_unbuilt;
     int m_index = 0;
+    // Set while the shell itself changes the selected tab (its watcher then builds nothing).
+    bool m_settingTab = false;
     QHBoxLayout *m_row = nullptr;
     QWidget *m_column = nullptr;
     QStackedWidget *m_stack = nullptr;
